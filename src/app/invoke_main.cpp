@@ -1,0 +1,57 @@
+// parvel2-invoke NAME JSON: runs one command through the application's dispatcher with an
+// in-memory shell. JSON may be "-" (standard input) or "@FILE". Prints the JSON answer (or raw
+// bytes for a raw answer) and exits 0; prints the error text and exits 1.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "lib/dispatcher.hpp"
+#include "shell/memory_shell.hpp"
+
+namespace {
+
+bool read_all(std::istream& in, std::string& out) {
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    out = std::move(buf).str();
+    return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s COMMAND ['JSON' | - | @FILE]\n", argv[0]);
+        return 2;
+    }
+    std::string json = argc == 3 ? argv[2] : "{}";
+    if (json == "-") {
+        if (!read_all(std::cin, json)) return 2;
+    } else if (json.starts_with("@")) {
+        std::ifstream file(json.substr(1), std::ios::binary);
+        if (!file || !read_all(file, json)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[2] + 1);
+            return 2;
+        }
+    }
+    parvel::MemoryShell shell;
+    const auto answer = parvel::invoke_and_wait(parvel::application_dispatcher(), shell, argv[1],
+                                                parvel::Args::from_json(std::move(json)));
+    switch (answer.kind) {
+        case parvel::Answer::Kind::Json:
+            std::fwrite(answer.text.data(), 1, answer.text.size(), stdout);
+            std::fputc('\n', stdout);
+            return 0;
+        case parvel::Answer::Kind::Bytes:
+            std::fwrite(answer.bytes.data(), 1, answer.bytes.size(), stdout);
+            return 0;
+        case parvel::Answer::Kind::Error:
+            std::fwrite(answer.text.data(), 1, answer.text.size(), stdout);
+            std::fputc('\n', stdout);
+            return 1;
+    }
+    return 1;
+}

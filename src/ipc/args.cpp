@@ -1,0 +1,403 @@
+#include "ipc/args.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "kit/error.hpp"
+
+namespace parvel {
+namespace {
+
+bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+size_t skip_ws(std::string_view s, size_t i) {
+    while (i < s.size() && is_ws(s[i])) ++i;
+    return i;
+}
+
+// Returns the index just past the closing quote of the string that starts at s[i] == '"',
+// or npos when it is not terminated.
+size_t skip_string(std::string_view s, size_t i) {
+    ++i;
+    while (i < s.size()) {
+        const void* hit = std::memchr(s.data() + i, '"', s.size() - i);
+        if (hit == nullptr) return std::string_view::npos;
+        size_t q = static_cast<const char*>(hit) - s.data();
+        // The quote is escaped when an odd number of backslashes precede it.
+        size_t backslashes = 0;
+        while (q - backslashes > i && s[q - backslashes - 1] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return q + 1;
+        i = q + 1;
+    }
+    return std::string_view::npos;
+}
+
+constexpr auto kStructural = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("\"[]{}")) t[c] = true;
+    return t;
+}();
+
+// Returns the index just past the JSON value that starts at s[i], or npos when malformed.
+// Only structure is checked here; a value is validated when it is read.
+size_t skip_value(std::string_view s, size_t i) {
+    if (i >= s.size()) return std::string_view::npos;
+    const char c = s[i];
+    if (c == '"') return skip_string(s, i);
+    if (c == '[' || c == '{') {
+        int depth = 0;
+        while (i < s.size()) {
+            const auto ch = static_cast<unsigned char>(s[i]);
+            if (!kStructural[ch]) {
+                ++i;
+                continue;
+            }
+            if (ch == '"') {
+                i = skip_string(s, i);
+                if (i == std::string_view::npos) return i;
+                continue;
+            }
+            if (ch == '[' || ch == '{') {
+                ++depth;
+            } else if (--depth == 0) {
+                return i + 1;
+            }
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+    // A number or a literal: up to the next delimiter.
+    size_t j = i;
+    while (j < s.size() && !is_ws(s[j]) && s[j] != ',' && s[j] != '}' && s[j] != ']') ++j;
+    return j == i ? std::string_view::npos : j;
+}
+
+std::string float_text(double v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string text(buf, end);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string type_error(const Json& value, std::string_view expected) {
+    return "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected);
+}
+
+std::string read_text(const Json& v, const std::string& prefix) {
+    if (!v.is_string()) fail(prefix + type_error(v, "a string"));
+    return v.get<std::string>();
+}
+
+double read_number(const Json& v, const std::string& prefix) {
+    if (!v.is_number()) fail(prefix + type_error(v, "f64"));
+    return v.get<double>();
+}
+
+std::uint64_t read_unsigned(const Json& v, const std::string& prefix) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= 0) return static_cast<std::uint64_t>(i);
+        fail(prefix + "invalid value: integer `" + std::to_string(i) + "`, expected u64");
+    }
+    fail(prefix + type_error(v, "u64"));
+}
+
+bool read_boolean(const Json& v, const std::string& prefix) {
+    if (!v.is_boolean()) fail(prefix + type_error(v, "a boolean"));
+    return v.get<bool>();
+}
+
+std::vector<std::string> read_text_list(const Json& v, const std::string& prefix) {
+    if (!v.is_array()) fail(prefix + type_error(v, "a sequence"));
+    std::vector<std::string> out;
+    out.reserve(v.size());
+    for (const auto& item : v) out.push_back(read_text(item, prefix));
+    return out;
+}
+
+Json parse_or_fail(std::string_view text, const std::string& prefix) {
+    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded()) fail(prefix + "invalid JSON value");
+    return value;
+}
+
+// The error for the element of a byte array that starts at s[i].
+[[noreturn]] void byte_element_error(std::string_view s, size_t i, const std::string& prefix) {
+    const size_t end = skip_value(s, i);
+    if (end == std::string_view::npos || end == i) fail(prefix + "invalid JSON in byte array");
+    const Json v = parse_or_fail(s.substr(i, end - i), prefix);
+    if (v.is_number_integer() || v.is_number_unsigned()) {
+        const std::string shown = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
+                                                         : std::to_string(v.get<std::int64_t>());
+        fail(prefix + "invalid value: integer `" + shown + "`, expected u8");
+    }
+    fail(prefix + type_error(v, "u8"));
+}
+
+}  // namespace
+
+std::string describe_json_value(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+        case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+        case Json::value_t::number_float: return "floating point `" + float_text(v.get<double>()) + "`";
+        case Json::value_t::string: return "string " + json_string_literal(v.get<std::string>());
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        default: return "value";
+    }
+}
+
+Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
+    size_t i = skip_ws(s, 0);
+    if (i >= s.size() || s[i] != '[') {
+        fail(prefix + type_error(parse_or_fail(s, prefix), "a sequence"));
+    }
+    ++i;
+    Bytes out;
+    // Every element but the last is followed by one comma: reserve exactly.
+    out.reserve(static_cast<size_t>(std::count(s.begin() + i, s.end(), ',')) + 1);
+    i = skip_ws(s, i);
+    if (i < s.size() && s[i] == ']') {
+        if (skip_ws(s, i + 1) != s.size()) fail(prefix + "trailing characters after byte array");
+        return out;
+    }
+    const char* p = s.data();
+    const size_t n = s.size();
+    while (true) {
+        // Fast path: one to three decimal digits without a leading zero, then a delimiter.
+        const size_t start = i;
+        unsigned value = 0;
+        size_t digits = 0;
+        while (i < n && digits < 4 && p[i] >= '0' && p[i] <= '9') {
+            value = value * 10 + static_cast<unsigned>(p[i] - '0');
+            ++i;
+            ++digits;
+        }
+        const bool leading_zero = digits > 1 && p[start] == '0';
+        if (digits == 0 || digits > 3 || value > 255 || leading_zero || i >= n ||
+            !(p[i] == ',' || p[i] == ']' || is_ws(p[i]))) {
+            byte_element_error(s, start, prefix);
+        }
+        out.push_back(static_cast<std::uint8_t>(value));
+        if (is_ws(p[i])) i = skip_ws(s, i);
+        if (i >= n) fail(prefix + "unterminated byte array");
+        if (p[i] == ']') break;
+        if (p[i] != ',') fail(prefix + "expected `,` or `]` in byte array");
+        i = skip_ws(s, i + 1);
+    }
+    if (skip_ws(s, i + 1) != n) fail(prefix + "trailing characters after byte array");
+    return out;
+}
+
+// ---- Args ----
+
+Args Args::from_json(std::string text) {
+    Args args;
+    args.text_ = std::move(text);
+    const std::string_view s = args.text_;
+    size_t i = skip_ws(s, 0);
+    if (i >= s.size() || s[i] != '{') {
+        // Not an object: no key is present (a null or empty body reads as no arguments).
+        if (i < s.size() && skip_value(s, i) == std::string_view::npos) {
+            args.parse_error_ = "invalid JSON arguments";
+        }
+        return args;
+    }
+    i = skip_ws(s, i + 1);
+    if (i < s.size() && s[i] == '}') return args;
+    while (true) {
+        if (i >= s.size() || s[i] != '"') break;
+        const size_t key_end = skip_string(s, i);
+        if (key_end == std::string_view::npos) break;
+        std::string key;
+        const auto raw_key = s.substr(i + 1, key_end - i - 2);
+        if (raw_key.find('\\') == std::string_view::npos) {
+            key.assign(raw_key);
+        } else {
+            const Json decoded = Json::parse(s.substr(i, key_end - i), nullptr, false);
+            if (!decoded.is_string()) break;
+            key = decoded.get<std::string>();
+        }
+        i = skip_ws(s, key_end);
+        if (i >= s.size() || s[i] != ':') break;
+        i = skip_ws(s, i + 1);
+        const size_t value_end = skip_value(s, i);
+        if (value_end == std::string_view::npos) break;
+        args.keys_.insert_or_assign(std::move(key), Span{i, value_end});
+        i = skip_ws(s, value_end);
+        if (i < s.size() && s[i] == ',') {
+            i = skip_ws(s, i + 1);
+            continue;
+        }
+        if (i < s.size() && s[i] == '}') return args;
+        break;
+    }
+    args.parse_error_ = "invalid JSON arguments";
+    args.keys_.clear();
+    return args;
+}
+
+Args Args::from_raw_body(Bytes body) {
+    Args args;
+    args.raw_body_ = std::move(body);
+    return args;
+}
+
+void Args::set_binary(std::string key, Bytes bytes) { binary_.insert_or_assign(std::move(key), std::move(bytes)); }
+
+std::string Args::error_prefix(std::string_view key) const {
+    return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: ";
+}
+
+void Args::missing(std::string_view key) const {
+    if (raw_body_) {
+        fail(error_prefix(key) + "command " + command_ + " expected a value for key " +
+             std::string(key) + " but the IPC call used a bytes payload");
+    }
+    if (parse_error_) fail(error_prefix(key) + *parse_error_);
+    fail(error_prefix(key) + "command " + command_ + " missing required key " + std::string(key));
+}
+
+std::optional<std::string_view> Args::raw_value(std::string_view key) const {
+    if (raw_body_ || parse_error_) missing(key);
+    auto it = keys_.find(key);
+    if (it == keys_.end()) return std::nullopt;
+    return std::string_view(text_).substr(it->second.begin, it->second.end - it->second.begin);
+}
+
+Json Args::json(std::string_view key) const {
+    if (binary_.contains(key)) {
+        const auto& b = binary_.find(key)->second;
+        Json list = Json::array();
+        for (auto v : b) list.push_back(v);
+        return list;
+    }
+    auto raw = raw_value(key);
+    if (!raw) missing(key);
+    return parse_or_fail(*raw, error_prefix(key));
+}
+
+std::optional<Json> Args::optional_json(std::string_view key) const {
+    if (binary_.contains(key)) return json(key);
+    auto raw = raw_value(key);
+    if (!raw) return std::nullopt;
+    Json value = parse_or_fail(*raw, error_prefix(key));
+    if (value.is_null()) return std::nullopt;
+    return value;
+}
+
+std::string Args::text(std::string_view key) const { return read_text(json(key), error_prefix(key)); }
+
+std::optional<std::string> Args::optional_text(std::string_view key) const {
+    auto v = optional_json(key);
+    if (!v) return std::nullopt;
+    return read_text(*v, error_prefix(key));
+}
+
+double Args::number(std::string_view key) const { return read_number(json(key), error_prefix(key)); }
+
+std::optional<double> Args::optional_number(std::string_view key) const {
+    auto v = optional_json(key);
+    if (!v) return std::nullopt;
+    return read_number(*v, error_prefix(key));
+}
+
+std::uint64_t Args::unsigned_integer(std::string_view key) const {
+    return read_unsigned(json(key), error_prefix(key));
+}
+
+bool Args::boolean(std::string_view key) const { return read_boolean(json(key), error_prefix(key)); }
+
+std::optional<bool> Args::optional_boolean(std::string_view key) const {
+    auto v = optional_json(key);
+    if (!v) return std::nullopt;
+    return read_boolean(*v, error_prefix(key));
+}
+
+Bytes Args::bytes(std::string_view key) {
+    if (auto it = binary_.find(key); it != binary_.end()) return std::move(it->second);
+    auto raw = raw_value(key);
+    if (!raw) missing(key);
+    return parse_byte_array(*raw, error_prefix(key));
+}
+
+std::vector<std::string> Args::text_list(std::string_view key) const {
+    return read_text_list(json(key), error_prefix(key));
+}
+
+void Args::expect_array(const Json& value, const std::string& prefix) {
+    if (!value.is_array()) fail(prefix + type_error(value, "a sequence"));
+}
+
+// ---- RecordReader ----
+
+RecordReader::RecordReader(const Json& value, std::vector<std::string_view> fields, std::string prefix)
+    : value_(value), fields_(std::move(fields)), error_prefix_(std::move(prefix)) {
+    if (value_.is_array()) {
+        if (value_.size() > fields_.size()) {
+            fail(error_prefix_ + "invalid length " + std::to_string(value_.size()) +
+                 ", expected a record with " + std::to_string(fields_.size()) + " elements");
+        }
+    } else if (!value_.is_object()) {
+        fail(error_prefix_ + type_error(value_, "a record"));
+    }
+}
+
+const Json* RecordReader::find(std::string_view field) const {
+    if (value_.is_object()) {
+        auto it = value_.find(std::string(field));
+        return it == value_.end() ? nullptr : &*it;
+    }
+    const auto pos = std::find(fields_.begin(), fields_.end(), field) - fields_.begin();
+    if (static_cast<size_t>(pos) >= value_.size()) return nullptr;
+    return &value_[static_cast<size_t>(pos)];
+}
+
+const Json& RecordReader::require(std::string_view field) const {
+    const Json* v = find(field);
+    if (v == nullptr) fail(error_prefix_ + "missing field `" + std::string(field) + "`");
+    return *v;
+}
+
+const Json* RecordReader::raw(std::string_view field) const { return find(field); }
+
+std::string RecordReader::text(std::string_view f) const { return read_text(require(f), error_prefix_); }
+
+std::optional<std::string> RecordReader::optional_text(std::string_view f) const {
+    const Json* v = find(f);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    return read_text(*v, error_prefix_);
+}
+
+double RecordReader::number(std::string_view f) const { return read_number(require(f), error_prefix_); }
+
+std::optional<double> RecordReader::optional_number(std::string_view f) const {
+    const Json* v = find(f);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    return read_number(*v, error_prefix_);
+}
+
+std::uint64_t RecordReader::unsigned_integer(std::string_view f) const {
+    return read_unsigned(require(f), error_prefix_);
+}
+
+bool RecordReader::boolean(std::string_view f) const { return read_boolean(require(f), error_prefix_); }
+
+std::optional<bool> RecordReader::optional_boolean(std::string_view f) const {
+    const Json* v = find(f);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    return read_boolean(*v, error_prefix_);
+}
+
+std::vector<std::string> RecordReader::text_list(std::string_view f) const {
+    return read_text_list(require(f), error_prefix_);
+}
+
+}  // namespace parvel

@@ -1,0 +1,102 @@
+/** Grouping and ungrouping: groups never nest and a node belongs to at most one group. */
+
+import { groupId as freshGroupId, type UuidSource } from "./ids";
+import { nextGroupLabel } from "./labels";
+import type { CanvasNode, XY } from "./types";
+
+export const GROUP_PADDING = 16;
+export const GROUP_TITLE_BAND = 26;
+/** Small members count as at least this wide and high when the group's bounds are taken. */
+const MEMBER_MIN_EXTENT = 80;
+
+export const GROUP_NESTING_REFUSED = "不能把分组节点再嵌套进新分组";
+export const ALREADY_GROUPED_REFUSED = "已分组的节点无法再次分组，请先取消分组";
+
+export type GroupResult =
+  | { ok: true; nodes: CanvasNode[]; groupId: string }
+  | { ok: false; error: string | null };
+
+/**
+ * Wraps the chosen nodes in a new group inserted first in the list.
+ * Refusals carry the message to show; fewer than two members is a silent no-op (error null).
+ */
+export function groupNodes(
+  nodes: readonly CanvasNode[],
+  memberIds: readonly string[],
+  options: { id?: string; uuid?: UuidSource } = {},
+): GroupResult {
+  const wanted = new Set(memberIds);
+  const members = nodes.filter((node) => wanted.has(node.id));
+  if (members.length < 2) return { ok: false, error: null };
+  if (members.some((node) => node.type === "group")) return { ok: false, error: GROUP_NESTING_REFUSED };
+  if (members.some((node) => node.parentId !== undefined)) return { ok: false, error: ALREADY_GROUPED_REFUSED };
+
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const node of members) {
+    const { width, height } = memberExtent(node);
+    minX = Math.min(minX, node.position.x);
+    minY = Math.min(minY, node.position.y);
+    maxX = Math.max(maxX, node.position.x + width);
+    maxY = Math.max(maxY, node.position.y + height);
+  }
+
+  const id = options.id ?? freshGroupId(options.uuid);
+  const group: CanvasNode = {
+    id,
+    type: "group",
+    position: { x: minX - GROUP_PADDING, y: minY - GROUP_PADDING - GROUP_TITLE_BAND },
+    width: maxX - minX + 2 * GROUP_PADDING,
+    height: maxY - minY + 2 * GROUP_PADDING + GROUP_TITLE_BAND,
+    style: { zIndex: -1 },
+    draggable: true,
+    selectable: true,
+    deletable: false,
+    data: { label: nextGroupLabel(nodes), childIds: members.map((node) => node.id) },
+  };
+  const grouped = nodes.map((node) =>
+    wanted.has(node.id)
+      ? {
+          ...node,
+          parentId: id,
+          extent: "parent" as const,
+          selected: false,
+          position: {
+            x: node.position.x - minX + GROUP_PADDING,
+            y: node.position.y - minY + GROUP_PADDING + GROUP_TITLE_BAND,
+          },
+        }
+      : node,
+  );
+  return { ok: true, nodes: [group, ...grouped], groupId: id };
+}
+
+/** Dissolves an unlocked group, giving its members absolute positions again; null when nothing changes. */
+export function ungroupNodes(nodes: readonly CanvasNode[], id: string): CanvasNode[] | null {
+  const group = nodes.find((node) => node.id === id && node.type === "group");
+  if (!group || group.data.locked === true) return null;
+  const childIds = Array.isArray(group.data.childIds) ? new Set<unknown>(group.data.childIds) : new Set<unknown>();
+  const result: CanvasNode[] = [];
+  for (const node of nodes) {
+    if (node === group) continue;
+    result.push(childIds.has(node.id) ? releaseMember(node, group.position) : node);
+  }
+  return result;
+}
+
+function releaseMember(node: CanvasNode, origin: XY): CanvasNode {
+  const { parentId: _parent, extent: _extent, ...rest } = node;
+  return { ...rest, position: { x: origin.x + node.position.x, y: origin.y + node.position.y } };
+}
+
+function memberExtent(node: CanvasNode): { width: number; height: number } {
+  const width = node.measured?.width ?? node.width ?? numberOr(node.data.width, 0);
+  const height = node.measured?.height ?? node.height ?? numberOr(node.data.height, 0);
+  return { width: Math.max(MEMBER_MIN_EXTENT, width), height: Math.max(MEMBER_MIN_EXTENT, height) };
+}
+
+function numberOr(value: unknown, fallback: number): number {
+  return typeof value === "number" ? value : fallback;
+}
