@@ -97,7 +97,8 @@ void KvStore::reload(const std::string& writer) {
     // A write in flight would otherwise land after the read and leave file and memory apart.
     std::lock_guard writing(save_mutex_);
     const std::string action = kv_messages::reload_action(path_);
-    StoreFileContent content = read_store_file(confined_store_file(data_dir_, path_, action), action);
+    StoreFileContent content =
+        read_store_file(confined_store_file(data_dir_, path_, action), path_, action);
 
     std::lock_guard lock(mutex_);
     std::vector<Change> changes;
@@ -128,9 +129,13 @@ void KvStore::announce(const std::string& writer, const std::vector<Change>& cha
     }
 }
 
-void KvStore::save() { write(true); }
+void KvStore::save() {
+    write(true);
+}
 
-void KvStore::flush() { write(false); }
+void KvStore::flush() {
+    write(false);
+}
 
 bool KvStore::dirty() const {
     std::lock_guard lock(mutex_);
@@ -175,20 +180,36 @@ void KvStore::report_save(bool ok, const std::string& error) {
     for (const auto& [label, rids] : handles_) emit_(label, kv_messages::kSaveStatusEvent, payload);
 }
 
-void KvStore::request_autosave(SaveScheduler& scheduler, std::chrono::milliseconds delay) {
-    {
-        std::lock_guard lock(mutex_);
-        if (autosave_pending_) return;
+void KvStore::request_autosave(SaveScheduler& scheduler, std::chrono::milliseconds delay,
+                               std::chrono::milliseconds max_wait) {
+    std::lock_guard lock(mutex_);
+    const auto now = scheduler.now();
+    if (!autosave_pending_) {
         autosave_pending_ = true;
+        autosave_first_request_ = now;
+        autosave_due_ = now + delay;
+        schedule_autosave_locked(scheduler);
+        return;
     }
-    scheduler.run_after(delay, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->run_autosave();
-    });
+    autosave_due_ = std::min(now + delay, autosave_first_request_ + max_wait);
 }
 
-void KvStore::run_autosave() {
+void KvStore::schedule_autosave_locked(SaveScheduler& scheduler) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(autosave_due_ - scheduler.now());
+    scheduler.run_after(std::max(wait, std::chrono::milliseconds(0)),
+                        [weak = weak_from_this(), &scheduler] {
+                            if (auto self = weak.lock()) self->run_autosave(scheduler);
+                        });
+}
+
+void KvStore::run_autosave(SaveScheduler& scheduler) {
     {
         std::lock_guard lock(mutex_);
+        // A later request moved the save on.
+        if (scheduler.now() < autosave_due_) {
+            schedule_autosave_locked(scheduler);
+            return;
+        }
         autosave_pending_ = false;
     }
     try {

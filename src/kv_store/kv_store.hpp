@@ -21,12 +21,14 @@
 namespace parvel {
 
 // Delivers an event to the window with the label.
-using StoreEmit = std::function<void(const std::string& label, std::string_view event, const Json& payload)>;
+using StoreEmit =
+    std::function<void(const std::string& label, std::string_view event, const Json& payload)>;
 
 class KvStore : public std::enable_shared_from_this<KvStore> {
-public:
-    // `path` is the normalized path relative to `data_dir`.
-    KvStore(std::string path, std::filesystem::path data_dir, StoreFileContent content, StoreEmit emit);
+  public:
+    // `path` is relative to `data_dir`, as the pages spell it.
+    KvStore(std::string path, std::filesystem::path data_dir, StoreFileContent content,
+            StoreEmit emit);
 
     const std::string& path() const { return path_; }
 
@@ -55,10 +57,13 @@ public:
     // Writes the content when it changed since the last save. Throws CommandError.
     void flush();
     bool dirty() const;
-    // Saves `delay` from now; requests made while one is pending join it.
-    void request_autosave(SaveScheduler& scheduler, std::chrono::milliseconds delay);
+    // Saves `delay` after the last of a run of requests, but no later than `max_wait` after the
+    // first, so a store that keeps changing is still written. All requests of a run share one
+    // write.
+    void request_autosave(SaveScheduler& scheduler, std::chrono::milliseconds delay,
+                          std::chrono::milliseconds max_wait);
 
-private:
+  private:
     struct Change {
         std::string key;
         bool exists;
@@ -68,7 +73,8 @@ private:
     void announce(const std::string& writer, const std::vector<Change>& changes) const;
     void report_save(bool ok, const std::string& error);
     void write(bool create_missing);
-    void run_autosave();
+    void run_autosave(SaveScheduler& scheduler);
+    void schedule_autosave_locked(SaveScheduler& scheduler);
 
     const std::string path_;
     const std::filesystem::path data_dir_;
@@ -82,6 +88,8 @@ private:
     std::int64_t saved_generation_ = 0;
     bool on_disk_ = false;
     bool autosave_pending_ = false;
+    std::chrono::steady_clock::time_point autosave_first_request_;
+    std::chrono::steady_clock::time_point autosave_due_;
     bool last_save_ok_ = true;
     std::map<std::string, std::set<std::uint64_t>> handles_;
 

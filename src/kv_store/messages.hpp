@@ -14,7 +14,7 @@ inline std::string invalid_path(std::string_view path) {
     return "非法的存储路径: " + std::string(path);
 }
 inline std::string invalid_handle(std::uint64_t rid) {
-    return "无效的存储句柄: " + std::to_string(rid);
+    return "未知的存储句柄: " + std::to_string(rid);
 }
 inline std::string load_action(std::string_view path) {
     return "加载存储失败: " + std::string(path);
@@ -27,10 +27,13 @@ inline std::string reload_action(std::string_view path) {
 }
 inline constexpr std::string_view kDataDirAction = "创建数据目录失败";
 inline constexpr std::string_view kOutsideDataDir = "路径不在数据目录内";
-inline constexpr std::string_view kNotAnObject = "文件内容不是 JSON 对象";
+inline constexpr std::string_view kParseAction = "解析存储文件失败";
+inline std::string not_an_object(std::string_view path) {
+    return std::string(path) + ": 文件内容不是 JSON 对象";
+}
 // A parse error's own text may quote the bytes around the fault, which can be a secret.
-inline std::string not_json(std::size_t byte) {
-    return "文件不是有效的 JSON (第 " + std::to_string(byte) + " 字节)";
+inline std::string not_json(std::string_view path, std::size_t byte) {
+    return std::string(path) + ": 第 " + std::to_string(byte) + " 字节处不是有效的 JSON";
 }
 
 }  // namespace parvel::kv_messages

@@ -13,23 +13,27 @@
 namespace parvel {
 
 class SaveScheduler {
-public:
+  public:
     virtual ~SaveScheduler() = default;
+    virtual std::chrono::steady_clock::time_point now() const = 0;
     // Runs `task` once, `delay` from now, on a thread of the scheduler's own.
     virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 // One thread that sleeps until the earliest task is due.
 class TimerThread final : public SaveScheduler {
-public:
+  public:
     TimerThread();
     ~TimerThread() override;  // drops tasks not yet due
     TimerThread(const TimerThread&) = delete;
     TimerThread& operator=(const TimerThread&) = delete;
 
+    std::chrono::steady_clock::time_point now() const override {
+        return std::chrono::steady_clock::now();
+    }
     void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
 
-private:
+  private:
     void loop();
 
     using Due = std::pair<std::chrono::steady_clock::time_point, std::uint64_t>;

@@ -23,7 +23,8 @@ struct FileCloser {
 
 }  // namespace
 
-StoreFileContent read_store_file(const fs::path& file, std::string_view action) {
+StoreFileContent read_store_file(const fs::path& file, std::string_view path,
+                                 std::string_view action) {
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
     if (!in) {
         if (errno == ENOENT) return {};
@@ -40,9 +41,11 @@ StoreFileContent read_store_file(const fs::path& file, std::string_view action) 
     try {
         content.data = Json::parse(text);
     } catch (const Json::parse_error& e) {
-        fail(with_cause(action, kv_messages::not_json(e.byte)));
+        fail(with_cause(kv_messages::kParseAction, kv_messages::not_json(path, e.byte)));
     }
-    if (!content.data.is_object()) fail(with_cause(action, kv_messages::kNotAnObject));
+    if (!content.data.is_object()) {
+        fail(with_cause(kv_messages::kParseAction, kv_messages::not_an_object(path)));
+    }
     return content;
 }
 

@@ -15,8 +15,10 @@ struct StoreFileContent {
     bool on_disk = false;  // false when there was no file
 };
 
-// Throws CommandError "<action>: <cause>" for an unreadable or damaged file.
-StoreFileContent read_store_file(const std::filesystem::path& file, std::string_view action);
+// Throws CommandError "<action>: <cause>" for an unreadable file, and
+// "解析存储文件失败: <path>: <cause>" for a damaged one (`path` names the store in messages).
+StoreFileContent read_store_file(const std::filesystem::path& file, std::string_view path,
+                                 std::string_view action);
 
 std::string store_file_text(const Json& data);
 

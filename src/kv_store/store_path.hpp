@@ -1,6 +1,8 @@
 #pragma once
-// Store files are named by a path relative to the data folder. A page may name any file below
-// the folder and nothing else: no absolute path, no "..", no NUL, no symlink leading out.
+// Store files are named by a path relative to the data folder, with "/" separators. A page may
+// name any file below the folder and nothing else: no absolute path, no "." or ".." segment, no
+// backslash, no NUL, no symlink leading out. A path names its store exactly as spelt, so only
+// one spelling of each file is accepted (no empty segments either).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,13 +11,12 @@
 
 namespace parvel {
 
-// The path in its normal form ("a//./b" -> "a/b"), the store's identity in every window;
-// a failure carries the message for the page.
-Expected<std::string> normalize_store_path(std::string_view path);
+// The path itself, or the message for the page when it is refused.
+Expected<std::string> check_store_path(std::string_view path);
 
-// The store's file in the data folder with the symlinks on the way resolved, so a symlink
-// that leads out of the folder is refused (CommandError with `action` and the cause).
+// The store's file in the data folder with the symlinks on the way resolved, so a symlink that
+// leads out of the folder is refused (CommandError with `action` and the cause).
 std::filesystem::path confined_store_file(const std::filesystem::path& data_dir,
-                                          const std::string& normalized, std::string_view action);
+                                          const std::string& path, std::string_view action);
 
 }  // namespace parvel

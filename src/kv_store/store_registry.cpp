@@ -8,27 +8,24 @@
 namespace parvel {
 
 StoreRegistry::StoreRegistry(std::filesystem::path data_dir, StoreEmit emit,
-                             std::unique_ptr<SaveScheduler> scheduler,
-                             std::chrono::milliseconds autosave_delay)
-    : data_dir_(std::move(data_dir)),
-      emit_(std::move(emit)),
-      autosave_delay_(autosave_delay),
-      scheduler_(std::move(scheduler)) {}
+                             std::unique_ptr<SaveScheduler> scheduler)
+    : data_dir_(std::move(data_dir)), emit_(std::move(emit)), scheduler_(std::move(scheduler)) {}
 
 StoreRegistry::~StoreRegistry() = default;
 
 std::uint64_t StoreRegistry::load(const std::string& label, std::string_view path, bool auto_save) {
-    auto normal = normalize_store_path(path);
-    if (!normal) fail(normal.error());
+    auto checked = check_store_path(path);
+    if (!checked) fail(checked.error());
     std::lock_guard lock(mutex_);
-    auto found = stores_.find(*normal);
+    auto found = stores_.find(*checked);
     if (found == stores_.end()) {
-        const std::string action = kv_messages::load_action(*normal);
-        platform::ensure_private_directory(data_dir_, with_cause(action, kv_messages::kDataDirAction));
+        const std::string action = kv_messages::load_action(*checked);
+        platform::ensure_private_directory(data_dir_,
+                                           with_cause(action, kv_messages::kDataDirAction));
         StoreFileContent content =
-            read_store_file(confined_store_file(data_dir_, *normal, action), action);
-        auto store = std::make_shared<KvStore>(*normal, data_dir_, std::move(content), emit_);
-        found = stores_.emplace(*normal, Loaded{std::move(store)}).first;
+            read_store_file(confined_store_file(data_dir_, *checked, action), *checked, action);
+        auto store = std::make_shared<KvStore>(*checked, data_dir_, std::move(content), emit_);
+        found = stores_.emplace(*checked, Loaded{std::move(store)}).first;
     }
     const std::uint64_t rid = next_rid_++;
     found->second.handles += 1;
@@ -39,11 +36,11 @@ std::uint64_t StoreRegistry::load(const std::string& label, std::string_view pat
 
 std::optional<std::uint64_t> StoreRegistry::loaded(const std::string& label,
                                                    std::string_view path) const {
-    auto normal = normalize_store_path(path);
-    if (!normal) fail(normal.error());
+    auto checked = check_store_path(path);
+    if (!checked) fail(checked.error());
     std::lock_guard lock(mutex_);
     for (const auto& [rid, handle] : handles_) {
-        if (handle.label == label && handle.store->path() == *normal) return rid;
+        if (handle.label == label && handle.store->path() == *checked) return rid;
     }
     return std::nullopt;
 }
@@ -56,12 +53,14 @@ StoreRegistry::Handle StoreRegistry::handle_of(const std::string& label, std::ui
     return it->second;
 }
 
-std::shared_ptr<KvStore> StoreRegistry::store_of(const std::string& label, std::uint64_t rid) const {
+std::shared_ptr<KvStore> StoreRegistry::store_of(const std::string& label,
+                                                 std::uint64_t rid) const {
     return handle_of(label, rid).store;
 }
 
 void StoreRegistry::changed(const Handle& handle) {
-    if (handle.auto_save) handle.store->request_autosave(*scheduler_, autosave_delay_);
+    if (handle.auto_save)
+        handle.store->request_autosave(*scheduler_, kAutoSaveDelay, kAutoSaveMaxWait);
 }
 
 void StoreRegistry::set(const std::string& label, std::uint64_t rid, const std::string& key,

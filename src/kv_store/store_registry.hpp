@@ -18,15 +18,16 @@
 
 namespace parvel {
 
-// How long after a change through an automatically saving handle the file is written. Changes
-// within that time share one write.
+// How long after the last change through an automatically saving handle the file is written;
+// changes within that time share one write. A store that keeps changing is still written at
+// least once per kAutoSaveMaxWait.
 inline constexpr std::chrono::milliseconds kAutoSaveDelay{100};
+inline constexpr std::chrono::milliseconds kAutoSaveMaxWait{1000};
 
 class StoreRegistry {
-public:
+  public:
     StoreRegistry(std::filesystem::path data_dir, StoreEmit emit,
-                  std::unique_ptr<SaveScheduler> scheduler = std::make_unique<TimerThread>(),
-                  std::chrono::milliseconds autosave_delay = kAutoSaveDelay);
+                  std::unique_ptr<SaveScheduler> scheduler = std::make_unique<TimerThread>());
     ~StoreRegistry();
     StoreRegistry(const StoreRegistry&) = delete;
     StoreRegistry& operator=(const StoreRegistry&) = delete;
@@ -55,7 +56,7 @@ public:
 
     size_t loaded_store_count() const;
 
-private:
+  private:
     struct Handle {
         std::string label;
         std::shared_ptr<KvStore> store;
@@ -72,7 +73,6 @@ private:
 
     const std::filesystem::path data_dir_;
     const StoreEmit emit_;
-    const std::chrono::milliseconds autosave_delay_;
 
     mutable std::mutex mutex_;
     std::map<std::string, Loaded> stores_;

@@ -11,7 +11,12 @@
 namespace parvel::test {
 
 class ManualScheduler final : public SaveScheduler {
-public:
+  public:
+    std::chrono::steady_clock::time_point now() const override {
+        std::lock_guard lock(mutex_);
+        return std::chrono::steady_clock::time_point(now_);
+    }
+
     void run_after(std::chrono::milliseconds delay, std::function<void()> task) override {
         std::lock_guard lock(mutex_);
         tasks_.emplace(std::pair{now_ + delay, seq_++}, std::move(task));
@@ -43,7 +48,7 @@ public:
         return scheduled_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::chrono::milliseconds now_{0};
     std::map<std::pair<std::chrono::milliseconds, size_t>, std::function<void()>> tasks_;

@@ -28,7 +28,7 @@ struct Sent {
 };
 
 class KvStoreTest : public ::testing::Test {
-protected:
+  protected:
     KvStoreTest() {
         auto scheduler = std::make_unique<test::ManualScheduler>();
         scheduler_ = scheduler.get();
@@ -74,33 +74,28 @@ protected:
     std::vector<Sent> sent_;
 };
 
-TEST(StorePath, NormalFormsAndRefusals) {
-    struct Case {
-        std::string path;
-        std::string normal;  // empty: refused
+TEST(StorePath, OneSpellingPerFileBelowTheDataFolder) {
+    for (const char* path : {"parvel2-store.json", "canvases/wf-1/canvas.json"}) {
+        auto checked = check_store_path(path);
+        ASSERT_TRUE(checked) << path;
+        EXPECT_EQ(*checked, path);
+    }
+    const std::string refused[] = {
+        "",
+        "/etc/passwd",
+        "../outside.json",
+        "canvases/../../x.json",
+        "a/..",
+        "./parvel2-store.json",
+        "a//b.json",
+        "canvases/",
+        "a\\b.json",
+        std::string("x\0y.json", 8),
     };
-    const Case cases[] = {
-        {"parvel2-store.json", "parvel2-store.json"},
-        {"canvases/wf-1/canvas.json", "canvases/wf-1/canvas.json"},
-        {"a//./b.json", "a/b.json"},
-        {"", ""},
-        {"/etc/passwd", ""},
-        {"../outside.json", ""},
-        {"canvases/../../x.json", ""},
-        {"a/..", ""},
-        {std::string("x\0y.json", 8), ""},
-        {"canvases/", ""},
-        {".", ""},
-    };
-    for (const auto& c : cases) {
-        auto normal = normalize_store_path(c.path);
-        if (c.normal.empty()) {
-            ASSERT_FALSE(normal) << c.path;
-            EXPECT_EQ(normal.error(), "非法的存储路径: " + c.path);
-        } else {
-            ASSERT_TRUE(normal) << c.path;
-            EXPECT_EQ(*normal, c.normal);
-        }
+    for (const auto& path : refused) {
+        auto checked = check_store_path(path);
+        ASSERT_FALSE(checked) << path;
+        EXPECT_EQ(checked.error(), "非法的存储路径: " + path);
     }
 }
 
@@ -145,15 +140,16 @@ TEST_F(KvStoreTest, DamagedFileIsRefusedAndNeverOverwritten) {
         std::string cause;
     };
     const Case cases[] = {
-        {R"({"auth-token": "SECRET-TOKEN)", "不是有效的 JSON"},
-        {"", "不是有效的 JSON (第 1 字节)"},
+        {R"({"auth-token": "SECRET-TOKEN)", "字节处不是有效的 JSON"},
+        {"", "第 1 字节处不是有效的 JSON"},
         {R"(["SECRET-TOKEN"])", "文件内容不是 JSON 对象"},
-        {"{\"k\": \"\xff\xfe\"}", "不是有效的 JSON"},
+        {"{\"k\": \"\xff\xfe\"}", "字节处不是有效的 JSON"},
     };
     for (const auto& c : cases) {
         test::write_file(data_ / "parvel2-store.json", c.content);
-        const std::string error = error_of([&] { registry_->load("main", "parvel2-store.json", true); });
-        EXPECT_THAT(error, HasSubstr("加载存储失败: parvel2-store.json: ")) << c.content;
+        const std::string error =
+            error_of([&] { registry_->load("main", "parvel2-store.json", true); });
+        EXPECT_THAT(error, HasSubstr("解析存储文件失败: parvel2-store.json: ")) << c.content;
         EXPECT_THAT(error, HasSubstr(c.cause)) << c.content;
         EXPECT_THAT(error, Not(HasSubstr("SECRET"))) << c.content;
         registry_->flush_all();
@@ -187,7 +183,8 @@ TEST_F(KvStoreTest, SavedFileKeepsTheOrderKeysWereFirstSet) {
 
     // The order survives a round trip through the file.
     registry_->reload("main", rid);
-    EXPECT_EQ(registry_->store_of("main", rid)->keys(), (std::vector<std::string>{"zeta", "alpha"}));
+    EXPECT_EQ(registry_->store_of("main", rid)->keys(),
+              (std::vector<std::string>{"zeta", "alpha"}));
 }
 
 TEST_F(KvStoreTest, ReadsAnswerTheStoreContent) {
@@ -208,7 +205,7 @@ TEST_F(KvStoreTest, ReadsAnswerTheStoreContent) {
 
 TEST_F(KvStoreTest, HandlesOnOnePathShareOneStore) {
     const auto main_rid = registry_->load("main", "parvel2-store.json", true);
-    const auto login_rid = registry_->load("login-window", "./parvel2-store.json", true);
+    const auto login_rid = registry_->load("login-window", "parvel2-store.json", true);
     EXPECT_NE(main_rid, login_rid);
     EXPECT_EQ(registry_->loaded_store_count(), 1u);
 
@@ -227,11 +224,11 @@ TEST_F(KvStoreTest, HandlesOnOnePathShareOneStore) {
 TEST_F(KvStoreTest, HandlesBelongToTheWindowThatOpenedThem) {
     const auto rid = registry_->load("main", "parvel2-store.json", true);
     EXPECT_EQ(error_of([&] { registry_->store_of("wf-wf-1", rid); }),
-              "无效的存储句柄: " + std::to_string(rid));
+              "未知的存储句柄: " + std::to_string(rid));
     EXPECT_EQ(error_of([&] { registry_->close("wf-wf-1", rid); }),
-              "无效的存储句柄: " + std::to_string(rid));
+              "未知的存储句柄: " + std::to_string(rid));
     EXPECT_EQ(error_of([&] { registry_->store_of("main", rid + 100); }),
-              "无效的存储句柄: " + std::to_string(rid + 100));
+              "未知的存储句柄: " + std::to_string(rid + 100));
 
     EXPECT_EQ(registry_->loaded("main", "parvel2-store.json"), rid);
     EXPECT_EQ(registry_->loaded("wf-wf-1", "parvel2-store.json"), std::nullopt);
@@ -242,19 +239,35 @@ TEST_F(KvStoreTest, HandlesBelongToTheWindowThatOpenedThem) {
 }
 
 TEST_F(KvStoreTest, AutomaticSavesOfABurstAreMergedIntoOneWrite) {
+    const fs::path file = data_ / "parvel2-workflows.json";
     const auto rid = registry_->load("main", "parvel2-workflows.json", true);
-    for (int i = 0; i < 5; ++i) registry_->set("main", rid, "index", Json::array({i}));
-    EXPECT_EQ(scheduler_->scheduled(), 1u);
-    EXPECT_FALSE(fs::exists(data_ / "parvel2-workflows.json"));
-
-    scheduler_->advance(kAutoSaveDelay - 1ms);
-    EXPECT_FALSE(fs::exists(data_ / "parvel2-workflows.json"));
+    for (int i = 0; i < 5; ++i) {
+        registry_->set("main", rid, "index", Json::array({i}));
+        scheduler_->advance(kAutoSaveDelay / 2);
+    }
+    // Written one delay after the last change of the burst, once.
+    EXPECT_FALSE(fs::exists(file));
+    scheduler_->advance(kAutoSaveDelay / 2 - 1ms);
+    EXPECT_FALSE(fs::exists(file));
     scheduler_->advance(1ms);
     EXPECT_EQ(file_json("parvel2-workflows.json"), Json({{"index", {4}}}));
+    const ino_t written = inode_of(file);
+    scheduler_->advance(kAutoSaveMaxWait * 2);
+    EXPECT_EQ(inode_of(file), written);
+    EXPECT_EQ(scheduler_->pending(), 0u);
+}
 
-    // The next change asks for a new save.
-    registry_->set("main", rid, "index", Json::array());
-    EXPECT_EQ(scheduler_->scheduled(), 2u);
+TEST_F(KvStoreTest, AStoreThatKeepsChangingIsStillWritten) {
+    const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", true);
+    int last_written_at = -1;
+    for (int at = 0; at <= 1500; at += 50) {
+        registry_->set("main", rid, "data", at);
+        scheduler_->advance(50ms);
+        if (last_written_at < 0 && fs::exists(data_ / "canvases/wf-1/canvas.json"))
+            last_written_at = at;
+    }
+    EXPECT_GE(last_written_at, 0);
+    EXPECT_LT(last_written_at, kAutoSaveMaxWait.count());
 }
 
 TEST_F(KvStoreTest, ASaveThatFindsTheFileCurrentDoesNotWriteAgain) {
@@ -327,7 +340,7 @@ TEST_F(KvStoreTest, FailedReloadKeepsTheContent) {
     registry_->set("main", rid, "a", 1);
     test::write_file(data_ / "s.json", "{broken");
     EXPECT_THAT(error_of([&] { registry_->reload("main", rid); }),
-                HasSubstr("重新加载存储失败: s.json: "));
+                HasSubstr("解析存储文件失败: s.json: "));
     EXPECT_EQ(registry_->store_of("main", rid)->get("a"), Json(1));
 }
 
@@ -338,12 +351,14 @@ TEST_F(KvStoreTest, SaveFailuresAreReportedOnceAndTheStoreKeptUntilSaved) {
     // A folder where the file belongs makes every write fail.
     fs::create_directories(data_ / "s.json");
 
-    EXPECT_THAT(error_of([&] { registry_->save("main", main_rid); }), HasSubstr("保存存储失败: s.json: "));
+    EXPECT_THAT(error_of([&] { registry_->save("main", main_rid); }),
+                HasSubstr("保存存储失败: s.json: "));
     scheduler_->advance(kAutoSaveDelay);
     auto statuses = sent("store://save-status");
     ASSERT_EQ(statuses.size(), 2u);  // once per window, not once per failed save
     EXPECT_EQ(statuses[0].payload["ok"], false);
-    EXPECT_THAT(statuses[0].payload["error"].get<std::string>(), HasSubstr("保存存储失败: s.json: "));
+    EXPECT_THAT(statuses[0].payload["error"].get<std::string>(),
+                HasSubstr("保存存储失败: s.json: "));
 
     // Closing every handle cannot write it, so the store stays in memory with its change.
     registry_->release_window("main");
@@ -386,7 +401,8 @@ TEST(KvStoreCrash, WriterKilledDuringASaveLeavesAWholeFile) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipe_fds[0]);
-            StoreRegistry registry(data, [](auto&&...) {}, std::make_unique<test::ManualScheduler>());
+            StoreRegistry registry(
+                data, [](auto&&...) {}, std::make_unique<test::ManualScheduler>());
             const auto rid = registry.load("main", "s.json", false);
             for (int n = 0;; ++n) {
                 registry.set("main", rid, "n", n);

@@ -20,9 +20,11 @@ void replace_file_durably(const fs::path& target, std::string_view content, int 
         fail(with_cause(action, last_os_error()));
     }
     // The creation mode went through the umask; the target must end up with exactly `mode`.
-    if (::fchmod(temp.fd(), static_cast<mode_t>(mode)) != 0) fail(with_cause(action, last_os_error()));
+    if (::fchmod(temp.fd(), static_cast<mode_t>(mode)) != 0)
+        fail(with_cause(action, last_os_error()));
     temp.close(action);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) fail(with_cause(action, last_os_error()));
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
+        fail(with_cause(action, last_os_error()));
     temp.keep();
     // Without this the rename itself may be lost in a crash, leaving the old file in place.
     sync_directory(dir);
