@@ -1,12 +1,17 @@
 #pragma once
 // Every message of the updater, in one place. The page shows them after its own
 // "检查更新失败：" or "安装更新失败：".
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace parvel::updater_messages {
 
 inline constexpr std::string_view kProgressEvent = "updater://progress";
+
+inline std::string unknown_handle(std::uint64_t rid) {
+    return "未知的更新句柄: " + std::to_string(rid);
+}
 
 // Checking.
 inline constexpr std::string_view kRequestFailed = "请求更新服务失败";

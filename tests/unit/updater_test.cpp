@@ -15,6 +15,7 @@
 #include "updater/package_archive.hpp"
 #include "updater/package_signature.hpp"
 #include "updater/semver.hpp"
+#include "updater/update_sessions.hpp"
 
 namespace parvel {
 namespace {
@@ -416,6 +417,70 @@ TEST_F(UpdaterTest, FailedInstallLeavesTheOldFolder) {
     EXPECT_EQ(test::read_file(install_dir_ / "parvel2"), "old program");
     EXPECT_TRUE(fs::exists(staging));
     EXPECT_EQ(renames, 3);  // aside, in (failed), back
+}
+
+class UpdateSessionsTest : public UpdaterTest {
+  protected:
+    UpdateSessions sessions_{
+        std::make_shared<Updater>(config(), transport_),
+        [this](const std::string& label, std::string_view event, const Json& payload) {
+            sent_.push_back({label, std::string(event), payload});
+        }};
+    struct Sent {
+        std::string label;
+        std::string event;
+        Json payload;
+    };
+    std::vector<Sent> sent_;
+};
+
+TEST_F(UpdateSessionsTest, CheckDownloadAndInstallThroughAHandle) {
+    offer("1.2.0", release_signature());
+    const Json found = sessions_.check("main");
+    ASSERT_TRUE(found.is_object());
+    const auto rid = found["rid"].get<std::uint64_t>();
+    EXPECT_EQ(found, Json({{"version", "1.2.0"},
+                           {"currentVersion", "0.0.1"},
+                           {"body", "- faster"},
+                           {"date", "2026-11-20T11:21:45Z"},
+                           {"rid", rid}}));
+
+    const Json answer = sessions_.download_and_install("main", rid);
+    EXPECT_EQ(answer["progressEvents"], sent_.size());
+    ASSERT_GE(sent_.size(), 3u);
+    const auto size = fs::file_size(package_);
+    EXPECT_EQ(sent_.front().payload,
+              Json({{"rid", rid}, {"event", "Started"}, {"data", {{"contentLength", size}}}}));
+    EXPECT_EQ(sent_.back().payload,
+              Json({{"rid", rid}, {"event", "Finished"}, {"data", Json::object()}}));
+    std::uint64_t received = 0;
+    for (const auto& s : sent_) {
+        EXPECT_EQ(s.label, "main");
+        EXPECT_EQ(s.event, "updater://progress");
+        if (s.payload["event"] == "Progress")
+            received += s.payload["data"]["chunkLength"].get<std::uint64_t>();
+    }
+    EXPECT_EQ(received, size);
+    EXPECT_EQ(test::read_file(install_dir_ / "parvel2"), "new program");
+
+    // The package went with the install; the handle stays until closed.
+    EXPECT_EQ(error_of([&] { sessions_.install("main", rid); }), "更新尚未下载");
+    sessions_.close("main", rid);
+    EXPECT_EQ(error_of([&] { sessions_.close("main", rid); }),
+              "未知的更新句柄: " + std::to_string(rid));
+}
+
+TEST_F(UpdateSessionsTest, NoUpdateGivesNoHandleAndHandlesStayWithTheirWindow) {
+    transport_->manifests[kEndpoint] = {204, ""};
+    EXPECT_EQ(sessions_.check("main"), Json(nullptr));
+
+    offer("1.2.0", release_signature());
+    const auto rid = sessions_.check("main")["rid"].get<std::uint64_t>();
+    const std::string unknown = "未知的更新句柄: " + std::to_string(rid);
+    EXPECT_EQ(error_of([&] { sessions_.download("wf-wf-1", rid); }), unknown);
+    EXPECT_EQ(error_of([&] { sessions_.install("main", rid); }), "更新尚未下载");
+    sessions_.release_window("main");
+    EXPECT_EQ(error_of([&] { sessions_.download("main", rid); }), unknown);
 }
 
 class PackageArchiveTest : public ::testing::Test {
