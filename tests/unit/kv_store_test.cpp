@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "kit/error.hpp"
+#include "kv_store/store_commands.hpp"
 #include "kv_store/store_path.hpp"
 #include "kv_store/store_registry.hpp"
 #include "support/manual_scheduler.hpp"
@@ -374,6 +375,60 @@ TEST_F(KvStoreTest, SaveFailuresAreReportedOnceAndTheStoreKeptUntilSaved) {
     ASSERT_EQ(statuses.size(), 3u);
     EXPECT_EQ(statuses[2].label, "main");
     EXPECT_EQ(statuses[2].payload, Json({{"path", "s.json"}, {"ok", true}, {"error", nullptr}}));
+}
+
+// Runs a command the way the page calls it.
+class StoreCommandsTest : public KvStoreTest {
+  protected:
+    Json call(std::string_view name, std::string json, const std::string& label = "main") {
+        for (const auto& command : store_commands()) {
+            if (command.name != name) continue;
+            Args args = Args::from_json(std::move(json));
+            args.set_command("plugin:store|" + std::string(name));
+            return command.run(*registry_, args, label);
+        }
+        throw std::logic_error("no command " + std::string(name));
+    }
+    Json call_rid(std::string_view name, std::uint64_t rid, Json extra = Json::object()) {
+        extra["rid"] = rid;
+        return call(name, extra.dump());
+    }
+};
+
+TEST_F(StoreCommandsTest, AnswersAsThePageExpects) {
+    const auto rid =
+        call("load", R"({"path": "parvel2-store.json", "autoSave": true})").get<std::uint64_t>();
+    EXPECT_EQ(call("get_store", R"({"path": "parvel2-store.json"})"), rid);
+    EXPECT_EQ(call("get_store", R"({"path": "parvel2-workflows.json"})"), nullptr);
+
+    EXPECT_EQ(call_rid("get", rid, {{"key", "settings"}}), Json::parse("[null, false]"));
+    EXPECT_EQ(call_rid("set", rid, {{"key", "settings"}, {"value", Json::parse(R"({"ai": {}})")}}),
+              nullptr);
+    EXPECT_EQ(call_rid("set", rid, {{"key", "last-view"}}), nullptr);  // no value: null
+    EXPECT_EQ(call_rid("get", rid, {{"key", "settings"}}), Json::parse(R"([{"ai": {}}, true])"));
+    EXPECT_EQ(call_rid("get", rid, {{"key", "last-view"}}), Json::parse("[null, true]"));
+    EXPECT_EQ(call_rid("has", rid, {{"key", "last-view"}}), true);
+    EXPECT_EQ(call_rid("keys", rid), Json::parse(R"(["settings", "last-view"])"));
+    EXPECT_EQ(call_rid("values", rid), Json::parse(R"([{"ai": {}}, null])"));
+    EXPECT_EQ(call_rid("entries", rid),
+              Json::parse(R"([["settings", {"ai": {}}], ["last-view", null]])"));
+    EXPECT_EQ(call_rid("length", rid), 2);
+    EXPECT_EQ(call_rid("delete", rid, {{"key", "last-view"}}), true);
+    EXPECT_EQ(call_rid("delete", rid, {{"key", "last-view"}}), false);
+    EXPECT_EQ(call_rid("save", rid), nullptr);
+    EXPECT_EQ(file_json("parvel2-store.json"), Json::parse(R"({"settings": {"ai": {}}})"));
+    EXPECT_EQ(call_rid("reset", rid), nullptr);
+    EXPECT_EQ(call_rid("length", rid), 0);
+    EXPECT_EQ(call_rid("reload", rid), nullptr);
+    EXPECT_EQ(call_rid("length", rid), 1);
+    EXPECT_EQ(call_rid("close", rid), nullptr);
+    EXPECT_EQ(error_of([&] { call_rid("length", rid); }), "未知的存储句柄: " + std::to_string(rid));
+}
+
+TEST_F(StoreCommandsTest, MissingArgumentsAreNamed) {
+    EXPECT_EQ(error_of([&] { call("load", R"({"path": "s.json"})"); }),
+              "invalid args `autoSave` for command `plugin:store|load`: command plugin:store|load "
+              "missing required key autoSave");
 }
 
 // True while a save is under way: a temporary file beside the store, or the store file shorter
