@@ -70,16 +70,17 @@ size_t KvStore::length() const {
 
 void KvStore::set(const std::string& writer, const std::string& key, Json value) {
     std::lock_guard lock(mutex_);
-    data_[key] = value;
+    Json& slot = data_[key];
+    slot = std::move(value);
     ++generation_;
-    announce(writer, {{key, true, std::move(value)}});
+    announce(writer, {{key, &slot}});
 }
 
 bool KvStore::erase(const std::string& writer, const std::string& key) {
     std::lock_guard lock(mutex_);
     if (data_.erase(key) == 0) return false;
     ++generation_;
-    announce(writer, {{key, false, nullptr}});
+    announce(writer, {{key, nullptr}});
     return true;
 }
 
@@ -87,7 +88,7 @@ void KvStore::clear(const std::string& writer) {
     std::lock_guard lock(mutex_);
     if (data_.empty()) return;
     std::vector<Change> changes;
-    for (const auto& [key, value] : data_.items()) changes.push_back({key, false, nullptr});
+    for (const auto& [key, value] : data_.items()) changes.push_back({key, nullptr});
     data_ = Json::object();
     ++generation_;
     announce(writer, changes);
@@ -103,12 +104,13 @@ void KvStore::reload(const std::string& writer) {
     std::lock_guard lock(mutex_);
     std::vector<Change> changes;
     for (const auto& [key, value] : data_.items()) {
-        if (!content.data.contains(key)) changes.push_back({key, false, nullptr});
+        if (!content.data.contains(key)) changes.push_back({key, nullptr});
     }
     for (const auto& [key, value] : content.data.items()) {
         auto old = data_.find(key);
-        if (old == data_.end() || *old != value) changes.push_back({key, true, value});
+        if (old == data_.end() || *old != value) changes.push_back({key, &value});
     }
+    // The pointers into the new content stay valid: moving a JSON object keeps its members.
     data_ = std::move(content.data);
     on_disk_ = content.on_disk;
     saved_generation_ = ++generation_;
@@ -123,8 +125,8 @@ void KvStore::announce(const std::string& writer, const std::vector<Change>& cha
                   Json{{"path", path_},
                        {"resourceId", *rids.begin()},
                        {"key", change.key},
-                       {"exists", change.exists},
-                       {"value", change.value}});
+                       {"exists", change.value != nullptr},
+                       {"value", change.value ? *change.value : Json(nullptr)}});
         }
     }
 }

@@ -66,8 +66,7 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
   private:
     struct Change {
         std::string key;
-        bool exists;
-        Json value;
+        const Json* value;  // into data_; null when the key was removed
     };
     // Called with mutex_ held, so that every window sees the changes in the order they were made.
     void announce(const std::string& writer, const std::vector<Change>& changes) const;

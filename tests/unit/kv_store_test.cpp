@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "kit/error.hpp"
 #include "kv_store/store_commands.hpp"
@@ -375,6 +377,45 @@ TEST_F(KvStoreTest, SaveFailuresAreReportedOnceAndTheStoreKeptUntilSaved) {
     ASSERT_EQ(statuses.size(), 3u);
     EXPECT_EQ(statuses[2].label, "main");
     EXPECT_EQ(statuses[2].payload, Json({{"path", "s.json"}, {"ok", true}, {"error", nullptr}}));
+}
+
+// Saves that overlap are merged, yet each caller returns only once its own change is on disk.
+TEST_F(KvStoreTest, ConcurrentSetAndSaveLoseNothing) {
+    const auto main_rid = registry_->load("main", "s.json", true);
+    const auto wf_rid = registry_->load("wf-wf-1", "s.json", true);
+    std::vector<std::thread> writers;
+    std::atomic<int> missing{0};
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            const std::string label = t % 2 ? "main" : "wf-wf-1";
+            const auto rid = t % 2 ? main_rid : wf_rid;
+            for (int i = 0; i < 25; ++i) {
+                const std::string key = std::to_string(t) + "-" + std::to_string(i);
+                registry_->set(label, rid, key, i);
+                registry_->save(label, rid);
+                if (!file_json("s.json").contains(key)) ++missing;
+            }
+        });
+    }
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_EQ(file_json("s.json").size(), 100u);
+}
+
+TEST(TimerThread, RunsDueTasksInOrderAndDropsTheRestWhenStopped) {
+    std::vector<int> ran;
+    std::promise<void> done;
+    bool late_ran = false;
+    {
+        TimerThread timer;
+        timer.run_after(std::chrono::hours(1), [&] { late_ran = true; });
+        timer.run_after(0ms, [&] { ran.push_back(1); });
+        timer.run_after(0ms, [&] { ran.push_back(2); });
+        timer.run_after(0ms, [&] { done.set_value(); });
+        done.get_future().wait();
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(late_ran);
 }
 
 // Runs a command the way the page calls it.
