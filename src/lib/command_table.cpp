@@ -1,3 +1,4 @@
+#include "clipboard_paths/clipboard_commands.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
 
@@ -9,6 +10,7 @@ std::vector<CommandEntry> application_commands() {
         for (auto& e : entries) all.push_back(std::move(e));
     };
     add(workflow_commands());
+    add(clipboard_paths_commands());
     return all;
 }
 
