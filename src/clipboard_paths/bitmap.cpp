@@ -68,13 +68,15 @@ Expected<Bytes> image_file_to_dib(std::string_view path) {
 
     auto size = decoder->read_size(trimmed);
     if (!size) return Failure{text::image_decode_failed(size.error(), trimmed)};
-    if (auto fits = check_bitmap_size(size->width, size->height); !fits) return Failure{fits.error()};
+    if (auto fits = check_bitmap_size(size->width, size->height); !fits)
+        return Failure{fits.error()};
 
     auto image = decoder->decode(trimmed);
     if (!image) return Failure{text::image_decode_failed(image.error(), trimmed)};
     // The header may have claimed less than the decoder produced.
     const auto& pixels = image->pixels;
-    if (auto fits = check_bitmap_size(pixels.width, pixels.height); !fits) return Failure{fits.error()};
+    if (auto fits = check_bitmap_size(pixels.width, pixels.height); !fits)
+        return Failure{fits.error()};
     return dib_of_pixels(pixels);
 }
 

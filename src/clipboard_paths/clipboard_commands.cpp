@@ -51,14 +51,15 @@ Reply write_clipboard_file_paths(CommandCall& call) {
 
 Reply read_clipboard_payload(CommandCall& call) {
     auto payload = run_job(text::kReadTask, [&] {
-        return read_payload_text(*platform::clipboard_backend(), clipboard_payload_path(call.shell));
+        return read_payload_text(*platform::clipboard_backend(),
+                                 clipboard_payload_path(call.shell));
     });
     return payload ? Json(*payload) : Json(nullptr);
 }
 
 Reply read_clipboard_file_paths(CommandCall&) {
-    return Json(run_job(text::kReadTask,
-                        [] { return read_hdrop_paths(*platform::clipboard_backend()); }));
+    return Json(
+        run_job(text::kReadTask, [] { return read_hdrop_paths(*platform::clipboard_backend()); }));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ ClipboardFile clipboard_file_of(const Json& value, const std::string& prefix) {
              std::string(kRecordName));
     }
     if (value.is_array() && value.empty()) {
-        fail(prefix + "invalid length 0, expected " + std::string(kRecordName) + " with 2 elements");
+        fail(prefix + "invalid length 0, expected " + std::string(kRecordName) +
+             " with 2 elements");
     }
     const RecordReader record(value, kFields, prefix);
     return ClipboardFile{record.text("path"), record.optional_text("name")};

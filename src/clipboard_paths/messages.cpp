@@ -22,8 +22,8 @@ std::string set_data_failed(platform::ClipboardFormat format) {
 }
 
 std::string extra_format_failed_line(platform::ClipboardFormat format, std::string_view message) {
-    return "[clipboard] 附加格式 " + std::to_string(format) + " 挂载失败(保底格式不受影响):" +
-           std::string(message);
+    return "[clipboard] 附加格式 " + std::to_string(format) +
+           " 挂载失败(保底格式不受影响):" + std::string(message);
 }
 
 std::string files_done_line(std::size_t staged_count) {
@@ -37,8 +37,8 @@ std::string file_paths_written_line(std::size_t count) {
 
 std::string staging_failed_line(std::string_view link_error, std::string_view copy_error,
                                 std::string_view source_path) {
-    return "[clipboard] 暂存失败(硬链接:" + std::string(link_error) + ";复制:" +
-           std::string(copy_error) + "),退回源路径:" + std::string(source_path);
+    return "[clipboard] 暂存失败(硬链接:" + std::string(link_error) +
+           ";复制:" + std::string(copy_error) + "),退回源路径:" + std::string(source_path);
 }
 
 std::string image_size_zero(std::int64_t width, std::int64_t height) {

@@ -40,15 +40,18 @@ inline constexpr std::string_view kWritePayloadFailed = "写剪贴板载荷失�
 // Tier lines: the success line ends the write, the fallback line is followed by the message.
 inline constexpr std::string_view kPayloadOnlyDone =
     "[clipboard] 空白节点档:仅自定义载荷格式(外部粘不到)";
-inline constexpr std::string_view kPayloadOnlyFallback = "[clipboard] 仅载荷写入失败,回退载荷文件档:";
+inline constexpr std::string_view kPayloadOnlyFallback =
+    "[clipboard] 仅载荷写入失败,回退载荷文件档:";
 inline constexpr std::string_view kBitmapFallback =
     "[clipboard] CF_DIB 位图构建失败,回退载荷文件档:";
 inline constexpr std::string_view kImageDone =
     "[clipboard] 单图片档:CF_DIB + 自定义载荷格式 + CF_HDROP(真图)";
 inline constexpr std::string_view kImageFallback = "[clipboard] 图片三格式写入失败,回退载荷文件档:";
-inline constexpr std::string_view kVideoDone = "[clipboard] 单视频档:CF_HDROP(真视频)+ 自定义载荷格式";
+inline constexpr std::string_view kVideoDone =
+    "[clipboard] 单视频档:CF_HDROP(真视频)+ 自定义载荷格式";
 inline constexpr std::string_view kVideoFallback = "[clipboard] 视频两格式写入失败,回退载荷文件档:";
-inline constexpr std::string_view kAudioDone = "[clipboard] 单音频档:CF_HDROP(真音频)+ 自定义载荷格式";
+inline constexpr std::string_view kAudioDone =
+    "[clipboard] 单音频档:CF_HDROP(真音频)+ 自定义载荷格式";
 inline constexpr std::string_view kAudioFallback = "[clipboard] 音频两格式写入失败,回退载荷文件档:";
 inline constexpr std::string_view kTextFileDone =
     "[clipboard] 文件态文本档:CF_HDROP(脚本文件)+ 自定义载荷格式";
@@ -59,7 +62,8 @@ inline constexpr std::string_view kInlineTextDone =
 inline constexpr std::string_view kInlineTextFallback =
     "[clipboard] 内联文本两格式写入失败,回退载荷文件档:";
 std::string files_done_line(std::size_t staged_count);
-inline constexpr std::string_view kFilesFallback = "[clipboard] 多文件两格式写入失败,回退载荷文件档:";
+inline constexpr std::string_view kFilesFallback =
+    "[clipboard] 多文件两格式写入失败,回退载荷文件档:";
 
 // File paths alone.
 std::string file_paths_written_line(std::size_t count);

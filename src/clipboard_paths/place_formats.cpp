@@ -49,7 +49,8 @@ Status set_clipboard_formats(platform::Clipboard& clipboard,
     if (!first) return first;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         const Status extra = set_clipboard_format(*session, entries[i].format, entries[i].bytes);
-        if (!extra) print_clipboard_line(text::extra_format_failed_line(entries[i].format, extra.error()));
+        if (!extra)
+            print_clipboard_line(text::extra_format_failed_line(entries[i].format, extra.error()));
     }
     // Where formats are published only at close (X11), a refused publication means nothing
     // reached the clipboard, so the mandatory format counts as not placed.

@@ -26,6 +26,7 @@ struct FormatEntry {
 
 // Opens and empties the clipboard, places entries[0] (its failure is the result and leaves the
 // clipboard empty), then every later entry, whose failures only print a "[clipboard]" line.
-Status set_clipboard_formats(platform::Clipboard& clipboard, const std::vector<FormatEntry>& entries);
+Status set_clipboard_formats(platform::Clipboard& clipboard,
+                             const std::vector<FormatEntry>& entries);
 
 }  // namespace parvel

@@ -65,7 +65,8 @@ std::optional<std::string> last_component(std::string_view path) {
 // The text after the component's last dot, unless that dot comes first or last.
 std::optional<std::string> extension_of(std::string_view component) {
     const auto dot = component.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == component.size()) return std::nullopt;
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == component.size())
+        return std::nullopt;
     return std::string(component.substr(dot + 1));
 }
 
@@ -139,8 +140,8 @@ std::string stage_one(const ClipboardFile& file, const fs::path& target) {
         std::error_code ignored;
         fs::remove(target, ignored);  // a copy cut short
     }
-    print_clipboard_line(clipboard_text::staging_failed_line(
-        os_error_text(link_error), os_error_text(copy_error), file.path));
+    print_clipboard_line(clipboard_text::staging_failed_line(os_error_text(link_error),
+                                                             os_error_text(copy_error), file.path));
     return file.path;
 }
 
@@ -157,8 +158,8 @@ DisplayName display_name_of(const ClipboardFile& file) {
     const auto component = last_component(file.path);
     auto extension = component ? extension_of(*component) : std::nullopt;
 
-    std::string stem = cleaned(without_extension(
-        std::string(trim_unicode_ws(file.name.value_or(""))), extension));
+    std::string stem =
+        cleaned(without_extension(std::string(trim_unicode_ws(file.name.value_or(""))), extension));
     if (is_reserved_device_name(stem)) stem = "_" + stem;
     if (stem.empty()) stem = component ? stem_of(*component) : "file";
     return DisplayName{first_chars(stem, kMaxStemChars), std::move(extension)};

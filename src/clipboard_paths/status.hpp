@@ -7,6 +7,8 @@
 namespace parvel {
 
 using Status = Expected<std::monostate>;
-inline Status succeeded() { return std::monostate{}; }
+inline Status succeeded() {
+    return std::monostate{};
+}
 
 }  // namespace parvel

@@ -70,10 +70,9 @@ Status place_with_payload(Clipboard& clipboard, const std::vector<std::string>* 
 }
 
 bool try_payload_only(Clipboard& clipboard, const Bytes& payload) {
-    auto payload_format = register_payload_format(clipboard);
-    const Status outcome = payload_format
-                               ? set_clipboard_formats(clipboard, {{*payload_format, payload}})
-                               : Status(Failure{payload_format.error()});
+    const Status outcome = place_with_payload(clipboard, nullptr, [&](auto payload_format, Bytes) {
+        return std::vector<FormatEntry>{{payload_format, payload}};
+    });
     return tier_done(outcome, text::kPayloadOnlyDone, text::kPayloadOnlyFallback);
 }
 
@@ -155,7 +154,8 @@ void write_clipboard_payload_job(const ShellApi& shell, Clipboard& clipboard,
         const auto& file = request.*tier.file;
         if (!is_given(file)) continue;
         const std::string path = first_staged(shell, *file);
-        if (tier_done(write_file_tier(clipboard, payload, path), tier.done_line, tier.fallback_line)) {
+        if (tier_done(write_file_tier(clipboard, payload, path), tier.done_line,
+                      tier.fallback_line)) {
             return;
         }
     }
@@ -166,8 +166,8 @@ void write_clipboard_payload_job(const ShellApi& shell, Clipboard& clipboard,
     }
     if (request.files && !request.files->empty()) {
         const auto staged = stage_clipboard_files(shell, *request.files);
-        if (tier_done(write_files_tier(clipboard, payload, staged), text::files_done_line(staged.size()),
-                      text::kFilesFallback)) {
+        if (tier_done(write_files_tier(clipboard, payload, staged),
+                      text::files_done_line(staged.size()), text::kFilesFallback)) {
             return;
         }
     }

@@ -28,8 +28,10 @@ struct PayloadWrite {
 // mandatory.
 Status write_image_tier(platform::Clipboard& clipboard, const Bytes& payload, Bytes dib,
                         const std::string& path);
-Status write_file_tier(platform::Clipboard& clipboard, const Bytes& payload, const std::string& path);
-Status write_text_tier(platform::Clipboard& clipboard, const Bytes& payload, const std::string& text);
+Status write_file_tier(platform::Clipboard& clipboard, const Bytes& payload,
+                       const std::string& path);
+Status write_text_tier(platform::Clipboard& clipboard, const Bytes& payload,
+                       const std::string& text);
 Status write_files_tier(platform::Clipboard& clipboard, const Bytes& payload,
                         const std::vector<std::string>& paths);
 

@@ -20,7 +20,9 @@ std::optional<MovableBlock> MovableBlock::allocate(std::size_t size) {
     }
 }
 
-MovableBlock MovableBlock::holding(ClipboardBytes bytes) { return MovableBlock(std::move(bytes)); }
+MovableBlock MovableBlock::holding(ClipboardBytes bytes) {
+    return MovableBlock(std::move(bytes));
+}
 
 ClipboardFormat FormatRegistry::register_name(std::string_view name) {
     if (name.empty()) return 0;

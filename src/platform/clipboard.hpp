@@ -34,7 +34,7 @@ bool is_registered_format(ClipboardFormat format);
 // A block of movable memory as the clipboard takes and hands out data. A block of zero bytes is
 // allocated already discarded: it has no memory, so it cannot be locked.
 class MovableBlock {
-public:
+  public:
     // Null when the memory cannot be had.
     static std::optional<MovableBlock> allocate(std::size_t size);
     static MovableBlock holding(ClipboardBytes bytes);
@@ -46,14 +46,14 @@ public:
     ClipboardBytes take() && { return std::move(bytes_); }
     const ClipboardBytes& bytes() const { return bytes_; }
 
-private:
+  private:
     explicit MovableBlock(ClipboardBytes bytes) : bytes_(std::move(bytes)) {}
     ClipboardBytes bytes_;
 };
 
 // One opening of the clipboard. Destroying the session closes it.
 class ClipboardSession {
-public:
+  public:
     virtual ~ClipboardSession() = default;
 
     // Drops every format on the clipboard and makes this session its owner.
@@ -68,7 +68,7 @@ public:
 };
 
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
 
     // The same id for the same name every time; 0 when the registration fails.
@@ -79,12 +79,12 @@ public:
 
 // Gives registered formats their ids: the same id per name for the life of the process.
 class FormatRegistry {
-public:
+  public:
     ClipboardFormat register_name(std::string_view name);
     // The name of a registered id, if it was registered here.
     std::optional<std::string> name_of(ClipboardFormat format) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, ClipboardFormat, std::less<>> ids_;
     std::map<ClipboardFormat, std::string> names_;

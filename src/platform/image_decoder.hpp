@@ -31,7 +31,7 @@ struct ImageSize {
 };
 
 class ImageDecoder {
-public:
+  public:
     virtual ~ImageDecoder() = default;
     // Reads only as much of the file as the dimensions need. Failure: the cause.
     virtual Expected<ImageSize> read_size(const std::string& path) = 0;

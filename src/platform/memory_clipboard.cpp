@@ -5,7 +5,7 @@
 namespace parvel::platform {
 
 class MemoryClipboard::Session : public ClipboardSession {
-public:
+  public:
     explicit Session(MemoryClipboard& owner) : owner_(owner) {}
     ~Session() override { close(); }
 
@@ -40,7 +40,7 @@ public:
         return true;
     }
 
-private:
+  private:
     MemoryClipboard& owner_;
     bool emptied_ = false;
     bool closed_ = false;

@@ -11,7 +11,7 @@
 namespace parvel::platform {
 
 class MemoryClipboard : public Clipboard {
-public:
+  public:
     ClipboardFormat register_format(std::string_view name) override;
     std::unique_ptr<ClipboardSession> open() override;
 
@@ -30,7 +30,7 @@ public:
     std::optional<ClipboardBytes> data(ClipboardFormat format) const;
     bool is_open() const;
 
-private:
+  private:
     class Session;
     void put_locked(ClipboardFormat format, ClipboardBytes bytes);
 

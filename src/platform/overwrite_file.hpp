@@ -8,6 +8,7 @@
 namespace parvel::platform {
 
 // None on success, else the cause ("<system message> (os error N)").
-std::optional<std::string> overwrite_file(const std::filesystem::path& path, std::string_view bytes);
+std::optional<std::string> overwrite_file(const std::filesystem::path& path,
+                                          std::string_view bytes);
 
 }  // namespace parvel::platform

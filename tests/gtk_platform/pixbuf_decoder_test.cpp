@@ -1,4 +1,6 @@
 // Turning image files into the clipboard bitmap with gdk-pixbuf.
+#include "platform/linux/gtk/pixbuf_decoder.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,7 +9,6 @@
 
 #include "clipboard_paths/bitmap.hpp"
 #include "platform/image_decoder.hpp"
-#include "platform/linux/gtk/pixbuf_decoder.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
@@ -22,8 +23,9 @@ void append_u32_be(std::string& out, std::uint32_t v) {
 void append_chunk(std::string& png, const std::string& type_and_data) {
     append_u32_be(png, static_cast<std::uint32_t>(type_and_data.size() - 4));
     png += type_and_data;
-    append_u32_be(png, static_cast<std::uint32_t>(crc32(
-                           0, reinterpret_cast<const Bytef*>(type_and_data.data()), type_and_data.size())));
+    append_u32_be(
+        png, static_cast<std::uint32_t>(crc32(
+                 0, reinterpret_cast<const Bytef*>(type_and_data.data()), type_and_data.size())));
 }
 
 // A PNG whose header states the size but whose pixel data breaks off at once: the size can be
@@ -54,7 +56,7 @@ void save_png(const fs::path& path, int width, int height, const std::vector<std
 }
 
 class PixbufBitmap : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { platform::set_image_decoder(std::make_shared<gtk::PixbufDecoder>()); }
     void TearDown() override { platform::set_image_decoder(nullptr); }
     test::TempDir dir;

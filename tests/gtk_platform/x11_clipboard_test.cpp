@@ -89,14 +89,15 @@ Output run_program(std::vector<std::string> argv) {
 
 // What another program gets when it pastes this target.
 Output paste(const std::string& target) {
-    return while_serving(
-        [&] { return run_program({"xclip", "-o", "-selection", "clipboard", "-t", target}); });
+    return while_serving([&] {
+        return run_program({"xclip", "-o", "-selection", "clipboard", "-t", target});
+    });
 }
 
 // Another program (xclip, kept in the foreground) taking the clipboard with one target. Runs
 // the main loop until the X server reports the new owner; xclip is stopped on destruction.
 class ForeignOwner {
-public:
+  public:
     ForeignOwner(const std::string& target, const std::string& content) {
         // Ownership changes from this process's own earlier writes arrive and pass first.
         gdk_display_sync(gdk_display_get_default());
@@ -124,7 +125,7 @@ public:
     // False when xclip could not start or ended before it owned the clipboard.
     bool owns_clipboard() const { return owner_seen_; }
 
-private:
+  private:
     bool spawn(std::vector<std::string> argv, const std::string& content) {
         int pipe_fds[2];
         if (::pipe(pipe_fds) != 0) return false;
@@ -174,9 +175,10 @@ private:
 };
 
 class X11Clipboard : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
-        if (std::getenv("DISPLAY") != nullptr) gtk_ready_ = gtk_init_check(nullptr, nullptr) != FALSE;
+        if (std::getenv("DISPLAY") != nullptr)
+            gtk_ready_ = gtk_init_check(nullptr, nullptr) != FALSE;
     }
 
     void SetUp() override {
@@ -207,7 +209,7 @@ protected:
 
     test::ShellFixture fixture;
 
-private:
+  private:
     static inline bool gtk_ready_ = false;
     std::mutex mutex_;
     std::vector<std::string> lines_;
@@ -217,7 +219,8 @@ void save_png(const fs::path& path, int width, int height, const std::vector<std
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     for (int y = 0; y < height; ++y) {
-        std::copy_n(rgba.data() + y * width * 4, width * 4, gdk_pixbuf_get_pixels(pixbuf) + y * stride);
+        std::copy_n(rgba.data() + y * width * 4, width * 4,
+                    gdk_pixbuf_get_pixels(pixbuf) + y * stride);
     }
     ASSERT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr));
     g_object_unref(pixbuf);
@@ -226,7 +229,8 @@ void save_png(const fs::path& path, int width, int height, const std::vector<std
 // RGB rows (top to bottom) of an image file's bytes, decoded independently of the code under test.
 std::vector<std::uint8_t> rgb_of_image(const std::string& bytes, int& width, int& height) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+    gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
+                            nullptr);
     gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     std::vector<std::uint8_t> rgb;
@@ -235,8 +239,10 @@ std::vector<std::uint8_t> rgb_of_image(const std::string& bytes, int& width, int
         height = gdk_pixbuf_get_height(pixbuf);
         const int channels = gdk_pixbuf_get_n_channels(pixbuf);
         for (int y = 0; y < height; ++y) {
-            const guchar* row = gdk_pixbuf_read_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf);
-            for (int x = 0; x < width; ++x) rgb.insert(rgb.end(), row + x * channels, row + x * channels + 3);
+            const guchar* row =
+                gdk_pixbuf_read_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf);
+            for (int x = 0; x < width; ++x)
+                rgb.insert(rgb.end(), row + x * channels, row + x * channels + 3);
         }
     }
     g_object_unref(loader);
@@ -249,15 +255,18 @@ TEST_F(X11Clipboard, CopiedImageReachesOtherProgramsAsPayloadBitmapAndFile) {
     // Opaque red, transparent; opaque green, half-transparent blue.
     save_png(image, 2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 128});
     const std::string json = R"({"nodes":[{"id":"n1","t":"\u00e9"}]})";
-    const Answer answer = call("write_clipboard_payload",
-                               Json{{"json", json}, {"imageFile", {{"path", image}, {"name", "Sunset"}}}}.dump());
+    const Answer answer =
+        call("write_clipboard_payload",
+             Json{{"json", json}, {"imageFile", {{"path", image}, {"name", "Sunset"}}}}.dump());
     ASSERT_EQ(answer.text, "null");
-    EXPECT_EQ(lines(), std::vector<std::string>{"[clipboard] 单图片档:CF_DIB + 自定义载荷格式 + CF_HDROP(真图)"});
+    EXPECT_EQ(lines(), std::vector<std::string>{
+                           "[clipboard] 单图片档:CF_DIB + 自定义载荷格式 + CF_HDROP(真图)"});
 
     const Output targets = paste("TARGETS");
     for (const char* target : {"com.norvane.parvel2-nodes-v1", "image/bmp", "text/uri-list",
                                "x-special/gnome-copied-files"}) {
-        EXPECT_NE(targets.bytes.find(target), std::string::npos) << target << " in " << targets.bytes;
+        EXPECT_NE(targets.bytes.find(target), std::string::npos)
+            << target << " in " << targets.bytes;
     }
 
     const Output payload = paste(kPayloadTarget);
@@ -282,15 +291,17 @@ TEST_F(X11Clipboard, CopiedFilePathsReachOtherProgramsAndComeBack) {
     const fs::path b = fixture.dir / "store" / "b2.mp4";
     test::write_file(a, "first");
     test::write_file(b, "second");
-    const Answer answer = call("write_clipboard_file_paths",
-                               Json{{"files", {{{"path", a}, {"name", "clip"}}, {b, "clip"}}}}.dump());
+    const Answer answer =
+        call("write_clipboard_file_paths",
+             Json{{"files", {{{"path", a}, {"name", "clip"}}, {b, "clip"}}}}.dump());
     ASSERT_EQ(answer.text, "null");
     EXPECT_EQ(lines(), std::vector<std::string>{"[clipboard] 已写入 CF_HDROP:2 个文件路径"});
 
     const std::string first = stage("clip.mp4");
     const std::string second = stage("clip (2).mp4");
     EXPECT_EQ(paste("text/uri-list").bytes, uri(first) + "\r\n" + uri(second) + "\r\n");
-    EXPECT_EQ(paste("x-special/gnome-copied-files").bytes, "copy\n" + uri(first) + "\n" + uri(second));
+    EXPECT_EQ(paste("x-special/gnome-copied-files").bytes,
+              "copy\n" + uri(first) + "\n" + uri(second));
     EXPECT_NE(paste(kPayloadTarget).status, 0) << "file paths alone carry no payload";
 
     EXPECT_EQ(Json::parse(call("read_clipboard_file_paths", "{}").text), (Json{first, second}));
@@ -317,7 +328,8 @@ TEST_F(X11Clipboard, FilesCopiedInAnotherProgramAreReadAsLocalPaths) {
 TEST_F(X11Clipboard, PayloadFileDropIsTheLastResortAndIsReadBack) {
     const std::string json = R"({"only":"json"})";
     ASSERT_EQ(call("write_clipboard_payload", Json{{"json", json}}.dump()).text, "null");
-    const std::string payload_file = (fixture.data_dir() / "clipboard" / "clipboard-nodes.json").string();
+    const std::string payload_file =
+        (fixture.data_dir() / "clipboard" / "clipboard-nodes.json").string();
     EXPECT_EQ(paste("text/uri-list").bytes, uri(payload_file) + "\r\n");
     EXPECT_NE(paste(kPayloadTarget).status, 0);
     EXPECT_EQ(Json::parse(call("read_clipboard_payload", "{}").text), json);
@@ -325,8 +337,9 @@ TEST_F(X11Clipboard, PayloadFileDropIsTheLastResortAndIsReadBack) {
 }
 
 TEST_F(X11Clipboard, InlineTextIsPastedAsUtf8Text) {
-    const Answer answer = call("write_clipboard_payload",
-                               Json{{"json", "{}"}, {"textValue", "h\u00e9llo \u4E16\u754C"}}.dump());
+    const Answer answer =
+        call("write_clipboard_payload",
+             Json{{"json", "{}"}, {"textValue", "h\u00e9llo \u4E16\u754C"}}.dump());
     ASSERT_EQ(answer.text, "null");
     EXPECT_EQ(paste("UTF8_STRING").bytes, "h\u00e9llo \u4E16\u754C");
     EXPECT_EQ(paste("text/plain;charset=utf-8").bytes, "h\u00e9llo \u4E16\u754C");

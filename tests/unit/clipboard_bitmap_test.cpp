@@ -11,12 +11,14 @@ std::uint32_t u32_at(const Bytes& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-Bytes dib_of_rgba(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
+Bytes dib_of_rgba(std::uint32_t width, std::uint32_t height,
+                  const std::vector<std::uint8_t>& rgba) {
     return dib_of_pixels({width, height, std::size_t{width} * 4, 4, rgba.data()});
 }
 
 TEST(Bitmap, StrideRoundsThreeBytesPerPixelUpToFour) {
-    const std::pair<std::uint32_t, std::size_t> cases[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}};
+    const std::pair<std::uint32_t, std::size_t> cases[] = {
+        {1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}};
     for (auto [width, stride] : cases) EXPECT_EQ(dib_stride(width), stride) << "width " << width;
 }
 
@@ -30,9 +32,11 @@ TEST(Bitmap, OnePixelGivesTheHeaderAndOnePaddedRow) {
 }
 
 TEST(Bitmap, RowsAreStoredBottomUpAndTransparencyLiesOverWhite) {
-    // Top row: opaque red, fully transparent black. Bottom row: half-transparent blue, opaque green.
-    const Bytes dib = dib_of_rgba(2, 2, {255, 0, 0, 255, 0, 0, 0, 0,  //
-                                         0, 0, 255, 128, 0, 255, 0, 255});
+    // Top row: opaque red, fully transparent black. Bottom row: half-transparent blue, opaque
+    // green.
+    const Bytes dib = dib_of_rgba(2, 2,
+                                  {255, 0, 0, 255, 0, 0, 0, 0,  //
+                                   0, 0, 255, 128, 0, 255, 0, 255});
     ASSERT_EQ(dib.size(), 40u + 2 * 8);
     EXPECT_EQ(u32_at(dib, 8), 2u);
     const Bytes bottom_row(dib.begin() + 40, dib.begin() + 48);

@@ -19,7 +19,7 @@ namespace parvel::test {
 
 // Decodes the images a test registered by path; every other path fails with "not an image".
 class FakeImageDecoder : public platform::ImageDecoder {
-public:
+  public:
     struct Image {
         std::int64_t width = 0;
         std::int64_t height = 0;
@@ -59,7 +59,7 @@ public:
         return platform::DecodedImage{view, it->second};
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Image>> images_;
     int decodes_ = 0;
@@ -67,7 +67,7 @@ private:
 };
 
 class ClipboardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::set_clipboard_backend(clipboard);
         platform::set_image_decoder(decoder);
@@ -96,10 +96,11 @@ protected:
     std::filesystem::path stage_dir() const { return shell.data_dir() / "clipboard" / "stage"; }
 
     ShellFixture shell;
-    std::shared_ptr<platform::MemoryClipboard> clipboard = std::make_shared<platform::MemoryClipboard>();
+    std::shared_ptr<platform::MemoryClipboard> clipboard =
+        std::make_shared<platform::MemoryClipboard>();
     std::shared_ptr<FakeImageDecoder> decoder = std::make_shared<FakeImageDecoder>();
 
-private:
+  private:
     mutable std::mutex lines_mutex_;
     std::vector<std::string> lines_;
 };

@@ -23,7 +23,7 @@ TEST(BuildDropfiles, SinglePathGivesHeaderUnitsAndTwoNuls) {
     auto drop = build_dropfiles({"C:\\x"});
     ASSERT_TRUE(drop);
     EXPECT_EQ(drop->count, 1u);
-    const Bytes expected = {20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0, 0,   0,
+    const Bytes expected = {20, 0, 0, 0, 0,   0, 0,   0, 0,    0, 0,   0, 0, 0, 0, 0,
                             1,  0, 0, 0, 'C', 0, ':', 0, '\\', 0, 'x', 0, 0, 0, 0, 0};
     EXPECT_EQ(drop->block, expected);
 }
@@ -76,12 +76,12 @@ class SetClipboardFormats : public test::ClipboardTest {};
 
 TEST_F(SetClipboardFormats, AFailingExtraFormatPrintsALineAndTheRestArePlaced) {
     clipboard->fail_placing(200);
-    auto placed = set_clipboard_formats(*clipboard, {{100, bytes_of("one")},
-                                                     {200, bytes_of("two")},
-                                                     {300, bytes_of("three")}});
+    auto placed = set_clipboard_formats(
+        *clipboard, {{100, bytes_of("one")}, {200, bytes_of("two")}, {300, bytes_of("three")}});
     ASSERT_TRUE(placed);
-    EXPECT_EQ(lines(), std::vector<std::string>{"[clipboard] 附加格式 200 挂载失败(保底格式不受影响):"
-                                                "SetClipboardData 失败(格式 200)"});
+    EXPECT_EQ(lines(),
+              std::vector<std::string>{"[clipboard] 附加格式 200 挂载失败(保底格式不受影响):"
+                                       "SetClipboardData 失败(格式 200)"});
     const auto formats = clipboard->formats();
     ASSERT_EQ(formats.size(), 2u);
     EXPECT_EQ(formats[0].first, 100u);
@@ -99,8 +99,9 @@ TEST_F(SetClipboardFormats, AZeroByteEntryCannotBeLocked) {
 
     auto extra = set_clipboard_formats(*clipboard, {{100, bytes_of("x")}, {200, {}}});
     ASSERT_TRUE(extra);
-    EXPECT_EQ(lines(), std::vector<std::string>{"[clipboard] 附加格式 200 挂载失败(保底格式不受影响):"
-                                                "GlobalLock 失败(格式 200)"});
+    EXPECT_EQ(lines(),
+              std::vector<std::string>{"[clipboard] 附加格式 200 挂载失败(保底格式不受影响):"
+                                       "GlobalLock 失败(格式 200)"});
 }
 
 TEST_F(SetClipboardFormats, MandatoryFormatFailureStopsBeforeTheExtras) {

@@ -16,7 +16,7 @@ constexpr platform::ClipboardFormat kCurrent = 0xc000;
 constexpr platform::ClipboardFormat kLegacy = 0xc001;
 
 class ReadClipboard : public test::ClipboardTest {
-protected:
+  protected:
     void SetUp() override {
         ClipboardTest::SetUp();
         ASSERT_EQ(clipboard->register_format("com.norvane.parvel2-nodes-v1"), kCurrent);
@@ -83,7 +83,8 @@ TEST_F(ReadClipboard, OnlyTheFirstMatchingPayloadFileIsTried) {
     const test::TempDir elsewhere;
     test::write_file(elsewhere / "b" / "clipboard-nodes.json", "second");
     test::write_file(elsewhere / "a" / "clipboard-nodes.json", "first");
-    drop_files({elsewhere / "a" / "clipboard-nodes.json", elsewhere / "b" / "clipboard-nodes.json"});
+    drop_files(
+        {elsewhere / "a" / "clipboard-nodes.json", elsewhere / "b" / "clipboard-nodes.json"});
     EXPECT_EQ(payload().text, "\"first\"");
 
     fs::remove(elsewhere / "a" / "clipboard-nodes.json");
@@ -124,8 +125,7 @@ TEST_F(ReadClipboard, FileDropPathsComeBackInOrder) {
     drop({u"/m/one.png", u"/m/\u4E8C.mp4", std::u16string(u"/m/bad\xD800.txt")});
     const Answer answer = paths();
     EXPECT_EQ(answer.kind, Answer::Kind::Json);
-    EXPECT_EQ(Json::parse(answer.text),
-              (Json{"/m/one.png", "/m/\u4E8C.mp4", "/m/bad\uFFFD.txt"}));
+    EXPECT_EQ(Json::parse(answer.text), (Json{"/m/one.png", "/m/\u4E8C.mp4", "/m/bad\uFFFD.txt"}));
 }
 
 TEST_F(ReadClipboard, WhatAWriteLeavesIsReadBack) {
@@ -135,8 +135,9 @@ TEST_F(ReadClipboard, WhatAWriteLeavesIsReadBack) {
     EXPECT_EQ(Json::parse(payload().text), json) << "through the payload file's drop";
     EXPECT_EQ(Json::parse(paths().text), Json{payload_path().string()});
 
-    ASSERT_EQ(shell.call("write_clipboard_payload",
-                         R"({"json":)" + Json(json).dump() + R"(,"textValue":"t"})")
+    ASSERT_EQ(shell
+                  .call("write_clipboard_payload",
+                        R"({"json":)" + Json(json).dump() + R"(,"textValue":"t"})")
                   .text,
               "null");
     EXPECT_EQ(Json::parse(payload().text), json) << "through the custom format";

@@ -65,7 +65,7 @@ TEST(DisplayName, ClashNumbersFollowTheStem) {
 }
 
 class Staging : public test::ClipboardTest {
-protected:
+  protected:
     fs::path stored(const std::string& name, const std::string& content = "data") {
         const fs::path path = shell.dir / "store" / name;
         test::write_file(path, content);
@@ -127,7 +127,8 @@ TEST_F(Staging, UncreatableStagingFolderHandsOverSourcesSilently) {
 
 // A store on another file system cannot be linked into the data folder: the file is copied.
 TEST_F(Staging, FileOnAnotherFileSystemIsCopied) {
-    struct stat shm {}, data {};
+    struct stat shm {
+    }, data{};
     fs::create_directories(shell.data_dir());
     if (::stat("/dev/shm", &shm) != 0 || ::stat(shell.data_dir().c_str(), &data) != 0 ||
         shm.st_dev == data.st_dev) {

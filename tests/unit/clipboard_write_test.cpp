@@ -18,7 +18,7 @@ constexpr ClipboardFormat kPayload = 0xc000;  // the first name registered on a 
 const std::string kJson = R"({"nodes":[1]})";
 
 class WriteClipboard : public test::ClipboardTest {
-public:  // the tier table's lambdas call these
+  public:  // the tier table's lambdas call these
     void SetUp() override {
         ClipboardTest::SetUp();
         ASSERT_EQ(clipboard->register_format("com.norvane.parvel2-nodes-v1"), kPayload);
@@ -55,7 +55,8 @@ public:  // the tier table's lambdas call these
         std::vector<std::string> paths;
         auto block = clipboard->data(kFormatFileDrop);
         if (!block) return paths;
-        for (const auto& p : platform::dropfiles_paths(*block)) paths.push_back(platform::utf8_of(p));
+        for (const auto& p : platform::dropfiles_paths(*block))
+            paths.push_back(platform::utf8_of(p));
         return paths;
     }
     std::string staged(const std::string& name) const { return (stage_dir() / name).string(); }
@@ -83,31 +84,45 @@ TEST_F(WriteClipboard, EachTierPlacesItsFormatsAndPrintsItsLine) {
         std::vector<std::string> dropped;  // staged names
     };
     const std::vector<Case> cases = {
-        {"payload only", [](auto&) { return std::string(R"("payloadOnly":true)"); }, {kPayload},
-         "[clipboard] 空白节点档:仅自定义载荷格式(外部粘不到)", {}},
+        {"payload only",
+         [](auto&) { return std::string(R"("payloadOnly":true)"); },
+         {kPayload},
+         "[clipboard] 空白节点档:仅自定义载荷格式(外部粘不到)",
+         {}},
         {"image",
          [](auto& t) { return R"("imageFile":)" + file_arg(t.image("f00d.png"), "Sunset.PNG"); },
          {kFormatDib, kPayload, kFormatFileDrop},
-         "[clipboard] 单图片档:CF_DIB + 自定义载荷格式 + CF_HDROP(真图)", {"Sunset.png"}},
-        {"video", [](auto& t) { return R"("videoFile":)" + file_arg(t.stored("v.mp4"), "Clip"); },
-         {kFormatFileDrop, kPayload}, "[clipboard] 单视频档:CF_HDROP(真视频)+ 自定义载荷格式",
+         "[clipboard] 单图片档:CF_DIB + 自定义载荷格式 + CF_HDROP(真图)",
+         {"Sunset.png"}},
+        {"video",
+         [](auto& t) { return R"("videoFile":)" + file_arg(t.stored("v.mp4"), "Clip"); },
+         {kFormatFileDrop, kPayload},
+         "[clipboard] 单视频档:CF_HDROP(真视频)+ 自定义载荷格式",
          {"Clip.mp4"}},
-        {"audio", [](auto& t) { return R"("audioFile":)" + file_arg(t.stored("a.wav")); },
-         {kFormatFileDrop, kPayload}, "[clipboard] 单音频档:CF_HDROP(真音频)+ 自定义载荷格式",
+        {"audio",
+         [](auto& t) { return R"("audioFile":)" + file_arg(t.stored("a.wav")); },
+         {kFormatFileDrop, kPayload},
+         "[clipboard] 单音频档:CF_HDROP(真音频)+ 自定义载荷格式",
          {"a.wav"}},
         {"text file",
-         [](auto& t) { return R"("textFile":[)" + Json(t.stored("s.txt")).dump() + R"(,"Script"])"; },
+         [](auto& t) {
+             return R"("textFile":[)" + Json(t.stored("s.txt")).dump() + R"(,"Script"])";
+         },
          {kFormatFileDrop, kPayload},
-         "[clipboard] 文件态文本档:CF_HDROP(脚本文件)+ 自定义载荷格式", {"Script.txt"}},
-        {"inline text", [](auto&) { return std::string(R"("textValue":"hi")"); },
-         {kFormatUnicodeText, kPayload}, "[clipboard] 内联文本档:CF_UNICODETEXT + 自定义载荷格式",
+         "[clipboard] 文件态文本档:CF_HDROP(脚本文件)+ 自定义载荷格式",
+         {"Script.txt"}},
+        {"inline text",
+         [](auto&) { return std::string(R"("textValue":"hi")"); },
+         {kFormatUnicodeText, kPayload},
+         "[clipboard] 内联文本档:CF_UNICODETEXT + 自定义载荷格式",
          {}},
         {"several files",
          [](auto& t) {
              return R"("files":[)" + file_arg(t.stored("1.png"), "one") + "," +
                     file_arg(t.stored("2.mp4"), "two") + "]";
          },
-         {kFormatFileDrop, kPayload}, "[clipboard] 多选档:CF_HDROP(2 个真文件)+ 自定义载荷格式",
+         {kFormatFileDrop, kPayload},
+         "[clipboard] 多选档:CF_HDROP(2 个真文件)+ 自定义载荷格式",
          {"one.png", "two.mp4"}},
     };
     for (const auto& c : cases) {
@@ -151,9 +166,11 @@ TEST_F(WriteClipboard, SkippedTiersPrintNothing) {
 TEST_F(WriteClipboard, UndecodableImageFallsThroughWithoutStaging) {
     const std::string bad = stored("broken.png");
     expect_null(write(R"("imageFile":)" + file_arg(bad) + R"(,"textValue":" ")"));
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "[clipboard] CF_DIB 位图构建失败,回退载荷文件档:图片解码失败(not an image):" + bad,
-                           "[clipboard] 内联文本档:CF_UNICODETEXT + 自定义载荷格式"}));
+    EXPECT_EQ(
+        lines(),
+        (std::vector<std::string>{
+            "[clipboard] CF_DIB 位图构建失败,回退载荷文件档:图片解码失败(not an image):" + bad,
+            "[clipboard] 内联文本档:CF_UNICODETEXT + 自定义载荷格式"}));
     EXPECT_FALSE(fs::exists(stage_dir()));
     EXPECT_EQ(clipboard->data(kFormatUnicodeText), (Bytes{0x20, 0, 0, 0})) << "a blank and a NUL";
 }
@@ -162,10 +179,12 @@ TEST_F(WriteClipboard, FailingMandatoryFormatFallsToTheNextTier) {
     clipboard->fail_placing(kFormatDib);
     expect_null(write(R"("imageFile":)" + file_arg(image("i.png")) + R"(,"videoFile":)" +
                       file_arg(stored("v.mp4"))));
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "[clipboard] 图片三格式写入失败,回退载荷文件档:SetClipboardData 失败(格式 8)",
-                           "[clipboard] 单视频档:CF_HDROP(真视频)+ 自定义载荷格式"}));
-    EXPECT_EQ(dropped(), std::vector<std::string>{staged("v.mp4")}) << "the video staging replaced the image's";
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{
+                  "[clipboard] 图片三格式写入失败,回退载荷文件档:SetClipboardData 失败(格式 8)",
+                  "[clipboard] 单视频档:CF_HDROP(真视频)+ 自定义载荷格式"}));
+    EXPECT_EQ(dropped(), std::vector<std::string>{staged("v.mp4")})
+        << "the video staging replaced the image's";
     EXPECT_FALSE(fs::exists(stage_dir() / "i.png"));
 }
 
@@ -173,15 +192,17 @@ TEST_F(WriteClipboard, FailingExtraFormatStillCountsAsTheTier) {
     clipboard->fail_placing(kPayload);
     expect_null(write(R"("videoFile":)" + file_arg(stored("v.mp4"))));
     EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "[clipboard] 附加格式 49152 挂载失败(保底格式不受影响):SetClipboardData 失败(格式 49152)",
+                           "[clipboard] 附加格式 49152 挂载失败(保底格式不受影响):SetClipboardData "
+                           "失败(格式 49152)",
                            "[clipboard] 单视频档:CF_HDROP(真视频)+ 自定义载荷格式"}));
     EXPECT_EQ(ids(), std::vector<ClipboardFormat>{kFormatFileDrop});
 }
 
 TEST_F(WriteClipboard, EmptyPayloadCannotBeLockedSoThePayloadFileIsDropped) {
     expect_null(shell.call("write_clipboard_payload", R"({"json":"","payloadOnly":true})"));
-    EXPECT_EQ(lines(), std::vector<std::string>{
-                           "[clipboard] 仅载荷写入失败,回退载荷文件档:GlobalLock 失败(格式 49152)"});
+    EXPECT_EQ(lines(),
+              std::vector<std::string>{
+                  "[clipboard] 仅载荷写入失败,回退载荷文件档:GlobalLock 失败(格式 49152)"});
     EXPECT_EQ(dropped(), std::vector<std::string>{payload_path().string()});
     EXPECT_EQ(test::read_file(payload_path()), "");
 }
@@ -189,9 +210,10 @@ TEST_F(WriteClipboard, EmptyPayloadCannotBeLockedSoThePayloadFileIsDropped) {
 TEST_F(WriteClipboard, FailedRegistrationFailsEveryPayloadTierBeforeTheClipboardIsTouched) {
     clipboard->override_registration("com.norvane.parvel2-nodes-v1", 0x20);
     expect_null(write(R"("payloadOnly":true,"textValue":"t")"));
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "[clipboard] 仅载荷写入失败,回退载荷文件档:自定义载荷格式注册失败",
-                           "[clipboard] 内联文本两格式写入失败,回退载荷文件档:自定义载荷格式注册失败"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{
+                  "[clipboard] 仅载荷写入失败,回退载荷文件档:自定义载荷格式注册失败",
+                  "[clipboard] 内联文本两格式写入失败,回退载荷文件档:自定义载荷格式注册失败"}));
     EXPECT_EQ(ids(), std::vector<ClipboardFormat>{kFormatFileDrop});
 }
 
@@ -202,10 +224,12 @@ TEST_F(WriteClipboard, HeldClipboardFailsEveryTierAndTheCommand) {
                                 R"(,"files":[)" + file_arg(stored("f.txt")) + "]");
     EXPECT_EQ(answer.kind, Answer::Kind::Error);
     EXPECT_EQ(answer.text, "打开剪贴板失败(可能被其它进程持有)");
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "[clipboard] 仅载荷写入失败,回退载荷文件档:打开剪贴板失败(可能被其它进程持有)",
-                           "[clipboard] 视频两格式写入失败,回退载荷文件档:打开剪贴板失败(可能被其它进程持有)",
-                           "[clipboard] 多文件两格式写入失败,回退载荷文件档:打开剪贴板失败(可能被其它进程持有)"}));
+    EXPECT_EQ(
+        lines(),
+        (std::vector<std::string>{
+            "[clipboard] 仅载荷写入失败,回退载荷文件档:打开剪贴板失败(可能被其它进程持有)",
+            "[clipboard] 视频两格式写入失败,回退载荷文件档:打开剪贴板失败(可能被其它进程持有)",
+            "[clipboard] 多文件两格式写入失败,回退载荷文件档:打开剪贴板失败(可能被其它进程持有)"}));
     EXPECT_EQ(ids(), std::vector<ClipboardFormat>{kFormatUnicodeText});
     EXPECT_EQ(test::read_file(payload_path()), kJson) << "the payload file is written first";
 }
@@ -235,14 +259,17 @@ TEST_F(WriteClipboard, ClipboardFileArgumentsNameTheirRecord) {
     };
     const std::string prefix = "invalid args `imageFile` for command `write_clipboard_payload`: ";
     const Case cases[] = {
-        {R"("imageFile":"x.png")", prefix + R"(invalid type: string "x.png", expected struct ClipboardFile)"},
-        {R"("imageFile":[])", prefix + "invalid length 0, expected struct ClipboardFile with 2 elements"},
+        {R"("imageFile":"x.png")",
+         prefix + R"(invalid type: string "x.png", expected struct ClipboardFile)"},
+        {R"("imageFile":[])",
+         prefix + "invalid length 0, expected struct ClipboardFile with 2 elements"},
         {R"("imageFile":{"name":"n"})", prefix + "missing field `path`"},
         {R"("files":[{"path":"a"},7])",
          "invalid args `files` for command `write_clipboard_payload`: invalid type: integer `7`, "
          "expected struct ClipboardFile"},
         {R"("files":{"path":"a"})",
-         "invalid args `files` for command `write_clipboard_payload`: invalid type: map, expected a sequence"},
+         "invalid args `files` for command `write_clipboard_payload`: invalid type: map, expected "
+         "a sequence"},
     };
     for (const auto& c : cases) {
         const Answer answer = write(c.keys);
@@ -253,8 +280,8 @@ TEST_F(WriteClipboard, ClipboardFileArgumentsNameTheirRecord) {
 }
 
 TEST_F(WriteClipboard, ArgumentsAreReadInOrderSoTheFirstBadOneIsReported) {
-    const Answer answer = shell.call("write_clipboard_payload",
-                                     R"({"files":5,"textValue":3,"imageFile":1})");
+    const Answer answer =
+        shell.call("write_clipboard_payload", R"({"files":5,"textValue":3,"imageFile":1})");
     EXPECT_EQ(answer.text,
               "invalid args `json` for command `write_clipboard_payload`: command "
               "write_clipboard_payload missing required key json");
@@ -273,7 +300,8 @@ TEST_F(WriteFilePaths, ThreeFilesGoOnTheClipboardAsAFileDropAlone) {
     expect_null(shell.call("write_clipboard_file_paths", R"({"files":)" + files + "}"));
     EXPECT_EQ(lines(), std::vector<std::string>{"[clipboard] 已写入 CF_HDROP:3 个文件路径"});
     EXPECT_EQ(ids(), std::vector<ClipboardFormat>{kFormatFileDrop});
-    EXPECT_EQ(dropped(), (std::vector<std::string>{staged("clip.mp4"), staged("clip (2).mp4"), staged("3.txt")}));
+    EXPECT_EQ(dropped(), (std::vector<std::string>{staged("clip.mp4"), staged("clip (2).mp4"),
+                                                   staged("3.txt")}));
     EXPECT_FALSE(fs::exists(payload_path())) << "no payload file for plain paths";
 }
 

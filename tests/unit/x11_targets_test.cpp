@@ -1,15 +1,20 @@
 // How clipboard formats are offered as X11 targets and read back from other programs' targets.
+#include "platform/linux/x11_targets.hpp"
+
 #include <gtest/gtest.h>
 
 #include "clipboard_paths/bitmap.hpp"
 #include "platform/clipboard_blocks.hpp"
-#include "platform/linux/x11_targets.hpp"
 
 namespace parvel::platform::x11 {
 namespace {
 
-std::string text_of(const ClipboardBytes& b) { return std::string(b.begin(), b.end()); }
-ClipboardBytes bytes_of(std::string_view s) { return ClipboardBytes(s.begin(), s.end()); }
+std::string text_of(const ClipboardBytes& b) {
+    return std::string(b.begin(), b.end());
+}
+ClipboardBytes bytes_of(std::string_view s) {
+    return ClipboardBytes(s.begin(), s.end());
+}
 
 std::vector<std::string> names_of(const std::vector<Target>& targets) {
     std::vector<std::string> names;
@@ -32,21 +37,25 @@ TEST(X11Targets, PathsThatAreNotAbsoluteCannotBecomeFileUris) {
     EXPECT_EQ(file_uri("C:\\x"), std::nullopt);
     EXPECT_EQ(file_uri("rel/a"), std::nullopt);
     EXPECT_TRUE(served_targets(kFormatFileDrop, std::nullopt, dropfiles_block({u"C:\\x"})).empty());
-    const auto mixed = served_targets(kFormatFileDrop, std::nullopt, dropfiles_block({u"a", u"/b"}));
+    const auto mixed =
+        served_targets(kFormatFileDrop, std::nullopt, dropfiles_block({u"a", u"/b"}));
     ASSERT_FALSE(mixed.empty());
     EXPECT_EQ(text_of(mixed[0].data), "file:///b\r\n");
 }
 
 TEST(X11Targets, RegisteredFormatIsATargetOfItsOwnNameWithTheSameBytes) {
-    const auto targets = served_targets(0xc000, "com.norvane.parvel2-nodes-v1", bytes_of("{\"a\":1}"));
+    const auto targets =
+        served_targets(0xc000, "com.norvane.parvel2-nodes-v1", bytes_of("{\"a\":1}"));
     ASSERT_EQ(names_of(targets), std::vector<std::string>{"com.norvane.parvel2-nodes-v1"});
     EXPECT_EQ(text_of(targets[0].data), "{\"a\":1}");
     EXPECT_TRUE(served_targets(0xc001, std::nullopt, bytes_of("x")).empty()) << "unknown id";
 }
 
 TEST(X11Targets, TextIsOfferedAsUtf8) {
-    const auto targets = served_targets(kFormatUnicodeText, std::nullopt, unicode_text_block(u"h\u00e9 \U0001F600"));
-    ASSERT_EQ(names_of(targets), (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8"}));
+    const auto targets =
+        served_targets(kFormatUnicodeText, std::nullopt, unicode_text_block(u"h\u00e9 \U0001F600"));
+    ASSERT_EQ(names_of(targets),
+              (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8"}));
     EXPECT_EQ(text_of(targets[0].data), "h\u00e9 \U0001F600");
 }
 

@@ -7,7 +7,8 @@
 
 namespace parvel::platform {
 
-std::optional<std::string> overwrite_file(const std::filesystem::path& path, std::string_view bytes) {
+std::optional<std::string> overwrite_file(const std::filesystem::path& path,
+                                          std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return last_os_error();
     std::optional<std::string> cause;

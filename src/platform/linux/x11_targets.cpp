@@ -11,14 +11,17 @@ constexpr std::uint32_t kBitFields = 3;
 
 std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+           static_cast<std::uint32_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 void append_u32(ClipboardBytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-ClipboardBytes bytes_of(std::string_view text) { return ClipboardBytes(text.begin(), text.end()); }
+ClipboardBytes bytes_of(std::string_view text) {
+    return ClipboardBytes(text.begin(), text.end());
+}
 
 bool is_unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -176,10 +179,14 @@ std::vector<std::string> requested_targets(ClipboardFormat format,
         return {*registered_name};
     }
     switch (format) {
-        case kFormatFileDrop: return {kTargetUriList, kTargetGnomeCopiedFiles};
-        case kFormatDib: return {kTargetBmp};
-        case kFormatUnicodeText: return {kTargetUtf8String, kTargetPlainUtf8};
-        default: return {};
+        case kFormatFileDrop:
+            return {kTargetUriList, kTargetGnomeCopiedFiles};
+        case kFormatDib:
+            return {kTargetBmp};
+        case kFormatUnicodeText:
+            return {kTargetUtf8String, kTargetPlainUtf8};
+        default:
+            return {};
     }
 }
 
@@ -199,8 +206,10 @@ std::optional<ClipboardBytes> block_from_target(ClipboardFormat format, std::str
                 return std::nullopt;
             }
             return ClipboardBytes(data.begin() + kBmpFileHeaderSize, data.end());
-        case kFormatUnicodeText: return unicode_text_block(utf16_of(text));
-        default: return std::nullopt;
+        case kFormatUnicodeText:
+            return unicode_text_block(utf16_of(text));
+        default:
+            return std::nullopt;
     }
 }
 

@@ -15,7 +15,9 @@ using platform::ClipboardFormat;
 using platform::MovableBlock;
 using Targets = std::vector<platform::x11::Target>;
 
-GtkClipboard* system_clipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+GtkClipboard* system_clipboard() {
+    return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+}
 
 // Served from the main loop when another program (or this one) asks for a target.
 void serve_target(GtkClipboard*, GtkSelectionData* selection, guint index, gpointer data) {
@@ -24,14 +26,17 @@ void serve_target(GtkClipboard*, GtkSelectionData* selection, guint index, gpoin
                            target.data.data(), static_cast<gint>(target.data.size()));
 }
 
-void drop_targets(GtkClipboard*, gpointer data) { delete static_cast<Targets*>(data); }
+void drop_targets(GtkClipboard*, gpointer data) {
+    delete static_cast<Targets*>(data);
+}
 
 // Takes ownership of the clipboard with these targets; none leaves it owned and empty.
 bool publish(Targets targets) {
     return call_on_main_loop<bool>([targets = std::move(targets)](auto promise) mutable {
         std::vector<GtkTargetEntry> entries;
         for (std::size_t i = 0; i < targets.size(); ++i) {
-            entries.push_back({const_cast<gchar*>(targets[i].name.c_str()), 0, static_cast<guint>(i)});
+            entries.push_back(
+                {const_cast<gchar*>(targets[i].name.c_str()), 0, static_cast<guint>(i)});
         }
         GtkTargetEntry none{};
         auto* served = new Targets(std::move(targets));
@@ -45,7 +50,8 @@ bool publish(Targets targets) {
 }
 
 void on_contents(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
-    auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<ClipboardBytes>>>*>(data);
+    auto* promise =
+        static_cast<std::shared_ptr<std::promise<std::optional<ClipboardBytes>>>*>(data);
     const gint length = gtk_selection_data_get_length(selection);
     if (length < 0) {
         (*promise)->set_value(std::nullopt);
@@ -65,7 +71,7 @@ std::optional<ClipboardBytes> request_target(const std::string& target) {
 }
 
 class Session : public platform::ClipboardSession {
-public:
+  public:
     explicit Session(const platform::FormatRegistry& registry) : registry_(registry) {}
     ~Session() override { close(); }
 
@@ -77,7 +83,8 @@ public:
 
     bool set_data(ClipboardFormat format, MovableBlock block) override {
         if (!emptied_) return false;
-        auto targets = platform::x11::served_targets(format, registry_.name_of(format), block.bytes());
+        auto targets =
+            platform::x11::served_targets(format, registry_.name_of(format), block.bytes());
         if (targets.empty()) return false;
         for (auto& target : targets) {
             auto same = [&](const auto& t) { return t.name == target.name; };
@@ -106,7 +113,7 @@ public:
         return published_;
     }
 
-private:
+  private:
     const platform::FormatRegistry& registry_;
     Targets placed_;
     bool emptied_ = false;

@@ -8,12 +8,12 @@
 namespace parvel::gtk {
 
 class GtkSelectionClipboard : public platform::Clipboard {
-public:
+  public:
     platform::ClipboardFormat register_format(std::string_view name) override;
     // Never refused: X11 has no opening of the clipboard that excludes other programs.
     std::unique_ptr<platform::ClipboardSession> open() override;
 
-private:
+  private:
     platform::FormatRegistry registry_;
 };
 

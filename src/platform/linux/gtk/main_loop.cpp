@@ -10,7 +10,9 @@ gboolean run_posted(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void drop_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void drop_posted(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
 
 }  // namespace
 
@@ -27,8 +29,12 @@ void post_to_main_loop(std::function<void()> work) {
     g_source_unref(source);
 }
 
-bool on_main_loop_thread() { return g_main_context_is_owner(g_main_context_default()) != FALSE; }
+bool on_main_loop_thread() {
+    return g_main_context_is_owner(g_main_context_default()) != FALSE;
+}
 
-void iterate_main_loop_once() { g_main_context_iteration(g_main_context_default(), TRUE); }
+void iterate_main_loop_once() {
+    g_main_context_iteration(g_main_context_default(), TRUE);
+}
 
 }  // namespace parvel::gtk

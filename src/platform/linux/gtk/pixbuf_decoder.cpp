@@ -39,9 +39,8 @@ Expected<platform::DecodedImage> PixbufDecoder::decode(const std::string& path) 
         g_clear_error(&error);
         return Failure{std::move(cause)};
     }
-    std::shared_ptr<const void> owner(pixbuf, [](const void* p) {
-        g_object_unref(const_cast<void*>(p));
-    });
+    std::shared_ptr<const void> owner(pixbuf,
+                                      [](const void* p) { g_object_unref(const_cast<void*>(p)); });
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
     const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
     if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||

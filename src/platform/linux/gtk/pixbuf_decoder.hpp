@@ -5,7 +5,7 @@
 namespace parvel::gtk {
 
 class PixbufDecoder : public platform::ImageDecoder {
-public:
+  public:
     Expected<platform::ImageSize> read_size(const std::string& path) override;
     Expected<platform::DecodedImage> decode(const std::string& path) override;
 };
