@@ -1,5 +1,7 @@
+#include "image_store/image_thumbnail.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "video_store/video_poster.hpp"
 
 namespace parvel {
 
@@ -9,6 +11,8 @@ std::vector<CommandEntry> application_commands() {
         for (auto& e : entries) all.push_back(std::move(e));
     };
     add(workflow_commands());
+    add(image_thumbnail_commands());
+    add(video_poster_commands());
     return all;
 }
 
