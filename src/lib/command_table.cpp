@@ -1,3 +1,4 @@
+#include "audio_store/waveform_cache.hpp"
 #include "image_store/image_thumbnail.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
@@ -13,6 +14,7 @@ std::vector<CommandEntry> application_commands() {
     add(workflow_commands());
     add(image_thumbnail_commands());
     add(video_poster_commands());
+    add(waveform_commands());
     return all;
 }
 
