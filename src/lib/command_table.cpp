@@ -1,8 +1,11 @@
+#include "audio_store/audio_store.hpp"
 #include "audio_store/waveform_cache.hpp"
+#include "image_store/image_store.hpp"
 #include "image_store/image_thumbnail.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
 #include "video_store/video_poster.hpp"
+#include "video_store/video_store.hpp"
 
 namespace parvel {
 
@@ -12,6 +15,9 @@ std::vector<CommandEntry> application_commands() {
         for (auto& e : entries) all.push_back(std::move(e));
     };
     add(workflow_commands());
+    add(image_store_commands());
+    add(video_store_commands());
+    add(audio_store_commands());
     add(image_thumbnail_commands());
     add(video_poster_commands());
     add(waveform_commands());
