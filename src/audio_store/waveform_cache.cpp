@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "kit/temp_file.hpp"
 #include "kit/text.hpp"
 #include "lib/workflow.hpp"
+#include "platform/files.hpp"
 
 namespace parvel {
 namespace fs = std::filesystem;
@@ -24,6 +24,8 @@ constexpr std::string_view kWriteFailed = "写入音波文件失败";
 constexpr std::string_view kReadFailed = "读取音波文件失败";
 constexpr std::string_view kParseFailed = "解析音波文件失败: ";
 constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+constexpr size_t kReadChunk = 64 * 1024;
 
 const std::vector<std::string_view> kFields = {"md5", "duration", "sampleRate", "peaks"};
 
@@ -99,21 +101,12 @@ Json parse_cache_text(const std::string& text) {
     }
 }
 
-// The whole file as text; failures are the system's error text.
 std::string read_text_file(const fs::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (file == nullptr) fail(with_cause(kReadFailed, last_os_error()));
     std::string text;
-    char buf[64 * 1024];
-    while (true) {
-        const size_t n = std::fread(buf, 1, sizeof buf, file);
-        text.append(buf, n);
-        if (n < sizeof buf) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const std::string cause = failed ? last_os_error() : std::string();
-    std::fclose(file);
-    if (failed) fail(with_cause(kReadFailed, cause));
+    const auto read = platform::read_file_in_chunks(path, kReadChunk, [&text](auto piece) {
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    });
+    if (!read) fail(with_cause(kReadFailed, read.error()));
     if (!is_valid_utf8(text)) fail(with_cause(kReadFailed, kNotUtf8));
     return text;
 }

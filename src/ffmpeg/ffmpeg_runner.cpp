@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "fs_util/fs_util.hpp"
 #include "kit/error.hpp"
-#include "kit/text.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "shell/shell_api.hpp"
@@ -28,12 +28,8 @@ bool is_program_file(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::string path_text(const fs::path& path) {
-    return utf8_lossy(path.native());
-}
-
 std::string cannot_run(const fs::path& program, std::string_view cause) {
-    return std::string(kCannotRunHead) + path_text(program) + "): " + std::string(cause);
+    return std::string(kCannotRunHead) + path_to_utf8_lossy(program) + "): " + std::string(cause);
 }
 
 }  // namespace
@@ -44,7 +40,8 @@ Expected<fs::path> find_ffmpeg(const fs::path& resource_dir) {
     for (const fs::path& candidate : {in_folder, resource_dir / exe}) {
         if (is_program_file(candidate)) return candidate;
     }
-    return Failure{std::string(kMissingHead) + path_text(in_folder) + std::string(kMissingTail)};
+    return Failure{std::string(kMissingHead) + path_to_utf8_lossy(in_folder) +
+                   std::string(kMissingTail)};
 }
 
 Expected<FfmpegOutput> run_ffmpeg(const ShellApi& shell, const std::vector<std::string>& job_args) {

@@ -4,6 +4,7 @@
 
 #include "ffmpeg/ffmpeg_runner.hpp"
 #include "ffmpeg/ffmpeg_text.hpp"
+#include "fs_util/fs_util.hpp"
 #include "image_store/image_probe.hpp"
 #include "kit/temp_file.hpp"
 #include "thumbs/picture_request.hpp"
@@ -30,7 +31,7 @@ Reply ensure_image_thumbnail(CommandCall& call) {
     const PictureRequest request = read_picture_request(call, kImageSource);
     const std::string thumb_ext = thumbnail_ext(request.ext);
     const fs::path target = request.thumbs_dir / (request.md5 + "." + thumb_ext);
-    if (is_regular_file_at(target)) return Json(picture_path_text(target));
+    if (is_regular_file_at(target)) return Json(path_to_utf8_lossy(target));
     return Json(run_job(kTask, [&] {
         return make_thumbnail_task(call.shell, request.source, request.thumbs_dir, request.md5,
                                    thumb_ext, target);
@@ -46,7 +47,7 @@ std::string thumbnail_ext(const std::string& lower_ext) {
 std::string make_thumbnail_task(const ShellApi& shell, const fs::path& source,
                                 const fs::path& thumbs_dir, const std::string& md5,
                                 const std::string& thumb_ext, const fs::path& target) {
-    if (small_enough(source)) return picture_path_text(source);
+    if (small_enough(source)) return path_to_utf8_lossy(source);
     create_thumbs_dir(thumbs_dir, kFolderFailed);
     const fs::path temp = thumbs_dir / (md5 + temp_suffix() + "." + thumb_ext);
     if (!is_utf8_path(source)) fail(std::string(kSourceNotUtf8));
@@ -64,7 +65,7 @@ std::string make_thumbnail_task(const ShellApi& shell, const fs::path& source,
         fail(std::string(kFfmpegFailed) + stderr_text(run->stderr_bytes));
     }
     move_picture_into_place(temp, target, kPlaceFailed);
-    return picture_path_text(target);
+    return path_to_utf8_lossy(target);
 }
 
 std::vector<CommandEntry> image_thumbnail_commands() {

@@ -4,6 +4,7 @@
 #include "image_store/image_thumbnail.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "video_store/video_jobs.hpp"
 #include "video_store/video_poster.hpp"
 #include "video_store/video_store.hpp"
 
@@ -20,6 +21,7 @@ std::vector<CommandEntry> application_commands() {
     add(audio_store_commands());
     add(image_thumbnail_commands());
     add(video_poster_commands());
+    add(video_job_commands());
     add(waveform_commands());
     return all;
 }

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "fs_util/fs_util.hpp"
 #include "kit/digest.hpp"
 #include "kit/os_error.hpp"
 #include "kit/text.hpp"
@@ -37,13 +38,9 @@ PictureRequest read_picture_request(CommandCall& call, const PictureSource& kind
     request.source = workflow / kind.media_folder / (request.md5 + "." + request.ext);
     request.thumbs_dir = workflow / "thumbs";
     if (!is_regular_file_at(request.source)) {
-        fail(std::string(kind.missing_source) + picture_path_text(request.source));
+        fail(std::string(kind.missing_source) + path_to_utf8_lossy(request.source));
     }
     return request;
-}
-
-std::string picture_path_text(const fs::path& path) {
-    return utf8_lossy(path.native());
 }
 
 bool is_utf8_path(const fs::path& path) {

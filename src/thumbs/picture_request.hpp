@@ -32,8 +32,6 @@ struct PictureRequest {
 // "非法的 md5", "非法的扩展名") and that the stored source is a regular file.
 PictureRequest read_picture_request(CommandCall& call, const PictureSource& kind);
 
-// A path as the page receives it: UTF-8, every unconvertible part replaced by U+FFFD.
-std::string picture_path_text(const std::filesystem::path& path);
 // A path handed to ffmpeg, which must be valid UTF-8.
 bool is_utf8_path(const std::filesystem::path& path);
 

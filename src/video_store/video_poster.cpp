@@ -2,6 +2,7 @@
 
 #include "ffmpeg/ffmpeg_runner.hpp"
 #include "ffmpeg/ffmpeg_text.hpp"
+#include "fs_util/fs_util.hpp"
 #include "kit/temp_file.hpp"
 #include "thumbs/picture_request.hpp"
 
@@ -26,7 +27,7 @@ constexpr std::string_view kSeeks[] = {"1.000", "0.000"};
 Reply ensure_video_poster(CommandCall& call) {
     const PictureRequest request = read_picture_request(call, kVideoSource);
     const fs::path target = request.thumbs_dir / (request.md5 + std::string(kPosterSuffix));
-    if (is_regular_file_at(target)) return Json(picture_path_text(target));
+    if (is_regular_file_at(target)) return Json(path_to_utf8_lossy(target));
     return Json(run_job(kTask, [&] {
         return make_poster_task(call.shell, request.source, request.thumbs_dir, request.md5,
                                 target);
@@ -58,7 +59,7 @@ std::string make_poster_task(const ShellApi& shell, const fs::path& source,
         }
         if (run->exit_code == 0 && is_regular_file_at(temp)) {
             move_picture_into_place(temp, target, kPlaceFailed);
-            return picture_path_text(target);
+            return path_to_utf8_lossy(target);
         }
         last_failure = stderr_text(run->stderr_bytes);
     }
