@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "json_reader/json_reader.hpp"
 #include "kit/digest.hpp"
 #include "kit/os_error.hpp"
 #include "kit/temp_file.hpp"
@@ -88,17 +89,9 @@ Json parse_cache_text(const std::string& text) {
         }
         return true;
     };
-    try {
-        return Json::parse(text, no_duplicates);
-    } catch (const Json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.N] " tag; the rest names line and column.
-        std::string_view reason = e.what();
-        if (const auto tag_end = reason.find("] ");
-            reason.starts_with("[") && tag_end != reason.npos) {
-            reason.remove_prefix(tag_end + 2);
-        }
-        fail(std::string(kParseFailed) + std::string(reason));
-    }
+    auto value = read_json(text, no_duplicates);
+    if (!value) fail(std::string(kParseFailed) + value.error());
+    return std::move(*value);
 }
 
 std::string read_text_file(const fs::path& path) {

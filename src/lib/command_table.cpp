@@ -1,5 +1,6 @@
 #include "audio_store/audio_store.hpp"
 #include "audio_store/waveform_cache.hpp"
+#include "image_store/backend_upload.hpp"
 #include "image_store/image_store.hpp"
 #include "image_store/image_thumbnail.hpp"
 #include "lib/dispatcher.hpp"
@@ -20,6 +21,7 @@ std::vector<CommandEntry> application_commands() {
     add(video_store_commands());
     add(audio_store_commands());
     add(image_thumbnail_commands());
+    add(backend_upload_commands());
     add(video_poster_commands());
     add(video_job_commands());
     add(waveform_commands());
