@@ -1,5 +1,6 @@
 #include "audio_store/audio_store.hpp"
 #include "audio_store/waveform_cache.hpp"
+#include "clipboard_paths/clipboard_commands.hpp"
 #include "image_store/backend_upload.hpp"
 #include "image_store/image_store.hpp"
 #include "image_store/image_thumbnail.hpp"
@@ -25,6 +26,7 @@ std::vector<CommandEntry> application_commands() {
     add(video_poster_commands());
     add(video_job_commands());
     add(waveform_commands());
+    add(clipboard_paths_commands());
     return all;
 }
 
