@@ -10,11 +10,22 @@ constexpr std::string_view kTemplate = R"JS((() => {
   "use strict";
   const label = @LABEL@;
   const canListen = @CAN_LISTEN@;
+  const key = @KEY@;
   const handlers = new Map();
+  const counts = new Map();
+  const post = window.fetch.bind(window);
   let nextId = 1;
+  // The shell learns which events the page listens to (a page that listens to its window's
+  // close requests closes the window itself).
+  const tell = (command, event) =>
+    post("app://localhost/__ipc/" + encodeURIComponent("plugin:event|" + command), {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Parvel-Key": key },
+      body: JSON.stringify({ event }),
+    }).catch(() => {});
   const bridge = Object.freeze({
     label,
-    key: @KEY@,
+    key,
     _emit(event, payload) {
       for (const entry of Array.from(handlers.values())) {
         if (entry.event !== event) continue;
@@ -28,12 +39,25 @@ constexpr std::string_view kTemplate = R"JS((() => {
     listen(event, handler) {
       if (!canListen) throw new Error("event.listen not allowed on window " + label);
       if (typeof handler !== "function") throw new TypeError("listen needs a function");
+      const name = String(event);
       const id = nextId++;
-      handlers.set(id, { event: String(event), handler });
+      handlers.set(id, { event: name, handler });
+      const count = (counts.get(name) || 0) + 1;
+      counts.set(name, count);
+      if (count === 1) tell("listen", name);
       return id;
     },
     unlisten(id) {
+      const entry = handlers.get(id);
+      if (!entry) return;
       handlers.delete(id);
+      const count = counts.get(entry.event) - 1;
+      if (count > 0) {
+        counts.set(entry.event, count);
+      } else {
+        counts.delete(entry.event);
+        tell("unlisten", entry.event);
+      }
     },
   });
   Object.defineProperty(window, "__PARVEL__", { value: bridge, enumerable: false, configurable: false, writable: false });

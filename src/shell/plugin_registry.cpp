@@ -14,6 +14,11 @@ void PluginRegistry::add(std::unique_ptr<Plugin> plugin) {
     plugins_.push_back(std::move(plugin));
 }
 
+std::vector<std::unique_ptr<Plugin>> PluginRegistry::take_all() {
+    commands_.clear();
+    return std::move(plugins_);
+}
+
 Plugin* PluginRegistry::find(std::string_view name) const {
     for (const auto& p : plugins_) {
         if (p->name() == name) return p.get();

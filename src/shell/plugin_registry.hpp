@@ -18,6 +18,8 @@ public:
     void add(std::unique_ptr<Plugin> plugin);
     Plugin* find(std::string_view name) const;
     const std::vector<std::unique_ptr<Plugin>>& all() const { return plugins_; }
+    // Empties the registry, handing its plug-ins over in order.
+    std::vector<std::unique_ptr<Plugin>> take_all();
     // Every plug-in's page script, in registration order.
     std::string page_scripts() const;
 

@@ -41,6 +41,10 @@ public:
 
     // Ends the event loop; the process then exits with `code` after the exit event.
     virtual void request_exit(int code) = 0;
+
+    // The page of window `label` started or stopped listening to `event`: the shell then
+    // knows whether the page handles, for instance, its window's close requests itself.
+    virtual void set_page_listening(std::string_view label, std::string_view event, bool on) {}
 };
 
 }  // namespace parvel

@@ -138,7 +138,7 @@ TEST(BridgeGuard, WhoMayCall) {
 TEST(BridgeScript, CarriesLabelKeyAndListenSwitch) {
     const std::string script = bridge_script({"wf-wf-1", "ab\"cd", true, "/*plugin*/"});
     EXPECT_NE(script.find(R"(const label = "wf-wf-1";)"), std::string::npos);
-    EXPECT_NE(script.find(R"(key: "ab\"cd",)"), std::string::npos);
+    EXPECT_NE(script.find(R"(const key = "ab\"cd";)"), std::string::npos);
     EXPECT_NE(script.find("const canListen = true;"), std::string::npos);
     EXPECT_TRUE(script.ends_with("/*plugin*/"));
     EXPECT_NE(bridge_script({"login-window", "k", false, ""}).find("const canListen = false;"), std::string::npos);
