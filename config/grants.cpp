@@ -11,8 +11,8 @@ const Ops kAppOps = {"app|name", "app|version", "app|identifier", "app|shell_ver
                          "app|installer_type", "app|multiple_windows_supported",
                          "app|register_listener", "app|remove_listener"};
 const Ops kEventOps = {"event|emit", "event|emit_to", "event|listen", "event|unlisten"};
-const Ops kDialogOps = {"dialog|message", "dialog|open", "dialog|save"};
-const Ops kOpenerOps = {"opener|open_url", "opener|reveal_item_in_dir"};
+const Ops kDialogOps = {"dialog|message", "dialog|confirm", "dialog|open", "dialog|save"};
+const Ops kOpenerOps = {"opener|open_url", "opener|reveal"};
 const Ops kProcessOps = {"process|exit", "process|restart"};
 const Ops kStoreOps = {"store|load",    "store|get_store", "store|get",    "store|set",
                            "store|has",     "store|delete",    "store|clear",  "store|reset",
@@ -50,7 +50,8 @@ const Ops kTrayOps = {"tray|new",         "tray|get_by_id",   "tray|remove_by_id
                           "tray|set_icon",    "tray|set_menu",    "tray|set_title",
                           "tray|set_tooltip", "tray|set_visible", "tray|set_icon_as_template",
                           "tray|set_show_menu_on_left_click", "tray|set_temp_dir_path"};
-const Ops kResourceOps = {"resources|close"};
+// Releasing a handle the page holds (a store's).
+const Ops kResourceOps = {"store|close"};
 
 constexpr std::string_view kMain = "main";
 constexpr std::string_view kWorkflowWindows = "wf-*";

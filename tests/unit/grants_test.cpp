@@ -48,6 +48,9 @@ TEST(Grants, LabelTimesOperation) {
         {"login-window", "event|listen", false},
         {"login-window", "event|emit", false},
         {"login-window", "updater|check", false},
+        {"login-window", "store|close", false},
+        {"main", "store|close", true},
+        {"main", "dialog|confirm", true},
         // The player: events and its own focus only.
         {"fullscreen-window", "event|listen", true},
         {"fullscreen-window", "event|emit_to", true},
@@ -68,8 +71,9 @@ TEST(Grants, LabelTimesOperation) {
 }
 
 TEST(Grants, SetSizes) {
-    EXPECT_EQ(app_grants().operations_for("main").size(), 125u);
-    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 125u);
+    // The application pages' set, with the confirmation box as an operation of its own.
+    EXPECT_EQ(app_grants().operations_for("main").size(), 126u);
+    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 126u);
     EXPECT_EQ(app_grants().operations_for("login-window").size(), 17u);
     EXPECT_EQ(app_grants().operations_for("fullscreen-window").size(), 5u);
 }

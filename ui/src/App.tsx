@@ -1,5 +1,6 @@
 // Chooses what the page shows by the label of the window that shows it. The real screens
 // (application, login, player) replace these placeholders as they are built.
+import { AppToaster } from "../shell";
 
 /** The kinds of page, by window label. */
 export type PageKind = "app" | "login" | "player";
@@ -19,8 +20,11 @@ export function pageKindOf(label: string): PageKind {
 export function App({ label = currentLabel() }: { label?: string }) {
   const kind = pageKindOf(label);
   return (
-    <div data-page={kind} data-label={label}>
-      {kind === "login" ? "登录" : kind === "player" ? "全屏播放" : "Parvel 2"}
-    </div>
+    <>
+      <div data-page={kind} data-label={label}>
+        {kind === "login" ? "登录" : kind === "player" ? "全屏播放" : "Parvel 2"}
+      </div>
+      <AppToaster />
+    </>
   );
 }
