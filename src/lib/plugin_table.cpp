@@ -1,7 +1,13 @@
 #include "lib/plugin_table.hpp"
 
+#include "config/app_config.hpp"
+#include "kv_store/store_plugin.hpp"
+#include "lib/app_identity.hpp"
 #include "lib/run.hpp"
+#include "platform/paths.hpp"
 #include "single_instance/single_instance_plugin.hpp"
+#include "updater/http_update_transport.hpp"
+#include "updater/updater_plugin.hpp"
 
 namespace parvel {
 
@@ -10,6 +16,12 @@ namespace parvel {
 std::vector<std::unique_ptr<Plugin>> app_plugins() {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<SingleInstancePlugin>(on_second_instance));
+    // An install replaces the folder of the running executable.
+    plugins.push_back(std::make_unique<UpdaterPlugin>(std::make_shared<Updater>(
+        updater_config_from(config::updater_settings(), kAppVersion, platform::executable_dir(),
+                            platform::temp_dir()),
+        std::make_shared<HttpUpdateTransport>())));
+    plugins.push_back(std::make_unique<StorePlugin>());
     return plugins;
 }
 

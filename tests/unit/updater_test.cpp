@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <map>
 
+#include "config/app_config.hpp"
+#include "config/grants.hpp"
 #include "kit/error.hpp"
+#include "shell/plugin_registry.hpp"
 #include "support/test_env.hpp"
 #include "support/update_package.hpp"
 #include "updater/folder_swap.hpp"
@@ -16,6 +19,7 @@
 #include "updater/package_signature.hpp"
 #include "updater/semver.hpp"
 #include "updater/update_sessions.hpp"
+#include "updater/updater_plugin.hpp"
 
 namespace parvel {
 namespace {
@@ -481,6 +485,71 @@ TEST_F(UpdateSessionsTest, NoUpdateGivesNoHandleAndHandlesStayWithTheirWindow) {
     EXPECT_EQ(error_of([&] { sessions_.install("main", rid); }), "更新尚未下载");
     sessions_.release_window("main");
     EXPECT_EQ(error_of([&] { sessions_.download("main", rid); }), unknown);
+}
+
+TEST(UpdaterSettings, TheCompiledInSettingsMakeAWorkingConfiguration) {
+    const UpdaterConfig c =
+        updater_config_from(config::updater_settings(), "0.0.1", "/opt/p", "/tmp");
+    ASSERT_EQ(c.endpoints.size(), 1u);
+    EXPECT_TRUE(c.endpoints[0].ends_with(":8000/api/app/version")) << c.endpoints[0];
+    EXPECT_TRUE(c.allow_insecure_transport);
+    EXPECT_EQ(c.public_key.size(), 152u);
+    EXPECT_TRUE(parse_minisign_public_key(c.public_key));
+    EXPECT_EQ(c.target, "linux-x86_64");
+
+    const UpdaterConfig bare = updater_config_from(Json::object(), "0.0.1", "/opt/p", "/tmp");
+    EXPECT_TRUE(bare.endpoints.empty());
+    EXPECT_FALSE(bare.allow_insecure_transport);
+}
+
+// The plug-in as the shell runs it: routed by the plug-in registry under the shipped grants.
+class UpdaterPluginTest : public UpdaterTest {
+  protected:
+    UpdaterPluginTest() {
+        plugins_.add(
+            std::make_unique<UpdaterPlugin>(std::make_shared<Updater>(config(), transport_)));
+    }
+
+    Answer call(std::string command, std::string json, std::string label = "main") {
+        Answer answer;
+        Invoke invoke{"plugin:updater|" + command, Args::from_json(std::move(json)),
+                      std::move(label), Responder([&](Answer a) { answer = std::move(a); }),
+                      &shell_.shell};
+        plugins_.invoke(config::app_grants(), std::move(invoke));
+        return answer;
+    }
+
+    test::ShellFixture shell_;
+    PluginRegistry plugins_;
+};
+
+TEST_F(UpdaterPluginTest, OnlyTheApplicationPagesMayUpdate) {
+    offer("1.2.0", release_signature());
+    for (const char* label : {"login-window", "fullscreen-window"}) {
+        EXPECT_EQ(call("check", "{}", label).text,
+                  std::string("updater.check not allowed on window ") + label);
+    }
+    EXPECT_TRUE(transport_->requested.empty());
+}
+
+TEST_F(UpdaterPluginTest, PageFlowFromCheckToClose) {
+    offer("1.2.0", release_signature());
+    const Answer found = call("check", "{}", "wf-wf-1");
+    ASSERT_EQ(found.kind, Answer::Kind::Json) << found.text;
+    const std::string rid = std::to_string(Json::parse(found.text)["rid"].get<std::uint64_t>());
+
+    const Answer installed = call("download_and_install", R"({"rid": )" + rid + "}", "wf-wf-1");
+    ASSERT_EQ(installed.kind, Answer::Kind::Json) << installed.text;
+    const auto events = shell_.shell.events();
+    EXPECT_EQ(Json::parse(installed.text)["progressEvents"], events.size());
+    for (const auto& e : events) {
+        EXPECT_EQ(e.target, "wf-wf-1");
+        EXPECT_EQ(e.name, "updater://progress");
+    }
+    EXPECT_EQ(test::read_file(install_dir_ / "parvel2"), "new program");
+
+    EXPECT_EQ(call("close", R"({"rid": )" + rid + "}", "wf-wf-1").text, "null");
+    EXPECT_EQ(call("install", R"({"rid": )" + rid + "}", "wf-wf-1").text, "未知的更新句柄: " + rid);
 }
 
 class PackageArchiveTest : public ::testing::Test {
