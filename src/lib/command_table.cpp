@@ -1,4 +1,6 @@
 #include "audio_store/audio_store.hpp"
+#include "bridge/bridge_commands.hpp"
+#include "http_probe/http_probe.hpp"
 #include "image_store/image_store.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
@@ -15,6 +17,8 @@ std::vector<CommandEntry> application_commands() {
     add(image_store_commands());
     add(video_store_commands());
     add(audio_store_commands());
+    add(bridge_commands());
+    add(http_probe_commands());
     return all;
 }
 
