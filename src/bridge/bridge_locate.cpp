@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string program_name() { return std::string("bridge") + platform::kExeSuffix; }
+std::string program_name() {
+    return std::string("bridge") + platform::kExeSuffix;
+}
 
 std::string missing_program_message() {
     std::string text(bridge_text::kMissingProgram);

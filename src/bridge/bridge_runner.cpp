@@ -50,7 +50,8 @@ std::string start_failed_message(const fs::path& program, std::string_view cause
 std::string timed_out_message(BridgeTarget target, std::string_view tail) {
     std::string text(bridge_label(target));
     text += bridge_text::kTimedOutMiddle;
-    text += std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kShippedTimeLimit).count());
+    text +=
+        std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kShippedTimeLimit).count());
     text += bridge_text::kTimedOutTail;
     text += '\n';
     text += tail;

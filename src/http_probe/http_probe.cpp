@@ -17,7 +17,7 @@ constexpr size_t kMaxBodyBytes = 2 * 1024 * 1024;
 
 // Collects the first kMaxBodyBytes of the content and stops reading there.
 class CappedBody {
-public:
+  public:
     bool take(std::span<const std::uint8_t> piece) {
         const size_t room = kMaxBodyBytes - bytes_.size();
         const size_t n = std::min(room, piece.size());
@@ -26,11 +26,13 @@ public:
     }
     const std::string& bytes() const { return bytes_; }
 
-private:
+  private:
     std::string bytes_;
 };
 
-HttpProbeHeader read_header(const RecordReader& r) { return {r.text("name"), r.text("value")}; }
+HttpProbeHeader read_header(const RecordReader& r) {
+    return {r.text("name"), r.text("value")};
+}
 
 HttpProbeRequest read_request(const RecordReader& r) {
     HttpProbeRequest request;
@@ -80,7 +82,8 @@ HttpProbeResponse http_probe(const HttpProbeRequest& request, const HttpProbeLim
     };
     receiver.on_data = [&body](std::span<const std::uint8_t> piece) { return body.take(piece); };
 
-    const platform::HttpExchange exchange = platform::http_send(std::move(client_request), receiver);
+    const platform::HttpExchange exchange =
+        platform::http_send(std::move(client_request), receiver);
     if (refused_redirect) fail(with_cause(probe_text::kRequestFailed, *refused_redirect));
     // A failure while the content is read keeps what arrived; only a missing answer fails.
     if (exchange.failure && exchange.failure->stage == platform::HttpStage::Request) {

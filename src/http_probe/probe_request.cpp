@@ -58,7 +58,8 @@ bool is_http_token(std::string_view text) {
 std::string probe_method(std::string_view method) {
     const std::string upper = ascii_upper(trim_unicode_ws(method));
     if (upper.empty()) return "GET";
-    if (!is_http_token(upper)) refuse("the method " + json_string_literal(upper) + " is not an HTTP token");
+    if (!is_http_token(upper))
+        refuse("the method " + json_string_literal(upper) + " is not an HTTP token");
     return upper;
 }
 

@@ -31,7 +31,8 @@ std::optional<UrlOrigin> url_origin(std::string_view url) {
         host = authority.substr(0, colon);
         const std::string_view port = authority.substr(colon + 1);
         if (!port.empty()) {
-            const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), origin.port);
+            const auto [end, ec] =
+                std::from_chars(port.data(), port.data() + port.size(), origin.port);
             if (ec != std::errc() || end != port.data() + port.size()) return std::nullopt;
         }
     }

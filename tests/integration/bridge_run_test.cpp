@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 // Real time that leaps past the 600 s limit once `trigger` exists, so that a run reaches its
 // deadline exactly when the stand-in has got where the test wants it, without waiting for it.
 class LeapingClock final : public Clock {
-public:
+  public:
     explicit LeapingClock(fs::path trigger) : trigger_(std::move(trigger)) {}
     std::chrono::system_clock::time_point now() const override {
         return std::chrono::system_clock::now() + offset();
@@ -37,7 +37,7 @@ public:
     }
     void sleep_for(std::chrono::nanoseconds span) override { std::this_thread::sleep_for(span); }
 
-private:
+  private:
     std::chrono::seconds offset() const {
         if (!leapt_ && fs::exists(trigger_)) leapt_ = true;
         return leapt_ ? 601s : 0s;
@@ -47,8 +47,9 @@ private:
 };
 
 const char* const kFakeVariables[] = {
-    "FAKE_BRIDGE_RECORD", "FAKE_BRIDGE_STDERR_FILE", "FAKE_BRIDGE_STDOUT_BYTES", "FAKE_BRIDGE_EXIT",
-    "FAKE_BRIDGE_STARTED", "FAKE_BRIDGE_RELEASE", "FAKE_BRIDGE_MODE",
+    "FAKE_BRIDGE_RECORD", "FAKE_BRIDGE_STDERR_FILE", "FAKE_BRIDGE_STDOUT_BYTES",
+    "FAKE_BRIDGE_EXIT",   "FAKE_BRIDGE_STARTED",     "FAKE_BRIDGE_RELEASE",
+    "FAKE_BRIDGE_MODE",
 };
 
 std::string repeat(std::string_view piece, size_t times) {
@@ -67,7 +68,7 @@ std::string error_of(const std::function<void()>& run) {
 }
 
 class BridgeRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(record_dir());
         fs::create_directories(resources() / "bridge");
@@ -85,7 +86,9 @@ protected:
         set_process_clock(nullptr);
     }
 
-    static void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+    static void set(const char* name, const std::string& value) {
+        ::setenv(name, value.c_str(), 1);
+    }
 
     // What the stand-in does next run.
     void script(std::string_view stderr_bytes, int exit_status = 0, std::string mode = "") {
@@ -117,7 +120,9 @@ protected:
     fs::path program() const { return resources() / "bridge" / "bridge"; }
     fs::path record_dir() const { return dir / "record"; }
     fs::path started() const { return dir / "started"; }
-    std::string recorded(std::string_view name) const { return test::read_file(record_dir() / name); }
+    std::string recorded(std::string_view name) const {
+        return test::read_file(record_dir() / name);
+    }
 
     test::TempDir dir;
     test::ShellFixture shell;
@@ -155,21 +160,23 @@ TEST_F(BridgeRun, ResolveReadsTheCompactPayloadFromStandardInput) {
         "resolveExe": "/opt/resolve/bin/resolve"
     })");
     ASSERT_EQ(a.kind, Answer::Kind::Json) << a.text;
-    EXPECT_EQ(a.text,
-              R"({"code":0,"logs":[{"level":"info","text":"已创建项目"},)"
-              R"({"level":"warning","text":"缺少 1 个文件\n  细节"}]})");
+    EXPECT_EQ(a.text, R"({"code":0,"logs":[{"level":"info","text":"已创建项目"},)"
+                      R"({"level":"warning","text":"缺少 1 个文件\n  细节"}]})");
     EXPECT_EQ(recorded("args"), "davinci\n--json\n-\n");
     EXPECT_EQ(recorded("stdin_kind"), "pipe");
-    EXPECT_EQ(recorded("stdin"),
-              R"({"project":"我的 片子","videos":[{"md5":"a1","name":" 开场 \"1\".mp4",)"
-              R"("path":"/w/videos/a1.mp4"}],"images":[{"md5":"","name":"图","path":""}],"audios":[]})");
+    EXPECT_EQ(
+        recorded("stdin"),
+        R"({"project":"我的 片子","videos":[{"md5":"a1","name":" 开场 \"1\".mp4",)"
+        R"("path":"/w/videos/a1.mp4"}],"images":[{"md5":"","name":"图","path":""}],"audios":[]})");
     EXPECT_EQ(recorded("env"),
               "RESOLVE_EXE=/opt/resolve/bin/resolve\n"
               "RESOLVE_SCRIPT_FUSCRIPT=/opt/resolve/bin/fuscript\n");
 
     script("");
-    EXPECT_EQ(shell.call("open_in_resolve", R"({"project":"p","videos":[],"images":[],"audios":[]})").text,
-              R"({"code":0,"logs":[]})");
+    EXPECT_EQ(
+        shell.call("open_in_resolve", R"({"project":"p","videos":[],"images":[],"audios":[]})")
+            .text,
+        R"({"code":0,"logs":[]})");
     EXPECT_EQ(recorded("stdin"), R"({"project":"p","videos":[],"images":[],"audios":[]})");
     EXPECT_EQ(recorded("env"), "");
 }
@@ -202,11 +209,13 @@ TEST_F(BridgeRun, OnlyANonZeroExitWithNothingOnStandardErrorFails) {
         }
     }
     script("", 255);
-    EXPECT_EQ(shell.call("open_in_jianying", "{}").text, "bridge.exe 异常退出(退出码 255),没有任何输出。");
+    EXPECT_EQ(shell.call("open_in_jianying", "{}").text,
+              "bridge.exe 异常退出(退出码 255),没有任何输出。");
 }
 
 TEST_F(BridgeRun, LargeOutputOnBothStreamsNeitherStallsNorIsKeptWhole) {
-    const std::string lots_of_log = "INFO start\n" + std::string(3 << 20, 'e') + "\nERROR last words\n";
+    const std::string lots_of_log =
+        "INFO start\n" + std::string(3 << 20, 'e') + "\nERROR last words\n";
     script(lots_of_log);
     set("FAKE_BRIDGE_STDOUT_BYTES", std::to_string(16 << 20));
     const BridgeResult r = run(BridgeTarget::Jianying);
@@ -217,7 +226,8 @@ TEST_F(BridgeRun, LargeOutputOnBothStreamsNeitherStallsNorIsKeptWhole) {
 }
 
 TEST_F(BridgeRun, ProgramThatCannotStartNamesItsPath) {
-    fs::permissions(program(), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(program(),
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::remove);
     EXPECT_EQ(run_error(BridgeTarget::Jianying),
               "无法执行 bridge.exe(" + program().string() + "): Permission denied (os error 13)");
@@ -227,7 +237,8 @@ TEST_F(BridgeRun, ProgramThatCannotStartNamesItsPath) {
 
 TEST_F(BridgeRun, RunOverTheLimitIsEndedWithTheTailOfItsLog) {
     // 1,209 bytes: the last 800 start inside a character, so the tail starts one further on.
-    const std::string long_log = "INFO " + std::string(300, 'x') + "\n" + repeat("中", 300) + "  \n";
+    const std::string long_log =
+        "INFO " + std::string(300, 'x') + "\n" + repeat("中", 300) + "  \n";
     const std::string timed_out = "这边 10 分钟没有收尾,已终止这次调用。\n";
     const struct {
         BridgeTarget target;
@@ -272,12 +283,15 @@ TEST_F(BridgeRun, EditorHoldingThePipesDoesNotHoldTheRun) {
 
 TEST_F(BridgeRun, SecondRunIsRefusedWhileOneIsUnderWay) {
     script("INFO first\n", 0, "wait");
-    auto first = std::async(std::launch::async, [this] { return run(BridgeTarget::Resolve, "{}"); });
+    auto first =
+        std::async(std::launch::async, [this] { return run(BridgeTarget::Resolve, "{}"); });
     wait_until_started();
 
     EXPECT_EQ(shell.call("open_in_jianying", "{}").text, "上一次「打开剪映」还在跑,等它结束再点。");
-    EXPECT_EQ(shell.call("open_in_resolve", R"({"project":"p","videos":[],"images":[],"audios":[]})").text,
-              "上一次「打开达芬奇」还在跑,等它结束再点。");
+    EXPECT_EQ(
+        shell.call("open_in_resolve", R"({"project":"p","videos":[],"images":[],"audios":[]})")
+            .text,
+        "上一次「打开达芬奇」还在跑,等它结束再点。");
     // The program is looked up before the lock is tried.
     shell.shell.set_resource_dir(dir / "empty");
     EXPECT_TRUE(shell.call("open_in_jianying", "{}").text.starts_with("找不到内置的 bridge.exe"));

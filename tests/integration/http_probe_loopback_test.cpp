@@ -23,12 +23,14 @@ constexpr size_t kTwoMiB = 2 * 1024 * 1024;
 void echo(const httplib::Request& req, httplib::Response& res) {
     Json headers = Json::array();
     for (const auto& [name, value] : req.headers) {
-        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
+        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
+            name != "LOCAL_PORT") {
             headers.push_back(Json::array({name, value}));
         }
     }
-    res.set_content(to_json_text(Json{{"method", req.method}, {"headers", headers}, {"body", req.body}}),
-                    "application/json");
+    res.set_content(
+        to_json_text(Json{{"method", req.method}, {"headers", headers}, {"body", req.body}}),
+        "application/json");
 }
 
 void add_echo(httplib::Server& s, const std::string& path) {
@@ -61,7 +63,7 @@ std::string error_of(const HttpProbeRequest& request, HttpProbeLimits limits = {
 
 // A port with a listening socket that nobody ever answers on.
 class SilentListener {
-public:
+  public:
     SilentListener() {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -81,13 +83,13 @@ public:
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
 
 class HttpProbeLoopback : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto& r = server.routes();
         add_echo(r, "/echo");
@@ -100,12 +102,12 @@ protected:
         });
         r.Get("/stalls", [this](const httplib::Request&, httplib::Response& res) {
             // A type the server does not compress, so the first piece leaves at once.
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset,
-                                                                                httplib::DataSink& sink) {
-                if (offset == 0) return sink.write("partial", 7);
-                while (!finished) std::this_thread::sleep_for(5ms);
-                return false;
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset == 0) return sink.write("partial", 7);
+                                                 while (!finished) std::this_thread::sleep_for(5ms);
+                                                 return false;
+                                             });
         });
         r.Get("/to-echo", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(server.url("/echo"), 302);
@@ -119,9 +121,11 @@ protected:
     }
     void TearDown() override { finished = true; }
 
-    HttpProbeResponse probe(std::string method, std::string path, std::vector<HttpProbeHeader> headers = {},
+    HttpProbeResponse probe(std::string method, std::string path,
+                            std::vector<HttpProbeHeader> headers = {},
                             std::optional<std::string> body = std::nullopt) {
-        return http_probe({server.url(path), std::move(method), std::move(headers), std::move(body)});
+        return http_probe(
+            {server.url(path), std::move(method), std::move(headers), std::move(body)});
     }
 
     test::LoopbackHttpServer server;
@@ -170,15 +174,16 @@ TEST_F(HttpProbeLoopback, EmptyNullAndAbsentBodiesSendNoContent) {
     }
     // Through the command: a null body, and the answer's JSON shape.
     test::ShellFixture f;
-    const Answer a = f.call("http_probe", to_json_text(Json{{"req", {{"url", server.url("/status/201")},
-                                                                      {"method", "get"},
-                                                                      {"body", nullptr}}}}));
+    const Answer a = f.call(
+        "http_probe",
+        to_json_text(Json{
+            {"req", {{"url", server.url("/status/201")}, {"method", "get"}, {"body", nullptr}}}}));
     EXPECT_EQ(a.text, R"({"status":201,"ok":true,"body":"<h1>page for 201</h1>"})");
 }
 
 TEST_F(HttpProbeLoopback, AddressWithCapitalSchemeAndBlanksAroundIsUsed) {
-    const HttpProbeResponse r =
-        http_probe({"\u3000 HTTP://127.0.0.1:" + std::to_string(server.port()) + "/echo \u00a0", "", {}, {}});
+    const HttpProbeResponse r = http_probe(
+        {"\u3000 HTTP://127.0.0.1:" + std::to_string(server.port()) + "/echo \u00a0", "", {}, {}});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(Json::parse(r.body)["method"], "GET");
 }
@@ -194,13 +199,15 @@ TEST_F(HttpProbeLoopback, EveryStatusIsAnAnswerWithItsPage) {
     const struct {
         int status;
         bool ok;
-    } cases[] = {{200, true}, {204, true}, {299, true}, {300, false}, {404, false}, {500, false}, {503, false}};
+    } cases[] = {{200, true},  {204, true},  {299, true}, {300, false},
+                 {404, false}, {500, false}, {503, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         const HttpProbeResponse r = probe("GET", "/status/" + std::to_string(c.status));
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.ok, c.ok);
-        EXPECT_EQ(r.body, c.status == 204 ? "" : "<h1>page for " + std::to_string(c.status) + "</h1>");
+        EXPECT_EQ(r.body,
+                  c.status == 204 ? "" : "<h1>page for " + std::to_string(c.status) + "</h1>");
     }
 }
 
@@ -228,8 +235,8 @@ TEST_F(HttpProbeLoopback, ContentIsCutAt2MiBAndDecodedLossily) {
 }
 
 TEST_F(HttpProbeLoopback, ReadErrorKeepsTheContentReadSoFar) {
-    const HttpProbeResponse r =
-        http_probe({server.url("/stalls"), "GET", {}, {}}, HttpProbeLimits{std::chrono::milliseconds(300)});
+    const HttpProbeResponse r = http_probe({server.url("/stalls"), "GET", {}, {}},
+                                           HttpProbeLimits{std::chrono::milliseconds(300)});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "partial");
 }
@@ -254,10 +261,12 @@ TEST_F(HttpProbeLoopback, ExchangesWithoutAnAnswerFail) {
     SilentListener closed;
     const std::string closed_url = closed.url();
     closed.close();
-    EXPECT_TRUE(error_of({closed_url, "GET", {}, {}}).starts_with("请求失败: ")) << error_of({closed_url, "GET", {}, {}});
+    EXPECT_TRUE(error_of({closed_url, "GET", {}, {}}).starts_with("请求失败: "))
+        << error_of({closed_url, "GET", {}, {}});
 
     SilentListener silent;
-    const std::string stalled = error_of({silent.url(), "GET", {}, {}}, HttpProbeLimits{std::chrono::milliseconds(300)});
+    const std::string stalled =
+        error_of({silent.url(), "GET", {}, {}}, HttpProbeLimits{std::chrono::milliseconds(300)});
     EXPECT_TRUE(stalled.starts_with("请求失败: ")) << stalled;
 
     EXPECT_TRUE(error_of({"http://nonexistent.invalid/", "GET", {}, {}}).starts_with("请求失败: "));

@@ -72,7 +72,8 @@ TEST(BridgeLog, TailKeepsTheLast800BytesOnCharacterBoundaries) {
         {" " + repeat("中", 266) + " ", repeat("中", 266)},  // 800 bytes, trimmed, no ellipsis
         {cut_on_boundary, "…" + exactly_800},
         {cut_inside, "…" + repeat("中", 266)},
-        {repeat("a", 5000) + " " + repeat("b", 700) + "\n\n", "…" + repeat("a", 97) + " " + repeat("b", 700)},
+        {repeat("a", 5000) + " " + repeat("b", 700) + "\n\n",
+         "…" + repeat("a", 97) + " " + repeat("b", 700)},
         {repeat("a", 5000) + " \n" + repeat("b", 798), "…" + repeat("b", 798)},
     };
     for (const auto& c : cases) {
@@ -90,7 +91,9 @@ TEST(BridgeEnv, NamesTheEditorAndResolvesScriptingTool) {
     } cases[] = {
         {BridgeTarget::Jianying, std::nullopt, {}},
         {BridgeTarget::Jianying, "   ", {}},
-        {BridgeTarget::Jianying, "  /opt/jy/JianyingPro  ", {{"JIANYING_EXE", "/opt/jy/JianyingPro"}}},
+        {BridgeTarget::Jianying,
+         "  /opt/jy/JianyingPro  ",
+         {{"JIANYING_EXE", "/opt/jy/JianyingPro"}}},
         {BridgeTarget::Resolve, std::nullopt, {}},
         {BridgeTarget::Resolve, "\u3000\t", {}},
         {BridgeTarget::Resolve,
@@ -101,7 +104,9 @@ TEST(BridgeEnv, NamesTheEditorAndResolvesScriptingTool) {
          "/nowhere/at all/resolve",
          {{"RESOLVE_EXE", "/nowhere/at all/resolve"},
           {"RESOLVE_SCRIPT_FUSCRIPT", "/nowhere/at all/fuscript"}}},
-        {BridgeTarget::Resolve, "/resolve", {{"RESOLVE_EXE", "/resolve"}, {"RESOLVE_SCRIPT_FUSCRIPT", "/fuscript"}}},
+        {BridgeTarget::Resolve,
+         "/resolve",
+         {{"RESOLVE_EXE", "/resolve"}, {"RESOLVE_SCRIPT_FUSCRIPT", "/fuscript"}}},
         {BridgeTarget::Resolve, "resolve", {{"RESOLVE_EXE", "resolve"}}},
         {BridgeTarget::Resolve, "/", {{"RESOLVE_EXE", "/"}}},
     };
@@ -124,7 +129,8 @@ TEST(BridgeLocate, PrefersTheBridgeFolderAndSkipsFolders) {
     test::TempDir dir;
     const fs::path res = dir.path();
 
-    EXPECT_TRUE(lookup_error(res).starts_with("找不到内置的 bridge.exe(安装包不完整,或还没编译)。\n"));
+    EXPECT_TRUE(
+        lookup_error(res).starts_with("找不到内置的 bridge.exe(安装包不完整,或还没编译)。\n"));
     EXPECT_NE(lookup_error(res).find("bridge/bridge"), std::string::npos);  // the developer line
 
     test::write_file(res / "bridge", "top");  // a program at the top, no folder
@@ -186,11 +192,14 @@ TEST(OpenInResolve, ChecksProjectAndMediaNamesInOrder) {
         {args("\u3000", Json::array({item("a/b")}), none, none), unnamed},
         {args("p", Json::array({item("ok"), item("a/b")}), Json::array({item("")}), none),
          "视频名不能为空、也不能带路径分隔符: a/b"},
-        {args("p", Json::array({item("a\\b")}), none, none), "视频名不能为空、也不能带路径分隔符: a\\b"},
-        {args("p", Json::array({item("   ")}), none, none), "视频名不能为空、也不能带路径分隔符:    "},
+        {args("p", Json::array({item("a\\b")}), none, none),
+         "视频名不能为空、也不能带路径分隔符: a\\b"},
+        {args("p", Json::array({item("   ")}), none, none),
+         "视频名不能为空、也不能带路径分隔符:    "},
         {args("p", none, Json::array({item("")}), Json::array({item("/")})),
          "图片名不能为空、也不能带路径分隔符: "},
-        {args("p", none, none, Json::array({item("x/")})), "音频名不能为空、也不能带路径分隔符: x/"},
+        {args("p", none, none, Json::array({item("x/")})),
+         "音频名不能为空、也不能带路径分隔符: x/"},
         // Separators in the project name are fine, and so are blanks around a media name.
         {args("a/b\\c", Json::array({item(" spaced ")}), none, none), missing},
         {args("p", none, none, none), missing},
@@ -226,7 +235,8 @@ TEST(OpenInResolve, ArgumentErrorsNameTheKey) {
         SCOPED_TRACE(c.args);
         const Answer a = f.call("open_in_resolve", c.args);
         ASSERT_EQ(a.kind, Answer::Kind::Error);
-        EXPECT_TRUE(a.text.starts_with("invalid args `" + c.key + "` for command `open_in_resolve`"))
+        EXPECT_TRUE(
+            a.text.starts_with("invalid args `" + c.key + "` for command `open_in_resolve`"))
             << a.text;
     }
 }

@@ -1,8 +1,9 @@
 // http_probe without a network: the address check, the method, the headers and what is refused
 // before anything is sent, the redirect policy, and the argument errors.
+#include "http_probe/http_probe.hpp"
+
 #include <gtest/gtest.h>
 
-#include "http_probe/http_probe.hpp"
 #include "http_probe/probe_request.hpp"
 #include "http_probe/redirect_policy.hpp"
 #include "kit/error.hpp"
@@ -22,15 +23,16 @@ std::string error_of(F&& run) {
 }
 
 TEST(HttpProbeRequest, OnlyHttpAndHttpsAddressesAreTried) {
-    for (const char* url : {"", "   ", "\u3000", "ftp://example.com/", "http:/example.com", "https:example.com",
-                            "mailto:a@example.com", "//example.com"}) {
+    for (const char* url : {"", "   ", "\u3000", "ftp://example.com/", "http:/example.com",
+                            "https:example.com", "mailto:a@example.com", "//example.com"}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(error_of([&] { http_probe({url, "GET", {}, {}}); }), "只支持 http / https 地址");
     }
     // Passes the check; the client cannot use it.
     EXPECT_TRUE(error_of([] { http_probe({"http://", "GET", {}, {}}); }).starts_with("请求失败: "));
     // The scheme in capitals and white space around pass; the letters stay as written.
-    const auto request = probe_client_request({"\u3000 HTTPS://Example.COM/Path \u00a0", "", {}, {}});
+    const auto request =
+        probe_client_request({"\u3000 HTTPS://Example.COM/Path \u00a0", "", {}, {}});
     EXPECT_EQ(request.url, "HTTPS://Example.COM/Path");
 }
 
@@ -39,8 +41,12 @@ TEST(HttpProbeRequest, MethodIsTrimmedAndUpperCasedOrRefused) {
         std::string given;
         std::string sent;
     } cases[] = {
-        {"", "GET"},       {"  \t", "GET"},    {" post ", "POST"},
-        {"Patch", "PATCH"}, {"\u3000delete\u3000", "DELETE"}, {"m-search", "M-SEARCH"},
+        {"", "GET"},
+        {"  \t", "GET"},
+        {" post ", "POST"},
+        {"Patch", "PATCH"},
+        {"\u3000delete\u3000", "DELETE"},
+        {"m-search", "M-SEARCH"},
         {"get\r\n", "GET"},  // line breaks at the ends are white space
     };
     for (const auto& c : cases) {
@@ -48,7 +54,7 @@ TEST(HttpProbeRequest, MethodIsTrimmedAndUpperCasedOrRefused) {
         EXPECT_EQ(probe_method(c.given), c.sent);
     }
     for (const std::string& bad : {std::string("GET /admin HTTP/1.1\r\nX: y"), std::string("GE T"),
-                                  std::string("PÖST"), std::string("GET\0X", 5)}) {
+                                   std::string("PÖST"), std::string("GET\0X", 5)}) {
         SCOPED_TRACE(bad);
         const std::string error = error_of([&] { probe_method(bad); });
         EXPECT_TRUE(error.starts_with("请求失败: the method ")) << error;
@@ -69,9 +75,13 @@ TEST(HttpProbeRequest, HeadersAreCleanedUpInOrder) {
         {{{"  ", "skipped"}, {"", "skipped"}}, {}},
         {{{"A", "ends in a line feed\n"}, {"B", "a\rb"}, {"C", " kept "}}, {{"C", "kept"}}},
         {{{" Accept ", "\u3000application/json\t"}}, {{"Accept", "application/json"}}},
-        {{{"Authorization", "Bearer one"}, {"X-Trace", "1"}, {"Authorization", "Bearer two"}, {"X-Trace", "2"}},
+        {{{"Authorization", "Bearer one"},
+          {"X-Trace", "1"},
+          {"Authorization", "Bearer two"},
+          {"X-Trace", "2"}},
          {{"X-Trace", "1"}, {"Authorization", "Bearer two"}, {"X-Trace", "2"}}},
-        {{{"authorization", "a"}, {"Authorization", "b"}}, {{"authorization", "a"}, {"Authorization", "b"}}},
+        {{{"authorization", "a"}, {"Authorization", "b"}},
+         {{"authorization", "a"}, {"Authorization", "b"}}},
         {{{"x-id", "1"}, {"x-id", "2"}}, {{"x-id", "1"}, {"x-id", "2"}}},
         {{{"X-Empty", ""}, {"X-Inner", "a\tb 中文"}}, {{"X-Empty", ""}, {"X-Inner", "a\tb 中文"}}},
     };
@@ -123,7 +133,8 @@ TEST(HttpProbeRedirects, HeadersStayWithTheirOriginAndHttpsNeverFallsBack) {
         SCOPED_TRACE(c.from + " -> " + c.to);
         EXPECT_EQ(judge_redirect(c.from, c.to), c.verdict);
     }
-    EXPECT_EQ(url_origin("https://Host.Example:8443/p"), (UrlOrigin{"https", "host.example", 8443}));
+    EXPECT_EQ(url_origin("https://Host.Example:8443/p"),
+              (UrlOrigin{"https", "host.example", 8443}));
     EXPECT_EQ(url_origin("http://[::1]"), (UrlOrigin{"http", "[::1]", 80}));
     EXPECT_EQ(url_origin("http://host:99999999999/"), std::nullopt);
     EXPECT_EQ(url_origin("ftp://host/"), std::nullopt);
@@ -148,8 +159,9 @@ TEST(HttpProbeCommand, RequestOfTheWrongShapeIsAnArgumentError) {
     }
     // Other keys are ignored; absent headers and a null body are fine. The address is checked
     // in the job.
-    const Answer a = f.call(
-        "http_probe", R"({"req":{"url":"ftp://x","method":"","headers":null,"body":null,"mode":"cors"}})");
+    const Answer a =
+        f.call("http_probe",
+               R"({"req":{"url":"ftp://x","method":"","headers":null,"body":null,"mode":"cors"}})");
     EXPECT_EQ(a.text, "只支持 http / https 地址");
 }
 

@@ -36,7 +36,7 @@ std::string env_or(const char* name, const char* fallback = "") {
 }
 
 bool exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
@@ -57,7 +57,8 @@ std::string read_all(int fd) {
     std::string bytes;
     char buffer[65536];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(n));
     return bytes;
 }
 
@@ -86,7 +87,7 @@ void record(int argc, char** argv, bool read_input) {
     for (const char* name : {"JIANYING_EXE", "RESOLVE_EXE", "RESOLVE_SCRIPT_FUSCRIPT"}) {
         if (const char* value = std::getenv(name)) env << name << '=' << value << '\n';
     }
-    struct stat st{};
+    struct stat st {};
     const bool pipe = ::fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
     std::ofstream(dir + "/stdin_kind", std::ios::binary) << (pipe ? "pipe" : "other");
     if (read_input) std::ofstream(dir + "/stdin", std::ios::binary) << read_all(STDIN_FILENO);
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     if (mode == "grandchild") {
         if (::fork() == 0) {
             // Shows up in the log of a run that waited for the pipes to close.
-            if (!wait_for_release()) write_all(STDERR_FILENO, "ERROR the pipes were held to the end\n");
+            if (!wait_for_release())
+                write_all(STDERR_FILENO, "ERROR the pipes were held to the end\n");
             _exit(0);
         }
     } else if (mode == "wait" || mode == "hang" || mode == "ignore_stdin") {
