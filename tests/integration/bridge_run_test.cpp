@@ -26,23 +26,23 @@ using namespace std::chrono_literals;
 
 // Real time that leaps past the 600 s limit once `trigger` exists, so that a run reaches its
 // deadline exactly when the stand-in has got where the test wants it, without waiting for it.
+// The first reading is the run's deadline and never leaps, however fast the stand-in is.
 class LeapingClock final : public Clock {
   public:
     explicit LeapingClock(fs::path trigger) : trigger_(std::move(trigger)) {}
     std::chrono::system_clock::time_point now() const override {
-        return std::chrono::system_clock::now() + offset();
+        return std::chrono::system_clock::now();
     }
     std::chrono::steady_clock::time_point steady_now() const override {
-        return std::chrono::steady_clock::now() + offset();
+        const bool first = readings_++ == 0;
+        if (!first && !leapt_ && fs::exists(trigger_)) leapt_ = true;
+        return std::chrono::steady_clock::now() + (leapt_ ? 601s : 0s);
     }
     void sleep_for(std::chrono::nanoseconds span) override { std::this_thread::sleep_for(span); }
 
   private:
-    std::chrono::seconds offset() const {
-        if (!leapt_ && fs::exists(trigger_)) leapt_ = true;
-        return leapt_ ? 601s : 0s;
-    }
     fs::path trigger_;
+    mutable std::atomic<int> readings_{0};
     mutable std::atomic<bool> leapt_{false};
 };
 

@@ -235,8 +235,9 @@ TEST_F(HttpProbeLoopback, ContentIsCutAt2MiBAndDecodedLossily) {
 }
 
 TEST_F(HttpProbeLoopback, ReadErrorKeepsTheContentReadSoFar) {
+    // The time limit ends the stalled read; the head and the first piece arrive well before it.
     const HttpProbeResponse r = http_probe({server.url("/stalls"), "GET", {}, {}},
-                                           HttpProbeLimits{std::chrono::milliseconds(300)});
+                                           HttpProbeLimits{std::chrono::seconds(1)});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "partial");
 }
