@@ -131,9 +131,10 @@ void drain_in_background(Process child) {
 
 // Standard error as text. When its start was dropped, the first, partial line goes too.
 std::string log_text(Process& child) {
+    const bool cut = child.stderr_dropped() > 0;
     const platform::ByteBuffer& bytes = child.stderr_bytes();
     std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (child.stderr_dropped() > 0) {
+    if (cut) {
         if (const size_t feed = raw.find('\n'); feed != std::string_view::npos) {
             raw.remove_prefix(feed + 1);
         }
