@@ -1,5 +1,6 @@
 #include "audio_store/audio_store.hpp"
 #include "bridge/bridge_commands.hpp"
+#include "clipboard_paths/clipboard_commands.hpp"
 #include "http_probe/http_probe.hpp"
 #include "image_store/image_store.hpp"
 #include "lib/dispatcher.hpp"
@@ -17,6 +18,7 @@ std::vector<CommandEntry> application_commands() {
     add(image_store_commands());
     add(video_store_commands());
     add(audio_store_commands());
+    add(clipboard_paths_commands());
     add(bridge_commands());
     add(http_probe_commands());
     return all;
