@@ -1,6 +1,8 @@
 #include "audio_store/audio_store.hpp"
 #include "audio_store/waveform_cache.hpp"
+#include "bridge/bridge_commands.hpp"
 #include "clipboard_paths/clipboard_commands.hpp"
+#include "http_probe/http_probe.hpp"
 #include "image_store/backend_upload.hpp"
 #include "image_store/image_store.hpp"
 #include "image_store/image_thumbnail.hpp"
@@ -27,6 +29,8 @@ std::vector<CommandEntry> application_commands() {
     add(video_job_commands());
     add(waveform_commands());
     add(clipboard_paths_commands());
+    add(bridge_commands());
+    add(http_probe_commands());
     return all;
 }
 
