@@ -2,6 +2,7 @@
 #include "image_store/image_store.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "parvel_agent/agent_commands.hpp"
 #include "video_store/video_store.hpp"
 
 namespace parvel {
@@ -15,6 +16,7 @@ std::vector<CommandEntry> application_commands() {
     add(image_store_commands());
     add(video_store_commands());
     add(audio_store_commands());
+    add(parvel_agent_commands());
     return all;
 }
 
