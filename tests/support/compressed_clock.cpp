@@ -15,11 +15,19 @@ steady_clock::time_point CompressedClock::steady_now() const {
     return steady_clock::now() + duration_cast<steady_clock::duration>(nanoseconds(skipped_ns_.load()));
 }
 
+void CompressedClock::set_sleep_hook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+}
+
 void CompressedClock::sleep_for(nanoseconds span) {
+    std::function<void()> hook;
     {
         std::lock_guard lock(mutex_);
         sleeps_.push_back(span);
+        hook = hook_;
     }
+    if (hook) hook();
     const nanoseconds waited = divisor_ > 0 ? span / divisor_ : nanoseconds::zero();
     if (waited > nanoseconds::zero()) std::this_thread::sleep_for(waited);
     skipped_ns_ += (span - waited).count();

@@ -5,6 +5,7 @@
 // needs, yet ends quickly when the child never gets there. Safe to use from several threads.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     std::chrono::steady_clock::time_point steady_now() const override;
     void sleep_for(std::chrono::nanoseconds span) override;
 
+    // Called at the start of every sleep, on the sleeping thread: lets a test hold the clock
+    // until a child process it waits for has got somewhere.
+    void set_sleep_hook(std::function<void()> hook);
+
     // Every span passed to sleep_for so far, in order.
     std::vector<std::chrono::nanoseconds> sleeps() const;
     void clear_sleeps();
@@ -31,6 +36,7 @@ private:
     std::atomic<std::int64_t> skipped_ns_{0};
     mutable std::mutex mutex_;
     std::vector<std::chrono::nanoseconds> sleeps_;
+    std::function<void()> hook_;
 };
 
 // Installs a clock as the process clock for one scope and puts the system clock back after.
