@@ -28,7 +28,9 @@ constexpr size_t kCopyChunk = 64 * 1024;
 // Permission bits an archive may give: no set-id or sticky bits, nothing writable by others.
 constexpr std::uint32_t kAllowedModeBits = 0755;
 
-fs::perms perms_of(std::uint32_t bits) { return static_cast<fs::perms>(bits); }
+fs::perms perms_of(std::uint32_t bits) {
+    return static_cast<fs::perms>(bits);
+}
 
 // The archive's permission bits, masked; the owner always keeps what unpacking and later
 // removal need.
@@ -93,12 +95,15 @@ void make_runnable(const fs::path& executable) {
 // a failed reinstall never leaves the working version deleted. Returns the set-aside folder.
 std::optional<fs::path> move_into_place(const ActivationInput& input, const fs::path& located,
                                         const fs::path& version_dir) {
+    auto fail_to_place = [&](const std::error_code& ec) {
+        fail_and_clean(input, with_cause(agent_text::kMoveIntoPlaceFailed, os_error_text(ec)));
+    };
     std::optional<fs::path> aside;
     std::error_code ec;
     if (platform::entry_present(version_dir)) {
         aside = version_dir.parent_path() / (version_dir.filename().string() + temp_suffix());
         fs::rename(version_dir, *aside, ec);
-        if (ec) fail_and_clean(input, with_cause(agent_text::kMoveIntoPlaceFailed, os_error_text(ec)));
+        if (ec) fail_to_place(ec);
     }
     fs::rename(located, version_dir, ec);
     if (ec) {
@@ -106,7 +111,7 @@ std::optional<fs::path> move_into_place(const ActivationInput& input, const fs::
             std::error_code ignored;
             fs::rename(*aside, version_dir, ignored);
         }
-        fail_and_clean(input, with_cause(agent_text::kMoveIntoPlaceFailed, os_error_text(ec)));
+        fail_to_place(ec);
     }
     return aside;
 }

@@ -38,10 +38,9 @@ Reply start_command(CommandCall& call) {
     settings.api_key = call.args.text("apiKey");
     settings.base_url = call.args.text("baseUrl");
     settings.model = call.args.text("model");
-    settings.env_extra = call.args
-                             .optional_record_list<AgentEnvPair>("envExtra", {"name", "value"},
-                                                                 read_env_pair)
-                             .value_or(std::vector<AgentEnvPair>{});
+    settings.env_extra =
+        call.args.optional_record_list<AgentEnvPair>("envExtra", {"name", "value"}, read_env_pair)
+            .value_or(std::vector<AgentEnvPair>{});
     const AgentPaths paths = require_agent_paths(call.shell);
     return run_job(agent_text::kStartTask, [&] { return Json(start_agent(paths, settings)); });
 }

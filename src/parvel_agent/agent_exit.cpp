@@ -15,7 +15,8 @@ void agent_exit_shutdown(const ShellApi& shell) {
     }
     const auto installed = read_current(*paths);
     if (!installed) return;
-    if (agent_port_answers()) run_agent_shutdown(*paths, installed->executable, kAgentExitShutdownLimit);
+    if (agent_port_answers())
+        run_agent_shutdown(*paths, installed->executable, kAgentExitShutdownLimit);
 }
 
 }  // namespace parvel

@@ -10,7 +10,7 @@ void remove_path_quietly(const std::filesystem::path& path);
 // Removes its path quietly when it goes out of scope, unless released: the temporary package
 // and the staging folder on every failed path of an installation.
 class QuietRemoval {
-public:
+  public:
     explicit QuietRemoval(std::filesystem::path path) : path_(std::move(path)) {}
     ~QuietRemoval() {
         if (armed_) remove_path_quietly(path_);
@@ -19,7 +19,7 @@ public:
     QuietRemoval& operator=(const QuietRemoval&) = delete;
     void release() { armed_ = false; }
 
-private:
+  private:
     std::filesystem::path path_;
     bool armed_ = true;
 };

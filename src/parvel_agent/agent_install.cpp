@@ -26,8 +26,8 @@ namespace {
 constexpr size_t kDigestChunk = 1'048'576;
 
 bool is_kept_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_';
 }
 
 bool is_hex_digit(char c) {
@@ -186,8 +186,8 @@ std::string install_agent_task(ShellApi& shell, const AgentPaths& paths,
         verify_package_digest(names.package, request.sha256);
         package_on_failure.release();
     }
-    activate_agent_package(ActivationInput{shell, paths, request.version, version_id,
-                                           names.package, names.staging});
+    activate_agent_package(
+        ActivationInput{shell, paths, request.version, version_id, names.package, names.staging});
     return request.version;
 }
 

@@ -19,7 +19,8 @@ inline constexpr std::string_view kApiKeyMissing = "请先在「设置 → AI �
 inline constexpr std::string_view kNotInstalled = "AI 服务尚未安装";
 inline constexpr std::string_view kPortTaken = "端口 8787 被其他程序占用,无法启动 AI 服务";
 inline constexpr std::string_view kExeWithoutFolder = "安装目录异常(exe 没有父目录)";
-inline constexpr std::string_view kCannotStart = "无法启动 ";  // exe name, "(", folder, "): ", cause
+// Followed by the executable's name, "(", its folder, "): " and the cause.
+inline constexpr std::string_view kCannotStart = "无法启动 ";
 inline constexpr std::string_view kExitedAtOnce =
     "AI 服务启动后立即退出,请检查密钥与模型配置(日志:";  // log path, ")"
 inline constexpr std::string_view kBadEnvName = "envExtra 里有非法的环境变量名";
@@ -43,15 +44,15 @@ inline constexpr std::string_view kWriteTempFailed = "写下载临时文件失�
 inline constexpr std::string_view kSyncFailed = "落盘失败";
 inline constexpr std::string_view kBodyEmpty = "下载内容为空";
 inline constexpr std::string_view kBodyShortStart = "下载不完整:声明 ";  // size
-inline constexpr std::string_view kBodyShortMiddle = " 字节,实收 ";     // total
+inline constexpr std::string_view kBodyShortMiddle = " 字节,实收 ";      // total
 inline constexpr std::string_view kReadPackageFailed = "读取下载文件失败";
 inline constexpr std::string_view kDigestMismatch = "安装包校验失败(sha256 不符)";
 
 // Install: unpacking and activation.
 inline constexpr std::string_view kOpenPackageFailed = "打开下载文件失败";
 inline constexpr std::string_view kZipUnreadable = "zip 解析失败(文件损坏?)";
-inline constexpr std::string_view kEntryStart = "zip 条目 ";           // index
-inline constexpr std::string_view kEntryUnreadable = " 读取失败";      // ": " cause
+inline constexpr std::string_view kEntryStart = "zip 条目 ";                // index
+inline constexpr std::string_view kEntryUnreadable = " 读取失败";           // ": " cause
 inline constexpr std::string_view kBadEntryPath = "zip 里有非法路径条目(";  // name, ")"
 inline constexpr std::string_view kCreateFolderFailed = "建目录失败";
 inline constexpr std::string_view kCreateFileFailed = "建文件失败";

@@ -26,7 +26,9 @@ void ensure_agent_home(const ShellApi& shell) {
     std::filesystem::create_directories(paths->home, ignored);
 }
 
-std::string agent_exe_name() { return std::string("parvel-agent") + platform::kExeSuffix; }
+std::string agent_exe_name() {
+    return std::string("parvel-agent") + platform::kExeSuffix;
+}
 
 std::filesystem::path agent_log_path(const AgentPaths& paths) {
     return paths.home / "logs" / "parvel-agent.log";

@@ -23,7 +23,9 @@ std::mutex& start_mutex() {
     return mutex;
 }
 
-std::string trimmed(std::string_view text) { return std::string(trim_unicode_ws(text)); }
+std::string trimmed(std::string_view text) {
+    return std::string(trim_unicode_ws(text));
+}
 
 // The variables that tie the service to the loopback address, the port the application probes
 // and stops, and its home folder. A page-supplied pair must not move any of them: HOST=0.0.0.0

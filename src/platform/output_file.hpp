@@ -15,7 +15,7 @@ namespace parvel::platform {
 using IoError = std::optional<std::string>;
 
 class OutputFile {
-public:
+  public:
     enum class Open {
         Truncate,   // create, or empty the file that stands there
         Exclusive,  // create; fail when anything stands there
@@ -39,7 +39,7 @@ public:
     IoError sync();
     IoError close();
 
-private:
+  private:
     explicit OutputFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

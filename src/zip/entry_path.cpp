@@ -9,18 +9,17 @@
 namespace parvel::zip {
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool is_forbidden_char(unsigned char c) {
-    if (c < 0x20) return true;
-    switch (c) {
-        case '<': case '>': case ':': case '"': case '|': case '?': case '*': case '/': case '\\':
-            return true;
-        default:
-            return false;
-    }
+    static constexpr std::string_view kForbidden = "<>:\"|?*/\\";
+    return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // UTF-16 code units of a UTF-8 text: a four-byte sequence needs a surrogate pair.
@@ -39,8 +38,9 @@ bool is_reserved_device_name(std::string_view component) {
     std::string_view stem = component.substr(0, component.find('.'));
     while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
     const std::string lower = ascii_lower(stem);
-    static constexpr std::array<std::string_view, 6> kNames = {"con", "prn", "aux",
-                                                               "nul", "conin$", "conout$"};
+    static constexpr std::array<std::string_view, 6> kNames = {
+        "con", "prn", "aux", "nul", "conin$", "conout$",
+    };
     for (std::string_view name : kNames) {
         if (lower == name) return true;
     }

@@ -11,7 +11,9 @@ namespace {
 constexpr std::uint32_t kFileTypeMask = 0170000;
 constexpr std::uint32_t kSymlinkBits = 0120000;
 
-std::string error_text(zip_error_t* error) { return zip_error_strerror(error); }
+std::string error_text(zip_error_t* error) {
+    return zip_error_strerror(error);
+}
 
 std::string error_text(int code) {
     zip_error_t error;

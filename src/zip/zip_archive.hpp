@@ -26,7 +26,7 @@ struct ArchiveFailure {
 class ZipEntry;
 
 class ZipArchive {
-public:
+  public:
     static std::variant<ZipArchive, ArchiveFailure> open(const std::filesystem::path& path);
 
     ZipArchive(ZipArchive&&) noexcept;
@@ -38,14 +38,14 @@ public:
     // unsupported compression method. The entry must not outlive the archive.
     Expected<ZipEntry> open_entry(std::uint64_t index);
 
-private:
+  private:
     struct Handle;
     explicit ZipArchive(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> handle_;
 };
 
 class ZipEntry {
-public:
+  public:
     ZipEntry(ZipEntry&&) noexcept;
     ZipEntry& operator=(ZipEntry&&) noexcept;
     ~ZipEntry();
@@ -67,7 +67,7 @@ public:
     // CRC-32 that differs from the recorded one.
     Expected<size_t> read(std::span<std::uint8_t> buffer);
 
-private:
+  private:
     friend class ZipArchive;
     struct Stream;
     ZipEntry() = default;

@@ -19,7 +19,7 @@ constexpr std::uint64_t kMiB = 1'048'576;
 
 // Serves packages from 127.0.0.1 on a port the system picks.
 class PackageServer {
-public:
+  public:
     PackageServer() {
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -31,15 +31,16 @@ public:
     }
     httplib::Server& routes() { return server_; }
     void serve(const std::string& path, std::string body) {
-        server_.Get(path, [body = std::move(body)](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/zip");
-        });
+        server_.Get(path,
+                    [body = std::move(body)](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(body, "application/zip");
+                    });
     }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -48,14 +49,14 @@ private:
 // A package of the stand-in agent in "bin", made at least 1 MiB by a stored padding entry.
 std::string stand_in_package() {
     return test::make_zip({
-        test::zip_file("agent/bin/" + agent_exe_name(), test::read_file(test::stand_in_agent_path()),
-                       0100755),
+        test::zip_file("agent/bin/" + agent_exe_name(),
+                       test::read_file(test::stand_in_agent_path()), 0100755),
         test::zip_file("agent/pad.bin", std::string(kMiB, 'p')),
     });
 }
 
 class AgentInstallTest : public ::testing::Test {
-protected:
+  protected:
     Answer install(const std::string& version, const std::string& url, const std::string& sha256,
                    std::uint64_t size) {
         const Json args = {{"version", version}, {"url", url}, {"sha256", sha256}, {"size", size}};
@@ -110,23 +111,27 @@ TEST_F(AgentInstallTest, InstallsStartsStopsAndShutsTheAgentDown) {
     EXPECT_EQ(extract, (std::vector<int>{0, 50, 100, 100}));
 
     const std::string record = test::read_file(bed.paths.current);
-    EXPECT_TRUE(record.starts_with(R"({"version":"1.2 beta","dir":"app-1.2-beta","installed_at_ms":)"))
+    EXPECT_TRUE(
+        record.starts_with(R"({"version":"1.2 beta","dir":"app-1.2-beta","installed_at_ms":)"))
         << record;
     EXPECT_EQ(root_entries(), (std::set<std::string>{"home", "current.json", "app-1.2-beta"}));
 
-    EXPECT_EQ(bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
-              "\"started\"");
+    EXPECT_EQ(
+        bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
+        "\"started\"");
     const Json status = Json::parse(bed.fixture.call("parvel_agent_status", "{}").text);
     EXPECT_EQ(status["version"], "1.2 beta");
     EXPECT_TRUE(status["childRunning"]);
     EXPECT_TRUE(status["portListening"]);
-    EXPECT_EQ(bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
-              "\"already-running\"");
+    EXPECT_EQ(
+        bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
+        "\"already-running\"");
     EXPECT_EQ(bed.fixture.call("parvel_agent_stop", "{}").text, "null");
     EXPECT_FALSE(bed.port_answers());
 
-    EXPECT_EQ(bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
-              "\"started\"");
+    EXPECT_EQ(
+        bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
+        "\"started\"");
     agent_exit_shutdown(bed.fixture.shell);
     for (const auto& run : bed.runs()) EXPECT_FALSE(test::process_exists(run.pid)) << run.pid;
     EXPECT_FALSE(bed.port_answers());
@@ -134,8 +139,9 @@ TEST_F(AgentInstallTest, InstallsStartsStopsAndShutsTheAgentDown) {
 
 TEST_F(AgentInstallTest, AnInstallStopsTheOwnAgentBeforeReplacingIt) {
     ASSERT_EQ(install("1.0", stand_in_package()).text, "\"1.0\"");
-    ASSERT_EQ(bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
-              "\"started\"");
+    ASSERT_EQ(
+        bed.fixture.call("parvel_agent_start", R"({"apiKey":"k","baseUrl":"","model":""})").text,
+        "\"started\"");
     const int old_pid = bed.service_runs().at(0).pid;
 
     ASSERT_EQ(install("2.0", stand_in_package()).text, "\"2.0\"");

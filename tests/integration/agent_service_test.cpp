@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 class AgentServiceTest : public ::testing::Test {
-protected:
+  protected:
     Answer start(Json settings = {}) {
         Json args = {{"apiKey", "sk-test"}, {"baseUrl", ""}, {"model", ""}};
         for (auto& [key, value] : settings.items()) args[key] = value;
@@ -34,8 +34,9 @@ protected:
 
 TEST_F(AgentServiceTest, StartsTheServiceWithTheUsersSettingsAndStopsIt) {
     bed.install_stand_in();
-    EXPECT_EQ(status().dump(),
-              R"({"installed":true,"version":"1.0","childRunning":false,"portListening":false,"adopted":false})");
+    EXPECT_EQ(
+        status().dump(),
+        R"({"installed":true,"version":"1.0","childRunning":false,"portListening":false,"adopted":false})");
 
     const Json extra = Json::array({
         {{"name", " EXTRA_SETTING "}, {"value", " on "}},
@@ -69,8 +70,9 @@ TEST_F(AgentServiceTest, StartsTheServiceWithTheUsersSettingsAndStopsIt) {
     EXPECT_FALSE(run.env.contains("port"));
     EXPECT_FALSE(run.env.contains("Parvel_Agent_Home"));
 
-    EXPECT_EQ(status().dump(),
-              R"({"installed":true,"version":"1.0","childRunning":true,"portListening":true,"adopted":false})");
+    EXPECT_EQ(
+        status().dump(),
+        R"({"installed":true,"version":"1.0","childRunning":true,"portListening":true,"adopted":false})");
     EXPECT_EQ(start().text, "\"already-running\"");
     EXPECT_EQ(bed.service_runs().size(), 1u);
 
@@ -84,8 +86,9 @@ TEST_F(AgentServiceTest, StartsTheServiceWithTheUsersSettingsAndStopsIt) {
     EXPECT_EQ(shutdowns[0].env.at("PORT"), std::to_string(bed.port));
     EXPECT_FALSE(shutdowns[0].env.contains("API_KEY"));
     EXPECT_FALSE(test::process_exists(run.pid));
-    EXPECT_EQ(status().dump(),
-              R"({"installed":true,"version":"1.0","childRunning":false,"portListening":false,"adopted":false})");
+    EXPECT_EQ(
+        status().dump(),
+        R"({"installed":true,"version":"1.0","childRunning":false,"portListening":false,"adopted":false})");
 }
 
 TEST_F(AgentServiceTest, NoAgentOutlivesTheExitShutdown) {
@@ -101,8 +104,9 @@ TEST_F(AgentServiceTest, NoAgentOutlivesTheExitShutdown) {
 TEST_F(AgentServiceTest, TheExitShutdownAsksAForeignInstalledAgentToLeave) {
     bed.install_stand_in();
     const int foreign = bed.start_foreign_agent();
-    EXPECT_EQ(status().dump(),
-              R"({"installed":true,"version":"1.0","childRunning":false,"portListening":true,"adopted":true})");
+    EXPECT_EQ(
+        status().dump(),
+        R"({"installed":true,"version":"1.0","childRunning":false,"portListening":true,"adopted":true})");
     agent_exit_shutdown(bed.fixture.shell);
     EXPECT_EQ(bed.shutdown_runs().size(), 1u);
     EXPECT_FALSE(bed.port_answers());
@@ -111,8 +115,9 @@ TEST_F(AgentServiceTest, TheExitShutdownAsksAForeignInstalledAgentToLeave) {
 
 TEST_F(AgentServiceTest, TheExitShutdownLeavesThePortAloneWithoutAnInstallation) {
     test::LoopbackListener other(bed.port);
-    EXPECT_EQ(status().dump(),
-              R"({"installed":false,"version":null,"childRunning":false,"portListening":true,"adopted":true})");
+    EXPECT_EQ(
+        status().dump(),
+        R"({"installed":false,"version":null,"childRunning":false,"portListening":true,"adopted":true})");
     agent_exit_shutdown(bed.fixture.shell);
     EXPECT_TRUE(bed.runs().empty());
     EXPECT_TRUE(bed.port_answers());
@@ -254,8 +259,9 @@ TEST_F(AgentServiceTest, AChildThatEndedIsDroppedFromTheSlot) {
 }
 
 TEST_F(AgentServiceTest, MissingSettingsAreArgumentErrors) {
-    for (const std::string args : {R"({"apiKey":"k","model":""})", R"({"apiKey":"k","baseUrl":""})",
-                                   R"({"apiKey":"k","baseUrl":"","model":"","envExtra":[{"name":"A"}]})"}) {
+    for (const std::string args :
+         {R"({"apiKey":"k","model":""})", R"({"apiKey":"k","baseUrl":""})",
+          R"({"apiKey":"k","baseUrl":"","model":"","envExtra":[{"name":"A"}]})"}) {
         SCOPED_TRACE(args);
         const Answer answer = bed.fixture.call("parvel_agent_start", args);
         EXPECT_EQ(answer.kind, Answer::Kind::Error);
@@ -288,9 +294,9 @@ TEST(AgentEndpoint, TheProductServesOnLoopbackPort8787) {
     platform::ProcessSpec spec;
     set_agent_env(spec, "/data/agent/home");
     using Env = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(spec.env_set, (Env{{"HOST", "127.0.0.1"},
-                                 {"PORT", "8787"},
-                                 {"PARVEL_AGENT_HOME", "/data/agent/home"}}));
+    EXPECT_EQ(
+        spec.env_set,
+        (Env{{"HOST", "127.0.0.1"}, {"PORT", "8787"}, {"PARVEL_AGENT_HOME", "/data/agent/home"}}));
 }
 
 }  // namespace

@@ -1,21 +1,22 @@
 #include "support/agent_test_bed.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 
-#include "parvel_agent/parvel_agent.hpp"
 #include "parvel_agent/agent_endpoint.hpp"
+#include "parvel_agent/parvel_agent.hpp"
 #include "platform/tcp_probe.hpp"
 #include "support/loopback_listener.hpp"
 
 namespace parvel::test {
 namespace fs = std::filesystem;
 
-bool process_exists(int pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+bool process_exists(int pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
 
 AgentTestBed::AgentTestBed(fs::path stand_in)
     : stand_in(std::move(stand_in)), paths(*agent_paths(fixture.shell)) {

@@ -38,7 +38,7 @@ struct AgentRun {
 bool process_exists(int pid);
 
 class AgentTestBed {
-public:
+  public:
     // `stand_in`: the stand-in executable, stand_in_agent_path().
     explicit AgentTestBed(std::filesystem::path stand_in);
     ~AgentTestBed();
@@ -66,7 +66,7 @@ public:
     std::shared_ptr<CompressedClock> clock;
     std::filesystem::path record;
 
-private:
+  private:
     std::unique_ptr<ScopedEnv> record_env_;
     std::unique_ptr<ScopedProcessClock> clock_scope_;
     std::vector<platform::Process> foreign_;

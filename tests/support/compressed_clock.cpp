@@ -8,11 +8,13 @@ using namespace std::chrono;
 CompressedClock::CompressedClock(int divisor) : divisor_(divisor) {}
 
 system_clock::time_point CompressedClock::now() const {
-    return system_clock::now() + duration_cast<system_clock::duration>(nanoseconds(skipped_ns_.load()));
+    return system_clock::now() +
+           duration_cast<system_clock::duration>(nanoseconds(skipped_ns_.load()));
 }
 
 steady_clock::time_point CompressedClock::steady_now() const {
-    return steady_clock::now() + duration_cast<steady_clock::duration>(nanoseconds(skipped_ns_.load()));
+    return steady_clock::now() +
+           duration_cast<steady_clock::duration>(nanoseconds(skipped_ns_.load()));
 }
 
 void CompressedClock::set_sleep_hook(std::function<void()> hook) {

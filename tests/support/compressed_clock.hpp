@@ -15,7 +15,7 @@
 namespace parvel::test {
 
 class CompressedClock final : public Clock {
-public:
+  public:
     // A sleep waits span / divisor for real; a divisor of 0 never waits.
     explicit CompressedClock(int divisor);
 
@@ -31,7 +31,7 @@ public:
     std::vector<std::chrono::nanoseconds> sleeps() const;
     void clear_sleeps();
 
-private:
+  private:
     const int divisor_;
     std::atomic<std::int64_t> skipped_ns_{0};
     mutable std::mutex mutex_;
@@ -41,8 +41,10 @@ private:
 
 // Installs a clock as the process clock for one scope and puts the system clock back after.
 class ScopedProcessClock {
-public:
-    explicit ScopedProcessClock(std::shared_ptr<Clock> clock) { set_process_clock(std::move(clock)); }
+  public:
+    explicit ScopedProcessClock(std::shared_ptr<Clock> clock) {
+        set_process_clock(std::move(clock));
+    }
     ~ScopedProcessClock() { set_process_clock(nullptr); }
     ScopedProcessClock(const ScopedProcessClock&) = delete;
     ScopedProcessClock& operator=(const ScopedProcessClock&) = delete;

@@ -30,6 +30,8 @@ LoopbackListener::~LoopbackListener() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::uint16_t free_loopback_port() { return LoopbackListener().port(); }
+std::uint16_t free_loopback_port() {
+    return LoopbackListener().port();
+}
 
 }  // namespace parvel::test

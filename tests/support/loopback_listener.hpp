@@ -6,7 +6,7 @@
 namespace parvel::test {
 
 class LoopbackListener {
-public:
+  public:
     // Listens on `port`, or on a port the system picks when 0.
     explicit LoopbackListener(std::uint16_t port = 0);
     ~LoopbackListener();
@@ -15,7 +15,7 @@ public:
 
     std::uint16_t port() const { return port_; }
 
-private:
+  private:
     int fd_ = -1;
     std::uint16_t port_ = 0;
 };

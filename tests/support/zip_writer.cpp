@@ -50,9 +50,9 @@ Written prepare(const ZipEntrySpec& entry) {
     const bool deflated = entry.method == ZipEntrySpec::Method::Deflated;
     w.data = deflated ? raw_deflate(entry.content) : entry.content;
     w.method = entry.method_code.value_or(deflated ? 8 : 0);
-    w.crc = entry.crc.value_or(static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()),
-              static_cast<uInt>(entry.content.size()))));
+    w.crc = entry.crc.value_or(
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()),
+                                         static_cast<uInt>(entry.content.size()))));
     w.size = entry.size.value_or(static_cast<std::uint32_t>(entry.content.size()));
     w.compressed_size = entry.compressed_size.value_or(static_cast<std::uint32_t>(w.data.size()));
     return w;
@@ -95,7 +95,7 @@ std::string make_zip(const std::vector<ZipEntrySpec>& entries) {
         put16(out, kVersion);
         put16(out, kUtf8NameFlag);
         put16(out, w.method);
-        put16(out, 0);  // time
+        put16(out, 0);     // time
         put16(out, 0x21);  // date: 1980-01-01
         put32(out, w.crc);
         put32(out, w.compressed_size);

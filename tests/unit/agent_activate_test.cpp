@@ -1,11 +1,11 @@
 #include "parvel_agent/agent_activate.hpp"
-#include "parvel_agent/agent_install.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <set>
 
+#include "parvel_agent/agent_install.hpp"
 #include "parvel_agent/parvel_agent.hpp"
 #include "support/test_env.hpp"
 #include "support/zip_writer.hpp"
@@ -20,10 +20,8 @@ const std::string kExe = agent_exe_name();
 
 // Runs the activation half of an installation on a package written to the agent root.
 class AgentActivateTest : public ::testing::Test {
-protected:
-    AgentActivateTest() : paths(*agent_paths(fixture.shell)) {
-        fs::create_directories(paths.home);
-    }
+  protected:
+    AgentActivateTest() : paths(*agent_paths(fixture.shell)) { fs::create_directories(paths.home); }
 
     // Empty on success, else the failure message.
     std::string activate(const std::string& zip_bytes, const std::string& version = "1.0") {
@@ -94,13 +92,17 @@ TEST_F(AgentActivateTest, RefusesCraftedPackagesAndLeavesNothingBehind) {
         std::vector<ZipEntrySpec> entries;
         std::string error;  // whole message, or a prefix ending in ": "
     } cases[] = {
-        {"climbs out", {test::zip_file("../evil", "x"), test::zip_file(kExe, "a")},
+        {"climbs out",
+         {test::zip_file("../evil", "x"), test::zip_file(kExe, "a")},
          "zip 里有非法路径条目(../evil)"},
-        {"climbs out with backslashes", {test::zip_file("..\\..\\evil", "x")},
+        {"climbs out with backslashes",
+         {test::zip_file("..\\..\\evil", "x")},
          "zip 里有非法路径条目(..\\..\\evil)"},
-        {"climbs out after a folder", {test::zip_file("bin/../../evil", "x")},
+        {"climbs out after a folder",
+         {test::zip_file("bin/../../evil", "x")},
          "zip 里有非法路径条目(bin/../../evil)"},
-        {"climbs out under a drive", {test::zip_file("C:\\..\\evil", "x")},
+        {"climbs out under a drive",
+         {test::zip_file("C:\\..\\evil", "x")},
          "zip 里有非法路径条目(C:\\..\\evil)"},
         {"reserved device name", {test::zip_file("bin/CON", "x")}, "zip 里有非法路径条目(bin/CON)"},
         {"colon in a name", {test::zip_file("bin/a:b", "x")}, "zip 里有非法路径条目(bin/a:b)"},
@@ -163,11 +165,12 @@ TEST_F(AgentActivateTest, FindsTheShallowestExecutableWithinFourLevels) {
     ASSERT_EQ(activate({test::zip_file(nested(4), "deep")}), "");
     EXPECT_EQ(test::read_file(version_dir() / kExe), "deep");
 
-    ASSERT_EQ(activate({
-                  test::zip_file("a/b/" + kExe, "depth two"),
-                  test::zip_file("c/" + kExe, "depth one"),
-              },
-              "2.0"),
+    ASSERT_EQ(activate(
+                  {
+                      test::zip_file("a/b/" + kExe, "depth two"),
+                      test::zip_file("c/" + kExe, "depth one"),
+                  },
+                  "2.0"),
               "");
     EXPECT_EQ(test::read_file(version_dir() / kExe), "depth one");
 }
@@ -178,7 +181,8 @@ TEST_F(AgentActivateTest, TheExecutableFolderBecomesTheVersionFolder) {
         std::vector<ZipEntrySpec> entries;
         std::set<std::string> version_files;
     } cases[] = {
-        {"at the top", {test::zip_file(kExe, "e"), test::zip_file("lib.so", "l")},
+        {"at the top",
+         {test::zip_file(kExe, "e"), test::zip_file("lib.so", "l")},
          {kExe, "lib.so"}},
         {"in agent/bin",
          {test::zip_folder("agent/"), test::zip_file("agent/readme", "r"),
@@ -226,8 +230,9 @@ TEST_F(AgentActivateTest, SendsOneExtractEventPerFolderOrFileEntry) {
               "");
     using P = std::vector<std::pair<std::string, int>>;
     // The link counts in the total but sends nothing, so the last value stays below 100.
-    EXPECT_EQ(progress(), (P{{"extract", 0}, {"extract", 25}, {"extract", 50}, {"extract", 75},
-                             {"ready", 100}}));
+    EXPECT_EQ(
+        progress(),
+        (P{{"extract", 0}, {"extract", 25}, {"extract", 50}, {"extract", 75}, {"ready", 100}}));
 }
 
 TEST_F(AgentActivateTest, AnEmptyArchiveSendsOnlyTheFirstExtractEvent) {

@@ -36,7 +36,7 @@ TEST(AgentVersionId, KeepsWhatIsSafeInAFolderName) {
 }
 
 class AgentInstallArgsTest : public ::testing::Test {
-protected:
+  protected:
     Answer install(const std::string& version, const std::string& url, const std::string& sha256,
                    const std::string& size) {
         Json args = {{"version", version}, {"url", url}, {"sha256", sha256}};

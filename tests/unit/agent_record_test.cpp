@@ -9,7 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class AgentRecordTest : public ::testing::Test {
-protected:
+  protected:
     AgentRecordTest() : paths(*agent_paths(fixture.shell)) {}
 
     void install_executable(const std::string& dir) {

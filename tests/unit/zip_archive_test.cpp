@@ -35,7 +35,7 @@ std::string read_all(ZipEntry& entry) {
 }
 
 class ZipArchiveTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path write_zip(const std::vector<ZipEntrySpec>& entries) {
         const auto path = dir / "package.zip";
         test::write_file(path, make_zip(entries));

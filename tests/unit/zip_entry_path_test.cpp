@@ -1,9 +1,9 @@
-#include "zip/entry_path.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "zip/entry_path.hpp"
 
 namespace parvel::zip {
 namespace {

@@ -17,7 +17,9 @@ Expected<OutputFile> OutputFile::create(const std::filesystem::path& path, Open 
     return OutputFile(fd);
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     if (this != &other) {

@@ -49,7 +49,8 @@ void record_run(int argc, char** argv) {
         const size_t eq = text.find('=');
         if (eq != std::string::npos) line["env"][text.substr(0, eq)] = text.substr(eq + 1);
     }
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text =
+        line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     (void)!::write(fd, text.data(), text.size());
@@ -100,7 +101,8 @@ int shutdown_service() {
     }
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = service_address();
-    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 0;
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return 0;
     (void)!::write(client, "shutdown\n", 9);
     char buffer[64];
     while (::read(client, buffer, sizeof buffer) > 0) {
