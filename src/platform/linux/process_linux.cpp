@@ -158,6 +158,7 @@ struct Process::State {
 
     ByteBuffer out;
     ByteBuffer err;
+    std::unique_ptr<std::uint8_t[]> scratch;  // one read's bytes before they are appended
     std::optional<std::string> output_error;
     std::optional<std::string> input_error;
 
@@ -215,14 +216,14 @@ struct Process::State {
     }
 
     void read_output(int& fd, ByteBuffer& into) {
-        const size_t old = into.size();
-        into.resize(old + kReadChunk);
-        const ssize_t n = ::read(fd, into.data() + old, kReadChunk);
-        const int saved = errno;
-        into.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n > 0) return;
-        if (n < 0 && (saved == EINTR || saved == EAGAIN)) return;
-        if (n < 0 && !output_error) output_error = os_error_text(saved);
+        if (!scratch) scratch = std::make_unique<std::uint8_t[]>(kReadChunk);
+        const ssize_t n = ::read(fd, scratch.get(), kReadChunk);
+        if (n > 0) {
+            into.insert(into.end(), scratch.get(), scratch.get() + n);
+            return;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n < 0 && !output_error) output_error = last_os_error();
         close_fd(fd);
     }
 
