@@ -201,6 +201,23 @@ TEST_F(AgentInstallTest, DownloadFailuresLeaveNothingBehind) {
     }
 }
 
+TEST_F(AgentInstallTest, ReportsEachNewDownloadPercentageAndNothingAfterAFailure) {
+    // A first piece below 1 % reports 0 again; a digest failure ends the events.
+    const std::string body(4 * kMiB, 'x');
+    server.serve("/big", body);
+    const Answer answer = install("1.0", server.url("/big"), std::string(64, '0'), body.size());
+    EXPECT_EQ(answer.text, "安装包校验失败(sha256 不符)");
+    const auto events = progress();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], (std::pair<std::string, int>{"download", 0}));
+    EXPECT_EQ(events[1], (std::pair<std::string, int>{"download", 0}));
+    for (size_t i = 2; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].first, "download");
+        EXPECT_GT(events[i].second, events[i - 1].second);
+    }
+    EXPECT_EQ(events.back().second, 100);
+}
+
 TEST_F(AgentInstallTest, OneInstallationAtATime) {
     const std::string package = stand_in_package();
     std::promise<void> requested;

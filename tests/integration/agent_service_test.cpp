@@ -101,6 +101,19 @@ TEST_F(AgentServiceTest, NoAgentOutlivesTheExitShutdown) {
     EXPECT_FALSE(bed.port_answers());
 }
 
+TEST_F(AgentServiceTest, TheExitShutdownEndsAnOwnChildWhoseShutdownRunOverruns) {
+    bed.install_stand_in();
+    ASSERT_EQ(start().text, "\"started\"");
+    const int pid = bed.service_runs().at(0).pid;
+    bed.use_clock(0);
+    bed.clock->set_sleep_hook([&] { bed.wait_for_shutdown_runs(1); });
+    test::ScopedEnv hang("FAKE_AGENT_SHUTDOWN", "hang");
+    agent_exit_shutdown(bed.fixture.shell);
+    EXPECT_EQ(bed.clock->sleeps().size(), 40u);  // 4 s in steps of 100 ms
+    EXPECT_FALSE(test::process_exists(bed.shutdown_runs().at(0).pid));
+    EXPECT_FALSE(test::process_exists(pid));
+}
+
 TEST_F(AgentServiceTest, TheExitShutdownAsksAForeignInstalledAgentToLeave) {
     bed.install_stand_in();
     const int foreign = bed.start_foreign_agent();
@@ -248,7 +261,7 @@ TEST_F(AgentServiceTest, StopLeavesAnAgentItDidNotStart) {
 
 TEST_F(AgentServiceTest, AChildThatEndedIsDroppedFromTheSlot) {
     bed.install_stand_in();
-    ASSERT_EQ(start().text, "\"started\"");
+    ASSERT_EQ(start({{"envExtra", nullptr}}).text, "\"started\"");
     const int pid = bed.service_runs().at(0).pid;
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     // Nothing reaps it but the slot's own check, so the id stays until then.

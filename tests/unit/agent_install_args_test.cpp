@@ -76,6 +76,15 @@ TEST_F(AgentInstallArgsTest, RefusesBadArgumentsBeforeTouchingAnything) {
     EXPECT_TRUE(fixture.shell.events().empty());
 }
 
+TEST_F(AgentInstallArgsTest, TheSizeLimitsThemselvesAreAccepted) {
+    // Nothing listens on port 9: passing the checks shows as a failed download.
+    for (const std::string size : {"1048576", "536870912"}) {
+        SCOPED_TRACE(size);
+        const Answer answer = install("1.0", "http://127.0.0.1:9/a.zip", sha, size);
+        EXPECT_TRUE(answer.text.starts_with("下载失败: ")) << answer.text;
+    }
+}
+
 TEST_F(AgentInstallArgsTest, ASizeThatIsNoUnsignedIntegerIsAnArgumentError) {
     for (const std::string size : {"-1", "1.5", "\"1048576\"", "18446744073709551616"}) {
         SCOPED_TRACE(size);
