@@ -8,6 +8,7 @@
 #include "image_store/image_thumbnail.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "parvel_agent/agent_commands.hpp"
 #include "video_store/video_jobs.hpp"
 #include "video_store/video_poster.hpp"
 #include "video_store/video_store.hpp"
@@ -29,6 +30,7 @@ std::vector<CommandEntry> application_commands() {
     add(video_job_commands());
     add(waveform_commands());
     add(clipboard_paths_commands());
+    add(parvel_agent_commands());
     add(bridge_commands());
     add(http_probe_commands());
     return all;

@@ -6,7 +6,7 @@
 
 #include "lib/plugin_table.hpp"
 #include "lib/setup.hpp"
-#include "parvel_agent/exit_shutdown.hpp"
+#include "parvel_agent/agent_exit.hpp"
 #include "platform/thread.hpp"
 #include "shell/invoke_key.hpp"
 
@@ -75,7 +75,7 @@ void on_second_instance(ShellApi& shell, const std::vector<std::string>&, const 
 }
 
 void on_run_event(ShellApi& shell, RunEvent event) {
-    if (event == RunEvent::Exit) stop_agent_at_exit(shell);
+    if (event == RunEvent::Exit) agent_exit_shutdown(shell);
 }
 
 }  // namespace parvel

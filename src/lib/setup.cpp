@@ -20,10 +20,7 @@ void setup_app(ShellApi& shell, const MigrationOps& ops) {
         if (migrate_legacy_data_dir(*data_dir, ops)) rename_legacy_stores(*data_dir, ops.print);
     }
     shell.manage_app_state(std::make_unique<AppState>());
-    if (auto paths = agent_paths(shell)) {
-        std::error_code ignored;
-        fs::create_directories(paths->home, ignored);
-    }
+    ensure_agent_home(shell);
     WindowHandle main = shell.get_window("main");
     if (!main) return;
     const Rgba color = window_background_color(shell);

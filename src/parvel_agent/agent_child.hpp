@@ -1,6 +1,8 @@
 #pragma once
-// The one agent child process this application instance started, and the two ways an agent
-// is ended: a "--shutdown" run of the installed executable, and the stop of the own child.
+// The agent child slot: the one agent process this application instance started, and the two
+// ways an agent is ended: a shutdown run of the installed executable, and the stop of the own
+// child. None of these report failures; an agent that cannot be reached is simply not there.
+#include <chrono>
 #include <filesystem>
 
 #include "parvel_agent/agent_paths.hpp"
@@ -8,25 +10,31 @@
 
 namespace parvel {
 
-// How often a shutdown run is checked while it is given time.
+// Limits the callers give a shutdown run.
+inline constexpr std::chrono::seconds kAgentShutdownLimit{6};
+inline constexpr std::chrono::seconds kAgentExitShutdownLimit{4};
+// How often a shutdown run is looked at while it is given time.
 inline constexpr std::chrono::milliseconds kShutdownCheckInterval{100};
 
-// Adds HOST, PORT and PARVEL_AGENT_HOME on top of the inherited environment.
-void set_agent_env(platform::ProcessSpec& spec, const std::filesystem::path& home);
-
-// True while the child in the slot runs; a child that has ended (or cannot be waited on) is
+// True while the child in the slot runs. A child that has ended, or cannot be waited on, is
 // dropped from the slot.
 bool agent_child_running();
 
-// Puts a newly started child into the slot; a record still there is let go without ending it.
+// Puts a newly started child into the slot. A record still there is dropped without ending its
+// process.
 void store_agent_child(platform::Process child);
 
-// Starts the executable with "--shutdown" in its folder and gives it `seconds`, checking every
-// 100 ms, then ends it by force. Every failure is dropped.
-void run_agent_shutdown(const AgentPaths& paths, const std::filesystem::path& exe, int seconds);
+// The variables every agent run gets on top of the application's environment: HOST, PORT (the
+// agent endpoint) and PARVEL_AGENT_HOME.
+void set_agent_env(platform::ProcessSpec& spec, const std::filesystem::path& home);
 
-// Stops the own child: a shutdown run of the installed agent (when there is a record), then
-// the child is ended by force if it still runs. Nothing happens without a running child.
-void stop_agent_child(const AgentPaths& paths, int seconds);
+// Runs `executable --shutdown`, which stops whatever agent listens on the agent port, and gives
+// it `limit` (checked every kShutdownCheckInterval) before ending it by force.
+void run_agent_shutdown(const AgentPaths& paths, const std::filesystem::path& executable,
+                        std::chrono::seconds limit);
+
+// Stops the own child, if one runs: a shutdown run of the installed executable (when the
+// install record names one), then the child is killed if it still runs, and the slot emptied.
+void stop_agent_child(const AgentPaths& paths, std::chrono::seconds limit);
 
 }  // namespace parvel

@@ -1,32 +1,38 @@
 #pragma once
-// The install record "current.json": which installed version is active and where its
-// executable lies.
+// The install record "current.json": which installed version is active and in which folder of
+// the agent root its executable lies.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "kit/json_write.hpp"
 #include "parvel_agent/agent_paths.hpp"
 
 namespace parvel {
 
 struct Current {
-    std::string version;
-    std::string dir;  // "app-<version id>", below the agent root
+    std::string version;  // the version text as the install command received it
+    std::string dir;      // "app-<version id>", a folder in the agent root
     std::uint64_t installed_at_ms = 0;
 };
 
 struct InstalledAgent {
     Current record;
-    std::filesystem::path exe;  // root / dir / "parvel-agent"
+    std::filesystem::path executable;  // <root>/<dir>/<agent_exe_name()>
 };
 
-// The record and its executable, or nothing: every failure (missing or unreadable file, text
-// that is not UTF-8 or not exactly one record, an executable that is not a regular file) reads
-// as not installed.
+// The active installation, or none when the record cannot be read, is no valid record (a
+// missing, repeated or mistyped key), or names an executable that is not a regular file.
+// Changes nothing; every failure reads as "not installed".
 std::optional<InstalledAgent> read_current(const AgentPaths& paths);
 
-// Parses the record's text; nothing unless it is one object with the three keys once each.
-std::optional<Current> parse_current(std::string_view text);
+// {"version","dir","installed_at_ms"} in that order.
+Json serialize_current(const Current& record);
+
+// Replaces the record: written and flushed under a temporary name in the agent root, then
+// renamed over "current.json", so a reader never sees half a record. Returns the cause of a
+// failure, or none.
+std::optional<std::string> write_current(const AgentPaths& paths, const Current& record);
 
 }  // namespace parvel

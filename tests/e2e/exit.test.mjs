@@ -14,7 +14,7 @@ appTest(
     const record = path.join(dirs.root, "agent-runs.jsonl");
     const text = await eventually(() => fs.existsSync(record) && fs.readFileSync(record, "utf8"), "the shutdown run");
     const run = JSON.parse(text.trim().split("\n")[0]);
-    assert.deepEqual(run.args, ["--shutdown"]);
+    assert.deepEqual(run.argv.slice(1), ["--shutdown"]);
     assert.equal(run.cwd, path.join(dirs.dataFolder, "agent", "app-1.0.0"));
     assert.equal(run.env.PARVEL_AGENT_HOME, path.join(dirs.dataFolder, "agent", "home"));
     listener.close();
