@@ -1,5 +1,6 @@
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "workflow_files/workflow_files.hpp"
 
 namespace parvel {
 
@@ -9,6 +10,7 @@ std::vector<CommandEntry> application_commands() {
         for (auto& e : entries) all.push_back(std::move(e));
     };
     add(workflow_commands());
+    add(workflow_files_commands());
     return all;
 }
 
