@@ -11,13 +11,13 @@
 namespace parvel::platform {
 
 // A file opened for reading, of any kind; opening a FIFO does not wait for a writer.
-class ReadOnlyFile {
+class FileReader {
   public:
-    static Expected<ReadOnlyFile> open(const std::filesystem::path& path);
+    static Expected<FileReader> open(const std::filesystem::path& path);
 
-    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
-    ~ReadOnlyFile();
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&&) = delete;
+    ~FileReader();
 
     int fd() const { return fd_; }
     // The size its metadata gives now.
@@ -29,7 +29,7 @@ class ReadOnlyFile {
     Expected<std::size_t> read_up_to(void* buffer, std::size_t size);
 
   private:
-    explicit ReadOnlyFile(int fd) : fd_(fd) {}
+    explicit FileReader(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
 

@@ -1,20 +1,21 @@
 #include "text_index/block_index_builder.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text_index/block_index_format.hpp"
 #include "text_index/line_metrics.hpp"
 #include "text_index/line_rules.hpp"
+#include "text_index/line_scan.hpp"
 
 namespace parvel {
 namespace {
-
-constexpr std::size_t kReleaseStep = std::size_t{64} << 20;
 
 struct Line {
     std::size_t start = 0;
     std::size_t next = 0;  // start of the following line (after the line feed, if any)
     bool has_line_feed = false;
+    bool ascii = true;
     std::string_view content;  // without the line feed and one trailing carriage return
     TextMetrics metrics;       // over the line with its carriage return, without the line feed
     std::uint64_t cu_start = 0;
@@ -34,12 +35,22 @@ BlockKind continuation_kind(BlockKind finished, bool in_fence) {
     }
 }
 
+TextMetrics ascii_metrics(std::size_t length) {
+    const auto n = static_cast<std::uint32_t>(length);
+    return {n, n, 0};
+}
+
 class Builder {
   public:
-    Builder(std::string_view text, const ScanReleaseFn& release) : text_(text), release_(release) {}
+    Builder(std::string_view text, const ScanProgressFn& progress)
+        : text_(text), progress_(progress) {}
 
     Bytes run() {
+        // A block holds a non-blank line and is set apart from the next by at least a line
+        // end, so a text has at most about half as many blocks as bytes.
+        writer_.reserve_entries(std::min(text_.size() / 2 + 2, kBlockIndexEntryLimit));
         totals_.bytes = text_.size();
+        report_progress(0, true);
         std::size_t pos = 0;
         std::uint64_t cu = 0;
         while (pos < text_.size()) {
@@ -51,7 +62,7 @@ class Builder {
                 cu = line.cu_end;
             }
             pos = line.next;
-            maybe_release(pos);
+            report_progress(pos);
         }
         finish_text();
         if (summary_) return std::move(writer_).finish_summary(block_count_, totals_);
@@ -70,19 +81,39 @@ class Builder {
     Line read_line(std::size_t pos, std::uint64_t cu) {
         Line line;
         line.start = pos;
-        const void* lf = std::memchr(text_.data() + pos, '\n', text_.size() - pos);
-        const std::size_t end = lf ? static_cast<const char*>(lf) - text_.data() : text_.size();
-        line.has_line_feed = lf != nullptr;
-        line.next = line.has_line_feed ? end + 1 : end;
-        const std::string_view raw = text_.substr(pos, end - pos);
+        // Very long lines are scanned a window at a time so the scan can report progress.
+        LineScan scan{pos, false, true};
+        while (!scan.found_line_feed && scan.end < text_.size()) {
+            const std::size_t limit = std::min(text_.size(), scan.end + kScanProgressStep);
+            const LineScan part = scan_line(text_, scan.end, limit);
+            scan = {part.end, part.found_line_feed, scan.ascii && part.ascii};
+            if (!scan.found_line_feed) report_progress(scan.end);
+        }
+        line.has_line_feed = scan.found_line_feed;
+        line.ascii = scan.ascii;
+        line.next = scan.found_line_feed ? scan.end + 1 : scan.end;
+        const std::string_view raw = text_.substr(pos, scan.end - pos);
         line.content = raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-        line.metrics = line_text_metrics(raw);
+        line.metrics = measure(pos, scan.end, line.ascii);
         line.cu_start = cu;
         line.cu_end = cu + line.metrics.units + (line.has_line_feed ? 1 : 0);
         line.fence = fence_run(line.content);
         totals_.cu += line.cu_end - cu;
         totals_.non_ascii += line.metrics.non_ascii;
         return line;
+    }
+
+    TextMetrics measure(std::size_t start, std::size_t end, bool ascii) {
+        if (ascii) return ascii_metrics(end - start);
+        TextMetrics total;
+        for (std::size_t at = start; at < end;) {
+            const std::size_t cut =
+                std::min(end, metrics_cut_point(text_, std::min(end, at + kScanProgressStep)));
+            total += line_text_metrics(text_.substr(at, cut - at));
+            at = cut;
+            if (at < end) report_progress(at);
+        }
+        return total;
     }
 
     void handle_line(const Line& line) {
@@ -197,8 +228,15 @@ class Builder {
         // a cut falls inside an invalid sequence.
         std::uint64_t cu = line.cu_start;
         while (piece < line.next) {
-            const std::size_t piece_end = piece_end_from(piece, line.next);
-            const TextMetrics m = line_text_metrics(text_.substr(piece, piece_end - piece));
+            std::size_t piece_end;
+            TextMetrics m;
+            if (line.ascii) {
+                piece_end = std::min(line.next, piece + kLongLineUnits);
+                m = ascii_metrics(piece_end - piece);
+            } else {
+                piece_end = piece_end_from(piece, line.next);
+                m = line_text_metrics(text_.substr(piece, piece_end - piece));
+            }
             const bool last = piece_end == line.next;
             record_block(BlockIndexEntry{static_cast<std::uint32_t>(piece),
                                          static_cast<std::uint32_t>(piece_end - piece),
@@ -206,7 +244,7 @@ class Builder {
                                          m.non_ascii, kind, last ? last_flags : kBlockContinues});
             cu += m.units;
             piece = piece_end;
-            maybe_release(piece);
+            report_progress(piece);
         }
         if (in_fence) {
             open_continuation(line.next, cu, BlockKind::Code, true);
@@ -223,20 +261,11 @@ class Builder {
         std::size_t units = 0, at = start;
         while (at < limit) {
             const unsigned char b = p[at];
-            if (b < 0x80 && limit - at >= 8 && kLongLineUnits - units >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p + at, 8);
-                if ((word & 0x8080808080808080ULL) == 0) {
-                    at += 8;
-                    units += 8;
-                    continue;
-                }
-            }
             const std::size_t len = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
             const std::size_t u = len == 4 ? 2 : 1;
             if (units + u > kLongLineUnits) break;
             units += u;
-            at = at + len < limit ? at + len : limit;
+            at = std::min(at + len, limit);
         }
         return at;
     }
@@ -274,14 +303,15 @@ class Builder {
         state_ = State::None;
     }
 
-    void maybe_release(std::size_t offset) {
-        if (!release_ || offset - released_ < kReleaseStep) return;
-        release_(offset);
-        released_ = offset;
+    void report_progress(std::size_t offset, bool always = false) {
+        if (!progress_) return;
+        if (!always && offset >= reported_ && offset - reported_ < kScanProgressStep) return;
+        progress_(offset);
+        reported_ = offset;
     }
 
     std::string_view text_;
-    const ScanReleaseFn& release_;
+    const ScanProgressFn& progress_;
     BlockIndexWriter writer_;
     std::uint64_t block_count_ = 0;
     bool summary_ = false;
@@ -290,13 +320,13 @@ class Builder {
     Block block_;
     FenceRun fence_;
     bool blank_pending_ = false;
-    std::size_t released_ = 0;
+    std::size_t reported_ = 0;
 };
 
 }  // namespace
 
-Bytes build_block_index(std::string_view text, const ScanReleaseFn& release) {
-    return Builder(text, release).run();
+Bytes build_block_index(std::string_view text, const ScanProgressFn& progress) {
+    return Builder(text, progress).run();
 }
 
 }  // namespace parvel

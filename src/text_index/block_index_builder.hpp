@@ -14,11 +14,12 @@ inline constexpr std::size_t kBlockCutUnits = 2000;
 inline constexpr std::size_t kBlockCutBytes = 0x7ffff;
 inline constexpr std::size_t kLongLineUnits = 2000;
 
-// Told, now and then, that the bytes before an offset will not be read again, so a mapped
-// file's pages behind the scan can be let go.
-using ScanReleaseFn = std::function<void(std::size_t offset)>;
+// Told every few MiB where the scan has got to, so that a mapped file can bring the next pages
+// in and let those behind go. The offset goes back when a long line is read a second time.
+using ScanProgressFn = std::function<void(std::size_t offset)>;
+inline constexpr std::size_t kScanProgressStep = std::size_t{4} << 20;
 
 // The index of a text shorter than 4 GiB. Never fails.
-Bytes build_block_index(std::string_view text, const ScanReleaseFn& release = {});
+Bytes build_block_index(std::string_view text, const ScanProgressFn& progress = {});
 
 }  // namespace parvel

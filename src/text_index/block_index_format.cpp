@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/memory_hints.hpp"
+
 namespace parvel {
 namespace {
 
@@ -28,29 +30,42 @@ std::uint32_t load_word(const std::uint8_t* at) {
 
 BlockIndexWriter::BlockIndexWriter() : out_(kBlockIndexHeaderBytes, 0) {}
 
+void BlockIndexWriter::reserve_entries(std::size_t count) {
+    out_.reserve(kBlockIndexHeaderBytes + count * kBlockIndexEntryBytes);
+    platform::prefer_huge_pages(out_.data(), out_.capacity());
+}
+
 void BlockIndexWriter::add(const BlockIndexEntry& e) {
+    if (out_.size() - used_ < kBlockIndexEntryBytes) {
+        // Whole steps at a time: appending entry by entry costs more than the scan.
+        constexpr std::size_t kStep = 4096 * kBlockIndexEntryBytes;
+        const std::size_t room = out_.capacity() - used_;
+        out_.resize(room >= kBlockIndexEntryBytes ? used_ + std::min(room, kStep)
+                                                  : std::max(used_ + kStep, 2 * used_));
+    }
+    std::uint8_t* at = out_.data() + used_;
     const std::uint32_t words[9] = {
         e.byte_start, e.byte_len,   e.cu_start,        e.cu_len,
         e.line_count, e.char_count, e.non_ascii_count, static_cast<std::uint32_t>(e.kind),
         e.flags};
-    const std::size_t at = out_.size();
-    out_.resize(at + kBlockIndexEntryBytes);
-    for (int i = 0; i < 9; ++i) store_word(out_.data() + at + 4 * i, words[i]);
+    for (int i = 0; i < 9; ++i) store_word(at + 4 * i, words[i]);
+    used_ += kBlockIndexEntryBytes;
 }
 
 std::size_t BlockIndexWriter::entry_count() const {
-    return (out_.size() - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
+    return (used_ - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
 }
 
 void BlockIndexWriter::end_last_continuation() {
     if (entry_count() == 0) return;
-    std::uint8_t* flags = out_.data() + out_.size() - 4;
+    std::uint8_t* flags = out_.data() + used_ - 4;
     store_word(flags, load_word(flags) & ~kBlockContinues);
 }
 
 void BlockIndexWriter::discard_entries() {
     out_.resize(kBlockIndexHeaderBytes);
     out_.shrink_to_fit();
+    used_ = kBlockIndexHeaderBytes;
 }
 
 void BlockIndexWriter::write_header(const BlockIndexHeader& h) {
@@ -60,6 +75,7 @@ void BlockIndexWriter::write_header(const BlockIndexHeader& h) {
 }
 
 Bytes BlockIndexWriter::finish_full(std::uint64_t block_count) && {
+    out_.resize(used_);
     BlockIndexHeader header;
     header.count = clamp_word(block_count);
     write_header(header);

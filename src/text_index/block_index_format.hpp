@@ -69,6 +69,9 @@ class BlockIndexWriter {
   public:
     BlockIndexWriter();
 
+    // Room for this many entries up front: growing by copies costs more than the scan itself
+    // on large texts, and room that is never written is never backed by memory.
+    void reserve_entries(std::size_t count);
     void add(const BlockIndexEntry& entry);
     std::size_t entry_count() const;
     // Clears bit 0 of the last entry's flags (its continuation turned out empty).
@@ -83,7 +86,8 @@ class BlockIndexWriter {
 
   private:
     void write_header(const BlockIndexHeader& header);
-    Bytes out_;
+    Bytes out_;  // header and entries; grown in steps, trimmed to `used_` at the end
+    std::size_t used_ = kBlockIndexHeaderBytes;
 };
 
 // A validated index over bytes that the caller keeps alive.

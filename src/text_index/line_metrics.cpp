@@ -80,4 +80,13 @@ TextMetrics line_text_metrics(std::string_view bytes) {
     return {chars + four_byte, chars, non_ascii};
 }
 
+std::size_t metrics_cut_point(std::string_view bytes, std::size_t pos) {
+    // A sequence only ever goes on over continuation bytes (10xxxxxx) and is at most four bytes
+    // long: a cut before any other byte, or after three continuation bytes, splits nothing.
+    for (int i = 0; i < 3 && pos < bytes.size(); ++i, ++pos) {
+        if ((static_cast<unsigned char>(bytes[pos]) & 0xC0) != 0x80) break;
+    }
+    return pos;
+}
+
 }  // namespace parvel

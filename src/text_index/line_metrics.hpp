@@ -12,9 +12,19 @@ struct TextMetrics {
     std::uint32_t non_ascii = 0;  // characters above U+007F, each U+FFFD included
 
     bool operator==(const TextMetrics&) const = default;
+    TextMetrics& operator+=(const TextMetrics& more) {
+        units += more.units;
+        chars += more.chars;
+        non_ascii += more.non_ascii;
+        return *this;
+    }
 };
 
 // For texts shorter than 4 GiB.
 TextMetrics line_text_metrics(std::string_view bytes);
+
+// A cut at or just after `pos` (at most three bytes on) that no character or invalid sequence
+// spans, so measuring both sides gives the counts of the whole.
+std::size_t metrics_cut_point(std::string_view bytes, std::size_t pos);
 
 }  // namespace parvel

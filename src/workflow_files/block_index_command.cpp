@@ -27,8 +27,8 @@ Reply text_block_index(CommandCall& call) {
         if (!file) fail(with_cause(kReadTextFailed, file.error()));
         // It may have grown since it was measured.
         if (file->bytes().size() >= kIndexableLimit) fail(std::string(kTextTooLarge));
-        Bytes index = build_block_index(
-            file->bytes(), [&file](std::size_t offset) { file->release_before(offset); });
+        Bytes index = build_block_index(file->bytes(),
+                                        [&file](std::size_t offset) { file->follow_scan(offset); });
         if (file->truncated()) fail(with_cause(kReadTextFailed, kFileShrank));
         return index;
     });

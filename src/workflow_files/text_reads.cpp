@@ -18,7 +18,7 @@ using namespace workflow_files_text;
 constexpr std::uint64_t kMaxRangeBytes = 16 * 1024 * 1024;
 
 std::string read_range(const std::string& path, std::uint64_t start, std::uint64_t len) {
-    auto file = platform::ReadOnlyFile::open(path);
+    auto file = platform::FileReader::open(path);
     if (!file) fail(with_cause(kOpenFailed, file.error()));
     const auto size = file->size();
     if (!size) fail(with_cause(kMetadataFailed, size.error()));

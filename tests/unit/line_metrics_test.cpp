@@ -77,5 +77,22 @@ TEST(LineTextMetrics, AgreesWithLossyDecodingOnRandomBytes) {
     }
 }
 
+TEST(LineTextMetrics, CutPointSplitsNothing) {
+    std::mt19937 rng(11);
+    const std::string alphabet[] = {"a",       "\x80",         "\xBF",
+                                    "\xC3",    "\xE4",         "\xF0",
+                                    "\xF4",    "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                    "\xE4\xB8"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes;
+        const int n = 1 + static_cast<int>(rng() % 30);
+        for (int k = 0; k < n; ++k) bytes += alphabet[rng() % std::size(alphabet)];
+        const std::size_t cut = metrics_cut_point(bytes, rng() % bytes.size());
+        TextMetrics parts = line_text_metrics(std::string_view(bytes).substr(0, cut));
+        parts += line_text_metrics(std::string_view(bytes).substr(cut));
+        ASSERT_EQ(parts, line_text_metrics(bytes)) << i;
+    }
+}
+
 }  // namespace
 }  // namespace parvel

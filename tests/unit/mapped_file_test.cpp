@@ -46,14 +46,14 @@ TEST(MappedFile, FileShortenedWhileMappedReadsAsZerosAndIsReported) {
     }
 }
 
-TEST(MappedFile, ReleasedPagesReadAgain) {
+TEST(MappedFile, PagesLetGoReadAgain) {
     test::TempDir dir;
     const std::string content(3 << 20, 'r');
     test::write_file(dir / "r.txt", content);
     auto file = platform::MappedFile::open(dir / "r.txt");
     ASSERT_TRUE(file.has_value());
     sum_of(file->bytes());
-    file->release_before(2 << 20);
+    file->follow_scan(2 << 20);
     EXPECT_EQ(file->bytes(), content);
 }
 

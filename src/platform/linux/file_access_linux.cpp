@@ -9,33 +9,33 @@
 
 namespace parvel::platform {
 
-Expected<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path) {
+Expected<FileReader> FileReader::open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Failure{last_os_error()};
-    return ReadOnlyFile(fd);
+    return FileReader(fd);
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_) {
+FileReader::FileReader(FileReader&& other) noexcept : fd_(other.fd_) {
     other.fd_ = -1;
 }
 
-ReadOnlyFile::~ReadOnlyFile() {
+FileReader::~FileReader() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-Expected<std::uint64_t> ReadOnlyFile::size() const {
+Expected<std::uint64_t> FileReader::size() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return Failure{last_os_error()};
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-Expected<std::uint64_t> ReadOnlyFile::seek(std::uint64_t offset) {
+Expected<std::uint64_t> FileReader::seek(std::uint64_t offset) {
     const off_t at = ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET);
     if (at < 0) return Failure{last_os_error()};
     return static_cast<std::uint64_t>(at);
 }
 
-Expected<std::size_t> ReadOnlyFile::read_up_to(void* buffer, std::size_t size) {
+Expected<std::size_t> FileReader::read_up_to(void* buffer, std::size_t size) {
     auto out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
