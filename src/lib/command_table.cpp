@@ -1,5 +1,9 @@
+#include "audio_store/audio_store.hpp"
+#include "clipboard_paths/clipboard_commands.hpp"
+#include "image_store/image_store.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "video_store/video_store.hpp"
 #include "workflow_files/workflow_files.hpp"
 
 namespace parvel {
@@ -10,6 +14,10 @@ std::vector<CommandEntry> application_commands() {
         for (auto& e : entries) all.push_back(std::move(e));
     };
     add(workflow_commands());
+    add(image_store_commands());
+    add(video_store_commands());
+    add(audio_store_commands());
+    add(clipboard_paths_commands());
     add(workflow_files_commands());
     return all;
 }

@@ -1,0 +1,55 @@
+#pragma once
+// Downloading a whole response body into memory for the media stores.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs_util/fs_util.hpp"
+#include "ipc/args.hpp"
+
+namespace parvel {
+
+// A downloaded body, kept in blocks so that a large body never needs one reallocated buffer,
+// with the MD5 computed as the bytes arrived.
+class DownloadedBody {
+public:
+    void append(std::span<const std::uint8_t> piece);
+    std::uint64_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The pieces and their MD5 (set once the download completed).
+    ContentPieces content() const;
+
+    std::string md5;
+    std::optional<std::string> content_type;  // the answer's Content-Type header, if any
+
+private:
+    std::vector<Bytes> blocks_;
+    std::uint64_t size_ = 0;
+};
+
+// How one download runs and how its failures read.
+struct DownloadPolicy {
+    std::chrono::milliseconds timeout;  // the whole exchange
+    std::uint64_t limit;                // more bytes than this are refused
+    std::string_view request_failed;    // "<text>: <client's description>"
+    std::string_view read_failed;       // "<text>: <read error>"
+};
+
+// GETs `url` and returns its body. An error status (400 or above) fails the request; a body over
+// the limit fails with "下载内容超过上限（<limit in MB> MB）" as soon as it passes the limit.
+DownloadedBody download_body(const std::string& url, const DownloadPolicy& policy);
+
+// The download of the audio and video imports: 120 s, "下载失败" / "读取下载数据失败", and an
+// empty body refused with "下载内容为空".
+DownloadedBody fetch_url_bytes(const std::string& url, std::uint64_t limit);
+DownloadedBody fetch_url_bytes(const std::string& url, std::uint64_t limit,
+                               std::chrono::milliseconds timeout);
+
+// "下载内容超过上限（<limit / 1 MiB> MB）".
+std::string over_limit_message(std::uint64_t limit);
+
+}  // namespace parvel
