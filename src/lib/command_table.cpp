@@ -3,6 +3,7 @@
 #include "image_store/image_store.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "script_store/script_store.hpp"
 #include "video_store/video_store.hpp"
 #include "workflow_files/workflow_files.hpp"
 
@@ -19,6 +20,7 @@ std::vector<CommandEntry> application_commands() {
     add(audio_store_commands());
     add(clipboard_paths_commands());
     add(workflow_files_commands());
+    add(script_store_commands());
     return all;
 }
 

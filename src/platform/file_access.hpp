@@ -33,10 +33,6 @@ class FileReader {
     int fd_ = -1;
 };
 
-// The size in the metadata of the path, following symbolic links (a folder gives the size its
-// metadata holds).
-Expected<std::uint64_t> size_following_links(const std::filesystem::path& path);
-
 // Removes a file, or a link itself; never a folder. 0, or the errno of the failure.
 int remove_file(const std::filesystem::path& path);
 

@@ -1,7 +1,10 @@
 // text_block_index: the "BLK2" index of a text file, answered as raw bytes.
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
-#include "platform/file_access.hpp"
+#include "kit/os_error.hpp"
+#include "platform/files.hpp"
 #include "platform/mapped_file.hpp"
 #include "text_index/block_index_builder.hpp"
 #include "workflow_files/command_fns.hpp"
@@ -20,9 +23,12 @@ constexpr std::uint64_t kIndexableLimit = std::uint64_t{1} << 32;
 Reply text_block_index(CommandCall& call) {
     const std::string path = call.args.text("path");
     return run_job(kIndexTask, [&]() -> Reply {
-        const auto size = platform::size_following_links(path);
-        if (!size) fail(with_cause(kMetadataFailed, size.error()));
-        if (*size >= kIndexableLimit) fail(std::string(kTextTooLarge));
+        std::error_code ec;
+        (void)std::filesystem::status(path, ec);
+        if (ec) fail(with_cause(kMetadataFailed, os_error_text(ec)));
+        if (platform::metadata_size(path).value_or(0) >= kIndexableLimit) {
+            fail(std::string(kTextTooLarge));
+        }
         auto file = platform::MappedFile::open(path);
         if (!file) fail(with_cause(kReadTextFailed, file.error()));
         // It may have grown since it was measured.

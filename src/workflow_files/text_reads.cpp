@@ -6,6 +6,7 @@
 
 #include "kit/text.hpp"
 #include "platform/file_access.hpp"
+#include "platform/files.hpp"
 #include "platform/mapped_file.hpp"
 #include "workflow_files/command_fns.hpp"
 #include "workflow_files/messages.hpp"
@@ -61,8 +62,7 @@ Reply file_sizes(CommandCall& call) {
     try {
         Json sizes = Json::array();
         for (const auto& path : paths) {
-            const auto size = platform::size_following_links(path);
-            sizes.push_back(size ? *size : 0);
+            sizes.push_back(platform::metadata_size(path).value_or(0));
         }
         return sizes;
     } catch (...) {

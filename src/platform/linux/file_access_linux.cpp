@@ -50,12 +50,6 @@ Expected<std::size_t> FileReader::read_up_to(void* buffer, std::size_t size) {
     return done;
 }
 
-Expected<std::uint64_t> size_following_links(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Failure{last_os_error()};
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
 int remove_file(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
