@@ -1,4 +1,5 @@
 #include "audio_store/audio_store.hpp"
+#include "aux_sweep/aux_sweep.hpp"
 #include "clipboard_paths/clipboard_commands.hpp"
 #include "image_store/image_store.hpp"
 #include "lib/dispatcher.hpp"
@@ -21,6 +22,7 @@ std::vector<CommandEntry> application_commands() {
     add(clipboard_paths_commands());
     add(workflow_files_commands());
     add(script_store_commands());
+    add(aux_sweep_commands());
     return all;
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 
 #include "kit/clock.hpp"
 #include "kit/digest.hpp"
+#include "file_mtime_util.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
@@ -15,15 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-
-void set_mtime(const fs::path& path, system_clock::time_point when) {
-    const auto since = when.time_since_epoch();
-    const auto secs = duration_cast<seconds>(since);
-    timespec stamp{static_cast<time_t>(secs.count()),
-                   static_cast<long>(duration_cast<nanoseconds>(since - secs).count())};
-    const timespec times[2] = {stamp, stamp};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
 
 struct ScriptStore : testing::Test {
     test::ShellFixture f;
@@ -112,7 +103,7 @@ TEST_F(ScriptStore, StaleTemporaryFilesGoBeforeAnImport) {
     auto plant = [&] {
         for (const auto& l : leftovers) {
             test::write_file(scripts / l.name, "x");
-            set_mtime(scripts / l.name, l.written);
+            test::set_mtime(scripts / l.name, l.written);
         }
     };
     plant();
