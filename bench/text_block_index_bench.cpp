@@ -3,10 +3,12 @@
 //
 //   text_block_index_bench [MiB per file, default 1024] [folder, default the temp folder]
 //
-// Prints, per text: MB/s of text_block_index (through the dispatcher, as the page calls it),
-// MB/s of `wc -l`, their ratio, and the peak resident memory the call added next to the size of
-// the index it answered. Then p50/p99 of read_text_range of 64 KiB at random offsets.
+// Prints, per text: MB/s of text_block_index (through the dispatcher, as the page calls it) and
+// of `wc -l`, and their ratio, by the wall clock and by CPU time (best of three each), and the
+// peak resident memory one call added next to the size of the index it answered. Then p50/p99
+// of read_text_range of 64 KiB at random offsets of the first text, against plain pread.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,13 +104,28 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Best of three runs.
-double best_seconds(const std::function<void()>& run) {
-    double best = 1e30;
+// CPU seconds (user and system) of this process's threads, or of its waited-for children.
+double cpu_seconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return secs(usage.ru_utime) + secs(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 1e30;  // best of the runs
+    double cpu = 1e30;   // best of the runs
+};
+
+// Best of three runs, on the wall clock and in CPU time (which a busy machine disturbs less).
+Timing best_of_three(int cpu_of, const std::function<void()>& run) {
+    Timing best;
     for (int i = 0; i < 3; ++i) {
+        const double cpu_start = cpu_seconds(cpu_of);
         const auto start = Clock::now();
         run();
-        best = std::min(best, seconds_since(start));
+        best.wall = std::min(best.wall, seconds_since(start));
+        best.cpu = std::min(best.cpu, cpu_seconds(cpu_of) - cpu_start);
     }
     return best;
 }
@@ -140,13 +157,13 @@ parvel::Answer call(parvel::MemoryShell& shell, const std::string& name, const J
 void bench_index(parvel::MemoryShell& shell, const char* label, const fs::path& path) {
     const double mb = static_cast<double>(fs::file_size(path)) / 1e6;
     run_wc(path);  // warms the page cache
-    const double wc = best_seconds([&] { run_wc(path); });
+    const Timing wc = best_of_three(RUSAGE_CHILDREN, [&] { run_wc(path); });
     parvel::Answer answer;
-    const double index = best_seconds([&] {
+    const Timing index = best_of_three(RUSAGE_SELF, [&] {
         answer = call(shell, "text_block_index", {{"path", path.string()}});
     });
     if (answer.kind != parvel::Answer::Kind::Bytes) {
-        std::printf("%-22s failed: %s\n", label, answer.text.c_str());
+        std::printf("%-20s failed: %s\n", label, answer.text.c_str());
         return;
     }
     const auto view = parvel::read_block_index(answer.bytes);
@@ -159,11 +176,12 @@ void bench_index(parvel::MemoryShell& shell, const char* label, const fs::path& 
     const std::size_t peak = status_kib("VmHWM:");
     answer = {};
     std::printf(
-        "%-22s %8.1f MB %9u blocks%s  index %8.1f MB/s  wc -l %8.1f MB/s  ratio %5.2f  "
-        "peak RSS +%6.1f MiB (index %5.1f MiB)\n",
+        "%-20s %7.1f MB %9u blocks%-10s | wall: index %5.0f MB/s, wc -l %5.0f MB/s, "
+        "ratio %4.2f | cpu: index %5.0f MB/s, wc -l %5.0f MB/s, ratio %4.2f | peak RSS "
+        "+%5.1f MiB, index %5.1f MiB\n",
         label, mb, view->header().count, view->header().is_summary() ? " (summary)" : "",
-        mb / index, mb / wc, wc / index,
-        static_cast<double>(peak > before ? peak - before : 0) / 1024.0,
+        mb / index.wall, mb / wc.wall, wc.wall / index.wall, mb / index.cpu, mb / wc.cpu,
+        wc.cpu / index.cpu, static_cast<double>(peak > before ? peak - before : 0) / 1024.0,
         static_cast<double>(index_bytes) / static_cast<double>(kMiB));
 }
 

@@ -11,16 +11,17 @@
 namespace parvel {
 namespace {
 
+// Built whole at the end of read_line: the builder makes one per line of the text.
 struct Line {
-    std::size_t start = 0;
-    std::size_t next = 0;  // start of the following line (after the line feed, if any)
-    bool has_line_feed = false;
-    bool ascii = true;
+    std::size_t start;
+    std::size_t next;  // start of the following line (after the line feed, if any)
+    bool has_line_feed;
+    bool ascii;
     std::string_view content;  // without the line feed and one trailing carriage return
     TextMetrics metrics;       // over the line with its carriage return, without the line feed
-    std::uint64_t cu_start = 0;
-    std::uint64_t cu_end = 0;
-    std::optional<FenceRun> fence;
+    std::uint64_t cu_start;
+    std::uint64_t cu_end;
+    FenceRun fence;
 };
 
 BlockKind continuation_kind(BlockKind finished, bool in_fence) {
@@ -79,8 +80,6 @@ class Builder {
     };
 
     Line read_line(std::size_t pos, std::uint64_t cu) {
-        Line line;
-        line.start = pos;
         // Very long lines are scanned a window at a time so the scan can report progress.
         LineScan scan{pos, false, true};
         while (!scan.found_line_feed && scan.end < text_.size()) {
@@ -89,18 +88,21 @@ class Builder {
             scan = {part.end, part.found_line_feed, scan.ascii && part.ascii};
             if (!scan.found_line_feed) report_progress(scan.end);
         }
-        line.has_line_feed = scan.found_line_feed;
-        line.ascii = scan.ascii;
-        line.next = scan.found_line_feed ? scan.end + 1 : scan.end;
         const std::string_view raw = text_.substr(pos, scan.end - pos);
-        line.content = raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-        line.metrics = measure(pos, scan.end, line.ascii);
-        line.cu_start = cu;
-        line.cu_end = cu + line.metrics.units + (line.has_line_feed ? 1 : 0);
-        line.fence = fence_run(line.content);
-        totals_.cu += line.cu_end - cu;
-        totals_.non_ascii += line.metrics.non_ascii;
-        return line;
+        const std::string_view content = raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
+        const TextMetrics metrics = measure(pos, scan.end, scan.ascii);
+        const std::uint64_t cu_end = cu + metrics.units + (scan.found_line_feed ? 1 : 0);
+        totals_.cu += cu_end - cu;
+        totals_.non_ascii += metrics.non_ascii;
+        return Line{pos,
+                    scan.found_line_feed ? scan.end + 1 : scan.end,
+                    scan.found_line_feed,
+                    scan.ascii,
+                    content,
+                    metrics,
+                    cu,
+                    cu_end,
+                    fence_run(content)};
     }
 
     TextMetrics measure(std::size_t start, std::size_t end, bool ascii) {
@@ -132,7 +134,7 @@ class Builder {
             blank_pending_ = false;
             if (line.fence) {
                 state_ = State::InFence;
-                fence_ = *line.fence;
+                fence_ = line.fence;
             }
             check_size(line);
         } else {
@@ -177,7 +179,7 @@ class Builder {
         if (line.fence) {
             block_.kind = BlockKind::Code;
             state_ = State::InFence;
-            fence_ = *line.fence;
+            fence_ = line.fence;
             return;
         }
         block_.kind = opening_kind(line.content);

@@ -56,15 +56,16 @@ bool starts_with_whitespace(std::string_view content) {
     return !content.empty() && is_space_or_tab(content[0]);
 }
 
-std::optional<FenceRun> fence_run(std::string_view content) {
+FenceRun fence_run(std::string_view content) {
     const std::size_t indent = leading_space_count(content);
-    if (indent > 3 || indent == content.size()) return std::nullopt;
+    if (indent > 3 || indent == content.size()) return {};
     const char ch = content[indent];
-    if (ch != '`' && ch != '~') return std::nullopt;
+    if (ch != '`' && ch != '~') return {};
     std::size_t end = indent;
     while (end < content.size() && content[end] == ch) ++end;
-    if (end - indent < 3) return std::nullopt;
-    return FenceRun{ch, end - indent};
+    if (end - indent < 3) return {};
+    // Runs are shorter than the 4 GiB texts are.
+    return FenceRun{ch, static_cast<std::uint32_t>(end - indent)};
 }
 
 bool closes_fence(std::string_view content, const FenceRun& fence) {

@@ -2,7 +2,7 @@
 // The Markdown-like tests the block index applies to single lines. `content` is a line without
 // its line feed and without one trailing carriage return.
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string_view>
 
 #include "text_index/block_index_format.hpp"
@@ -14,13 +14,17 @@ bool is_blank_line(std::string_view content);
 // The first byte is a space or a tab.
 bool starts_with_whitespace(std::string_view content);
 
+// A run of backticks or tildes; `length` 0 when the line has none that opens a fence. Small
+// enough to travel in a register: the builder asks this of every line.
 struct FenceRun {
     char ch = '`';
-    std::size_t length = 0;
+    std::uint32_t length = 0;
+
+    explicit operator bool() const { return length != 0; }
 };
 
 // At most three leading spaces or tabs, then three or more backticks or tildes.
-std::optional<FenceRun> fence_run(std::string_view content);
+FenceRun fence_run(std::string_view content);
 // At most three leading spaces or tabs, a run of the fence's character at least as long as the
 // fence, then only spaces, tabs or carriage returns.
 bool closes_fence(std::string_view content, const FenceRun& fence);

@@ -118,6 +118,18 @@ TEST_F(TextReads, IndexAnswersTheRawIndex) {
     EXPECT_EQ(a.bytes.size(), 24u + 2 * 36);
 }
 
+// Large enough for the scan to bring pages in ahead and let those behind go.
+TEST_F(TextReads, IndexOfALargeFileMatchesTheTextsIndex) {
+    std::string content;
+    for (int i = 0; content.size() < (40u << 20); ++i) {
+        content += "paragraph " + std::to_string(i) + " \xE4\xB8\xAD\n\n";
+        if (i % 5000 == 0) content += std::string(3 << 20, 'w') + "\n";
+    }
+    const Answer a = index(file("large.txt", content));
+    ASSERT_EQ(a.kind, Answer::Kind::Bytes) << a.text;
+    EXPECT_TRUE(a.bytes == build_block_index(content));
+}
+
 TEST_F(TextReads, IndexOfAMissingFile) {
     expect_error_prefix(index(f.dir / "missing.txt"), "读取文件信息失败: ");
 }
