@@ -17,7 +17,7 @@ inline constexpr std::size_t kLongLineUnits = 2000;
 // Told every few MiB where the scan has got to, so that a mapped file can bring the next pages
 // in and let those behind go. The offset goes back when a long line is read a second time.
 using ScanProgressFn = std::function<void(std::size_t offset)>;
-inline constexpr std::size_t kScanProgressStep = std::size_t{4} << 20;
+inline constexpr std::size_t kScanProgressStep = std::size_t{2} << 20;
 
 // The index of a text shorter than 4 GiB. Never fails.
 Bytes build_block_index(std::string_view text, const ScanProgressFn& progress = {});

@@ -29,7 +29,7 @@ struct GuardSlot {
 
 constexpr int kGuardSlots = 1024;
 // How far ahead of a scan pages are brought in, and from which size on by a thread of their own.
-constexpr std::size_t kScanAhead = std::size_t{8} << 20;
+constexpr std::size_t kScanAhead = std::size_t{4} << 20;
 constexpr std::size_t kReadAheadThreadFrom = 2 * kScanAhead;
 GuardSlot g_slots[kGuardSlots];
 struct sigaction g_previous_action;
