@@ -1,5 +1,5 @@
 #pragma once
-// Reading files by handle, measuring them by path, and removing single files. Causes of
+// Reading files by handle, removing single files and dating open ones. Causes of
 // failures are the OS texts ("<message> (os error N)").
 #include <chrono>
 #include <cstddef>
@@ -35,9 +35,6 @@ class FileReader {
 
 // Removes a file, or a link itself; never a folder. 0, or the errno of the failure.
 int remove_file(const std::filesystem::path& path);
-
-// Gives the owner the right to write, so that a copy of a read-only source is not read-only.
-void allow_owner_write(const std::filesystem::path& path);
 
 // Sets the last-write (and last-access) time of an open file.
 Expected<bool> set_file_times(int fd, std::chrono::system_clock::time_point when);

@@ -1,7 +1,6 @@
 #include "text_index/block_index_builder.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "text_index/block_index_format.hpp"
 #include "text_index/line_metrics.hpp"

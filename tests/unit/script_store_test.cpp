@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "file_mtime_util.hpp"
 #include "kit/clock.hpp"
 #include "kit/digest.hpp"
-#include "file_mtime_util.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

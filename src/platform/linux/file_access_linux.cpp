@@ -54,12 +54,6 @@ int remove_file(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-void allow_owner_write(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) != 0) return;
-    ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
-}
-
 Expected<bool> set_file_times(int fd, std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
     const auto since_epoch = when.time_since_epoch();
