@@ -245,7 +245,8 @@ class Builder {
                                          m.non_ascii, kind, last ? last_flags : kBlockContinues});
             cu += m.units;
             piece = piece_end;
-            report_progress(piece);
+            // Cutting an ASCII line reads none of its bytes.
+            if (!line.ascii) report_progress(piece);
         }
         if (in_fence) {
             open_continuation(line.next, cu, BlockKind::Code, true);

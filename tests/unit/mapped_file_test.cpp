@@ -57,7 +57,8 @@ TEST(MappedFile, PagesLetGoReadAgain) {
     EXPECT_EQ(file->bytes(), content);
 }
 
-// Large files are brought in by a thread ahead of the scan; it must survive the shortening too.
+// Following a scan through a large file brings pages in ahead and lets them go behind, also
+// when the file is shortened meanwhile.
 TEST(MappedFile, ScanOfALargeFileFollowedAndShortened) {
     test::TempDir dir;
     const fs::path path = dir / "large.txt";

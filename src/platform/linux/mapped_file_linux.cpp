@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "kit/os_error.hpp"
@@ -28,9 +27,8 @@ struct GuardSlot {
 };
 
 constexpr int kGuardSlots = 1024;
-// How far ahead of a scan pages are brought in, and from which size on by a thread of their own.
+// How far ahead of a scan pages are brought in.
 constexpr std::size_t kScanAhead = std::size_t{4} << 20;
-constexpr std::size_t kReadAheadThreadFrom = 2 * kScanAhead;
 GuardSlot g_slots[kGuardSlots];
 struct sigaction g_previous_action;
 std::uintptr_t g_page_size = 4096;
@@ -149,7 +147,6 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
       size_(other.size_),
       populated_to_(other.populated_to_),
       released_to_(other.released_to_),
-      read_ahead_(std::move(other.read_ahead_)),
       slot_(other.slot_) {
     other.fd_ = -1;
     other.base_ = nullptr;
@@ -158,61 +155,10 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
 }
 
 MappedFile::~MappedFile() {
-    read_ahead_.reset();  // its thread reads the mapping
     if (slot_ >= 0) unwatch(slot_);
     if (base_ != nullptr) munmap(base_, size_);
     if (fd_ >= 0) close(fd_);
 }
-
-// Maps and first touches the pages ahead of the scan position. Mapping a page is cheap; the
-// first touch of a newly mapped page is not (notably under virtualisation), and done here it
-// overlaps with the scan instead of stalling it.
-class MappedFile::ReadAhead {
-  public:
-    ReadAhead(const char* base, std::size_t size)
-        : base_(base), size_(size), thread_([this] { run(); }) {}
-    ~ReadAhead() {
-        stop_.store(true);
-        scan_.fetch_add(1);
-        scan_.notify_one();
-        thread_.join();
-    }
-    void follow(std::size_t offset) {
-        scan_.store(offset);
-        scan_.notify_one();
-    }
-
-  private:
-    void run() {
-        std::size_t cursor = 0;
-        while (!stop_.load()) {
-            const std::size_t scan = scan_.load();
-            // Never behind the scan (those pages may have been let go), and back with it when
-            // it goes back.
-            if (cursor < scan || cursor > scan + 2 * kScanAhead) cursor = page_floor(scan);
-            const std::size_t target = std::min(size_, scan + kScanAhead);
-            if (cursor >= target) {
-                scan_.wait(scan);
-                continue;
-            }
-            const std::size_t end = std::min(target, cursor + kStep);
-            madvise(const_cast<char*>(base_) + cursor, end - cursor, MADV_POPULATE_READ);
-            for (std::size_t page = cursor; page < end; page += g_page_size) {
-                sink_ = base_[page];
-            }
-            cursor = end;
-        }
-    }
-    static std::size_t page_floor(std::size_t offset) { return offset & ~(g_page_size - 1); }
-
-    static constexpr std::size_t kStep = std::size_t{1} << 20;
-    const char* base_;
-    std::size_t size_;
-    std::atomic<std::size_t> scan_{0};
-    std::atomic<bool> stop_{false};
-    volatile char sink_ = 0;
-    std::thread thread_;
-};
 
 void MappedFile::follow_scan(std::size_t offset) {
     if (base_ == nullptr) return;
@@ -224,16 +170,11 @@ void MappedFile::follow_scan(std::size_t offset) {
         released_to_ = page_start;
         populated_to_ = page_start;
     }
-    if (size_ >= kReadAheadThreadFrom) {
-        if (!read_ahead_) read_ahead_ = std::make_unique<ReadAhead>(at(0), size_);
-        read_ahead_->follow(offset);
-    } else {
-        const std::size_t ahead = std::min(size_, offset + kScanAhead);
-        if (ahead > populated_to_) {
-            const std::size_t from = std::max(populated_to_, page_start);
-            madvise(at(from), ahead - from, MADV_POPULATE_READ);
-            populated_to_ = ahead;
-        }
+    const std::size_t ahead = std::min(size_, offset + kScanAhead);
+    if (ahead > populated_to_) {
+        const std::size_t from = std::max(populated_to_, page_start);
+        madvise(at(from), ahead - from, MADV_POPULATE_READ);
+        populated_to_ = ahead;
     }
     if (page_start > released_to_) {
         madvise(at(released_to_), page_start - released_to_, MADV_DONTNEED);
