@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
 #include "kit/error.hpp"
+#include "platform/memory.hpp"
 
 namespace parvel {
 namespace {
@@ -154,24 +156,78 @@ std::string describe_json_value(const Json& v) {
     }
 }
 
+namespace {
+
+// Bit k is set where p[k] is a comma, for the 64 characters from p.
+std::uint64_t comma_mask(const char* p) {
+    constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    std::uint64_t mask = 0;
+    for (int word = 0; word < 8; ++word) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * word, 8);
+        const std::uint64_t x = w ^ kCommas;
+        // The top bit of each byte that was a comma (exact: no false positives).
+        const std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
+        // Gather the eight top bits into one byte, first character lowest.
+        mask |= (((zero_bytes >> 7) * 0x0102040810204080ull) >> 56) << (8 * word);
+    }
+    return mask;
+}
+
+// Reads elements of the common shape, one to three digits without a leading zero followed by a
+// comma, from `start` for as long as they come. Comma positions are found 64 characters at a
+// time so that no element waits for the one before it. Returns where the first element of
+// another shape (or the last element) starts.
+size_t read_plain_elements(const char* p, size_t n, size_t start, Bytes& out) {
+    // A comma at most at n - 2 keeps the three characters read per element inside the text.
+    for (size_t block = start; block + 64 < n; block += 64) {
+        std::uint64_t commas = comma_mask(p + block);
+        while (commas != 0) {
+            const size_t comma = block + static_cast<size_t>(std::countr_zero(commas));
+            commas &= commas - 1;
+            const size_t length = comma - start;
+            const unsigned c0 = static_cast<unsigned char>(p[start]) - unsigned{'0'};
+            const unsigned c1 = static_cast<unsigned char>(p[start + 1]) - unsigned{'0'};
+            const unsigned c2 = static_cast<unsigned char>(p[start + 2]) - unsigned{'0'};
+            const unsigned two = c0 * 10 + c1;
+            const unsigned three = two * 10 + c2;
+            const bool plain =
+                (c0 < 10) & ((length == 1) | ((c1 < 10) & (c0 != 0) &
+                                               ((length == 2) | ((length == 3) & (c2 < 10) & (three <= 255)))));
+            if (!plain) [[unlikely]] return start;
+            unsigned value = length >= 2 ? two : c0;
+            value = length == 3 ? three : value;
+            out.push_back(static_cast<std::uint8_t>(value));
+            start = comma + 1;
+        }
+    }
+    return start;
+}
+
+}  // namespace
+
 Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
     size_t i = skip_ws(s, 0);
     if (i >= s.size() || s[i] != '[') {
         fail(prefix + type_error(parse_or_fail(s, prefix), "a sequence"));
     }
     ++i;
-    Bytes out;
-    // Every element but the last is followed by one comma: reserve exactly.
-    out.reserve(static_cast<size_t>(std::count(s.begin() + i, s.end(), ',')) + 1);
     i = skip_ws(s, i);
     if (i < s.size() && s[i] == ']') {
         if (skip_ws(s, i + 1) != s.size()) fail(prefix + "trailing characters after byte array");
-        return out;
+        return {};
     }
     const char* p = s.data();
     const size_t n = s.size();
+    Bytes out;
+    // Every element takes two characters at least (a digit and a separator). Pages of the
+    // reserve that are never written are never made resident.
+    out.reserve((n - i) / 2 + 1);
+    platform::prefer_huge_pages(out.data(), out.capacity());
     while (true) {
-        // Fast path: one to three decimal digits without a leading zero, then a delimiter.
+        i = skip_ws(s, read_plain_elements(p, n, i, out));
+        // One element of any shape: the last one, one with blanks around it, or a fault.
         const size_t start = i;
         unsigned value = 0;
         size_t digits = 0;
