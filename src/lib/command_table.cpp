@@ -1,4 +1,5 @@
 #include "audio_store/audio_store.hpp"
+#include "clipboard_paths/clipboard_commands.hpp"
 #include "image_store/image_store.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
@@ -15,6 +16,7 @@ std::vector<CommandEntry> application_commands() {
     add(image_store_commands());
     add(video_store_commands());
     add(audio_store_commands());
+    add(clipboard_paths_commands());
     return all;
 }
 

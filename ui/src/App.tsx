@@ -1,3 +1,10 @@
+import { AppToaster } from "../shell";
+
 export function App() {
-  return <div>Parvel 2</div>;
+  return (
+    <>
+      <div>Parvel 2</div>
+      <AppToaster />
+    </>
+  );
 }

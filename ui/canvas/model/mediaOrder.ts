@@ -1,6 +1,6 @@
 /** Keeps each node's reference order free of sources that no longer reach it. */
 
-import type { CanvasEdge, CanvasNode } from "./types";
+import type { CanvasEdge, CanvasNode, NodeData } from "./types";
 
 /**
  * After `removed` edges are gone, takes their sources out of every `mediaOrder` they can no longer
@@ -22,7 +22,7 @@ export function pruneMediaOrder(
     const kept = order.filter((id) => !removedSources.has(id) || reach(id).has(node.id));
     if (kept.length === order.length) return node;
     changed = true;
-    const data = { ...node.data, mediaOrder: kept };
+    const data: NodeData = { ...node.data, mediaOrder: kept };
     if (kept.length === 0) delete data.mediaOrder;
     return { ...node, data };
   });

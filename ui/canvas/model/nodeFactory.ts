@@ -3,10 +3,10 @@ import { creationLabel } from "./labels";
 import type { CanvasNode, NodeData, XY } from "./types";
 
 export interface NewNodeOptions {
+  /** The nodes already on the canvas, which number the default label. */
+  existing: readonly CanvasNode[];
   /** Use this id instead of a fresh one. */
   id?: string;
-  /** The nodes already on the canvas, which number the default label. */
-  existing?: readonly CanvasNode[];
   uuid?: UuidSource;
 }
 
@@ -15,12 +15,12 @@ export function createNode(
   type: string,
   position: XY,
   data: NodeData,
-  options: NewNodeOptions = {},
+  options: NewNodeOptions,
 ): CanvasNode {
   return {
     id: options.id ?? nodeId(type, options.uuid),
     type,
     position,
-    data: { ...data, label: creationLabel(type, data.label, options.existing ?? []) },
+    data: { ...data, label: creationLabel(type, data.label, options.existing) },
   };
 }

@@ -18,7 +18,10 @@ export function normalizeDocument(document: LoadedDocument): CanvasDocument {
   return { nodes, edges };
 }
 
-/** Fills labels, data sizes and text kinds; entries without an id are not nodes and are skipped. */
+/**
+ * Fills labels, data sizes and text kinds. Entries without an id are not nodes and are skipped;
+ * a node without a usable position starts at the origin rather than breaking the view.
+ */
 export function normalizeNodes(raw: readonly unknown[]): CanvasNode[] {
   const seenOfType = new Map<unknown, number>();
   const result: CanvasNode[] = [];
@@ -26,7 +29,11 @@ export function normalizeNodes(raw: readonly unknown[]): CanvasNode[] {
     if (!isNodeLike(entry)) continue;
     const before = seenOfType.get(entry.type) ?? 0;
     seenOfType.set(entry.type, before + 1);
-    result.push({ ...entry, data: normalizeData(entry.type, entry.data, before) });
+    result.push({
+      ...entry,
+      position: isPosition(entry.position) ? entry.position : { x: 0, y: 0 },
+      data: normalizeData(entry.type, entry.data, before),
+    });
   }
   return result;
 }
@@ -51,6 +58,10 @@ function keepLastOfEachId<T extends { id: string }>(items: readonly T[]): T[] {
   items.forEach((item, index) => lastIndex.set(item.id, index));
   if (lastIndex.size === items.length) return [...items];
   return items.filter((item, index) => lastIndex.get(item.id) === index);
+}
+
+function isPosition(value: unknown): boolean {
+  return isRecord(value) && typeof value.x === "number" && typeof value.y === "number";
 }
 
 function isNodeLike(value: unknown): value is CanvasNode {

@@ -1,0 +1,16 @@
+#include "platform/linux/gtk/install_gtk_clipboard.hpp"
+
+#include <memory>
+
+#include "platform/clipboard.hpp"
+#include "platform/linux/gtk/gtk_clipboard.hpp"
+#include "platform/linux/gtk/pixbuf_decoder.hpp"
+
+namespace parvel {
+
+void install_gtk_clipboard() {
+    platform::set_clipboard_backend(std::make_shared<gtk::GtkSelectionClipboard>());
+    platform::set_image_decoder(std::make_shared<gtk::PixbufDecoder>());
+}
+
+}  // namespace parvel

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <latch>
+
+#include "lib/dispatcher.hpp"
+#include "support/test_env.hpp"
+
+namespace parvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Dispatcher, KnowsEveryRegisteredNameExactly) {
+    test::ShellFixture f;
+    for (const char* unknown : {"Greet", "greet ", " greet", "gree", "save", "GREET", ""}) {
+        const auto a = f.call(unknown, "{}");
+        EXPECT_EQ(a.kind, Answer::Kind::Error);
+        EXPECT_EQ(a.text, std::string("Command ") + unknown + " not found");
+    }
+    EXPECT_TRUE(application_dispatcher().knows("greet"));
+    EXPECT_FALSE(application_dispatcher().knows("plugin:store|get"));
+}
+
+TEST(Dispatcher, Greet) {
+    test::ShellFixture f;
+    EXPECT_TRUE(f.call("greet", R"({"name":"Ann"})").text.starts_with("\"Hello, Ann! "));
+    EXPECT_TRUE(f.call("greet", R"({"name":""})").text.starts_with("\"Hello, ! "));
+    EXPECT_TRUE(f.call("greet", R"({"name":" 李 ","extra":[1]})").text.starts_with("\"Hello,  李 ! "));
+}
+
+TEST(Dispatcher, StateRequiredBeforeSetup) {
+    test::ShellFixture f;
+    f.shell.set_state_registered(false);
+    Dispatcher d({{"needs_state", RunMode::Task, [](CommandCall& c) -> Reply {
+                       c.app_state();
+                       return Json(nullptr);
+                   }}});
+    const auto a = invoke_and_wait(d, f.shell, "needs_state", Args::from_json("{}"));
+    EXPECT_EQ(a.text, "state not managed for field `state` on command `needs_state`. You must call "
+                      "`.manage()` before using this command");
+}
+
+TEST(Dispatcher, AbnormalJobEndNamesTheTask) {
+    test::ShellFixture f;
+    Dispatcher d({{"crash", RunMode::Task, [](CommandCall&) -> Reply {
+                       return run_job("视频保存", []() -> Json { throw std::runtime_error("boom"); });
+                   }},
+                  {"refuse", RunMode::Task, [](CommandCall&) -> Reply {
+                       return run_job("视频保存", []() -> Json { fail("保存视频失败: disk full"); });
+                   }}});
+    EXPECT_EQ(invoke_and_wait(d, f.shell, "crash", Args::from_json("{}")).text, "视频保存任务失败: boom");
+    EXPECT_EQ(invoke_and_wait(d, f.shell, "refuse", Args::from_json("{}")).text, "保存视频失败: disk full");
+}
+
+TEST(Dispatcher, SlowJobDelaysNeitherAtOnceCommandsNorOtherTasks) {
+    test::ShellFixture f;
+    std::latch release(1);
+    Dispatcher d({
+        {"slow", RunMode::Task, [&](CommandCall&) -> Reply {
+             return run_job("慢", [&] {
+                 release.wait();
+                 return Json("slow done");
+             });
+         }},
+        {"quick_task", RunMode::Task, [](CommandCall&) -> Reply { return Json("quick"); }},
+        {"at_once", RunMode::AtOnce, [](CommandCall&) -> Reply { return Json("now"); }},
+    });
+    std::vector<std::future<Answer>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::async(std::launch::async, [&] {
+            return invoke_and_wait(d, f.shell, "slow", Args::from_json("{}"));
+        }));
+    }
+    // While eight jobs block, other calls still complete.
+    EXPECT_EQ(invoke_and_wait(d, f.shell, "at_once", Args::from_json("{}")).text, "\"now\"");
+    EXPECT_EQ(invoke_and_wait(d, f.shell, "quick_task", Args::from_json("{}")).text, "\"quick\"");
+    for (auto& s : slow) EXPECT_EQ(s.wait_for(0s), std::future_status::timeout);
+    release.count_down();
+    for (auto& s : slow) EXPECT_EQ(s.get().text, "\"slow done\"");
+}
+
+TEST(Responder, AnswersOnceAndNeverLeavesACallHanging) {
+    std::vector<Answer> seen;
+    {
+        Responder r([&](Answer a) { seen.push_back(std::move(a)); }, "x");
+        Responder copy = r;
+        copy.respond(Answer::json("1"));
+        r.respond(Answer::json("2"));
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "1");
+    seen.clear();
+    { Responder dropped([&](Answer a) { seen.push_back(std::move(a)); }, "save_video"); }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, Answer::Kind::Error);
+    EXPECT_EQ(seen[0].text, "command save_video ended without an answer");
+}
+
+TEST(Dispatcher, RawAnswerStaysBytes) {
+    test::ShellFixture f;
+    Dispatcher d({{"raw", RunMode::Task, [](CommandCall&) -> Reply { return Bytes{'B', 'L', 'K', '2'}; }}});
+    const auto a = invoke_and_wait(d, f.shell, "raw", Args::from_json("{}"));
+    EXPECT_EQ(a.kind, Answer::Kind::Bytes);
+    EXPECT_EQ(a.bytes, (Bytes{'B', 'L', 'K', '2'}));
+}
+
+}  // namespace
+}  // namespace parvel

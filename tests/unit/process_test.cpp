@@ -1,0 +1,246 @@
+#include "platform/process.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "kit/clock.hpp"
+#include "support/test_env.hpp"
+
+namespace parvel::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string text_of(const ByteBuffer& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+ProcessSpec shell(std::string script, std::vector<std::string> extra = {}) {
+    ProcessSpec spec;
+    spec.program = "/bin/sh";
+    spec.args = {"-c", std::move(script), "sh"};
+    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
+    spec.stdout_mode = Stdio::Pipe;
+    spec.stderr_mode = Stdio::Pipe;
+    return spec;
+}
+
+Process start(const ProcessSpec& spec) {
+    auto p = Process::start(spec);
+    if (!p) throw std::runtime_error("start failed: " + p.error());
+    return std::move(*p);
+}
+
+struct Finished {
+    std::string out;
+    std::string err;
+    ExitStatus status;
+};
+
+Finished run(const ProcessSpec& spec, std::optional<std::string> input = std::nullopt) {
+    Process p = start(spec);
+    if (input) p.feed_stdin(*input);
+    EXPECT_TRUE(p.drain());
+    auto status = p.wait();
+    EXPECT_TRUE(status.has_value());
+    return {text_of(p.stdout_bytes()), text_of(p.stderr_bytes()), status ? *status : ExitStatus{}};
+}
+
+TEST(Process, ReportsHowTheChildEnded) {
+    struct Case {
+        std::string script;
+        int code;
+        int signal;
+    } cases[] = {
+        {"exit 0", 0, 0},
+        {"exit 3", 3, 0},
+        {"exit 255", 255, 0},
+        {"kill -KILL $$", 0, SIGKILL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ExitStatus s = run(shell(c.script)).status;
+        EXPECT_EQ(s.code, c.code);
+        EXPECT_EQ(s.signal, c.signal);
+        EXPECT_EQ(s.success(), c.code == 0 && c.signal == 0);
+    }
+    EXPECT_EQ((ExitStatus{0, SIGKILL}).code_or_signal(), 128 + SIGKILL);
+    EXPECT_EQ((ExitStatus{3, 0}).code_or_signal(), 3);
+}
+
+TEST(Process, HandsEachArgumentOverUnchanged) {
+    const Finished r = run(
+        shell("for a in \"$@\"; do printf '[%s]' \"$a\"; done", {"a b", "\"q\" 'x'", "", "$HOME"}));
+    EXPECT_EQ(r.out, "[a b][\"q\" 'x'][][$HOME]");
+}
+
+TEST(Process, CollectsBothOutputsApart) {
+    const Finished r = run(shell("printf out; printf err >&2; printf more"));
+    EXPECT_EQ(r.out, "outmore");
+    EXPECT_EQ(r.err, "err");
+}
+
+TEST(Process, DrainsTenMegabytesOnBothPipesAtOnce) {
+    constexpr size_t kSize = 10 * 1024 * 1024;
+    // The two writers run at the same time: a reader that finishes one pipe first stalls both.
+    const Finished r =
+        run(shell("head -c 10485760 /dev/zero >&2 & head -c 10485760 /dev/zero; wait"));
+    EXPECT_EQ(r.out.size(), kSize);
+    EXPECT_EQ(r.err.size(), kSize);
+    EXPECT_TRUE(r.status.success());
+}
+
+TEST(Process, FeedsInputWhileReadingTheEcho) {
+    // cat echoes as it reads, so neither side can write all before reading.
+    std::string payload(10 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+    ProcessSpec spec = shell("cat");
+    spec.stdin_mode = Stdio::Pipe;
+    const Finished r = run(spec, payload);
+    EXPECT_TRUE(r.out == payload);
+    EXPECT_TRUE(r.status.success());
+}
+
+TEST(Process, InputTheChildNeverReadsIsDroppedWithoutHarm) {
+    ProcessSpec spec = shell("exec 0<&-; exit 4");
+    spec.stdin_mode = Stdio::Pipe;
+    Process p = start(spec);
+    p.feed_stdin(std::string(4 * 1024 * 1024, 'x'));
+    EXPECT_TRUE(p.drain());
+    EXPECT_TRUE(p.input_error().has_value());
+    EXPECT_EQ(p.wait()->code, 4);
+}
+
+TEST(Process, EmptyInputClosesStandardInput) {
+    ProcessSpec spec = shell("cat; echo done");
+    spec.stdin_mode = Stdio::Pipe;
+    EXPECT_EQ(run(spec, std::string()).out, "done\n");
+}
+
+TEST(Process, NullStreamsReadNothingAndSwallowOutput) {
+    ProcessSpec spec = shell("cat; echo gone; echo kept >&2");
+    spec.stdout_mode = Stdio::Null;
+    const Finished r = run(spec);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kept\n");
+}
+
+TEST(Process, RunsInTheGivenWorkingFolder) {
+    test::TempDir dir;
+    ProcessSpec spec = shell("pwd -P");
+    spec.working_dir = dir.path();
+    EXPECT_EQ(run(spec).out, std::filesystem::canonical(dir.path()).string() + "\n");
+}
+
+TEST(Process, BuildsTheEnvironment) {
+    test::ScopedEnv kept("PARVEL_PROC_KEPT", "k");
+    test::ScopedEnv gone("PARVEL_PROC_GONE", "g");
+    const std::string show =
+        "printf '%s|%s|%s|%s' \"${PARVEL_PROC_KEPT-unset}\" "
+        "\"${PARVEL_PROC_GONE-unset}\" \"${PARVEL_PROC_NEW-unset}\" "
+        "\"${PARVEL_PROC_TWICE-unset}\"";
+    ProcessSpec spec = shell(show);
+    spec.env_remove = {"PARVEL_PROC_GONE"};
+    spec.env_set = {
+        {"PARVEL_PROC_NEW", "a b"}, {"PARVEL_PROC_TWICE", "1"}, {"PARVEL_PROC_TWICE", "2"}};
+    EXPECT_EQ(run(spec).out, "k|unset|a b|2");
+
+    spec.clean_env = true;
+    spec.env_remove.clear();
+    spec.env_set = {{"PARVEL_PROC_NEW", "only"}};
+    EXPECT_EQ(run(spec).out, "unset|unset|only|unset");
+}
+
+TEST(Process, ChildGetsOnlyTheStandardStreams) {
+    // A descriptor this process opened without close-on-exec must not reach the child.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    const Finished r = run(
+        shell("test -e /proc/$$/fd/" + std::to_string(leaked) + " && echo open || echo closed"));
+    ::close(leaked);
+    EXPECT_EQ(r.out, "closed\n");
+}
+
+TEST(Process, ChildLeadsItsOwnSessionWithoutTerminal) {
+    // Fields 6 and 7 of /proc/PID/stat: session id and controlling terminal.
+    const Finished r =
+        run(shell("set -- $(cat /proc/$$/stat); [ \"$6\" = $$ ] && [ \"$7\" = 0 ] && echo ok"));
+    EXPECT_EQ(r.out, "ok\n");
+}
+
+TEST(Process, ChildStartsWithoutOurBlockedSignals) {
+    sigset_t term, old;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &old);
+    const ExitStatus s = run(shell("kill -TERM $$; exit 7")).status;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(s.signal, SIGTERM);
+}
+
+TEST(Process, StartFailuresCarryTheSystemError) {
+    ProcessSpec missing;
+    missing.program = "/nonexistent/parvel-no-such-program";
+    auto p = Process::start(missing);
+    ASSERT_FALSE(p.has_value());
+    EXPECT_EQ(p.error(), "No such file or directory (os error 2)");
+
+    ProcessSpec bad_dir = shell("true");
+    bad_dir.working_dir = "/nonexistent/parvel-no-such-folder";
+    EXPECT_FALSE(Process::start(bad_dir).has_value());
+
+    test::TempDir dir;
+    test::write_file(dir / "not-executable", "#!/bin/sh\n");
+    ProcessSpec denied;
+    denied.program = dir / "not-executable";
+    auto d = Process::start(denied);
+    ASSERT_FALSE(d.has_value());
+    EXPECT_EQ(d.error(), "Permission denied (os error 13)");
+}
+
+TEST(Process, WaitsWithinLimitsAndKills) {
+    Process p = start(shell("exec sleep 1000"));
+    EXPECT_FALSE(p.drain(parvel::process_clock().steady_now() + 20ms));
+    auto now = p.try_wait();
+    ASSERT_TRUE(now.has_value());
+    EXPECT_FALSE(now->has_value());
+    auto later = p.wait_for(20ms);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_FALSE(later->has_value());
+
+    EXPECT_TRUE(p.kill());
+    auto ended = p.wait();
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->signal, SIGKILL);
+    EXPECT_TRUE(p.drain());
+    // Once waited for, the pid may be someone else's: no more signals, the same status.
+    EXPECT_FALSE(p.kill());
+    EXPECT_EQ(p.wait()->signal, SIGKILL);
+    EXPECT_EQ((*p.try_wait())->signal, SIGKILL);
+}
+
+TEST(Process, TimedWaitSeesAnEndBeforeTheDeadline) {
+    Process p = start(shell("exit 6"));
+    auto s = p.wait_for(std::chrono::hours(1));
+    ASSERT_TRUE(s.has_value());
+    ASSERT_TRUE(s->has_value());
+    EXPECT_EQ((*s)->code, 6);
+}
+
+TEST(Process, KillReachesAChildAnotherThreadWaitsFor) {
+    Process p = start(shell("exec sleep 1000"));
+    Expected<ExitStatus> seen = Failure{"not yet"};
+    std::thread waiter([&] { seen = p.wait(); });
+    // The waiter may or may not be blocked yet; either way the kill ends its wait.
+    EXPECT_TRUE(p.kill());
+    waiter.join();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->signal, SIGKILL);
+}
+
+}  // namespace
+}  // namespace parvel::platform

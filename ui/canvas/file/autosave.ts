@@ -1,0 +1,117 @@
+/**
+ * Writes the shown workflow's canvas 800 ms after its last change, and with it the media
+ * reference counts and the workflow's statistics and cover.
+ */
+
+import type { CanvasDocument } from "../model/types";
+import type { CanvasStore, CanvasStoreState } from "../store/canvasStore";
+import { MEDIA_KINDS, type MediaRegisters } from "./mediaRegisters";
+import { toSavedDocument, type SavedCanvasDocument } from "./savedForm";
+import { computeWorkflowStats, pickCover, type WorkflowCover, type WorkflowStats } from "./workflowStats";
+
+export const AUTOSAVE_DELAY_MS = 800;
+
+/** The workflow index operations a save goes through. */
+export interface CanvasSaveTarget {
+  /** Workflows that left the index are never written again. */
+  hasWorkflow(workflowId: string): boolean;
+  /** Writes the document into the canvas file and moves the entry's update time. */
+  saveWorkflow(workflowId: string, document: SavedCanvasDocument): void;
+  /** As saveWorkflow, but the file is saved before the answer. */
+  saveWorkflowAsync(workflowId: string, document: SavedCanvasDocument): Promise<void>;
+  setWorkflowStats(workflowId: string, stats: WorkflowStats, cover: WorkflowCover | undefined): void;
+}
+
+export interface CanvasAutosave {
+  /** Saves the pending change now; nothing happens when none is pending. */
+  flushSave(): void;
+  /** Saves the pending change with the file written before the answer; failures reach the caller. */
+  flushSaveAsync(): Promise<void>;
+  /** Counts as a change without one in the store, as the canvas view's appearance does. */
+  markChanged(): void;
+  hasPendingSave(): boolean;
+  stop(): void;
+}
+
+interface PendingSave {
+  workflowId: string;
+  document: CanvasDocument;
+}
+
+export function startCanvasAutosave(options: {
+  store: CanvasStore;
+  target: CanvasSaveTarget;
+  registers: MediaRegisters;
+  delayMs?: number;
+}): CanvasAutosave {
+  const { store, target, registers, delayMs = AUTOSAVE_DELAY_MS } = options;
+  let pending: PendingSave | null = null;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+
+  const stopTimer = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+
+  /**
+   * The store's current document when it still shows the pending workflow (changes made since the
+   * last notice are saved too); otherwise the document captured for that workflow, so that one
+   * workflow's canvas never lands in another's file.
+   */
+  const takePending = (): PendingSave | null => {
+    stopTimer();
+    const taken = pending;
+    pending = null;
+    if (!taken || taken.workflowId === "") return null;
+    const state = store.getState();
+    return state.workflowId === taken.workflowId ? { workflowId: taken.workflowId, document: state } : taken;
+  };
+
+  const updateAfterSave = ({ workflowId, document }: PendingSave) => {
+    for (const kind of MEDIA_KINDS) registers[kind].syncRefs(workflowId, document.nodes);
+    const stats = computeWorkflowStats(
+      document.nodes,
+      document.edges,
+      registers.image.entryCount(workflowId),
+      registers.video.entryCount(workflowId),
+      registers.audio.entryCount(workflowId),
+    );
+    const cover = pickCover(document.nodes, (kind, md5) => registers[kind].getEntry(workflowId, md5));
+    target.setWorkflowStats(workflowId, stats, cover);
+  };
+
+  const save = (job: PendingSave | null) => {
+    if (!job || !target.hasWorkflow(job.workflowId)) return;
+    target.saveWorkflow(job.workflowId, toSavedDocument(job.document));
+    updateAfterSave(job);
+  };
+
+  const schedule = (state: CanvasStoreState) => {
+    if (pending && pending.workflowId !== state.workflowId) save(takePending());
+    pending = { workflowId: state.workflowId, document: { nodes: state.nodes, edges: state.edges } };
+    stopTimer();
+    timer = setTimeout(() => save(takePending()), delayMs);
+  };
+
+  const unsubscribe = store.subscribe((state, previous) => {
+    if (state.nodes !== previous.nodes || state.edges !== previous.edges || state.workflowId !== previous.workflowId) {
+      schedule(state);
+    }
+  });
+
+  return {
+    flushSave: () => save(takePending()),
+    flushSaveAsync: async () => {
+      const job = takePending();
+      if (!job || !target.hasWorkflow(job.workflowId)) return;
+      await target.saveWorkflowAsync(job.workflowId, toSavedDocument(job.document));
+      updateAfterSave(job);
+    },
+    markChanged: () => schedule(store.getState()),
+    hasPendingSave: () => pending !== null,
+    stop: () => {
+      unsubscribe();
+      stopTimer();
+    },
+  };
+}

@@ -1,0 +1,70 @@
+/**
+ * The form in which a document is written to the canvas file: fixed key order, and nothing that
+ * belongs to the view (selection, measurements, drag flags) or to a running generation.
+ */
+
+import type { CanvasDocument, CanvasEdge, CanvasNode, NodeData, XY } from "../model/types";
+
+export interface SavedNode {
+  id: string;
+  type: string;
+  position: XY;
+  data?: NodeData;
+  parentId?: string;
+  extent?: "parent";
+  width?: number;
+  height?: number;
+  style?: { zIndex: number };
+}
+
+export interface SavedEdge {
+  id: string;
+  source: string;
+  target: string;
+  sourceHandle?: string | null;
+  targetHandle?: string | null;
+  type?: string;
+  label?: string;
+}
+
+export interface SavedCanvasDocument {
+  nodes: SavedNode[];
+  edges: SavedEdge[];
+}
+
+export function toSavedDocument(document: CanvasDocument): SavedCanvasDocument {
+  return { nodes: document.nodes.map(toSavedNode), edges: document.edges.map(toSavedEdge) };
+}
+
+/** Keys left undefined disappear when the file is written as JSON. */
+export function toSavedNode(node: CanvasNode): SavedNode {
+  return {
+    id: node.id,
+    type: node.type,
+    position: node.position,
+    data: withoutGenerating(node.data),
+    parentId: node.parentId,
+    extent: node.extent,
+    width: node.width,
+    height: node.height,
+    style: node.style && node.style.zIndex !== undefined ? { zIndex: node.style.zIndex } : undefined,
+  };
+}
+
+export function toSavedEdge(edge: CanvasEdge): SavedEdge {
+  return {
+    id: edge.id,
+    source: edge.source,
+    target: edge.target,
+    sourceHandle: edge.sourceHandle,
+    targetHandle: edge.targetHandle,
+    type: edge.type,
+    label: edge.label,
+  };
+}
+
+function withoutGenerating(data: NodeData | undefined): NodeData | undefined {
+  if (!data || !("generating" in data)) return data;
+  const { generating: _generating, ...rest } = data;
+  return rest;
+}

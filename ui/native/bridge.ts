@@ -1,0 +1,158 @@
+// Page side of the page–core bridge (docs/bridge.md): commands go out as same-origin POSTs to
+// app://localhost/__ipc/<command>, events come in through the injected window.__PARVEL__ object.
+
+export type InvokeArgs = Record<string, unknown>;
+
+export interface BridgeEvent<T = unknown> {
+  event: string;
+  payload: T;
+}
+
+export type EventHandler<T = unknown> = (event: BridgeEvent<T>) => void;
+export type Unlisten = () => void;
+
+/** What the page needs of the desktop shell; the real one wraps window.__PARVEL__, tests inject fakes. */
+export interface BridgeTransport {
+  readonly label: string;
+  invoke(command: string, args: InvokeArgs): Promise<unknown>;
+  listen(event: string, handler: EventHandler): Unlisten;
+}
+
+interface InjectedBridge {
+  readonly label: string;
+  readonly key: string;
+  listen(event: string, handler: EventHandler): number;
+  unlisten(id: number): void;
+}
+
+declare global {
+  interface Window {
+    __PARVEL__?: InjectedBridge;
+  }
+}
+
+const IPC_BASE = "app://localhost/__ipc/";
+const BINARY_ARGS_TYPE = "application/x-parvel-args";
+
+/** Text every call rejects with outside the desktop application. */
+export const NOT_DESKTOP_MESSAGE = "此操作仅支持桌面版";
+
+let injectedTransport: BridgeTransport | null | undefined;
+
+/** Replaces the transport (tests); null means "a plain browser", undefined restores the default. */
+export function setBridgeTransport(transport: BridgeTransport | null | undefined): void {
+  injectedTransport = transport;
+}
+
+function currentTransport(): BridgeTransport | null {
+  if (injectedTransport !== undefined) return injectedTransport;
+  const injected = typeof window === "undefined" ? undefined : window.__PARVEL__;
+  return injected ? fetchTransport(injected) : null;
+}
+
+/** True inside the desktop application: the shell's bridge object is present. */
+export function isDesktop(): boolean {
+  return currentTransport() !== null;
+}
+
+/** This window's label; a plain browser counts as "main". */
+export function windowLabel(): string {
+  return currentTransport()?.label ?? "main";
+}
+
+/** Calls a command; resolves with its JSON answer or an ArrayBuffer, rejects with the error text. */
+export function invoke<T = unknown>(command: string, args: InvokeArgs = {}): Promise<T> {
+  const transport = currentTransport();
+  if (!transport) return Promise.reject(NOT_DESKTOP_MESSAGE);
+  return transport.invoke(command, args) as Promise<T>;
+}
+
+/** Listens to a core event; outside the desktop application nothing ever arrives. */
+export function listen<T = unknown>(event: string, handler: EventHandler<T>): Unlisten {
+  const transport = currentTransport();
+  if (!transport) return () => {};
+  return transport.listen(event, handler as EventHandler);
+}
+
+function fetchTransport(injected: InjectedBridge): BridgeTransport {
+  return {
+    label: injected.label,
+    invoke: (command, args) => invokeOverFetch(injected.key, command, args),
+    listen(event, handler) {
+      const id = injected.listen(event, handler);
+      return () => injected.unlisten(id);
+    },
+  };
+}
+
+async function invokeOverFetch(key: string, command: string, args: InvokeArgs): Promise<unknown> {
+  const { body, contentType } = encodeArgs(args);
+  let response: Response;
+  try {
+    response = await fetch(IPC_BASE + encodeURIComponent(command), {
+      method: "POST",
+      headers: { "Content-Type": contentType, "X-Parvel-Key": key },
+      body,
+    });
+  } catch (error) {
+    throw transportFailureText(error);
+  }
+  return decodeAnswer(command, response);
+}
+
+function transportFailureText(error: unknown): string {
+  if (error instanceof Error && error.message) return error.message;
+  return String(error);
+}
+
+async function decodeAnswer(command: string, response: Response): Promise<unknown> {
+  if (response.status === 200) {
+    const type = response.headers.get("Content-Type") ?? "";
+    if (type.startsWith("application/octet-stream")) return response.arrayBuffer();
+    const text = await response.text();
+    return text === "" ? null : JSON.parse(text);
+  }
+  const text = await response.text().catch(() => "");
+  if (response.status === 400) throw text;
+  if (response.status === 403) throw text || `调用被拒绝: ${command}`;
+  throw text || `调用失败 (HTTP ${response.status}): ${command}`;
+}
+
+type BinaryValue = ArrayBuffer | ArrayBufferView;
+
+function isBinary(value: unknown): value is BinaryValue {
+  return value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+}
+
+function bytesOf(value: BinaryValue): Uint8Array {
+  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+}
+
+/**
+ * JSON when no top-level value is binary; otherwise the framed form: u32 LE length, the JSON head
+ * naming each binary key and its length, then the segments in that order. Segments are handed to
+ * the Blob as they are, so large byte arguments are never copied into a JSON array.
+ */
+export function encodeArgs(args: InvokeArgs): { body: string | Blob; contentType: string } {
+  const plain: InvokeArgs = {};
+  const binary: [string, number][] = [];
+  const segments: Uint8Array[] = [];
+  for (const [name, value] of Object.entries(args)) {
+    if (isBinary(value)) {
+      const bytes = bytesOf(value);
+      binary.push([name, bytes.byteLength]);
+      segments.push(bytes);
+    } else {
+      plain[name] = value;
+    }
+  }
+  if (binary.length === 0) return { body: JSON.stringify(plain), contentType: "application/json" };
+  const head = new TextEncoder().encode(JSON.stringify({ args: plain, binary }));
+  const length = new Uint8Array(4);
+  new DataView(length.buffer).setUint32(0, head.byteLength, true);
+  return {
+    body: new Blob([length, head, ...segments] as BlobPart[]),
+    contentType: BINARY_ARGS_TYPE,
+  };
+}

@@ -1,0 +1,37 @@
+// Node payloads and file lists on the system clipboard.
+
+import { invoke, isDesktop } from "./bridge";
+import type { ClipboardFile, ClipboardPayloadWrite } from "./types";
+
+export function readClipboardPayload(): Promise<string | null> {
+  return invoke<string | null>("read_clipboard_payload");
+}
+
+export async function writeClipboardPayload(payload: ClipboardPayloadWrite): Promise<void> {
+  const { json, imageFile, videoFile, audioFile, textFile, textValue, payloadOnly, files } = payload;
+  await invoke("write_clipboard_payload", {
+    json,
+    imageFile,
+    videoFile,
+    audioFile,
+    textFile,
+    textValue,
+    payloadOnly,
+    files,
+  });
+}
+
+/** Paths of a file drop on the clipboard; empty outside the desktop application or on failure. */
+export async function readClipboardFilePaths(): Promise<string[]> {
+  if (!isDesktop()) return [];
+  try {
+    const paths = await invoke<unknown>("read_clipboard_file_paths");
+    return Array.isArray(paths) ? paths.filter((p): p is string => typeof p === "string") : [];
+  } catch {
+    return [];
+  }
+}
+
+export async function writeClipboardFilePaths(files: ClipboardFile[]): Promise<void> {
+  await invoke("write_clipboard_file_paths", { files: files.map(({ path, name }) => ({ path, name })) });
+}

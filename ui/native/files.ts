@@ -1,0 +1,34 @@
+// Workflow files, text reads and housekeeping.
+
+import { invoke } from "./bridge";
+import type { SweepResult } from "./types";
+
+export async function copyMediaFile(source: string, dest: string): Promise<void> {
+  await invoke("copy_media_file", { source, dest });
+}
+
+export function fileSizes(paths: string[]): Promise<number[]> {
+  return invoke<number[]>("file_sizes", { paths });
+}
+
+export function readTextFile(path: string): Promise<string> {
+  return invoke<string>("read_text_file", { path });
+}
+
+/** `start` and `len` count bytes of the file. */
+export function readTextRange(path: string, start: number, len: number): Promise<string> {
+  return invoke<string>("read_text_range", { path, start, len });
+}
+
+/** The raw "BLK2" block index of a stored text file. */
+export function textBlockIndex(path: string): Promise<ArrayBuffer> {
+  return invoke<ArrayBuffer>("text_block_index", { path });
+}
+
+export async function removeWorkflow(workflowId: string): Promise<void> {
+  await invoke("remove_workflow", { workflowId });
+}
+
+export function sweepWorkflowAux(workflowId: string, keepMd5s: string[]): Promise<SweepResult> {
+  return invoke<SweepResult>("sweep_workflow_aux", { workflowId, keepMd5s });
+}

@@ -1,0 +1,20 @@
+// Native command client. Every rejection of these functions is a message text (the command's
+// error, or a page-side check's message), never an Error object.
+
+export { isDesktop, windowLabel, invoke, listen, NOT_DESKTOP_MESSAGE } from "./bridge";
+export type { BridgeEvent, EventHandler, InvokeArgs, Unlisten } from "./bridge";
+export * from "./types";
+export * from "./mediaKinds";
+export { desktopOnlyMessage, missingWorkflowMessage } from "./checks";
+export * from "./windows";
+export * from "./media";
+export * from "./files";
+export * from "./clipboard";
+export * from "./external";
+export * from "./events";
+export * from "./dialogs";
+export * from "./opener";
+export * from "./download";
+export { assetUrl } from "./assets";
+export { openStore, getLoadedStore, onStoreChange, onStoreSaveStatus, STORE_CHANGE_EVENT, STORE_SAVE_STATUS_EVENT } from "./store";
+export type { StoreHandle, StoreChange, StoreSaveStatus, StoreOpenOptions } from "./store";

@@ -1,0 +1,108 @@
+// Storing and deriving media in a workflow folder. Manifests are the media registers' business;
+// these wrappers only check, call and answer the SavedMedia record.
+
+import { invoke, isDesktop } from "./bridge";
+import { assetUrl } from "./assets";
+import { requireDesktop, requireWorkflowId } from "./checks";
+import { MEDIA_KINDS, isNativeMediaKind, type MediaKind } from "./mediaKinds";
+import type { AudioWaveform, SavedMedia } from "./types";
+
+export async function storeMediaFromPath(kind: MediaKind, workflowId: string, sourcePath: string): Promise<SavedMedia> {
+  const info = MEDIA_KINDS[kind];
+  const subject = `${info.label}上传`;
+  requireDesktop(subject);
+  requireWorkflowId(workflowId, subject);
+  return invoke<SavedMedia>(info.saveFromPathCommand, { workflowId, sourcePath });
+}
+
+export async function storeMediaFromUrl(
+  kind: MediaKind,
+  workflowId: string,
+  url: string,
+  ext?: string,
+  name?: string,
+): Promise<SavedMedia> {
+  const info = MEDIA_KINDS[kind];
+  const subject = `${info.label}保存`;
+  requireDesktop(subject);
+  if (!info.saveFromUrlCommand || !info.urlDefaults) throw `${info.label}不支持从 URL 保存`;
+  requireWorkflowId(workflowId, subject);
+  return invoke<SavedMedia>(info.saveFromUrlCommand, {
+    workflowId,
+    url,
+    ext: ext || info.urlDefaults.ext,
+    name: name || info.urlDefaults.name,
+  });
+}
+
+/** The bytes travel as a binary segment of the call, never as a list of numbers. */
+export async function storeMediaBytes(
+  kind: MediaKind,
+  workflowId: string,
+  bytes: Uint8Array,
+  ext?: string,
+  name?: string,
+): Promise<SavedMedia> {
+  const info = MEDIA_KINDS[kind];
+  const subject = `${info.label}保存`;
+  requireDesktop(subject);
+  requireWorkflowId(workflowId, subject);
+  return invoke<SavedMedia>(info.saveBytesCommand, { workflowId, bytes, ext, name });
+}
+
+async function derivedFileUrl(command: string, workflowId: string, md5: string, ext: string): Promise<string | null> {
+  if (!isDesktop()) return null;
+  try {
+    return assetUrl(await invoke<string>(command, { workflowId, md5, ext }));
+  } catch {
+    return null;
+  }
+}
+
+/** Asset URL of the image's thumbnail, or null outside the desktop application or on failure. */
+export function ensureImageThumbnailUrl(workflowId: string, md5: string, ext: string): Promise<string | null> {
+  return derivedFileUrl("ensure_image_thumbnail", workflowId, md5, ext);
+}
+
+/** Asset URL of the video's poster, or null outside the desktop application or on failure. */
+export function ensureVideoPosterUrl(workflowId: string, md5: string, ext: string): Promise<string | null> {
+  return derivedFileUrl("ensure_video_poster", workflowId, md5, ext);
+}
+
+async function videoJob(subject: string, command: string, workflowId: string, args: Record<string, unknown>) {
+  requireDesktop(subject);
+  requireWorkflowId(workflowId, subject);
+  return invoke<SavedMedia>(command, { workflowId, ...args });
+}
+
+export function trimVideoSegment(workflowId: string, videoPath: string, start: number, end: number, name?: string) {
+  return videoJob("视频裁剪", "trim_video_segment", workflowId, { videoPath, start, end, name });
+}
+
+export function extractVideoFrame(workflowId: string, videoPath: string, time: number, name?: string) {
+  return videoJob("视频抽帧", "extract_video_frame", workflowId, { videoPath, time, name });
+}
+
+export function extractVideoAudio(workflowId: string, videoPath: string, name?: string) {
+  return videoJob("音频提取", "extract_video_audio", workflowId, { videoPath, name });
+}
+
+/** Whether the audio is stored is the audio register's check; this sends the computed waveform. */
+export async function writeAudioWaveform(workflowId: string, waveform: AudioWaveform): Promise<void> {
+  const subject = "音波解析";
+  requireDesktop(subject);
+  requireWorkflowId(workflowId, subject);
+  const { md5, duration, sampleRate, peaks } = waveform;
+  await invoke("write_audio_waveform", { workflowId, waveform: { md5, duration, sampleRate, peaks } });
+}
+
+export async function readAudioWaveform(workflowId: string, md5: string): Promise<AudioWaveform | null> {
+  if (!isDesktop()) return null;
+  return invoke<AudioWaveform | null>("read_audio_waveform", { workflowId, md5 });
+}
+
+/** Deletes a stored file; sent only in the desktop application and only for the native kinds. */
+export async function deleteMediaFile(kind: MediaKind, workflowId: string, md5: string, ext: string): Promise<void> {
+  if (!isDesktop() || !isNativeMediaKind(kind)) return;
+  await invoke("delete_media_file", { workflowId, kind, md5, ext });
+}

@@ -1,0 +1,76 @@
+// Pending writes of one store file: the latest value per key, written together when the file's one
+// timer fires (each write restarts it) or when flushed.
+
+export type PendingEntry = [key: string, value: unknown];
+
+export interface WriteOutcome {
+  /** Entries that could not be written; they are kept for the next write unless changed meanwhile. */
+  failed: PendingEntry[];
+  /** The first failure's text, or null. */
+  error: string | null;
+}
+
+export type WriteEntries = (entries: PendingEntry[]) => Promise<WriteOutcome>;
+
+export const STORE_WRITE_DELAY_MS = 600;
+
+export class DelayedWriter {
+  private readonly pending = new Map<string, unknown>();
+  /** Bumped on every local change of a key, so a failed write is only retried while still current. */
+  private readonly revisions = new Map<string, number>();
+  private revision = 0;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+
+  constructor(
+    private readonly write: WriteEntries,
+    private readonly delayMs = STORE_WRITE_DELAY_MS,
+  ) {}
+
+  schedule(key: string, value: unknown): void {
+    this.pending.set(key, value);
+    this.bump(key);
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = setTimeout(() => void this.writePending(), this.delayMs);
+  }
+
+  /** Forgets a pending value (the key was deleted). */
+  drop(key: string): void {
+    this.pending.delete(key);
+    this.bump(key);
+  }
+
+  has(key: string): boolean {
+    return this.pending.has(key);
+  }
+
+  /** Changes whenever the key is written or dropped locally. */
+  revisionOf(key: string): number {
+    return this.revisions.get(key) ?? 0;
+  }
+
+  /** Writes everything pending now; rejects with the failure's text when something was not written. */
+  async flush(): Promise<void> {
+    const { error } = await this.writePending();
+    if (error !== null) throw error;
+  }
+
+  private async writePending(): Promise<WriteOutcome> {
+    if (this.timer !== null) {
+      clearTimeout(this.timer);
+      this.timer = null;
+    }
+    if (this.pending.size === 0) return { failed: [], error: null };
+    const entries = [...this.pending.entries()];
+    const taken = new Map(entries.map(([key]) => [key, this.revisionOf(key)]));
+    this.pending.clear();
+    const outcome = await this.write(entries);
+    for (const [key, value] of outcome.failed) {
+      if (taken.get(key) === this.revisionOf(key)) this.pending.set(key, value);
+    }
+    return outcome;
+  }
+
+  private bump(key: string): void {
+    this.revisions.set(key, ++this.revision);
+  }
+}

@@ -1,0 +1,163 @@
+// The key-value store plug-in as the native core provides it, for several simulated windows in one
+// test: one in-memory store per file shared by all windows, per-window handles, a "disk" holding
+// what was saved, and change events to every other window holding a handle on the same file.
+
+import type { InvokeArgs } from "../native/bridge";
+import { FakeBridge } from "./fakeBridge";
+
+type Operation = "load" | "set" | "save";
+
+interface HandleInfo {
+  path: string;
+  autoSave: boolean;
+}
+
+interface WindowState {
+  bridge: FakeBridge;
+  handles: Map<number, HandleInfo>;
+}
+
+/** Values cross the bridge as JSON, so no window shares an object with another. */
+const copy = (value: unknown): unknown => (value === undefined ? null : JSON.parse(JSON.stringify(value)));
+
+export class FakeStoreBus {
+  private readonly memory = new Map<string, Map<string, unknown>>();
+  private readonly disk = new Map<string, Record<string, unknown>>();
+  private readonly windows: WindowState[] = [];
+  private readonly failures = new Map<string, Set<Operation>>();
+  private readonly lastSaveOk = new Map<string, boolean>();
+  private nextRid = 1;
+
+  /** A new window whose bridge serves the store commands. */
+  connect(label = "main"): FakeBridge {
+    const win: WindowState = { bridge: new FakeBridge(label), handles: new Map() };
+    this.windows.push(win);
+    const on = (name: string, run: (args: InvokeArgs) => unknown) => win.bridge.handle(`plugin:store|${name}`, run);
+    on("load", (args) => this.load(win, String(args.path), Boolean(args.autoSave)));
+    on("get_store", (args) => [...win.handles].find(([, h]) => h.path === args.path)?.[0] ?? null);
+    on("get", (args) => {
+      const store = this.storeOf(win, args.rid);
+      const key = String(args.key);
+      return store.has(key) ? [copy(store.get(key)), true] : [null, false];
+    });
+    on("set", (args) => this.set(win, args.rid, String(args.key), args.value));
+    on("has", (args) => this.storeOf(win, args.rid).has(String(args.key)));
+    on("delete", (args) => this.delete(win, args.rid, String(args.key)));
+    on("keys", (args) => [...this.storeOf(win, args.rid).keys()]);
+    on("length", (args) => this.storeOf(win, args.rid).size);
+    on("save", (args) => this.save(this.handleOf(win, args.rid).path));
+    on("close", (args) => {
+      this.handleOf(win, args.rid);
+      win.handles.delete(Number(args.rid));
+      return null;
+    });
+    return win.bridge;
+  }
+
+  /** A new process: windows and in-memory stores are gone, saved files stay. */
+  restartProcess(): void {
+    this.memory.clear();
+    this.windows.length = 0;
+    this.lastSaveOk.clear();
+  }
+
+  /** Puts a file on the simulated disk, as if an earlier run had saved it. */
+  seedFile(path: string, content: Record<string, unknown>): void {
+    this.disk.set(path, copy(content) as Record<string, unknown>);
+  }
+
+  /** What the file holds on disk (undefined when never saved). */
+  savedFile(path: string): Record<string, unknown> | undefined {
+    return this.disk.get(path);
+  }
+
+  savedValue(path: string, key: string): unknown {
+    return this.disk.get(path)?.[key];
+  }
+
+  /** Makes an operation on the file fail (or work again). */
+  setFailing(path: string, operation: Operation, failing = true): void {
+    let ops = this.failures.get(path);
+    if (!ops) this.failures.set(path, (ops = new Set()));
+    if (failing) ops.add(operation);
+    else ops.delete(operation);
+  }
+
+  private failIf(path: string, operation: Operation): void {
+    if (this.failures.get(path)?.has(operation)) throw `模拟的存储失败 (${operation}): ${path}`;
+  }
+
+  private load(win: WindowState, path: string, autoSave: boolean): number {
+    this.failIf(path, "load");
+    if (!this.memory.has(path)) this.memory.set(path, new Map(Object.entries(copy(this.disk.get(path) ?? {}) as object)));
+    const rid = this.nextRid++;
+    win.handles.set(rid, { path, autoSave });
+    return rid;
+  }
+
+  private handleOf(win: WindowState, rid: unknown): HandleInfo {
+    const handle = win.handles.get(Number(rid));
+    if (!handle) throw `未知的存储句柄: ${String(rid)}`;
+    return handle;
+  }
+
+  private storeOf(win: WindowState, rid: unknown): Map<string, unknown> {
+    return this.memory.get(this.handleOf(win, rid).path)!;
+  }
+
+  private set(win: WindowState, rid: unknown, key: string, value: unknown): null {
+    const handle = this.handleOf(win, rid);
+    this.failIf(handle.path, "set");
+    this.storeOf(win, rid).set(key, copy(value));
+    this.announce(win, handle.path, key, true, value);
+    if (handle.autoSave) this.autoSave(handle.path);
+    return null;
+  }
+
+  private delete(win: WindowState, rid: unknown, key: string): boolean {
+    const handle = this.handleOf(win, rid);
+    const existed = this.storeOf(win, rid).delete(key);
+    if (existed) this.announce(win, handle.path, key, false, null);
+    if (existed && handle.autoSave) this.autoSave(handle.path);
+    return existed;
+  }
+
+  private save(path: string): null {
+    try {
+      this.failIf(path, "save");
+    } catch (error) {
+      this.announceSaveStatus(path, false, String(error));
+      throw error;
+    }
+    this.disk.set(path, Object.fromEntries([...this.memory.get(path)!].map(([k, v]) => [k, copy(v)])));
+    this.announceSaveStatus(path, true, null);
+    return null;
+  }
+
+  /** The real plug-in saves a little later; saving at once keeps the tests deterministic. */
+  private autoSave(path: string): void {
+    try {
+      this.save(path);
+    } catch {
+      // Announced through the save-status event.
+    }
+  }
+
+  private holders(path: string): WindowState[] {
+    return this.windows.filter((w) => [...w.handles.values()].some((h) => h.path === path));
+  }
+
+  private announce(from: WindowState, path: string, key: string, exists: boolean, value: unknown): void {
+    for (const win of this.holders(path)) {
+      if (win === from) continue;
+      const resourceId = [...win.handles].find(([, h]) => h.path === path)?.[0];
+      win.bridge.emit("store://change", { path, resourceId, key, exists, value: copy(value) });
+    }
+  }
+
+  private announceSaveStatus(path: string, ok: boolean, error: string | null): void {
+    if ((this.lastSaveOk.get(path) ?? true) === ok) return;
+    this.lastSaveOk.set(path, ok);
+    for (const win of this.holders(path)) win.bridge.emit("store://save-status", { path, ok, error });
+  }
+}

@@ -1,0 +1,5 @@
+// Test doubles of the desktop shell.
+export { FakeBridge } from "./fakeBridge";
+export type { CommandHandler, RecordedCall } from "./fakeBridge";
+export { FakeStoreBus } from "./fakeStoreBus";
+export { loadStoresPage } from "./loadPage";

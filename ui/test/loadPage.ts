@@ -1,0 +1,11 @@
+// Loads a fresh copy of the page's modules for one simulated window, so that several windows with
+// their own caches and timers can run side by side in one test.
+
+import type { FakeBridge } from "./fakeBridge";
+
+export async function loadStoresPage(bridge: FakeBridge) {
+  vi.resetModules();
+  const bridgeModule = await import("../native/bridge");
+  bridgeModule.setBridgeTransport(bridge.transport);
+  return import("../stores");
+}
