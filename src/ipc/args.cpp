@@ -158,19 +158,31 @@ std::string describe_json_value(const Json& v) {
 
 namespace {
 
+constexpr std::uint64_t kCommaBytes = 0x2C2C2C2C2C2C2C2Cull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// The top bit of each of the eight characters at p that is a comma (exact: no false positives).
+std::uint64_t comma_top_bits(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t x = w ^ kCommaBytes;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+size_t count_commas(std::string_view s) {
+    size_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) count += static_cast<size_t>(std::popcount(comma_top_bits(s.data() + i)));
+    for (; i < s.size(); ++i) count += s[i] == ',';
+    return count;
+}
+
 // Bit k is set where p[k] is a comma, for the 64 characters from p.
 std::uint64_t comma_mask(const char* p) {
-    constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     std::uint64_t mask = 0;
     for (int word = 0; word < 8; ++word) {
-        std::uint64_t w;
-        std::memcpy(&w, p + 8 * word, 8);
-        const std::uint64_t x = w ^ kCommas;
-        // The top bit of each byte that was a comma (exact: no false positives).
-        const std::uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x | kLow7);
         // Gather the eight top bits into one byte, first character lowest.
-        mask |= (((zero_bytes >> 7) * 0x0102040810204080ull) >> 56) << (8 * word);
+        mask |= (((comma_top_bits(p + 8 * word) >> 7) * 0x0102040810204080ull) >> 56) << (8 * word);
     }
     return mask;
 }
@@ -221,9 +233,8 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
     const char* p = s.data();
     const size_t n = s.size();
     Bytes out;
-    // Every element takes two characters at least (a digit and a separator). Pages of the
-    // reserve that are never written are never made resident.
-    out.reserve((n - i) / 2 + 1);
+    // Every element but the last is followed by one comma: reserve exactly.
+    out.reserve(count_commas(s.substr(i)) + 1);
     platform::prefer_huge_pages(out.data(), out.capacity());
     while (true) {
         i = skip_ws(s, read_plain_elements(p, n, i, out));

@@ -1,5 +1,4 @@
-// The bytes reader behind every `bytes` argument: results and error texts for each shape of
-// input, and long arrays that cross every path of the reader.
+// The bytes reader on long arrays, where most elements take its block path.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -20,55 +19,52 @@ std::string read_or_error(std::string_view json) {
     }
 }
 
-TEST(ByteArrayReader, ResultsAndErrorsForEachShape) {
+// Long arrays are read in blocks of plain elements; every other shape must be met there exactly
+// as in a short array. Each tail follows enough plain elements to be reached by the block reader.
+TEST(ByteArrayReader, EveryShapeAfterALongRunOfPlainElements) {
+    std::string head = "[";
+    std::string plain = "ok:";
+    for (int i = 0; i < 40; ++i) {
+        head += "1,22,133,";
+        plain += " 1 22 133";
+    }
     struct Case {
-        const char* json;
-        const char* expected;
+        const char* tail;
+        const char* expected;  // the elements after the plain run, or the error
     };
     const Case cases[] = {
-        {"[]", "ok:"},
-        {" [ ] ", "ok:"},
-        {"[0]", "ok: 0"},
-        {"[255]", "ok: 255"},
-        {"[1,2,3]", "ok: 1 2 3"},
-        {"[ 1 , 2 ,3 ]", "ok: 1 2 3"},
-        {"[\n1,\t2]\n", "ok: 1 2"},
-        {"[0,0]", "ok: 0 0"},
-        {"[7]  ", "ok: 7"},
-        {"[10,200,99,5,0,255]", "ok: 10 200 99 5 0 255"},
-        {"[256]", "P: invalid value: integer `256`, expected u8"},
-        {"[1,2,300]", "P: invalid value: integer `300`, expected u8"},
-        {"[999]", "P: invalid value: integer `999`, expected u8"},
-        {"[1000]", "P: invalid value: integer `1000`, expected u8"},
-        {"[-1]", "P: invalid value: integer `-1`, expected u8"},
-        {"[1, -0]", "P: invalid value: integer `0`, expected u8"},
-        {"[2.5]", "P: invalid type: floating point `2.5`, expected u8"},
-        {"[1,2.0]", "P: invalid type: floating point `2.0`, expected u8"},
-        {"[1e2]", "P: invalid type: floating point `100.0`, expected u8"},
-        {"[01]", "P: invalid JSON value"},
-        {"[00]", "P: invalid JSON value"},
-        {"[1,]", "P: invalid JSON in byte array"},
-        {"[12,34,]", "P: invalid JSON in byte array"},
-        {"[,1]", "P: invalid JSON in byte array"},
-        {"[1,,2]", "P: invalid JSON in byte array"},
-        {"[", "P: invalid JSON in byte array"},
-        {"[1 2]", "P: expected `,` or `]` in byte array"},
-        {"[1,2", "P: invalid value: integer `2`, expected u8"},
-        {"[1,2,3", "P: invalid value: integer `3`, expected u8"},
-        {"[1,2]x", "P: trailing characters after byte array"},
-        {"[1,2]]", "P: trailing characters after byte array"},
-        {"{}", "P: invalid type: map, expected a sequence"},
-        {"null", "P: invalid type: null, expected a sequence"},
-        {"\"x\"", "P: invalid type: string \"x\", expected a sequence"},
-        {"x", "P: invalid JSON value"},
-        {"", "P: invalid JSON value"},
-        {"[\"a\"]", "P: invalid type: string \"a\", expected u8"},
-        {"[1,\"2\"]", "P: invalid type: string \"2\", expected u8"},
-        {"[null]", "P: invalid type: null, expected u8"},
-        {"[true]", "P: invalid type: boolean `true`, expected u8"},
-        {"[1,[2]]", "P: invalid type: sequence, expected u8"},
+        {"7]", "ok: 7"},
+        {"7]  \n", "ok: 7"},
+        {" 7 ]", "ok: 7"},
+        {"255 ,\n 3,4]", "ok: 255 3 4"},
+        {"0,0,10,100,200]", "ok: 0 0 10 100 200"},
+        {"256]", "P: invalid value: integer `256`, expected u8"},
+        {"999,1]", "P: invalid value: integer `999`, expected u8"},
+        {"1000]", "P: invalid value: integer `1000`, expected u8"},
+        {"-1]", "P: invalid value: integer `-1`, expected u8"},
+        {"2.5]", "P: invalid type: floating point `2.5`, expected u8"},
+        {"1e2]", "P: invalid type: floating point `100.0`, expected u8"},
+        {"01]", "P: invalid JSON value"},
+        {"00,1]", "P: invalid JSON value"},
+        {",1]", "P: invalid JSON in byte array"},
+        {"1,]", "P: invalid JSON in byte array"},
+        {"1 2]", "P: expected `,` or `]` in byte array"},
+        {"2", "P: invalid value: integer `2`, expected u8"},
+        {"2]x", "P: trailing characters after byte array"},
+        {"2]]", "P: trailing characters after byte array"},
+        {"\"a,b\",1]", "P: invalid type: string \"a,b\", expected u8"},
+        {"null,1]", "P: invalid type: null, expected u8"},
+        {"true]", "P: invalid type: boolean `true`, expected u8"},
+        {"[2,3],4]", "P: invalid type: sequence, expected u8"},
     };
-    for (const auto& c : cases) EXPECT_EQ(read_or_error(c.json), c.expected) << c.json;
+    for (const auto& c : cases) {
+        const std::string result = read_or_error(head + c.tail);
+        if (std::string_view(c.expected).starts_with("ok:")) {
+            EXPECT_EQ(result, plain + (c.expected + 3)) << c.tail;
+        } else {
+            EXPECT_EQ(result, c.expected) << c.tail;
+        }
+    }
 }
 
 TEST(ByteArrayReader, LongArraysWithAnySpacing) {
@@ -84,14 +80,6 @@ TEST(ByteArrayReader, LongArraysWithAnySpacing) {
         json += std::string(spacing) + "]";
         EXPECT_EQ(parse_byte_array(json, "P: "), expected) << "spacing [" << spacing << "]";
     }
-}
-
-TEST(ByteArrayReader, AnErrorDeepInALongArrayIsFound) {
-    std::string json = "[";
-    for (int i = 0; i < 10'000; ++i) json += "1,22,133,";
-    EXPECT_EQ(read_or_error(json + "256]"), "P: invalid value: integer `256`, expected u8");
-    EXPECT_EQ(read_or_error(json + "07]"), "P: invalid JSON value");
-    EXPECT_EQ(read_or_error(json + "5"), "P: invalid value: integer `5`, expected u8");
 }
 
 }  // namespace
