@@ -91,9 +91,11 @@ void answer_with_pattern(httplib::Response& response, std::uint64_t size, std::s
             sink.done();
             return true;
         }
-        const size_t n = static_cast<size_t>(std::min<std::uint64_t>(kPiece, size - offset));
-        const std::string piece = pattern_bytes(offset, n);
-        return sink.write(piece.data(), piece.size());
+        // Straight from the pattern's period, without a copy.
+        const size_t at = static_cast<size_t>(offset % kPatternPeriod);
+        const size_t n = static_cast<size_t>(
+            std::min<std::uint64_t>({kPiece, size - offset, kPatternPeriod - at}));
+        return sink.write(pattern_period().data() + at, n);
     };
     if (chunked) {
         response.set_chunked_content_provider(

@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
@@ -128,6 +130,22 @@ TEST(StoreBytes, PiecesAreStoredInOrderUnderTheGivenDigest) {
     EXPECT_EQ(stored.path.filename(), md5_hex(a + b) + ".bin");
     EXPECT_EQ(test::read_file(stored.path), a + b);
     EXPECT_EQ(stored.size, a.size() + b.size());
+}
+
+TEST(StoreBytes, ConcurrentStoresOfOneContentConvergeOnOneFile) {
+    test::TempDir dir;
+    const std::string content(256 * 1024, 'c');
+    std::vector<std::thread> threads;
+    std::atomic<int> placed{0};
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            if (!store_bytes_by_md5(dir.path(), as_bytes(content), "mp4", kMessages).was_present) ++placed;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(placed.load(), 1);  // nothing already there was ever replaced
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{md5_hex(content) + ".mp4"});
+    EXPECT_EQ(test::read_file(dir / (md5_hex(content) + ".mp4")), content);
 }
 
 TEST(StoreBytes, FailedWriteLeavesNeitherTheNameNorATemporaryFile) {
