@@ -25,14 +25,15 @@ int main(int argc, char** argv) {
     test::TempDir dir;
     MemoryShell shell;
     shell.set_app_data_dir(dir / "data");
-    const std::string args = to_json_text(
-        Json{{"workflowId", "wf-1"}, {"url", server.url("/video")}, {"ext", "mp4"}, {"name", "bench"}});
+    const std::string args = to_json_text(Json{
+        {"workflowId", "wf-1"}, {"url", server.url("/video")}, {"ext", "mp4"}, {"name", "bench"}});
 
     const std::uint64_t rss_before = bench::current_rss_bytes();
     bench::reset_peak_rss();
     Answer answer;
     const double seconds = bench::best_seconds(1, [&] {
-        answer = invoke_and_wait(application_dispatcher(), shell, "save_video_from_url", Args::from_json(args));
+        answer = invoke_and_wait(application_dispatcher(), shell, "save_video_from_url",
+                                 Args::from_json(args));
     });
     const std::uint64_t peak = bench::peak_rss_bytes();
 
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
     if (answer.kind != Answer::Kind::Json) return 1;
     std::printf("body: %.0f MiB in %.3f s: %.0f MB/s\n", bench::mib(size), seconds,
                 static_cast<double>(size) / 1e6 / seconds);
-    std::printf("peak resident: %.1f MiB (%.1f MiB before the download) = %.3fx the body (target <= 1.15x)\n",
-                bench::mib(peak), bench::mib(rss_before), static_cast<double>(peak) / static_cast<double>(size));
+    std::printf(
+        "peak resident: %.1f MiB (%.1f MiB before the download) = %.3fx the body (target <= "
+        "1.15x)\n",
+        bench::mib(peak), bench::mib(rss_before),
+        static_cast<double>(peak) / static_cast<double>(size));
     return 0;
 }

@@ -30,7 +30,8 @@ void write_pseudo_random_file(const fs::path& path, std::uint64_t size) {
             state ^= state << 17;
             word = state;
         }
-        const auto n = static_cast<std::streamsize>(std::min<std::uint64_t>(8 * block.size(), size - written));
+        const auto n =
+            static_cast<std::streamsize>(std::min<std::uint64_t>(8 * block.size(), size - written));
         out.write(reinterpret_cast<const char*>(block.data()), n);
     }
 }
@@ -61,22 +62,25 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         fs::remove(copy);
         md5_cp_s = std::min(md5_cp_s, bench::best_seconds(1, [&] {
-            run(md5_cmd + " && cp '" + source.string() + "' '" + copy + "'");
-        }));
+                                run(md5_cmd + " && cp '" + source.string() + "' '" + copy + "'");
+                            }));
     }
     fs::remove(copy);
 
     MemoryShell shell;
     shell.set_app_data_dir(dir / "data");
     const fs::path videos = dir / "data" / "canvases" / "wf-1" / "videos";
-    const std::string args = "{\"workflowId\":\"wf-1\",\"sourcePath\":" + json_string_literal(source.string()) + "}";
+    const std::string args =
+        "{\"workflowId\":\"wf-1\",\"sourcePath\":" + json_string_literal(source.string()) + "}";
     std::string answer;
     double import_s = 1e300;
     for (int i = 0; i < 3; ++i) {
         fs::remove_all(videos);
         import_s = std::min(import_s, bench::best_seconds(1, [&] {
-            answer = invoke_and_wait(application_dispatcher(), shell, "save_video", Args::from_json(args)).text;
-        }));
+                                answer = invoke_and_wait(application_dispatcher(), shell,
+                                                         "save_video", Args::from_json(args))
+                                             .text;
+                            }));
     }
 
     const double mb = static_cast<double>(size) / 1e6;

@@ -1,11 +1,10 @@
 // The cost of storing bytes handed over as a JSON number array, next to the cost of reading the
 // array itself; and the bytes reader next to a full JSON document of the same array.
 //   store_bytes_bench [MiB]   (default 64)
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "bench_util.hpp"
@@ -61,9 +60,8 @@ int main(int argc, char** argv) {
     // JSON text and the bytes read from it.
     bench::reset_peak_rss();
     size_t parsed_size = 0;
-    const double parse_s = bench::best_seconds(3, [&] {
-        parsed_size = parse_byte_array(array_json, "bench: ").size();
-    });
+    const double parse_s = bench::best_seconds(
+        3, [&] { parsed_size = parse_byte_array(array_json, "bench: ").size(); });
     const std::uint64_t parse_peak = bench::peak_rss_bytes();
     if (parsed_size != size) {
         std::printf("parse_byte_array returned %zu bytes, expected %zu\n", parsed_size, size);
@@ -100,7 +98,9 @@ int main(int argc, char** argv) {
         fs::remove_all(videos);
         store_video_bytes(shell, "wf-1", bytes, "mp4", "bench");
     });
-    const double md5_s = bench::best_seconds(3, [&] { md5_hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()}); });
+    const double md5_s = bench::best_seconds(3, [&] {
+        md5_hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    });
 
     // A full JSON document of the same array.
     const double dom_s = bench::best_seconds(1, [&] {
@@ -112,16 +112,21 @@ int main(int argc, char** argv) {
     const double dom_rate = json_mib / dom_s;
     const double data_mib = bench::mib(size);
     std::printf("answer: %s\n", answer.c_str());
-    std::printf("parse_byte_array: %.3f s, %.0f MB/s of JSON (target >= 400)\n", parse_s, parse_rate);
+    std::printf("parse_byte_array: %.3f s, %.0f MB/s of JSON (target >= 400)\n", parse_s,
+                parse_rate);
     std::printf("nlohmann document: %.3f s, %.0f MB/s of JSON\n", dom_s, dom_rate);
     std::printf("reader over document: %.1fx (target >= 8x)\n", parse_rate / dom_rate);
-    std::printf("peak resident while reading, above the process's own %.1f MiB: %.1f MiB "
-                "(limit: JSON %.1f + 1.1 x data %.1f = %.1f MiB)\n",
-                bench::mib(rss_start), bench::mib(parse_peak - rss_start), json_mib, 1.1 * data_mib,
-                json_mib + 1.1 * data_mib);
+    std::printf(
+        "peak resident while reading, above the process's own %.1f MiB: %.1f MiB "
+        "(limit: JSON %.1f + 1.1 x data %.1f = %.1f MiB)\n",
+        bench::mib(rss_start), bench::mib(parse_peak - rss_start), json_mib, 1.1 * data_mib,
+        json_mib + 1.1 * data_mib);
     std::printf("save_video_bytes through the dispatcher: %.3f s\n", store_s);
-    std::printf("storing adds %.1f%% to reading the bytes (target < 20%%)\n", (store_s / parse_s - 1.0) * 100.0);
-    std::printf("  of which: scanning the call's keys %.3f s, store_video_bytes %.3f s (its MD5 alone %.3f s)\n",
-                scan_s, saver_s, md5_s);
+    std::printf("storing adds %.1f%% to reading the bytes (target < 20%%)\n",
+                (store_s / parse_s - 1.0) * 100.0);
+    std::printf(
+        "  of which: scanning the call's keys %.3f s, store_video_bytes %.3f s (its MD5 alone %.3f "
+        "s)\n",
+        scan_s, saver_s, md5_s);
     return 0;
 }

@@ -88,9 +88,9 @@ StoredFile import_file_by_md5(const fs::path& folder, const fs::path& source, st
     create_folder(folder, messages);
     TempFile temp = TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
     Digest md5(Digest::Kind::Md5);
-    auto copied = platform::copy_file_to(source, temp.fd(), [&md5](std::span<const std::uint8_t> piece) {
-        md5.update(piece.data(), piece.size());
-    });
+    auto copied = platform::copy_file_to(
+        source, temp.fd(),
+        [&md5](std::span<const std::uint8_t> piece) { md5.update(piece.data(), piece.size()); });
     if (!copied) fail(with_cause(messages.save_failed, copied.error()));
 
     StoredFile stored;

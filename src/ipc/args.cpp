@@ -172,7 +172,9 @@ std::uint64_t comma_top_bits(const char* p) {
 size_t count_commas(std::string_view s) {
     size_t count = 0;
     size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) count += static_cast<size_t>(std::popcount(comma_top_bits(s.data() + i)));
+    for (; i + 8 <= s.size(); i += 8) {
+        count += static_cast<size_t>(std::popcount(comma_top_bits(s.data() + i)));
+    }
     for (; i < s.size(); ++i) count += s[i] == ',';
     return count;
 }
@@ -192,8 +194,9 @@ std::uint64_t comma_mask(const char* p) {
 // time so that no element waits for the one before it. Returns where the first element of
 // another shape (or the last element) starts.
 size_t read_plain_elements(const char* p, size_t n, size_t start, Bytes& out) {
-    // A comma at most at n - 2 keeps the three characters read per element inside the text.
-    for (size_t block = start; block + 64 < n; block += 64) {
+    // The three characters read per element start at most one past a comma (an empty element),
+    // so commas up to n - 3 keep every read inside the text.
+    for (size_t block = start; block + 64 + 2 <= n; block += 64) {
         std::uint64_t commas = comma_mask(p + block);
         while (commas != 0) {
             const size_t comma = block + static_cast<size_t>(std::countr_zero(commas));
@@ -204,10 +207,14 @@ size_t read_plain_elements(const char* p, size_t n, size_t start, Bytes& out) {
             const unsigned c2 = static_cast<unsigned char>(p[start + 2]) - unsigned{'0'};
             const unsigned two = c0 * 10 + c1;
             const unsigned three = two * 10 + c2;
-            const bool plain =
-                (c0 < 10) & ((length == 1) | ((c1 < 10) & (c0 != 0) &
-                                               ((length == 2) | ((length == 3) & (c2 < 10) & (three <= 255)))));
-            if (!plain) [[unlikely]] return start;
+            // Every test is made for every element: no branch on the data but the rare exit.
+            const bool d0 = c0 < 10, d1 = c1 < 10, d2 = c2 < 10;
+            const bool one_digit = (length == 1) & d0;
+            const bool two_digits = (length == 2) & d0 & d1 & (c0 != 0);
+            const bool three_digits = (length == 3) & d0 & d1 & d2 & (c0 != 0) & (three <= 255);
+            if (!(one_digit | two_digits | three_digits)) [[unlikely]] {
+                return start;
+            }
             unsigned value = length >= 2 ? two : c0;
             value = length == 3 ? three : value;
             out.push_back(static_cast<std::uint8_t>(value));

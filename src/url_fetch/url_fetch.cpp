@@ -27,7 +27,8 @@ constexpr size_t kHugePage = 2 << 20;
 }  // namespace
 
 void DownloadedBody::add_block() {
-    const size_t capacity = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
+    const size_t capacity =
+        blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
     const size_t alignment = capacity >= kHugePage ? kHugePage : alignof(std::max_align_t);
     auto* data = static_cast<std::uint8_t*>(std::aligned_alloc(alignment, capacity));
     if (data == nullptr) throw std::bad_alloc();
@@ -83,9 +84,10 @@ DownloadedBody download_body(const std::string& url, const DownloadPolicy& polic
         if (exchange.head.status >= 400) {
             fail(with_cause(policy.request_failed, platform::http_status_failure(exchange.head)));
         }
-        if (failure->kind == platform::HttpErrorKind::BodyTooLarge) fail(over_limit_message(policy.limit));
-        const auto action =
-            failure->stage == platform::HttpStage::Request ? policy.request_failed : policy.read_failed;
+        if (failure->kind == platform::HttpErrorKind::BodyTooLarge)
+            fail(over_limit_message(policy.limit));
+        const auto action = failure->stage == platform::HttpStage::Request ? policy.request_failed
+                                                                           : policy.read_failed;
         fail(with_cause(action, failure->description));
     }
     body.md5 = md5.final_hex();

@@ -1,9 +1,9 @@
 #pragma once
 // Downloading a whole response body into memory for the media stores.
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +18,7 @@ namespace parvel {
 // A downloaded body, kept in blocks so that a large body is never copied into a larger buffer
 // (memory stays within one block of the body's size), with the MD5 computed as it arrived.
 class DownloadedBody {
-public:
+  public:
     DownloadedBody() = default;
     DownloadedBody(DownloadedBody&&) = default;
     DownloadedBody& operator=(DownloadedBody&&) = default;
@@ -32,7 +32,7 @@ public:
     std::string md5;
     std::optional<std::string> content_type;  // the answer's Content-Type header, if any
 
-private:
+  private:
     struct Block {
         struct Free {
             void operator()(std::uint8_t* p) const { std::free(p); }

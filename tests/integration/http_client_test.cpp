@@ -21,16 +21,17 @@ HttpRequest get(std::string url) {
 
 // Serves /hop/<n> as a redirect to /hop/<n-1>, and /hop/0 as the content.
 void add_redirect_chain(LoopbackHttpServer& server, int status = 302) {
-    server.routes().Get(R"(/hop/(\d+))", [status](const httplib::Request& req, httplib::Response& res) {
-        const int n = std::stoi(req.matches[1]);
-        if (n == 0) {
-            res.set_content("arrived", "text/plain");
-            return;
-        }
-        res.status = status;
-        res.set_header("Location", "/hop/" + std::to_string(n - 1));
-        res.set_content("a redirect's own body", "text/plain");
-    });
+    server.routes().Get(R"(/hop/(\d+))",
+                        [status](const httplib::Request& req, httplib::Response& res) {
+                            const int n = std::stoi(req.matches[1]);
+                            if (n == 0) {
+                                res.set_content("arrived", "text/plain");
+                                return;
+                            }
+                            res.status = status;
+                            res.set_header("Location", "/hop/" + std::to_string(n - 1));
+                            res.set_content("a redirect's own body", "text/plain");
+                        });
 }
 
 TEST(HttpClient, FetchesBodyStatusAndHeaders) {
@@ -119,14 +120,15 @@ TEST(HttpClient, StreamsChunkedAndDrippedBodiesInOrder) {
     });
     server.routes().Get("/drip", [](const httplib::Request&, httplib::Response& res) {
         // Not a text type: the server would gzip text and send it in one piece at the end.
-        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-            if (offset >= 20) {
-                sink.done();
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return sink.write(offset % 2 == 0 ? "ab" : "cd", 2);
-        });
+        res.set_chunked_content_provider(
+            "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 20) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return sink.write(offset % 2 == 0 ? "ab" : "cd", 2);
+            });
     });
     server.start();
 
@@ -177,10 +179,11 @@ TEST(HttpClient, ReceiverCanStopBeforeOrDuringTheBody) {
 
 TEST(HttpClient, ErrorStatusesAreHandedOverWithTheirBody) {
     LoopbackHttpServer server;
-    server.routes().Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
-        res.status = std::stoi(req.matches[1]);
-        res.set_content("status body " + std::string(req.matches[1]), "text/plain");
-    });
+    server.routes().Get(
+        R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("status body " + std::string(req.matches[1]), "text/plain");
+        });
     server.start();
 
     for (const int status : {400, 404, 500, 503}) {
@@ -188,8 +191,8 @@ TEST(HttpClient, ErrorStatusesAreHandedOverWithTheirBody) {
         ASSERT_TRUE(r.ok()) << r.failure->description;
         EXPECT_EQ(r.head.status, status);
         EXPECT_EQ(r.body, "status body " + std::to_string(status));
-        EXPECT_EQ(http_status_failure(r.head),
-                  server.url("/status/" + std::to_string(status)) + ": status code " + std::to_string(status));
+        EXPECT_EQ(http_status_failure(r.head), server.url("/status/" + std::to_string(status)) +
+                                                   ": status code " + std::to_string(status));
     }
 }
 
@@ -222,7 +225,8 @@ TEST(HttpClient, StatusFailureNamesTheFirstUrlAfterRedirects) {
     const HttpResponse r = http_fetch(get(server.url("/moved")));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.head.status, 404);
-    EXPECT_EQ(http_status_failure(r.head), server.url("/missing") + ": status code 404 (redirected from " +
+    EXPECT_EQ(http_status_failure(r.head), server.url("/missing") +
+                                               ": status code 404 (redirected from " +
                                                server.url("/moved") + ")");
 }
 
@@ -279,7 +283,8 @@ TEST(HttpClient, SeeOtherTurnsAPostIntoAGet) {
         res.set_redirect("/result", 303);
     });
     server.routes().Get("/result", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content("got " + req.method + " with " + std::to_string(req.body.size()), "text/plain");
+        res.set_content("got " + req.method + " with " + std::to_string(req.body.size()),
+                        "text/plain");
     });
     server.start();
 
@@ -333,12 +338,13 @@ TEST(HttpClient, ConnectionFailuresNameTheUrl) {
     const HttpResponse r = http_fetch(get(url));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.failure->kind, HttpErrorKind::ConnectionFailed);
-    EXPECT_TRUE(r.failure->description.starts_with(url + ": Connection Failed: ")) << r.failure->description;
+    EXPECT_TRUE(r.failure->description.starts_with(url + ": Connection Failed: "))
+        << r.failure->description;
 }
 
 // A body that stalls after its first bytes until the test lets it go.
 class StalledBody {
-public:
+  public:
     void release() {
         std::lock_guard lock(mutex_);
         released_ = true;
@@ -349,7 +355,7 @@ public:
         cv_.wait(lock, [this] { return released_; });
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool released_ = false;
@@ -359,12 +365,13 @@ TEST(HttpClient, OverallTimeoutEndsAStalledBodyAsABodyFailure) {
     StalledBody stall;
     LoopbackHttpServer server;
     server.routes().Get("/stall", [&stall](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream", [&stall](size_t offset, httplib::DataSink& sink) {
-            if (offset == 0) return sink.write("first", 5);
-            stall.wait();
-            sink.done();
-            return true;
-        });
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&stall](size_t offset, httplib::DataSink& sink) {
+                                             if (offset == 0) return sink.write("first", 5);
+                                             stall.wait();
+                                             sink.done();
+                                             return true;
+                                         });
     });
     server.start();
 

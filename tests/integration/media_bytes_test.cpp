@@ -12,15 +12,17 @@ namespace fs = std::filesystem;
 constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
 class MediaBytes : public ::testing::Test {
-protected:
+  protected:
     fs::path workflow() const { return f.data_dir() / "canvases" / "wf-1"; }
 
     Answer store(const std::string& command, const std::string& content, const std::string& ext,
                  const std::string& name, const std::string& workflow_id = "wf-1") {
         Json bytes = Json::array();
         for (unsigned char c : content) bytes.push_back(c);
-        return f.call(command, to_json_text(Json{{"workflowId", workflow_id}, {"bytes", bytes},
-                                                 {"ext", ext}, {"name", name}}));
+        return f.call(
+            command,
+            to_json_text(
+                Json{{"workflowId", workflow_id}, {"bytes", bytes}, {"ext", ext}, {"name", name}}));
     }
 
     Json stored(const std::string& command, const std::string& content, const std::string& ext,
@@ -38,9 +40,11 @@ TEST_F(MediaBytes, StoresTheBytesAndAnswersTheRecord) {
     const Json answer = stored("save_image_bytes", content, ".PNG", "Cover.PNG");
     const std::string md5 = md5_hex(content);
     const fs::path path = workflow() / "images" / (md5 + ".png");
-    EXPECT_EQ(to_json_text(answer),
-              to_json_text(Json{{"md5", md5}, {"ext", "png"}, {"path", path.string()},
-                                {"name", "Cover.PNG"}, {"size", content.size()}}));
+    EXPECT_EQ(to_json_text(answer), to_json_text(Json{{"md5", md5},
+                                                      {"ext", "png"},
+                                                      {"path", path.string()},
+                                                      {"name", "Cover.PNG"},
+                                                      {"size", content.size()}}));
     EXPECT_EQ(test::read_file(path), content);
 }
 
@@ -130,17 +134,23 @@ TEST_F(MediaBytes, ArgumentErrorsComeBeforeTheWorkflowId) {
     };
     const Case cases[] = {
         {R"({"workflowId":"bad","bytes":[1],"ext":""})",
-         "invalid args `name` for command `save_audio_bytes`: command save_audio_bytes missing required key name"},
+         "invalid args `name` for command `save_audio_bytes`: command save_audio_bytes missing "
+         "required key name"},
         {R"({"workflowId":"bad","bytes":[1],"name":""})",
-         "invalid args `ext` for command `save_audio_bytes`: command save_audio_bytes missing required key ext"},
+         "invalid args `ext` for command `save_audio_bytes`: command save_audio_bytes missing "
+         "required key ext"},
         {R"({"workflowId":"wf-1","bytes":[1],"ext":null,"name":""})",
-         "invalid args `ext` for command `save_audio_bytes`: invalid type: null, expected a string"},
+         "invalid args `ext` for command `save_audio_bytes`: invalid type: null, expected a "
+         "string"},
         {R"({"workflowId":"wf-1","bytes":[256],"ext":"","name":""})",
-         "invalid args `bytes` for command `save_audio_bytes`: invalid value: integer `256`, expected u8"},
+         "invalid args `bytes` for command `save_audio_bytes`: invalid value: integer `256`, "
+         "expected u8"},
         {R"({"workflowId":"wf-1","bytes":[-1],"ext":"","name":""})",
-         "invalid args `bytes` for command `save_audio_bytes`: invalid value: integer `-1`, expected u8"},
+         "invalid args `bytes` for command `save_audio_bytes`: invalid value: integer `-1`, "
+         "expected u8"},
         {R"({"workflowId":"wf-1","bytes":[2.5],"ext":"","name":""})",
-         "invalid args `bytes` for command `save_audio_bytes`: invalid type: floating point `2.5`, expected u8"},
+         "invalid args `bytes` for command `save_audio_bytes`: invalid type: floating point `2.5`, "
+         "expected u8"},
         {R"({"workflowId":"wf-x","bytes":[],"ext":"","name":""})", "非法的 workflow_id"},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MediaImport : public ::testing::Test {
-protected:
+  protected:
     fs::path workflow() const { return f.data_dir() / "canvases" / "wf-1"; }
 
     std::string source(const std::string& name, const std::string& content) {
@@ -21,7 +21,8 @@ protected:
     }
 
     Json import(const std::string& command, const std::string& source_path) {
-        const Answer a = f.call(command, to_json_text(Json{{"workflowId", "wf-1"}, {"sourcePath", source_path}}));
+        const Answer a = f.call(
+            command, to_json_text(Json{{"workflowId", "wf-1"}, {"sourcePath", source_path}}));
         EXPECT_EQ(a.kind, Answer::Kind::Json) << a.text;
         return a.kind == Answer::Kind::Json ? Json::parse(a.text) : Json();
     }
@@ -41,9 +42,11 @@ TEST_F(MediaImport, VideoKeepsItsDisplayNameAndLowerCasesTheExtension) {
     const Json answer = import("save_video", source("Intro.MP4", content));
     const std::string md5 = md5_hex(content);
     const fs::path stored = workflow() / "videos" / (md5 + ".mp4");
-    EXPECT_EQ(to_json_text(answer),
-              to_json_text(Json{{"md5", md5}, {"ext", "mp4"}, {"path", stored.string()},
-                                {"name", "Intro.MP4"}, {"size", content.size()}}));
+    EXPECT_EQ(to_json_text(answer), to_json_text(Json{{"md5", md5},
+                                                      {"ext", "mp4"},
+                                                      {"path", stored.string()},
+                                                      {"name", "Intro.MP4"},
+                                                      {"size", content.size()}}));
     EXPECT_EQ(names_in(workflow() / "videos"), std::vector<std::string>{md5 + ".mp4"});
     EXPECT_EQ(test::read_file(stored), content);
 }
@@ -68,7 +71,8 @@ TEST_F(MediaImport, EachKindHasItsFolderAndDefaultExtension) {
         const Json answer = import(c.command, source(c.file, content));
         EXPECT_EQ(answer["ext"], c.ext) << c.file;
         EXPECT_EQ(answer["name"], c.file);
-        EXPECT_EQ(answer["path"], (workflow() / c.folder / (md5_hex(content) + "." + c.ext)).string());
+        EXPECT_EQ(answer["path"],
+                  (workflow() / c.folder / (md5_hex(content) + "." + c.ext)).string());
         EXPECT_TRUE(fs::is_regular_file(answer["path"].get<std::string>())) << c.file;
     }
 }
@@ -96,8 +100,9 @@ TEST_F(MediaImport, ReadOnlySourceGivesAWritableStoredFile) {
 }
 
 TEST_F(MediaImport, MissingSourceLeavesAnEmptyMediaFolder) {
-    const Answer a = f.call("save_video", to_json_text(Json{{"workflowId", "wf-1"},
-                                                            {"sourcePath", (f.dir / "nope.mp4").string()}}));
+    const Answer a = f.call(
+        "save_video",
+        to_json_text(Json{{"workflowId", "wf-1"}, {"sourcePath", (f.dir / "nope.mp4").string()}}));
     EXPECT_EQ(a.kind, Answer::Kind::Error);
     EXPECT_EQ(a.text, "保存视频失败: No such file or directory (os error 2)");
     ASSERT_TRUE(fs::is_directory(workflow() / "videos"));
@@ -111,11 +116,15 @@ TEST_F(MediaImport, ArgumentsAndWorkflowIdAreCheckedBeforeAnythingIsTouched) {
         std::string error;
     };
     const Case cases[] = {
-        {"{}", "invalid args `workflowId` for command `save_video`: command save_video missing required key workflowId"},
+        {"{}",
+         "invalid args `workflowId` for command `save_video`: command save_video missing required "
+         "key workflowId"},
         {R"({"workflowId":"wf-1"})",
-         "invalid args `sourcePath` for command `save_video`: command save_video missing required key sourcePath"},
+         "invalid args `sourcePath` for command `save_video`: command save_video missing required "
+         "key sourcePath"},
         {R"({"workflowId":"wf-1","sourcePath":null})",
-         "invalid args `sourcePath` for command `save_video`: invalid type: null, expected a string"},
+         "invalid args `sourcePath` for command `save_video`: invalid type: null, expected a "
+         "string"},
         {to_json_text(Json{{"workflowId", "wf-1a2"}, {"sourcePath", path}}), "非法的 workflow_id"},
         {to_json_text(Json{{"workflowId", "wf-"}, {"sourcePath", path}}), "非法的 workflow_id"},
     };
@@ -128,8 +137,9 @@ TEST_F(MediaImport, ArgumentsAndWorkflowIdAreCheckedBeforeAnythingIsTouched) {
 }
 
 TEST_F(MediaImport, NewWorkflowGetsItsFolders) {
-    const Answer a = f.call("save_image", to_json_text(Json{{"workflowId", "wf-20240101"},
-                                                            {"sourcePath", source("p.png", "img")}}));
+    const Answer a = f.call(
+        "save_image",
+        to_json_text(Json{{"workflowId", "wf-20240101"}, {"sourcePath", source("p.png", "img")}}));
     ASSERT_EQ(a.kind, Answer::Kind::Json) << a.text;
     EXPECT_TRUE(fs::is_directory(f.data_dir() / "canvases" / "wf-20240101" / "images"));
 }

@@ -28,18 +28,20 @@ std::string error_of(const std::function<void()>& action) {
 
 std::string joined(const DownloadedBody& body) {
     std::string out;
-    for (const auto& piece : body.content().pieces) out.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    for (const auto& piece : body.content().pieces)
+        out.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     return out;
 }
 
 class MediaUrl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto& routes = server.routes();
         routes.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             const std::uint64_t size = std::stoull(req.matches[1]);
-            test::answer_with_pattern(res, size, req.has_param("type") ? req.get_param_value("type")
-                                                                         : "application/octet-stream");
+            test::answer_with_pattern(
+                res, size,
+                req.has_param("type") ? req.get_param_value("type") : "application/octet-stream");
         });
         routes.Get(R"(/typed/(.+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("typed body", std::string(req.matches[1]));
@@ -72,13 +74,14 @@ protected:
             res.set_content(test::gzip_compress(gzip_plain), "application/octet-stream");
         });
         routes.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-                if (offset == 0) return sink.write("head", 4);
-                std::unique_lock lock(stall_mutex);
-                stall_cv.wait(lock, [this] { return stall_released; });
-                sink.done();
-                return true;
-            });
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset == 0) return sink.write("head", 4);
+                    std::unique_lock lock(stall_mutex);
+                    stall_cv.wait(lock, [this] { return stall_released; });
+                    sink.done();
+                    return true;
+                });
         });
         server.start();
     }
@@ -90,7 +93,8 @@ protected:
     }
 
     Answer call(const std::string& command, const std::string& url, const std::string& ext,
-                const std::optional<std::string>& name = std::nullopt, const std::string& id = "wf-1") {
+                const std::optional<std::string>& name = std::nullopt,
+                const std::string& id = "wf-1") {
         Json args{{"workflowId", id}, {"url", url}, {"ext", ext}};
         if (name) args["name"] = *name;
         return f.call(command, to_json_text(args));
@@ -119,7 +123,8 @@ TEST_F(MediaUrl, FetchAcceptsExactlyTheLimitAndRefusesOneByteMore) {
     EXPECT_EQ(body.md5, md5_hex(test::pattern_bytes(0, kMiB)));
     EXPECT_EQ(joined(body), test::pattern_bytes(0, kMiB));
 
-    EXPECT_EQ(error_of([&] { fetch_url_bytes(server.url("/bytes/1048577"), kMiB); }), "下载内容超过上限（1 MB）");
+    EXPECT_EQ(error_of([&] { fetch_url_bytes(server.url("/bytes/1048577"), kMiB); }),
+              "下载内容超过上限（1 MB）");
     EXPECT_EQ(over_limit_message(2048 * kMiB), "下载内容超过上限（2048 MB）");
     EXPECT_EQ(over_limit_message(500 * kMiB), "下载内容超过上限（500 MB）");
 }
@@ -131,8 +136,8 @@ TEST_F(MediaUrl, FetchDecodesGzipAndCountsTheDecodedBytes) {
 }
 
 TEST_F(MediaUrl, StalledBodyPastTheTimeoutIsAReadFailure) {
-    const std::string error =
-        error_of([&] { fetch_url_bytes(server.url("/stall"), kMiB, std::chrono::milliseconds(300)); });
+    const std::string error = error_of(
+        [&] { fetch_url_bytes(server.url("/stall"), kMiB, std::chrono::milliseconds(300)); });
     EXPECT_TRUE(error.starts_with("读取下载数据失败: ")) << error;
 }
 
@@ -140,16 +145,20 @@ TEST_F(MediaUrl, VideoAndAudioAreStoredWithTheirArguments) {
     const Json video = saved("save_video_from_url", server.url("/bytes/5000"), "MOV", "Take 1");
     const std::string md5 = md5_hex(test::pattern_bytes(0, 5000));
     EXPECT_EQ(to_json_text(video),
-              to_json_text(Json{{"md5", md5}, {"ext", "mov"},
+              to_json_text(Json{{"md5", md5},
+                                {"ext", "mov"},
                                 {"path", (workflow() / "videos" / (md5 + ".mov")).string()},
-                                {"name", "Take 1.mov"}, {"size", 5000}}));
+                                {"name", "Take 1.mov"},
+                                {"size", 5000}}));
     EXPECT_EQ(test::read_file(video["path"].get<std::string>()), test::pattern_bytes(0, 5000));
 
     // Audio never looks at the Content-Type.
-    const Json audio = saved("save_audio_from_url", server.url("/bytes/300?type=audio/mpeg"), "", "");
+    const Json audio =
+        saved("save_audio_from_url", server.url("/bytes/300?type=audio/mpeg"), "", "");
     EXPECT_EQ(audio["ext"], "m4a");
     EXPECT_EQ(audio["name"], "generated.m4a");
-    EXPECT_TRUE(fs::is_regular_file(workflow() / "audio" / (audio["md5"].get<std::string>() + ".m4a")));
+    EXPECT_TRUE(
+        fs::is_regular_file(workflow() / "audio" / (audio["md5"].get<std::string>() + ".m4a")));
 }
 
 TEST_F(MediaUrl, ImageExtensionComesFromTheContentTypeElseTheArgument) {
@@ -188,11 +197,13 @@ TEST_F(MediaUrl, ErrorStatusesAndRedirects) {
     EXPECT_EQ(call("save_video_from_url", server.url("/gone"), "", "").text,
               "下载失败: " + server.url("/gone") + ": status code 404");
     EXPECT_EQ(call("save_audio_from_url", server.url("/moved"), "", "").text,
-              "下载失败: " + server.url("/gone") + ": status code 404 (redirected from " + server.url("/moved") + ")");
+              "下载失败: " + server.url("/gone") + ": status code 404 (redirected from " +
+                  server.url("/moved") + ")");
     EXPECT_EQ(call("save_image_from_url", server.url("/gone"), "").text,
               "下载图片失败: " + server.url("/gone") + ": status code 404");
 
-    EXPECT_EQ(saved("save_video_from_url", server.url("/hop/4"), "", "")["md5"], md5_hex("end of the chain"));
+    EXPECT_EQ(saved("save_video_from_url", server.url("/hop/4"), "", "")["md5"],
+              md5_hex("end of the chain"));
     EXPECT_EQ(call("save_video_from_url", server.url("/hop/5"), "", "").text,
               "下载失败: Too Many Redirects: reached max redirects (5)");
 }
@@ -200,9 +211,10 @@ TEST_F(MediaUrl, ErrorStatusesAndRedirects) {
 TEST_F(MediaUrl, OnlyHttpAndHttpsAreFetched) {
     EXPECT_EQ(call("save_video_from_url", "file:///etc/hostname", "", "").text,
               "下载失败: file:///etc/hostname: Unknown Scheme: scheme \"file\" is not supported");
-    EXPECT_TRUE(call("save_image_from_url", "ftp://127.0.0.1/x.png", "").text.starts_with(
-        "下载图片失败: ftp://127.0.0.1/x.png: Unknown Scheme"));
-    EXPECT_TRUE(call("save_audio_from_url", "::not a url", "", "").text.starts_with("下载失败: Bad URL"));
+    EXPECT_TRUE(call("save_image_from_url", "ftp://127.0.0.1/x.png", "")
+                    .text.starts_with("下载图片失败: ftp://127.0.0.1/x.png: Unknown Scheme"));
+    EXPECT_TRUE(
+        call("save_audio_from_url", "::not a url", "", "").text.starts_with("下载失败: Bad URL"));
     EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
 }
 
@@ -215,15 +227,20 @@ TEST_F(MediaUrl, ChecksComeBeforeAnyRequest) {
     };
     const Case cases[] = {
         {"save_image_from_url", to_json_text(Json{{"workflowId", "nope"}, {"url", url}}),
-         "invalid args `ext` for command `save_image_from_url`: command save_image_from_url missing required key ext"},
-        {"save_video_from_url", to_json_text(Json{{"workflowId", "wf-1"}, {"url", url}, {"ext", ""}}),
-         "invalid args `name` for command `save_video_from_url`: command save_video_from_url missing required key name"},
+         "invalid args `ext` for command `save_image_from_url`: command save_image_from_url "
+         "missing required key ext"},
         {"save_video_from_url",
-         to_json_text(Json{{"workflowId", "wf-1x"}, {"url", url}, {"ext", ""}, {"name", ""}}), "非法的 workflow_id"},
+         to_json_text(Json{{"workflowId", "wf-1"}, {"url", url}, {"ext", ""}}),
+         "invalid args `name` for command `save_video_from_url`: command save_video_from_url "
+         "missing required key name"},
         {"save_video_from_url",
-         to_json_text(Json{{"workflowId", "wf-1"}, {"url", url}, {"ext", "../../x"}, {"name", ""}}), "非法的扩展名"},
-        {"save_image_from_url", to_json_text(Json{{"workflowId", "wf-1"}, {"url", url}, {"ext", "a/b"}}),
+         to_json_text(Json{{"workflowId", "wf-1x"}, {"url", url}, {"ext", ""}, {"name", ""}}),
+         "非法的 workflow_id"},
+        {"save_video_from_url",
+         to_json_text(Json{{"workflowId", "wf-1"}, {"url", url}, {"ext", "../../x"}, {"name", ""}}),
          "非法的扩展名"},
+        {"save_image_from_url",
+         to_json_text(Json{{"workflowId", "wf-1"}, {"url", url}, {"ext", "a/b"}}), "非法的扩展名"},
     };
     for (const auto& c : cases) {
         const Answer a = f.call(c.command, c.args);

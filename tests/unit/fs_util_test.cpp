@@ -24,7 +24,8 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
 
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -40,7 +41,7 @@ std::string error_of(const std::function<void()>& action) {
 
 // Makes writes past `bytes` fail with EFBIG, as a full disk would fail them.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
         ::getrlimit(RLIMIT_FSIZE, &old_);
@@ -53,29 +54,34 @@ public:
         std::signal(SIGXFSZ, old_handler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*old_handler_)(int) = nullptr;
 };
 
 TEST(SavedMediaJson, KeysInOrderWithEscapesAndPlainUtf8) {
-    const SavedMedia media{"d41d8cd98f00b204e9800998ecf8427e", "mp4", "C:\\data\\\"q\".mp4", "片头 1.mp4",
-                           18446744073709551615ull};
-    EXPECT_EQ(to_json_text(serialize_saved_media(media)),
-              R"({"md5":"d41d8cd98f00b204e9800998ecf8427e","ext":"mp4","path":"C:\\data\\\"q\".mp4",)"
-              R"("name":"片头 1.mp4","size":18446744073709551615})");
+    const SavedMedia media{"d41d8cd98f00b204e9800998ecf8427e", "mp4", "C:\\data\\\"q\".mp4",
+                           "片头 1.mp4", 18446744073709551615ull};
+    EXPECT_EQ(
+        to_json_text(serialize_saved_media(media)),
+        R"({"md5":"d41d8cd98f00b204e9800998ecf8427e","ext":"mp4","path":"C:\\data\\\"q\".mp4",)"
+        R"("name":"片头 1.mp4","size":18446744073709551615})");
     EXPECT_EQ(to_json_text(serialize_saved_media(SavedMedia{"m", "", "/p", "", 0})),
               R"({"md5":"m","ext":"","path":"/p","name":"","size":0})");
 }
 
 TEST(SavedMediaJson, PathTextReplacesInvalidUtf8) {
-    EXPECT_EQ(path_to_utf8_lossy(fs::path("/tmp/a\xff" "b")), "/tmp/a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(path_to_utf8_lossy(fs::path("/tmp/a\xff"
+                                          "b")),
+              "/tmp/a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(path_to_utf8_lossy(fs::path("/tmp/ä")), "/tmp/ä");
 }
 
 TEST(FileMd5, MatchesOneShotDigestAcrossChunkBoundaries) {
     test::TempDir dir;
-    for (const size_t size : {size_t{0}, size_t{1}, size_t{1 << 20}, size_t{(1 << 20) + 1}, size_t{3 << 20}}) {
+    for (const size_t size :
+         {size_t{0}, size_t{1}, size_t{1 << 20}, size_t{(1 << 20) + 1}, size_t{3 << 20}}) {
         std::string content(size, '\0');
         for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
         const fs::path file = dir / ("f" + std::to_string(size));
@@ -119,7 +125,8 @@ TEST(StoreBytes, StoresOnceUnderTheLowerCaseMd5AndKeepsWhatIsPresent) {
     fs::create_directories(folder / (md5 + ".mov"));
     EXPECT_TRUE(store_bytes_by_md5(folder, as_bytes(content), "mov", kMessages).was_present);
     store_bytes_by_md5(folder, as_bytes(content), "webm", kMessages);
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{md5 + ".mov", md5 + ".mp4", md5 + ".webm"}));
+    EXPECT_EQ(names_in(folder),
+              (std::vector<std::string>{md5 + ".mov", md5 + ".mp4", md5 + ".webm"}));
 }
 
 TEST(StoreBytes, PiecesAreStoredInOrderUnderTheGivenDigest) {
@@ -139,7 +146,8 @@ TEST(StoreBytes, ConcurrentStoresOfOneContentConvergeOnOneFile) {
     std::atomic<int> placed{0};
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&] {
-            if (!store_bytes_by_md5(dir.path(), as_bytes(content), "mp4", kMessages).was_present) ++placed;
+            if (!store_bytes_by_md5(dir.path(), as_bytes(content), "mp4", kMessages).was_present)
+                ++placed;
         });
     }
     for (auto& t : threads) t.join();
@@ -170,15 +178,18 @@ TEST(StoreBytes, FolderThatCannotBeCreatedGivesTheFolderFailure) {
     test::TempDir dir;
     test::write_file(dir / "file", "not a folder");
     const std::string content = "x";
-    EXPECT_EQ(error_of([&] { store_bytes_by_md5(dir / "file" / "videos", as_bytes(content), "mp4", kMessages); }),
+    EXPECT_EQ(error_of([&] {
+                  store_bytes_by_md5(dir / "file" / "videos", as_bytes(content), "mp4", kMessages);
+              }),
               "创建视频目录失败: Not a directory (os error 20)");
 }
 
 TEST(StoreBytes, ExtensionWithASeparatorIsRefused) {
     test::TempDir dir;
     const std::string content = "x";
-    EXPECT_EQ(error_of([&] { store_bytes_by_md5(dir / "v", as_bytes(content), "/../../x", kMessages); }),
-              "非法的扩展名");
+    EXPECT_EQ(
+        error_of([&] { store_bytes_by_md5(dir / "v", as_bytes(content), "/../../x", kMessages); }),
+        "非法的扩展名");
     EXPECT_FALSE(fs::exists(dir / "v"));
 }
 

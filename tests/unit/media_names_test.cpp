@@ -13,7 +13,7 @@ namespace {
 TEST(MediaNames, ExtensionAndNameOfAnImportedPath) {
     struct Case {
         const char* path;
-        const char* ext;   // with default "mp4"
+        const char* ext;  // with default "mp4"
         const char* name;
     };
     const Case cases[] = {
@@ -126,7 +126,8 @@ TEST(MediaNames, ImageExtensionFromContentType) {
         {"image/png\x01", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(image_ext_from_content_type(c.content_type).value_or(""), c.ext) << c.content_type;
+        EXPECT_EQ(image_ext_from_content_type(c.content_type).value_or(""), c.ext)
+            << c.content_type;
     }
 }
 
