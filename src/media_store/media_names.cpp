@@ -7,8 +7,6 @@ namespace parvel {
 
 namespace {
 
-constexpr std::string_view kBadExtension = "非法的扩展名";
-
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
@@ -54,7 +52,7 @@ std::string bytes_extension(const MediaKind& kind, std::string_view wished) {
         ext = std::string(without_leading_dots(lowered));
         if (ext.empty()) ext = kind.bytes_default_ext;
     }
-    if (!is_ascii_alnum(ext)) fail(std::string(kBadExtension));
+    if (!is_ascii_alnum(ext)) fail(std::string(kInvalidExtension));
     return ext;
 }
 
