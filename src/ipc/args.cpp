@@ -173,7 +173,10 @@ size_t count_commas(std::string_view s) {
     size_t count = 0;
     size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
-        count += static_cast<size_t>(std::popcount(comma_top_bits(s.data() + i)));
+        // One bit per byte at most: summing the bytes counts them (no popcount instruction
+        // needed on the baseline processor).
+        count += static_cast<size_t>(
+            ((comma_top_bits(s.data() + i) >> 7) * 0x0101010101010101ull) >> 56);
     }
     for (; i < s.size(); ++i) count += s[i] == ',';
     return count;
@@ -192,8 +195,11 @@ std::uint64_t comma_mask(const char* p) {
 // Reads elements of the common shape, one to three digits without a leading zero followed by a
 // comma, from `start` for as long as they come. Comma positions are found 64 characters at a
 // time so that no element waits for the one before it. Returns where the first element of
-// another shape (or the last element) starts.
-size_t read_plain_elements(const char* p, size_t n, size_t start, Bytes& out) {
+// another shape (or the last element) starts. The values go to out[count...], which has room.
+size_t read_plain_elements(const char* p, size_t n, size_t start, std::uint8_t* out,
+                           size_t& count) {
+    // Kept in a register: a store through a byte pointer may alias anything in memory.
+    size_t written = count;
     // The three characters read per element start at most one past a comma (an empty element),
     // so commas up to n - 3 keep every read inside the text.
     for (size_t block = start; block + 64 + 2 <= n; block += 64) {
@@ -207,20 +213,23 @@ size_t read_plain_elements(const char* p, size_t n, size_t start, Bytes& out) {
             const unsigned c2 = static_cast<unsigned char>(p[start + 2]) - unsigned{'0'};
             const unsigned two = c0 * 10 + c1;
             const unsigned three = two * 10 + c2;
-            // Every test is made for every element: no branch on the data but the rare exit.
-            const bool d0 = c0 < 10, d1 = c1 < 10, d2 = c2 < 10;
-            const bool one_digit = (length == 1) & d0;
-            const bool two_digits = (length == 2) & d0 & d1 & (c0 != 0);
-            const bool three_digits = (length == 3) & d0 & d1 & d2 & (c0 != 0) & (three <= 255);
-            if (!(one_digit | two_digits | three_digits)) [[unlikely]] {
-                return start;
-            }
+            // Computed whole for every element, so that the compiler keeps it free of branches
+            // on the length, which would guess wrong for every other element.
+            const bool plain =
+                (c0 < 10) &
+                ((length == 1) | ((c1 < 10) & (c0 != 0) &
+                                  ((length == 2) | ((length == 3) & (c2 < 10) & (three <= 255)))));
             unsigned value = length >= 2 ? two : c0;
             value = length == 3 ? three : value;
-            out.push_back(static_cast<std::uint8_t>(value));
+            if (!plain) [[unlikely]] {
+                count = written;
+                return start;
+            }
+            out[written++] = static_cast<std::uint8_t>(value);
             start = comma + 1;
         }
     }
+    count = written;
     return start;
 }
 
@@ -240,11 +249,14 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
     const char* p = s.data();
     const size_t n = s.size();
     Bytes out;
-    // Every element but the last is followed by one comma: reserve exactly.
-    out.reserve(count_commas(s.substr(i)) + 1);
+    // Every element but the last is followed by one comma: that many elements at most.
+    const size_t capacity = count_commas(s.substr(i)) + 1;
+    out.reserve(capacity);
     platform::prefer_huge_pages(out.data(), out.capacity());
+    out.resize(capacity);
+    size_t count = 0;
     while (true) {
-        i = skip_ws(s, read_plain_elements(p, n, i, out));
+        i = skip_ws(s, read_plain_elements(p, n, i, out.data(), count));
         // One element of any shape: the last one, one with blanks around it, or a fault.
         const size_t start = i;
         unsigned value = 0;
@@ -259,7 +271,7 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
             !(p[i] == ',' || p[i] == ']' || is_ws(p[i]))) {
             byte_element_error(s, start, prefix);
         }
-        out.push_back(static_cast<std::uint8_t>(value));
+        out[count++] = static_cast<std::uint8_t>(value);
         if (is_ws(p[i])) i = skip_ws(s, i);
         if (i >= n) fail(prefix + "unterminated byte array");
         if (p[i] == ']') break;
@@ -267,6 +279,7 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
         i = skip_ws(s, i + 1);
     }
     if (skip_ws(s, i + 1) != n) fail(prefix + "trailing characters after byte array");
+    out.resize(count);
     return out;
 }
 
