@@ -27,13 +27,9 @@ void LoopbackHttpServer::start() {
     while (!server_.is_running()) std::this_thread::yield();
 }
 
-std::string LoopbackHttpServer::origin() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
-}
+std::string LoopbackHttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-std::string LoopbackHttpServer::url(std::string_view path) const {
-    return origin() + std::string(path);
-}
+std::string LoopbackHttpServer::url(std::string_view path) const { return origin() + std::string(path); }
 
 std::string gzip_compress(std::string_view data) {
     z_stream zs{};
@@ -103,13 +99,11 @@ void answer_with_pattern(httplib::Response& response, std::uint64_t size, std::s
     };
     if (chunked) {
         response.set_chunked_content_provider(
-            content_type,
-            [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
+            content_type, [provide](size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
     } else {
-        response.set_content_provider(size, content_type,
-                                      [provide](size_t offset, size_t, httplib::DataSink& sink) {
-                                          return provide(offset, sink);
-                                      });
+        response.set_content_provider(
+            size, content_type,
+            [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
     }
 }
 

@@ -13,7 +13,7 @@
 namespace parvel::test {
 
 class LoopbackHttpServer {
-  public:
+public:
     LoopbackHttpServer();
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -31,7 +31,7 @@ class LoopbackHttpServer {
     // Requests received so far, whatever their route.
     size_t request_count() const { return requests_.load(); }
 
-  private:
+private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -47,7 +47,6 @@ std::string pattern_bytes(std::uint64_t offset, size_t size);
 // Answers with `size` bytes of the pattern, generated as they are sent (never held whole), with
 // a Content-Length, or chunked when `chunked` is set.
 void answer_with_pattern(httplib::Response& response, std::uint64_t size,
-                         std::string content_type = "application/octet-stream",
-                         bool chunked = false);
+                         std::string content_type = "application/octet-stream", bool chunked = false);
 
 }  // namespace parvel::test
