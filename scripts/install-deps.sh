@@ -11,7 +11,7 @@ PACKAGES=(
   libzip-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  ffmpeg xvfb xauth openbox webkit2gtk-driver xclip minisign zip unzip
+  ffmpeg xvfb xauth openbox webkit2gtk-driver x11-utils xclip minisign zip unzip
 )
 
 missing=()

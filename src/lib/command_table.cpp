@@ -1,8 +1,16 @@
 #include "audio_store/audio_store.hpp"
+#include "audio_store/waveform_cache.hpp"
+#include "bridge/bridge_commands.hpp"
 #include "clipboard_paths/clipboard_commands.hpp"
+#include "http_probe/http_probe.hpp"
+#include "image_store/backend_upload.hpp"
 #include "image_store/image_store.hpp"
+#include "image_store/image_thumbnail.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
+#include "parvel_agent/agent_commands.hpp"
+#include "video_store/video_jobs.hpp"
+#include "video_store/video_poster.hpp"
 #include "video_store/video_store.hpp"
 
 namespace parvel {
@@ -16,7 +24,15 @@ std::vector<CommandEntry> application_commands() {
     add(image_store_commands());
     add(video_store_commands());
     add(audio_store_commands());
+    add(image_thumbnail_commands());
+    add(backend_upload_commands());
+    add(video_poster_commands());
+    add(video_job_commands());
+    add(waveform_commands());
     add(clipboard_paths_commands());
+    add(parvel_agent_commands());
+    add(bridge_commands());
+    add(http_probe_commands());
     return all;
 }
 

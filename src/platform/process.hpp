@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,17 @@ enum class Stdio {
     Inherit,  // this process's own stream
 };
 
+// How much of an output pipe's bytes drain() keeps. The rest is still read, so the child never
+// stalls on a full pipe, and dropped, so a chatty child cannot fill our memory.
+struct OutputCap {
+    std::size_t max_bytes = std::numeric_limits<std::size_t>::max();
+    // Keep the last max_bytes instead of the first.
+    bool keep_tail = false;
+
+    static OutputCap discard() { return {0, false}; }
+    static OutputCap tail(std::size_t bytes) { return {bytes, true}; }
+};
+
 struct ProcessSpec {
     // Started as given (made absolute against the current folder); never looked up on PATH.
     std::filesystem::path program;
@@ -44,6 +56,8 @@ struct ProcessSpec {
     Stdio stdin_mode = Stdio::Null;
     Stdio stdout_mode = Stdio::Null;
     Stdio stderr_mode = Stdio::Null;
+    OutputCap stdout_cap;
+    OutputCap stderr_cap;
 };
 
 // How a child ended.
@@ -86,9 +100,12 @@ class Process {
     // returns false when the deadline comes first (everything stays open, call again to go on).
     bool drain(std::optional<Deadline> deadline = std::nullopt);
 
-    // What the outputs delivered so far; move the bytes out when done.
+    // What the outputs delivered so far, within their caps; move the bytes out when done.
     ByteBuffer& stdout_bytes();
     ByteBuffer& stderr_bytes();
+    // Bytes read and dropped by the caps so far.
+    std::uint64_t stdout_dropped();
+    std::uint64_t stderr_dropped();
     // The first failed read of an output pipe (that pipe is closed and counts as ended).
     const std::optional<std::string>& output_error() const;
     // Why fed input was not written whole (the child closed its input, or a write failed).

@@ -2,10 +2,14 @@
 // What commands need of the webview shell. The GTK shell implements it for the application;
 // MemoryShell implements it in memory for tests and the headless command runner.
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/expected.hpp"
 #include "kit/json_write.hpp"
+#include "shell/window.hpp"
 
 namespace parvel {
 
@@ -22,9 +26,25 @@ public:
     virtual std::filesystem::path resource_dir() const = 0;
     // The managed application state, or null before the setup hook registered it.
     virtual AppState* app_state() = 0;
+    // Registers the managed state; false (and nothing changes) when one is registered already.
+    virtual bool manage_app_state(std::unique_ptr<AppState> state) = 0;
 
+    // Events to the pages: one window by label, or every window. A label without a window
+    // receives nothing; failures are dropped.
     virtual void emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
     virtual void emit_all(std::string_view event, const Json& payload) = 0;
+
+    // Windows by label. A label is unique: building a second window with it fails.
+    virtual WindowHandle get_window(std::string_view label) = 0;
+    virtual Expected<WindowHandle> create_window(const WindowSpec& spec) = 0;
+    virtual std::vector<std::string> window_labels() = 0;
+
+    // Ends the event loop; the process then exits with `code` after the exit event.
+    virtual void request_exit(int code) = 0;
+
+    // The page of window `label` started or stopped listening to `event`: the shell then
+    // knows whether the page handles, for instance, its window's close requests itself.
+    virtual void set_page_listening(std::string_view label, std::string_view event, bool on) {}
 };
 
 }  // namespace parvel

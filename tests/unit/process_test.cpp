@@ -94,6 +94,37 @@ TEST(Process, DrainsTenMegabytesOnBothPipesAtOnce) {
     EXPECT_TRUE(r.status.success());
 }
 
+TEST(Process, CapsKeepTheHeadOrTheTailAndCountWhatTheyDrop) {
+    const std::string script = "seq 1 100000; seq 100001 200000 >&2";
+    const Finished whole = run(shell(script));
+    ASSERT_GT(whole.out.size(), 500'000u);
+
+    const struct {
+        OutputCap out;
+        OutputCap err;
+        std::string kept_out;
+        std::string kept_err;
+    } cases[] = {
+        {OutputCap::discard(), OutputCap::tail(1000), "", whole.err.substr(whole.err.size() - 1000)},
+        {OutputCap{7, false}, OutputCap::tail(0), whole.out.substr(0, 7), ""},
+        {OutputCap::tail(300'000), OutputCap::tail(whole.err.size()), whole.out.substr(whole.out.size() - 300'000),
+         whole.err},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out.max_bytes);
+        ProcessSpec spec = shell(script);
+        spec.stdout_cap = c.out;
+        spec.stderr_cap = c.err;
+        Process p = start(spec);
+        EXPECT_TRUE(p.drain());
+        EXPECT_TRUE(p.wait().has_value());
+        EXPECT_EQ(text_of(p.stdout_bytes()), c.kept_out);
+        EXPECT_EQ(text_of(p.stderr_bytes()), c.kept_err);
+        EXPECT_EQ(p.stdout_dropped(), whole.out.size() - c.kept_out.size());
+        EXPECT_EQ(p.stderr_dropped(), whole.err.size() - c.kept_err.size());
+    }
+}
+
 TEST(Process, FeedsInputWhileReadingTheEcho) {
     // cat echoes as it reads, so neither side can write all before reading.
     std::string payload(10 * 1024 * 1024, '\0');

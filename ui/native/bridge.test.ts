@@ -33,7 +33,9 @@ function stubFetch(respond: (request: SentRequest) => Response): SentRequest[] {
 }
 
 async function bodyBytes(body: unknown): Promise<Uint8Array> {
-  return new Uint8Array(await (body as Blob).arrayBuffer());
+  // One buffer, never a Blob: WebKitGTK cannot read Blob request bodies.
+  expect(body).toBeInstanceOf(Uint8Array);
+  return body as Uint8Array;
 }
 
 /** Splits an application/x-parvel-args body into its JSON head and its segments. */

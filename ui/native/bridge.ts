@@ -131,10 +131,10 @@ function bytesOf(value: BinaryValue): Uint8Array {
 
 /**
  * JSON when no top-level value is binary; otherwise the framed form: u32 LE length, the JSON head
- * naming each binary key and its length, then the segments in that order. Segments are handed to
- * the Blob as they are, so large byte arguments are never copied into a JSON array.
+ * naming each binary key and its length, then the segments in that order. Segments are copied into
+ * one Uint8Array (WebKitGTK crashes reading a Blob request body), never into a JSON array.
  */
-export function encodeArgs(args: InvokeArgs): { body: string | Blob; contentType: string } {
+export function encodeArgs(args: InvokeArgs): { body: string | Uint8Array<ArrayBuffer>; contentType: string } {
   const plain: InvokeArgs = {};
   const binary: [string, number][] = [];
   const segments: Uint8Array[] = [];
@@ -149,10 +149,14 @@ export function encodeArgs(args: InvokeArgs): { body: string | Blob; contentType
   }
   if (binary.length === 0) return { body: JSON.stringify(plain), contentType: "application/json" };
   const head = new TextEncoder().encode(JSON.stringify({ args: plain, binary }));
-  const length = new Uint8Array(4);
-  new DataView(length.buffer).setUint32(0, head.byteLength, true);
-  return {
-    body: new Blob([length, head, ...segments] as BlobPart[]),
-    contentType: BINARY_ARGS_TYPE,
-  };
+  const total = segments.reduce((sum, s) => sum + s.byteLength, 4 + head.byteLength);
+  const frame = new Uint8Array(total);
+  new DataView(frame.buffer).setUint32(0, head.byteLength, true);
+  frame.set(head, 4);
+  let offset = 4 + head.byteLength;
+  for (const segment of segments) {
+    frame.set(segment, offset);
+    offset += segment.byteLength;
+  }
+  return { body: frame, contentType: BINARY_ARGS_TYPE };
 }

@@ -156,8 +156,31 @@ struct Process::State {
     size_t input_written = 0;
     bool close_after_input = false;
 
-    ByteBuffer out;
-    ByteBuffer err;
+    // What a capped output keeps, and how many bytes the cap dropped.
+    struct Output {
+        ByteBuffer bytes;
+        OutputCap cap;
+        std::uint64_t dropped = 0;
+
+        // Brings the bytes within the cap. A kept tail is cut only once the excess is as large
+        // as the tail itself, so that the bytes are moved a bounded number of times.
+        void settle(bool exact) {
+            const size_t max = cap.max_bytes;
+            if (bytes.size() <= max) return;
+            const size_t excess = bytes.size() - max;
+            if (!cap.keep_tail) {
+                bytes.resize(max);
+            } else if (exact || excess >= std::max(max, kReadChunk)) {
+                bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(excess));
+            } else {
+                return;
+            }
+            dropped += excess;
+        }
+    };
+    Output out;
+    Output err;
+    std::unique_ptr<std::uint8_t[]> scratch;  // one read's bytes before they are kept
     std::optional<std::string> output_error;
     std::optional<std::string> input_error;
 
@@ -214,15 +237,16 @@ struct Process::State {
         }
     }
 
-    void read_output(int& fd, ByteBuffer& into) {
-        const size_t old = into.size();
-        into.resize(old + kReadChunk);
-        const ssize_t n = ::read(fd, into.data() + old, kReadChunk);
-        const int saved = errno;
-        into.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n > 0) return;
-        if (n < 0 && (saved == EINTR || saved == EAGAIN)) return;
-        if (n < 0 && !output_error) output_error = os_error_text(saved);
+    void read_output(int& fd, Output& output) {
+        if (!scratch) scratch = std::make_unique<std::uint8_t[]>(kReadChunk);
+        const ssize_t n = ::read(fd, scratch.get(), kReadChunk);
+        if (n > 0) {
+            output.bytes.insert(output.bytes.end(), scratch.get(), scratch.get() + n);
+            output.settle(false);
+            return;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n < 0 && !output_error) output_error = last_os_error();
         close_fd(fd);
     }
 
@@ -290,6 +314,8 @@ Expected<Process> Process::start(const ProcessSpec& spec) {
     state->in_fd = in.parent;
     state->out_fd = out.parent;
     state->err_fd = err.parent;
+    state->out.cap = spec.stdout_cap;
+    state->err.cap = spec.stderr_cap;
     for (int fd : {state->in_fd, state->out_fd, state->err_fd}) {
         if (fd >= 0) set_nonblocking(fd);
     }
@@ -358,10 +384,20 @@ bool Process::drain(std::optional<Deadline> deadline) {
 }
 
 ByteBuffer& Process::stdout_bytes() {
-    return state_->out;
+    state_->out.settle(true);
+    return state_->out.bytes;
 }
 ByteBuffer& Process::stderr_bytes() {
-    return state_->err;
+    state_->err.settle(true);
+    return state_->err.bytes;
+}
+std::uint64_t Process::stdout_dropped() {
+    state_->out.settle(true);
+    return state_->out.dropped;
+}
+std::uint64_t Process::stderr_dropped() {
+    state_->err.settle(true);
+    return state_->err.dropped;
 }
 const std::optional<std::string>& Process::output_error() const {
     return state_->output_error;

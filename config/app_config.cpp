@@ -1,0 +1,44 @@
+#include "config/app_config.hpp"
+
+#include "config/updater_build_settings.hpp"
+#include "lib/app_identity.hpp"
+
+namespace parvel::config {
+namespace {
+
+WindowSpec main_window() {
+    return WindowBuilder("main", "index.html")
+        .title("Parvel 2")
+        .inner_size(1280, 800)
+        .min_inner_size(1280, 800)
+        .visible(false)
+        .decorations(false)
+        .resizable(true)
+        .shadow(true)
+        .transparent(false)
+        .center(false)
+        .focused(true)
+        .file_drop(true)
+        .spec();
+}
+
+}  // namespace
+
+Json updater_settings() {
+    return Json{{"endpoints", Json::array({PARVEL_UPDATER_ENDPOINT})},
+                {"pubkey", PARVEL_UPDATER_PUBKEY},
+                {"dangerousInsecureTransportProtocol", true}};
+}
+
+AppConfig app_config() {
+    AppConfig config;
+    config.product_name = kProductName;
+    config.version = kAppVersion;
+    config.identifier = kAppIdentifier;
+    config.windows = {main_window()};
+    config.asset_protocol = {true, {"$APPDATA/**"}};
+    config.plugins["updater"] = updater_settings();
+    return config;
+}
+
+}  // namespace parvel::config

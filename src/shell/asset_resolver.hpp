@@ -1,0 +1,30 @@
+#pragma once
+// How the app:// protocol answers a page's request from the embedded asset table.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/asset_table.hpp"
+
+namespace parvel {
+
+struct ServedAsset {
+    std::string key;  // the table key that answered
+    config::Bytes body;
+    std::string_view content_type;
+};
+
+// The address's path without query and fragment, one trailing "/" and one leading "/" removed,
+// percent-decoded; empty becomes "index.html". Then the first of "/<path>", "/<path>.html",
+// "/<path>/index.html" and "/index.html" that the table holds answers.
+std::optional<ServedAsset> resolve_asset(const config::EmbeddedAssetTable& table, std::string_view address);
+
+// The path part of an address: "app://localhost/a/b?x#y" -> "/a/b".
+std::string_view address_path(std::string_view address);
+
+std::string percent_decode(std::string_view text);
+
+// The content type served for a key, by its extension.
+std::string_view content_type_for(std::string_view key);
+
+}  // namespace parvel

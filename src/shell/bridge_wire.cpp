@@ -1,0 +1,81 @@
+#include "shell/bridge_wire.hpp"
+
+#include <cstring>
+
+#include "kit/text.hpp"
+#include "shell/asset_resolver.hpp"
+
+namespace parvel {
+namespace {
+
+constexpr std::string_view kBadBody = "malformed call body: ";
+
+std::string media_type(std::string_view content_type) {
+    const std::string_view bare = content_type.substr(0, content_type.find(';'));
+    return ascii_lower(trim_unicode_ws(bare));
+}
+
+Expected<Args> decode_framed(Bytes body) {
+    if (body.size() < 4) return Failure{std::string(kBadBody) + "no head length"};
+    const std::uint32_t head_size = std::uint32_t(body[0]) | (std::uint32_t(body[1]) << 8) |
+                                    (std::uint32_t(body[2]) << 16) | (std::uint32_t(body[3]) << 24);
+    if (head_size > body.size() - 4) return Failure{std::string(kBadBody) + "head longer than the body"};
+    const Json head = Json::parse(body.begin() + 4, body.begin() + 4 + head_size, nullptr, false);
+    if (!head.is_object()) return Failure{std::string(kBadBody) + "head is not a JSON object"};
+    const Json args = head.contains("args") ? head["args"] : Json::object();
+    const Json binary = head.contains("binary") ? head["binary"] : Json::array();
+    if (!args.is_object() || !binary.is_array()) {
+        return Failure{std::string(kBadBody) + "head needs an \"args\" object and a \"binary\" list"};
+    }
+    Args out = Args::from_json(args.dump());
+    size_t at = 4 + head_size;
+    for (const auto& item : binary) {
+        if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_number_unsigned()) {
+            return Failure{std::string(kBadBody) + "each binary entry is [name, length]"};
+        }
+        const auto size = item[1].get<std::uint64_t>();
+        if (size > body.size() - at) return Failure{std::string(kBadBody) + "segments longer than the body"};
+        out.set_binary(item[0].get<std::string>(), Bytes(body.begin() + at, body.begin() + at + size));
+        at += size;
+    }
+    if (at != body.size()) return Failure{std::string(kBadBody) + "bytes after the last segment"};
+    return out;
+}
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+}  // namespace
+
+std::optional<std::string> ipc_command(std::string_view path) {
+    if (!path.starts_with(kIpcPathPrefix)) return std::nullopt;
+    std::string command = percent_decode(path.substr(kIpcPathPrefix.size()));
+    if (command.empty()) return std::nullopt;
+    return command;
+}
+
+Expected<Args> decode_call_body(std::string_view content_type, Bytes body) {
+    const std::string type = media_type(content_type);
+    if (type == kFramedBody) return decode_framed(std::move(body));
+    if (type == kRawBody) return Args::from_raw_body(std::move(body));
+    // JSON, and anything a page sends without a type: an empty body means no arguments.
+    if (body.empty()) return Args::from_json("{}");
+    return Args::from_json(std::string(body.begin(), body.end()));
+}
+
+HttpAnswer http_answer(Answer answer) {
+    switch (answer.kind) {
+        case Answer::Kind::Json:
+            return {200, std::string(kJsonBody), bytes_of(answer.text)};
+        case Answer::Kind::Bytes:
+            return {200, std::string(kRawBody), std::move(answer.bytes)};
+        case Answer::Kind::Error:
+            break;
+    }
+    return {400, "text/plain; charset=utf-8", bytes_of(answer.text)};
+}
+
+HttpAnswer refused_answer(std::string_view reason) {
+    return {403, "text/plain; charset=utf-8", bytes_of("bridge call refused: " + std::string(reason))};
+}
+
+}  // namespace parvel

@@ -1,0 +1,39 @@
+#pragma once
+// The bridge's wire format (docs/bridge.md): which command a request names, how its body turns
+// into arguments, and how an answer turns into a response.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ipc/args.hpp"
+#include "ipc/invoke.hpp"
+#include "kit/expected.hpp"
+
+namespace parvel {
+
+inline constexpr std::string_view kIpcPathPrefix = "/__ipc/";
+inline constexpr std::string_view kKeyHeader = "X-Parvel-Key";
+inline constexpr std::string_view kJsonBody = "application/json";
+inline constexpr std::string_view kFramedBody = "application/x-parvel-args";
+inline constexpr std::string_view kRawBody = "application/octet-stream";
+
+// The command of a request path "/__ipc/<percent-encoded command>", or nothing for any other
+// path.
+std::optional<std::string> ipc_command(std::string_view path);
+
+// Arguments from a request body by its content type (parameters such as "; charset" ignored).
+// A body that breaks the format gives the failure text.
+Expected<Args> decode_call_body(std::string_view content_type, Bytes body);
+
+// What goes back to the page.
+struct HttpAnswer {
+    int status = 200;
+    std::string content_type;
+    Bytes body;
+};
+
+HttpAnswer http_answer(Answer answer);
+// 403: the call was refused before any command saw it.
+HttpAnswer refused_answer(std::string_view reason);
+
+}  // namespace parvel

@@ -1,0 +1,316 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <cstdlib>
+
+#include "config/grants.hpp"
+#include "lib/app_identity.hpp"
+#include "platform/paths.hpp"
+#include "runtime/elastic_pool.hpp"
+#include "shell/asset_resolver.hpp"
+#include "shell/bridge_guard.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/core_plugins.hpp"
+#include "shell/memory_shell.hpp"
+
+namespace parvel::gtk {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kScheme = "app";
+
+// WebKit's own data (local storage, caches) lives beside the data folder, never in it: the
+// data folder must stay untouched until the setup hook has migrated the earlier one.
+fs::path webkit_data_dir() {
+    auto root = platform::roaming_data_root();
+    return (root ? *root : platform::temp_dir()) / (std::string(kAppIdentifier) + ".webkit");
+}
+
+fs::path webkit_cache_dir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return fs::path(xdg) / kAppIdentifier;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return fs::path(home) / ".cache" / kAppIdentifier;
+    }
+    return platform::temp_dir() / (std::string(kAppIdentifier) + ".cache");
+}
+
+std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* name) {
+    if (headers == nullptr) return std::nullopt;
+    const char* value = soup_message_headers_get_one(headers, name);
+    if (value == nullptr) return std::nullopt;
+    return std::string_view(value);
+}
+
+Bytes read_body(WebKitURISchemeRequest* request) {
+    Bytes body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (stream == nullptr) return body;
+    constexpr size_t kChunk = 1 << 20;
+    while (true) {
+        const size_t at = body.size();
+        body.resize(at + kChunk);
+        gsize read = 0;
+        const gboolean ok =
+            g_input_stream_read_all(stream, body.data() + at, kChunk, &read, nullptr, nullptr);
+        body.resize(at + read);
+        if (!ok || read < kChunk) break;
+    }
+    g_object_unref(stream);
+    return body;
+}
+
+void finish(WebKitURISchemeRequest* request, int status, std::string_view content_type, Bytes body) {
+    auto* owned = new Bytes(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+    const std::string type(content_type);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    // fetch() reads the type from the headers only.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+GtkShell::GtkShell(AppParts parts, AppContext context, ShellOptions options)
+    : parts_(std::move(parts)), context_(std::move(context)), options_(options) {
+    routes_ = BridgeRoutes{parts_.commands, parts_.plugins.get(), context_.grants};
+}
+
+GtkShell::~GtkShell() {
+    if (web_context_ != nullptr) g_object_unref(web_context_);
+    if (loop_ != nullptr) g_main_loop_unref(loop_);
+}
+
+Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext context, ShellOptions options) {
+    // The shell's own facilities come before the application's plug-ins.
+    auto app_plugins = parts.plugins->take_all();
+    for (auto& plugin : core_plugins(context.config)) parts.plugins->add(std::move(plugin));
+    for (auto& plugin : app_plugins) parts.plugins->add(std::move(plugin));
+    mark_main_thread();
+    std::unique_ptr<GtkShell> shell(new GtkShell(std::move(parts), std::move(context), options));
+    if (Status started = shell->start_web_context(); !started) return Failure{started.error()};
+    return std::unique_ptr<App>(std::move(shell));
+}
+
+Status GtkShell::start_web_context() {
+    const std::string data = webkit_data_dir().string();
+    const std::string cache = webkit_cache_dir().string();
+    WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
+        nullptr));
+    web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    if (web_context_ == nullptr) return Failure{"cannot create the web context"};
+    webkit_web_context_register_uri_scheme(web_context_, kScheme, on_app_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    if (options_.automation) {
+        webkit_web_context_set_automation_allowed(web_context_, TRUE);
+        g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    return ok();
+}
+
+Status GtkShell::create_configured_windows() {
+    for (const auto& spec : context_.config.windows) {
+        auto window = create_window(spec);
+        if (!window) return Failure{window.error()};
+    }
+    return ok();
+}
+
+int GtkShell::run(const RunEventHandler& on_run_event) {
+    if (parts_.setup) parts_.setup(*this);
+    on_run_event(*this, RunEvent::Ready);
+    if (!windows_.empty()) g_main_loop_run(loop_);
+    close_main_thread();
+    drain_main_queue();
+    for (const auto& plugin : parts_.plugins->all()) plugin->on_exit(*this);
+    on_run_event(*this, RunEvent::Exit);
+    return exit_code_;
+}
+
+Expected<fs::path> GtkShell::app_data_dir() const { return resolve_app_data_dir(); }
+
+fs::path GtkShell::resource_dir() const { return platform::executable_dir() / "resources"; }
+
+AppState* GtkShell::app_state() {
+    std::lock_guard lock(mutex_);
+    return state_.get();
+}
+
+bool GtkShell::manage_app_state(std::unique_ptr<AppState> state) {
+    std::lock_guard lock(mutex_);
+    if (state_) return false;
+    state_ = std::move(state);
+    return true;
+}
+
+void GtkShell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+    post_to_main([this, label = std::string(label), script = emit_script(event, payload)] {
+        if (auto window = find(label)) window->run_script(script);
+    });
+}
+
+void GtkShell::emit_all(std::string_view event, const Json& payload) {
+    post_to_main([this, script = emit_script(event, payload)] {
+        for (const auto& label : window_labels()) {
+            if (auto window = find(label)) window->run_script(script);
+        }
+    });
+}
+
+std::shared_ptr<GtkWindowRecord> GtkShell::find(std::string_view label) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+WindowHandle GtkShell::get_window(std::string_view label) { return find(label); }
+
+std::vector<std::string> GtkShell::window_labels() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) labels.push_back(label);
+    return labels;
+}
+
+Expected<WindowHandle> GtkShell::create_window(const WindowSpec& spec) {
+    return run_on_main([this, spec]() { return create_on_main(spec); });
+}
+
+Expected<WindowHandle> GtkShell::create_on_main(const WindowSpec& spec) {
+    if (find(spec.label)) return Failure{"a window with label `" + spec.label + "` already exists"};
+    auto record = std::make_shared<GtkWindowRecord>(*this, spec);
+    BridgeScriptOptions script{spec.label, parts_.invoke_key,
+                               context_.grants->check(spec.label, "event|listen").has_value(),
+                               parts_.plugins->page_scripts()};
+    {
+        std::lock_guard lock(mutex_);
+        windows_.emplace(spec.label, record);
+    }
+    if (Status built = record->build({web_context_, bridge_script(script), options_.automation}); !built) {
+        std::lock_guard lock(mutex_);
+        windows_.erase(spec.label);
+        return Failure{built.error()};
+    }
+    return WindowHandle(record);
+}
+
+void GtkShell::request_exit(int code) {
+    post_to_main([this, code] {
+        exit_code_ = code;
+        g_main_loop_quit(loop_);
+    });
+}
+
+void GtkShell::set_page_listening(std::string_view label, std::string_view event, bool on) {
+    post_to_main([this, label = std::string(label), event = std::string(event), on] {
+        if (auto window = find(label)) window->page_listens(event, on);
+    });
+}
+
+void GtkShell::window_destroyed(const std::string& label) {
+    bool last = false;
+    {
+        std::lock_guard lock(mutex_);
+        windows_.erase(label);
+        last = windows_.empty();
+    }
+    if (last) g_main_loop_quit(loop_);
+}
+
+void GtkShell::external_navigation(const std::string&, const std::string&) {
+    // Web links will go to the opener plug-in's default program; until it exists they are only
+    // kept out of the view.
+}
+
+std::shared_ptr<GtkWindowRecord> GtkShell::record_of_view(WebKitWebView* view) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, window] : windows_) {
+        if (window->view() == view) return window;
+    }
+    return nullptr;
+}
+
+void GtkShell::on_app_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<GtkShell*>(self)->serve_request(request);
+}
+
+void GtkShell::serve_request(WebKitURISchemeRequest* request) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (auto command = ipc_command(path ? path : "")) {
+        serve_bridge(request, std::move(*command));
+    } else {
+        serve_asset(request);
+    }
+}
+
+void GtkShell::serve_asset(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    auto asset = resolve_asset(*context_.assets, uri ? uri : "");
+    if (!asset) {
+        finish(request, 404, "text/plain; charset=utf-8", Bytes{'n', 'o', 't', ' ', 'f', 'o', 'u', 'n', 'd'});
+        return;
+    }
+    finish(request, 200, asset->content_type, std::move(asset->body));
+}
+
+void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    auto window = view ? record_of_view(view) : nullptr;
+    const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const CallSource source{window ? std::optional<std::string>(window->label()) : std::nullopt,
+                            view_uri ? view_uri : "", method ? method : "", header(headers, "X-Parvel-Key"),
+                            header(headers, "Referer")};
+    if (auto refusal = refusal_of(source, parts_.invoke_key)) {
+        HttpAnswer refused = refused_answer(*refusal);
+        finish(request, refused.status, refused.content_type, std::move(refused.body));
+        return;
+    }
+    BridgeCall call{std::move(command), window->label(), std::string(header(headers, "Content-Type").value_or("")),
+                    read_body(request)};
+    g_object_ref(request);
+    runtime().spawn([this, request, call = std::move(call)]() mutable {
+        serve_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {
+            auto shared = std::make_shared<HttpAnswer>(std::move(answer));
+            const bool posted = post_to_main([request, shared] {
+                finish(request, shared->status, shared->content_type, std::move(shared->body));
+                g_object_unref(request);
+            });
+            if (!posted) g_object_unref(request);
+        });
+    });
+}
+
+void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, kProductName);
+    webkit_application_info_set_version(info, 0, 0, 1);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+    // The session drives the application's own main window.
+    auto main = static_cast<GtkShell*>(self)->find("main");
+    return main ? main->view() : nullptr;
+}
+
+}  // namespace parvel::gtk

@@ -1,0 +1,80 @@
+#pragma once
+// The application's webview shell on GTK3 and WebKitGTK: windows by label, the app:// protocol
+// (embedded pages and the bridge), events to pages, and the event loop.
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "shell/app.hpp"
+#include "shell/bridge_calls.hpp"
+#include "shell/gtk/gtk_window.hpp"
+#include "state/app_state.hpp"
+
+namespace parvel::gtk {
+
+struct ShellOptions {
+    // Started by WebKitWebDriver: every view is automation-controlled.
+    bool automation = false;
+};
+
+class GtkShell final : public App, public ShellApi, public WindowOwner {
+public:
+    // Needs gtk_init to have run on this (the main) thread.
+    static Expected<std::unique_ptr<App>> build(AppParts parts, AppContext context, ShellOptions options);
+    ~GtkShell() override;
+
+    // App
+    ShellApi& shell() override { return *this; }
+    const PluginRegistry& plugins() const override { return *parts_.plugins; }
+    Status create_configured_windows() override;
+    int run(const RunEventHandler& on_run_event) override;
+
+    // ShellApi
+    Expected<std::filesystem::path> app_data_dir() const override;
+    std::filesystem::path resource_dir() const override;
+    AppState* app_state() override;
+    bool manage_app_state(std::unique_ptr<AppState> state) override;
+    void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+    void emit_all(std::string_view event, const Json& payload) override;
+    WindowHandle get_window(std::string_view label) override;
+    Expected<WindowHandle> create_window(const WindowSpec& spec) override;
+    std::vector<std::string> window_labels() override;
+    void request_exit(int code) override;
+    void set_page_listening(std::string_view label, std::string_view event, bool on) override;
+
+    // WindowOwner
+    void window_destroyed(const std::string& label) override;
+    void external_navigation(const std::string& label, const std::string& uri) override;
+
+private:
+    GtkShell(AppParts parts, AppContext context, ShellOptions options);
+    Status start_web_context();
+    std::shared_ptr<GtkWindowRecord> find(std::string_view label);
+    std::shared_ptr<GtkWindowRecord> record_of_view(WebKitWebView* view);
+    Expected<WindowHandle> create_on_main(const WindowSpec& spec);
+
+    void serve_request(WebKitURISchemeRequest* request);
+    void serve_asset(WebKitURISchemeRequest* request);
+    void serve_bridge(WebKitURISchemeRequest* request, std::string command);
+
+    static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+
+    AppParts parts_;
+    AppContext context_;
+    ShellOptions options_;
+    BridgeRoutes routes_;
+    WebKitWebContext* web_context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    int exit_code_ = 0;
+
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<GtkWindowRecord>, std::less<>> windows_;
+    std::unique_ptr<AppState> state_;
+};
+
+}  // namespace parvel::gtk

@@ -1,0 +1,82 @@
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { appTest, call } from "./support/app.mjs";
+
+appTest("the page calls greet and workflow_exists through the bridge", async ({ driver, dirs }) => {
+  const greet = await call(driver, "greet", { name: "Ann" });
+  assert.equal(greet.status, 200);
+  assert.equal(greet.type, "application/json");
+  assert.equal(JSON.parse(greet.text), "Hello, Ann! You've been greeted from the native core!");
+
+  assert.equal(JSON.parse((await call(driver, "workflow_exists", { workflowId: "wf-1" })).text), false);
+  fs.mkdirSync(path.join(dirs.dataFolder, "canvases", "wf-1"), { recursive: true });
+  fs.writeFileSync(path.join(dirs.dataFolder, "canvases", "wf-1", "canvas.json"), "{}");
+  assert.equal(JSON.parse((await call(driver, "workflow_exists", { workflowId: "wf-1" })).text), true);
+
+  const missing = await call(driver, "greet", {});
+  assert.equal(missing.status, 400);
+  assert.match(missing.text, /name/);
+});
+
+appTest("a byte argument travels as raw bytes to a real command", async ({ driver }) => {
+  const saved = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const bytes = new Uint8Array(300000);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 31) & 255;
+    const head = new TextEncoder().encode(JSON.stringify({
+      args: { workflowId: "wf-42", ext: "png", name: "pixels.png" }, binary: [["bytes", bytes.length]] }));
+    const length = new Uint8Array(4);
+    new DataView(length.buffer).setUint32(0, head.byteLength, true);
+    fetch("app://localhost/__ipc/save_image_bytes", {
+      method: "POST",
+      headers: { "Content-Type": "application/x-parvel-args", "X-Parvel-Key": window.__PARVEL__.key },
+      // One buffer: WebKitGTK 2.50 crashes reading a Blob request body.
+      body: (() => {
+        const all = new Uint8Array(4 + head.length + bytes.length);
+        all.set(length, 0);
+        all.set(head, 4);
+        all.set(bytes, 4 + head.length);
+        return all;
+      })(),
+    }).then(async (r) => done({ status: r.status, text: await r.text() }), (e) => done({ status: 0, text: String(e) }));`);
+  assert.equal(saved.status, 200, saved.text);
+  const media = JSON.parse(saved.text);
+  assert.equal(media.size, 300000);
+  const stored = fs.readFileSync(media.path);
+  assert.equal(stored.length, 300000);
+  for (let i = 0; i < stored.length; i += 9973) assert.equal(stored[i], (i * 31) & 255);
+});
+
+appTest("calls without the key, from a frame or after leaving the app are refused", async ({ driver }) => {
+  const noKey = await call(driver, "greet", { name: "x" }, { key: false });
+  assert.equal(noKey.status, 403);
+
+  // A frame of the same origin can read the key, yet its calls are refused.
+  const fromFrame = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.addEventListener("message", (e) => done(e.data), { once: true });
+    const frame = document.createElement("iframe");
+    frame.srcdoc = "<script>fetch('app://localhost/__ipc/greet', { method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Parvel-Key': parent.__PARVEL__.key }, body: JSON.stringify({ name: 'f' }) }).then((r) => parent.postMessage(r.status, '*'), (e) => parent.postMessage(String(e), '*'))<\\/script>";
+    document.body.appendChild(frame);`);
+  assert.equal(fromFrame, 403);
+
+  // Navigating the window away from the application is refused.
+  await driver.executeScript("location.href = 'http://127.0.0.1:9/elsewhere'");
+  await new Promise((r) => setTimeout(r, 300));
+  assert.match(await driver.executeScript("return location.href"), /^app:\/\/localhost\//);
+  assert.equal((await call(driver, "greet", { name: "y" })).status, 200);
+});
+
+appTest("grants refuse a plug-in operation the window lacks", async ({ driver }) => {
+  const visible = await call(driver, "plugin:window|is_visible");
+  assert.equal(visible.status, 200);
+  assert.equal(JSON.parse(visible.text), true);
+  const resize = await call(driver, "plugin:window|set_size", { width: 10, height: 10 });
+  assert.equal(resize.status, 400);
+  assert.equal(resize.text, "window.set_size not allowed on window main");
+  const unknown = await call(driver, "plugin:nothing|get");
+  assert.equal(unknown.text, "plugin nothing not found");
+  const version = await call(driver, "plugin:app|version");
+  assert.equal(JSON.parse(version.text), "0.0.1");
+});

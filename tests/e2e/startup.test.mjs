@@ -1,0 +1,59 @@
+import assert from "node:assert/strict";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { APP, appEnv, appTest, call, eventually, saveScreenshot } from "./support/app.mjs";
+import { pixelAt } from "./support/png.mjs";
+
+function activeWindowName() {
+  const active = execFileSync("xprop", ["-root", "_NET_ACTIVE_WINDOW"], { encoding: "utf8" }).match(/0x[0-9a-f]+/);
+  if (!active) return "";
+  return execFileSync("xprop", ["-id", active[0], "WM_NAME"], { encoding: "utf8" });
+}
+
+appTest(
+  "the main window starts frameless, is shown by the setup hook with the theme colour, after the migration",
+  async ({ driver, dirs }) => {
+    assert.equal(await driver.getTitle(), "Parvel 2");
+    assert.equal(await driver.executeScript("return window.__PARVEL__.label"), "main");
+    assert.equal(await driver.executeScript("return document.querySelector('[data-page]').dataset.page"), "app");
+    const rect = await driver.manage().window().getRect();
+    assert.equal(rect.width, 1280);
+    assert.equal(rect.height, 800);
+    // Undecorated: openbox draws no frame around it.
+    const frame = execFileSync("xprop", ["-name", "Parvel 2", "_NET_FRAME_EXTENTS"], { encoding: "utf8" });
+    assert.match(frame, /= 0, 0, 0, 0/);
+    // The page paints nothing below its text: the web view shows the light background.
+    await driver.executeScript("document.body.style.margin = '0'");
+    const shot = Buffer.from(await driver.takeScreenshot(), "base64");
+    await saveScreenshot(driver, "main-window-started");
+    assert.deepEqual(pixelAt(shot, 640, 600), [0xf5, 0xf5, 0xf5]);
+    // The legacy data folder was moved into place before anything else touched the data folder.
+    assert.equal(fs.existsSync(path.join(dirs.data, "com.norvane.aiparvel")), false);
+    assert.equal(JSON.parse((await call(driver, "workflow_exists", { workflowId: "wf-7" })).text), true);
+    assert.ok(fs.existsSync(path.join(dirs.dataFolder, "parvel2-store.json")));
+    assert.ok(fs.statSync(path.join(dirs.dataFolder, "agent", "home")).isDirectory());
+  },
+  {
+    prepare(dirs) {
+      const legacy = path.join(dirs.data, "com.norvane.aiparvel");
+      fs.mkdirSync(path.join(legacy, "canvases", "wf-7"), { recursive: true });
+      fs.writeFileSync(path.join(legacy, "canvases", "wf-7", "canvas.json"), "{}");
+      fs.writeFileSync(path.join(legacy, "ai-parvel-store.json"), "{}");
+    },
+  },
+);
+
+appTest("a second launch focuses main and exits 0", async ({ driver, dirs }) => {
+  await eventually(() => activeWindowName().includes("Parvel 2"), "main to take the focus");
+  const other = spawn("xmessage", ["-timeout", "30", "another window"], { stdio: "ignore" });
+  try {
+    await eventually(() => !activeWindowName().includes("Parvel 2"), "another window to take the focus");
+    const second = spawnSync(APP, ["--from-second-launch"], { env: appEnv(dirs), timeout: 20000 });
+    assert.equal(second.status, 0, String(second.stderr));
+    await eventually(() => activeWindowName().includes("Parvel 2"), "main to get the focus back");
+    assert.equal(await driver.executeScript("return document.hasFocus()"), true);
+  } finally {
+    other.kill();
+  }
+});

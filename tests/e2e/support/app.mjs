@@ -1,0 +1,155 @@
+// Starts the application under WebKitWebDriver with its own data, runtime and cache folders,
+// and offers the calls the tests make through the page.
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+import { Builder } from "selenium-webdriver";
+
+export const BUILD_DIR = process.env.PARVEL_BUILD_DIR ?? path.resolve("build");
+export const APP = path.join(BUILD_DIR, "parvel2");
+export const DATA_FOLDER_NAME = "com.norvane.parvel2";
+const ARTIFACTS = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "artifacts");
+
+/** Fresh XDG folders for one test. */
+export function scratch() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-"));
+  const dirs = { root, data: path.join(root, "data"), runtime: path.join(root, "run"), cache: path.join(root, "cache") };
+  for (const dir of [dirs.data, dirs.runtime, dirs.cache]) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  fs.chmodSync(dirs.runtime, 0o700);
+  dirs.dataFolder = path.join(dirs.data, DATA_FOLDER_NAME);
+  return dirs;
+}
+
+export function appEnv(dirs) {
+  return { ...process.env, XDG_DATA_HOME: dirs.data, XDG_RUNTIME_DIR: dirs.runtime, XDG_CACHE_HOME: dirs.cache };
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForPort(port, child) {
+  for (let i = 0; i < 200; i++) {
+    if (child.exitCode !== null) throw new Error("WebKitWebDriver ended early");
+    const open = await new Promise((resolve) => {
+      const socket = net.connect(port, "127.0.0.1", () => {
+        socket.end();
+        resolve(true);
+      });
+      socket.once("error", () => resolve(false));
+    });
+    if (open) return;
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  throw new Error(`WebKitWebDriver did not listen on ${port}`);
+}
+
+/** Starts the driver, which starts the application in automation mode. */
+export async function launch(dirs, extraEnv = {}) {
+  const port = await freePort();
+  const driverProcess = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: { ...appEnv(dirs), ...extraEnv },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let driverLog = "";
+  driverProcess.stderr.on("data", (chunk) => (driverLog += chunk));
+  await waitForPort(port, driverProcess);
+  const driver = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({
+      browserName: "parvel2",
+      "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] },
+    })
+    .build();
+  const exited = new Promise((resolve) => driverProcess.once("exit", resolve));
+  await waitForBridge(driver);
+  return {
+    driver,
+    dirs,
+    log: () => driverLog,
+    async stop() {
+      try {
+        await driver.quit();
+      } catch {
+        // the application may have ended already
+      }
+      driverProcess.kill();
+      await exited;
+    },
+  };
+}
+
+export async function waitForBridge(driver) {
+  await driver.wait(async () => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), 10000);
+}
+
+/** Calls the bridge from the page with fetch, as the page's client does. */
+export async function call(driver, command, args = {}, { key = true } = {}) {
+  return driver.executeAsyncScript(
+    `const [command, args, withKey, done] = arguments;
+     const headers = { "Content-Type": "application/json" };
+     if (withKey) headers["X-Parvel-Key"] = window.__PARVEL__.key;
+     fetch("app://localhost/__ipc/" + encodeURIComponent(command), { method: "POST", headers, body: JSON.stringify(args) })
+       .then(async (r) => done({ status: r.status, type: r.headers.get("Content-Type"), text: await r.text() }))
+       .catch((e) => done({ error: String(e) }));`,
+    command,
+    args,
+    key,
+  );
+}
+
+/** A test with its own folders and application; a screenshot is kept when it fails. */
+export function appTest(name, body, { prepare, env } = {}) {
+  test(name, async () => {
+    const dirs = scratch();
+    let app;
+    try {
+      if (prepare) await prepare(dirs);
+      // The fake agent records its runs here.
+      app = await launch(dirs, { FAKE_AGENT_RECORD: path.join(dirs.root, "agent-runs.jsonl"), ...env });
+      await body(app);
+    } catch (error) {
+      if (app) await saveScreenshot(app.driver, name);
+      if (app) console.error(app.log());
+      throw error;
+    } finally {
+      await app?.stop();
+      try {
+        fs.rmSync(dirs.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      } catch {
+        // a web process may still be writing its shader cache; the folder is temporary anyway
+      }
+    }
+  });
+}
+
+export async function saveScreenshot(driver, name) {
+  try {
+    fs.mkdirSync(ARTIFACTS, { recursive: true });
+    const file = path.join(ARTIFACTS, name.replace(/[^A-Za-z0-9_-]+/g, "_") + ".png");
+    fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+  } catch {
+    // no screenshot when the session is gone
+  }
+}
+
+/** Polls until `check` returns a truthy value (or throws after the limit). */
+export async function eventually(check, what, limitMs = 10000) {
+  const end = Date.now() + limitMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "config/grants.hpp"
+#include "shell/bridge_calls.hpp"
+#include "shell/bridge_guard.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/invoke_key.hpp"
+#include "support/test_env.hpp"
+
+namespace parvel {
+namespace {
+
+Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A framed body: length of the head, the head, then the segments.
+Bytes framed(const std::string& head, const std::vector<Bytes>& segments) {
+    Bytes out = {static_cast<std::uint8_t>(head.size()), static_cast<std::uint8_t>(head.size() >> 8),
+                 static_cast<std::uint8_t>(head.size() >> 16), static_cast<std::uint8_t>(head.size() >> 24)};
+    out.insert(out.end(), head.begin(), head.end());
+    for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());
+    return out;
+}
+
+TEST(InvokeKey, Z85AndKeyShape) {
+    const std::uint8_t hello[] = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
+    EXPECT_EQ(z85_encode(hello), "HelloWorld");
+    const std::string a = make_invoke_key(), b = make_invoke_key();
+    EXPECT_EQ(a.size(), 20u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.find_first_of("\"'\\` "), std::string::npos);
+    EXPECT_TRUE(same_key(a, a));
+    EXPECT_FALSE(same_key(a, b));
+    EXPECT_FALSE(same_key(a, a.substr(1)));
+}
+
+TEST(BridgeWire, CommandFromPath) {
+    EXPECT_EQ(ipc_command("/__ipc/greet"), "greet");
+    EXPECT_EQ(ipc_command("/__ipc/plugin%3Astore%7Cget"), "plugin:store|get");
+    EXPECT_EQ(ipc_command("/__ipc/"), std::nullopt);
+    EXPECT_EQ(ipc_command("/index.html"), std::nullopt);
+    EXPECT_EQ(ipc_command("/x/__ipc/greet"), std::nullopt);
+}
+
+TEST(BridgeWire, BodiesByContentType) {
+    auto json = decode_call_body("application/json; charset=utf-8", bytes_of(R"({"name":"Ann"})"));
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->text("name"), "Ann");
+
+    auto empty = decode_call_body("", {});
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->optional_text("name"));
+
+    auto with_bytes = decode_call_body(
+        "application/x-parvel-args",
+        framed(R"({"args":{"workflowId":"wf-1"},"binary":[["bytes",3],["more",0]]})", {{1, 2, 255}}));
+    ASSERT_TRUE(with_bytes) << with_bytes.error();
+    EXPECT_EQ(with_bytes->text("workflowId"), "wf-1");
+    EXPECT_EQ(with_bytes->bytes("bytes"), (Bytes{1, 2, 255}));
+    EXPECT_TRUE(with_bytes->bytes("more").empty());
+
+    auto raw = decode_call_body("application/octet-stream", {9, 8});
+    ASSERT_TRUE(raw);
+    EXPECT_TRUE(raw->is_raw_body());
+    EXPECT_EQ(raw->raw_body(), (Bytes{9, 8}));
+    EXPECT_THROW(raw->text("name"), CommandError);
+}
+
+TEST(BridgeWire, MalformedFramedBodies) {
+    const std::pair<const char*, Bytes> cases[] = {
+        {"short", {1, 0}},
+        {"head past the end", {50, 0, 0, 0, '{', '}'}},
+        {"head not an object", framed("[1]", {})},
+        {"head not JSON", framed("{", {})},
+        {"bad binary entry", framed(R"({"args":{},"binary":[["a",-1]]})", {})},
+        {"segment past the end", framed(R"({"args":{},"binary":[["a",5]]})", {{1, 2}})},
+        {"bytes left over", framed(R"({"args":{},"binary":[["a",1]]})", {{1, 2}})},
+        {"args not an object", framed(R"({"args":[],"binary":[]})", {})},
+    };
+    for (const auto& [name, body] : cases) {
+        auto args = decode_call_body("application/x-parvel-args", body);
+        ASSERT_FALSE(args) << name;
+        EXPECT_TRUE(args.error().starts_with("malformed call body: ")) << name;
+    }
+}
+
+TEST(BridgeWire, Answers) {
+    auto json = http_answer(Answer::json("[1]"));
+    EXPECT_EQ(json.status, 200);
+    EXPECT_EQ(json.content_type, "application/json");
+    EXPECT_EQ(text_of(json.body), "[1]");
+    auto raw = http_answer(Answer::raw({0, 1}));
+    EXPECT_EQ(raw.status, 200);
+    EXPECT_EQ(raw.content_type, "application/octet-stream");
+    EXPECT_EQ(raw.body, (Bytes{0, 1}));
+    auto error = http_answer(Answer::error("非法的 workflow_id"));
+    EXPECT_EQ(error.status, 400);
+    EXPECT_EQ(error.content_type, "text/plain; charset=utf-8");
+    EXPECT_EQ(text_of(error.body), "非法的 workflow_id");
+    EXPECT_EQ(refused_answer("x").status, 403);
+}
+
+TEST(BridgeGuard, WhoMayCall) {
+    const std::string key = "0123456789abcdefghij";
+    const std::string page = "app://localhost/index.html?wf=wf-1";
+    const std::string page_with_fragment = page + "#a";
+    struct Case {
+        const char* name;
+        CallSource source;
+        bool allowed;
+    };
+    auto src = [&](std::optional<std::string> label, std::string_view uri, std::string_view method,
+                   std::optional<std::string_view> k, std::optional<std::string_view> referer) {
+        return CallSource{std::move(label), uri, method, k, referer};
+    };
+    const Case cases[] = {
+        {"top frame with key", src("main", page, "POST", key, page), true},
+        {"fragment ignored", src("main", page_with_fragment, "POST", key, page), true},
+        {"bare origin page", src("main", "app://localhost/", "POST", key, "app://localhost/"), true},
+        {"unknown view", src(std::nullopt, page, "POST", key, page), false},
+        {"GET", src("main", page, "GET", key, page), false},
+        {"no key", src("main", page, "POST", std::nullopt, page), false},
+        {"wrong key", src("main", page, "POST", "0123456789abcdefghiX", page), false},
+        {"short key", src("main", page, "POST", "0123", page), false},
+        {"view shows a foreign page", src("main", "http://127.0.0.1:9/", "POST", key, "http://127.0.0.1:9/"), false},
+        {"look-alike origin", src("main", "app://localhost.evil/", "POST", key, "app://localhost.evil/"), false},
+        {"subframe", src("main", page, "POST", key, "app://localhost/index.html?sub"), false},
+        {"srcdoc frame", src("main", page, "POST", key, "about:srcdoc"), false},
+        {"no referer", src("main", page, "POST", key, std::nullopt), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(!refusal_of(c.source, key).has_value(), c.allowed) << c.name;
+    }
+}
+
+TEST(BridgeScript, CarriesLabelKeyAndListenSwitch) {
+    const std::string script = bridge_script({"wf-wf-1", "ab\"cd", true, "/*plugin*/"});
+    EXPECT_NE(script.find(R"(const label = "wf-wf-1";)"), std::string::npos);
+    EXPECT_NE(script.find(R"(const key = "ab\"cd";)"), std::string::npos);
+    EXPECT_NE(script.find("const canListen = true;"), std::string::npos);
+    EXPECT_TRUE(script.ends_with("/*plugin*/"));
+    EXPECT_NE(bridge_script({"login-window", "k", false, ""}).find("const canListen = false;"), std::string::npos);
+    EXPECT_EQ(emit_script("store://change", Json{{"a", "\u2028"}}),
+              R"(window.__PARVEL__ && window.__PARVEL__._emit("store://change", {"a":"\u2028"});)");
+}
+
+// A plug-in standing in for a shell facility in these tests.
+class EchoLabelPlugin : public Plugin {
+public:
+    std::string_view name() const override { return "window"; }
+    std::vector<PluginCommand> commands() override {
+        return {{"minimize", [](PluginCall& call) -> Reply { return Json(call.caller_label); }}};
+    }
+};
+
+struct BridgeFixture {
+    test::ShellFixture shell;
+    Dispatcher commands{{
+        {"echo_bytes", RunMode::Task, [](CommandCall& c) -> Reply { return c.args.bytes("data"); }},
+        {"greet", RunMode::Inline, [](CommandCall& c) -> Reply { return Json("hi " + c.args.text("name")); }},
+    }};
+    PluginRegistry plugins;
+    BridgeFixture() { plugins.add(std::make_unique<EchoLabelPlugin>()); }
+
+    HttpAnswer call(std::string command, std::string label, std::string type, Bytes body) {
+        std::promise<HttpAnswer> done;
+        auto answer = done.get_future();
+        serve_bridge_call({&commands, &plugins, &config::app_grants()}, shell.shell,
+                          {std::move(command), std::move(label), std::move(type), std::move(body)},
+                          [&](HttpAnswer a) { done.set_value(std::move(a)); });
+        return answer.get();
+    }
+};
+
+TEST(BridgeCalls, BinaryArgumentAndAnswerRoundTrip) {
+    BridgeFixture f;
+    Bytes payload(3 << 20);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+    auto a = f.call("echo_bytes", "main", "application/x-parvel-args",
+                    framed(R"({"args":{},"binary":[["data",3145728]]})", {payload}));
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.content_type, "application/octet-stream");
+    EXPECT_EQ(a.body, payload);
+}
+
+TEST(BridgeCalls, Routing) {
+    BridgeFixture f;
+    struct Case {
+        const char* command;
+        const char* label;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"greet", "main", 200, R"("hi Ann")"},
+        {"nope", "main", 400, "Command nope not found"},
+        {"plugin:window|minimize", "wf-wf-7", 200, R"("wf-wf-7")"},
+        {"plugin:window|minimize", "login-window", 400, "window.minimize not allowed on window login-window"},
+        {"plugin:window|set_size", "main", 400, "window.set_size not allowed on window main"},
+        {"plugin:window|title", "main", 400, "command title not found in plugin window"},
+        {"plugin:store|get", "main", 400, "plugin store not found"},
+    };
+    for (const auto& c : cases) {
+        auto a = f.call(c.command, c.label, "application/json", bytes_of(R"({"name":"Ann"})"));
+        EXPECT_EQ(a.status, c.status) << c.command;
+        EXPECT_EQ(text_of(a.body), c.body) << c.command;
+    }
+    auto bad = f.call("greet", "main", "application/x-parvel-args", {1});
+    EXPECT_EQ(bad.status, 400);
+}
+
+}  // namespace
+}  // namespace parvel

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "config/context.hpp"
+#include "lib/run.hpp"
+#include "platform/single_instance.hpp"
+#include "state/app_state.hpp"
+#include "support/memory_app.hpp"
+#include "support/test_env.hpp"
+
+namespace parvel {
+namespace {
+namespace fs = std::filesystem;
+
+const config::EmbeddedAssetTable kNoAssets(config::AssetTableData{});
+
+// run() on the in-memory shell, with its own data and runtime folders.
+struct RunFixture {
+    test::TempDir dir;
+    test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
+    std::shared_ptr<MemoryShell> shell = std::make_shared<MemoryShell>();
+    std::size_t stack_size = 0;
+    // What the shell was built with (the app itself ends with run()).
+    std::string invoke_key;
+    std::vector<std::string> plugin_names;
+    RunDeps deps;
+
+    RunFixture() {
+        shell->set_app_data_dir(dir / "data" / "com.norvane.parvel2");
+        shell->set_state_registered(false);
+        deps.spawn_config_thread = [this](std::size_t stack, std::function<void()> body) {
+            stack_size = stack;
+            return spawn_named_config_thread(stack, std::move(body));
+        };
+        deps.generate_context = [] { return config::generate_context(kNoAssets); };
+        deps.build_app = [this](AppParts parts, AppContext context) -> Expected<std::unique_ptr<App>> {
+            invoke_key = parts.invoke_key;
+            for (const auto& p : parts.plugins->all()) plugin_names.emplace_back(p->name());
+            return std::unique_ptr<App>(std::make_unique<test::MemoryApp>(std::move(parts), std::move(context), shell));
+        };
+    }
+    int run_capturing(std::string& err) {
+        testing::internal::CaptureStderr();
+        const int code = parvel::run(deps);
+        err = testing::internal::GetCapturedStderr();
+        return code;
+    }
+};
+
+TEST(Run, StartsHiddenFramelessMainAndShowsItFromTheSetupHook) {
+    RunFixture f;
+    std::string err;
+    EXPECT_EQ(f.run_capturing(err), 0);
+    EXPECT_EQ(f.stack_size, 8u * 1024 * 1024);
+    EXPECT_EQ(f.invoke_key.size(), 20u);
+    EXPECT_EQ(f.plugin_names, (std::vector<std::string>{"single-instance"}));
+    auto main = f.shell->memory_window("main");
+    ASSERT_TRUE(main);
+    const auto state = main->state();
+    EXPECT_FALSE(state.spec.visible);
+    EXPECT_FALSE(state.spec.decorations);
+    EXPECT_EQ(state.spec.title, "Parvel 2");
+    EXPECT_EQ(state.url, "app://localhost/index.html");
+    EXPECT_TRUE(state.visible);
+    EXPECT_EQ(state.background_color, (Rgba{245, 245, 245, 255}));
+    EXPECT_NE(f.shell->app_state(), nullptr);
+    // The lock and socket live in the runtime folder, never in the data folder.
+    EXPECT_TRUE(fs::exists(f.dir / "com.norvane.parvel2.lock"));
+    EXPECT_FALSE(fs::exists(f.dir / "data/com.norvane.parvel2/com.norvane.parvel2.lock"));
+}
+
+TEST(Run, FatalStartsEndWith101) {
+    struct Case {
+        const char* name;
+        std::function<void(RunDeps&)> break_it;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no thread",
+         [](RunDeps& d) {
+             d.spawn_config_thread = [](std::size_t, std::function<void()>) -> Status {
+                 return Failure{"Resource temporarily unavailable (os error 11)"};
+             };
+         },
+         "unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)\n"},
+        {"configuration fails",
+         [](RunDeps& d) { d.generate_context = []() -> AppContext { throw std::runtime_error("bad table"); }; },
+         "the generated application configuration failed during its creation: bad table\n"},
+        {"build fails",
+         [](RunDeps& d) {
+             d.build_app = [](AppParts, AppContext) -> Expected<std::unique_ptr<App>> {
+                 return Failure{"no display"};
+             };
+         },
+         "error while building the application: no display\n"},
+    };
+    for (const auto& c : cases) {
+        RunFixture f;
+        c.break_it(f.deps);
+        std::string err;
+        EXPECT_EQ(f.run_capturing(err), 101) << c.name;
+        EXPECT_EQ(err, c.line) << c.name;
+    }
+}
+
+TEST(Run, SecondLaunchHandsOverAndEndsWithZero) {
+    RunFixture f;
+    std::promise<platform::LaunchRequest> handed;
+    auto first = platform::claim_instance(f.dir.path(), "com.norvane.parvel2",
+                                          [&](const platform::LaunchRequest& r) { handed.set_value(r); });
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->server);
+    std::string err;
+    EXPECT_EQ(f.run_capturing(err), 0);
+    const auto request = handed.get_future().get();
+    EXPECT_EQ(request.cwd, fs::current_path().string());
+    // The second launch built no window.
+    EXPECT_EQ(f.shell->window_labels().size(), 0u);
+}
+
+TEST(Run, SecondInstanceFocusesMainOnly) {
+    MemoryShell shell;
+    on_second_instance(shell, {"--x"}, "/");  // no window: nothing happens
+    ASSERT_TRUE(shell.create_window(WindowBuilder("main", "index.html").spec()));
+    ASSERT_TRUE(shell.create_window(WindowBuilder("wf-wf-1", "index.html?wf=wf-1").spec()));
+    on_second_instance(shell, {"--x"}, "/");
+    EXPECT_EQ(shell.memory_window("main")->state().focus_requests, 1);
+    EXPECT_EQ(shell.memory_window("wf-wf-1")->state().focus_requests, 0);
+    EXPECT_TRUE(shell.memory_window("main")->state().visible);
+}
+
+}  // namespace
+}  // namespace parvel
