@@ -2,6 +2,7 @@
 // hop is checked (scheme, count, the caller's policy) and a redirect's own body never reaches
 // the caller.
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -247,10 +248,14 @@ class Exchange {
 
         // No "Expect: 100-continue" round trip before a large body.
         headers.reset(curl_slist_append(nullptr, "Expect:"));
+        bool has_content_type = false;
         for (const auto& h : request_.headers) {
             const std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
             headers.reset(curl_slist_append(headers.release(), line.c_str()));
+            has_content_type = has_content_type || strcasecmp(h.name.c_str(), "Content-Type") == 0;
         }
+        // A body goes out with the type the caller named, or none: never libcurl's form default.
+        if (!has_content_type) headers.reset(curl_slist_append(headers.release(), "Content-Type:"));
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
         if (request_.method == "GET" && request_.body.empty()) {
