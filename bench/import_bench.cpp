@@ -59,8 +59,11 @@ int main(int argc, char** argv) {
     const std::string copy = (dir / "copy.mp4").string();
     const double md5_s = bench::best_seconds(3, [&] { run(md5_cmd); });
     double md5_cp_s = 1e300;
+    // Each timed run starts with no dirty pages left by the one before, whose writeback would
+    // otherwise throttle its writes.
     for (int i = 0; i < 3; ++i) {
         fs::remove(copy);
+        run("sync");
         md5_cp_s = std::min(md5_cp_s, bench::best_seconds(1, [&] {
                                 run(md5_cmd + " && cp '" + source.string() + "' '" + copy + "'");
                             }));
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
     double import_s = 1e300;
     for (int i = 0; i < 3; ++i) {
         fs::remove_all(videos);
+        run("sync");
         import_s = std::min(import_s, bench::best_seconds(1, [&] {
                                 answer = invoke_and_wait(application_dispatcher(), shell,
                                                          "save_video", Args::from_json(args))

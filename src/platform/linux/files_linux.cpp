@@ -120,7 +120,8 @@ class PieceRelay {
     std::thread worker_;
 };
 
-constexpr size_t kCopyBufferSize = 1 << 20;
+// Large pieces keep the hand-overs between the two threads rare.
+constexpr size_t kCopyBufferSize = 4 << 20;
 constexpr size_t kCopyBufferCount = 4;
 
 }  // namespace
