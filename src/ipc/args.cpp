@@ -5,6 +5,9 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "kit/error.hpp"
 #include "platform/memory.hpp"
@@ -42,6 +45,31 @@ constexpr auto kStructural = [] {
     return t;
 }();
 
+// The index of the next quote, bracket or brace at or after i (s.size() when none). Arrays of
+// byte values hold hundreds of megabytes without one, so plain stretches are passed 16 at a time.
+size_t next_structural(std::string_view s, size_t i) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i open_square = _mm_set1_epi8('[');
+    const __m128i close_square = _mm_set1_epi8(']');
+    // '{' and '}' differ from '[' and ']' only in bit 0x20: fold it away.
+    const __m128i fold = _mm_set1_epi8(0x20);
+    while (i + 16 <= s.size()) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i folded = _mm_andnot_si128(fold, chunk);
+        const __m128i hits = _mm_or_si128(
+            _mm_cmpeq_epi8(chunk, quote),
+            _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_andnot_si128(fold, open_square)),
+                         _mm_cmpeq_epi8(folded, _mm_andnot_si128(fold, close_square))));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    while (i < s.size() && !kStructural[static_cast<unsigned char>(s[i])]) ++i;
+    return i;
+}
+
 // Returns the index just past the JSON value that starts at s[i], or npos when malformed.
 // Only structure is checked here; a value is validated when it is read.
 size_t skip_value(std::string_view s, size_t i) {
@@ -53,7 +81,7 @@ size_t skip_value(std::string_view s, size_t i) {
         while (i < s.size()) {
             const auto ch = static_cast<unsigned char>(s[i]);
             if (!kStructural[ch]) {
-                ++i;
+                i = next_structural(s, i + 1);
                 continue;
             }
             if (ch == '"') {
