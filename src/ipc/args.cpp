@@ -5,10 +5,15 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <thread>
+#include <optional>
+#include <mutex>
+#include <condition_variable>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "kit/digest.hpp"
 #include "kit/error.hpp"
 #include "platform/memory.hpp"
 
@@ -168,6 +173,65 @@ Json parse_or_fail(std::string_view text, const std::string& prefix) {
     fail(prefix + type_error(v, "u8"));
 }
 
+// Hashes the bytes a parse has written so far on a thread of its own, trailing the parse.
+class TrailingHasher {
+public:
+    TrailingHasher(Digest& digest, const std::uint8_t* data)
+        : digest_(digest), data_(data), thread_([this] { run(); }) {}
+    ~TrailingHasher() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+    void publish(size_t written) {
+        {
+            std::lock_guard lock(mutex_);
+            written_ = written;
+        }
+        ready_.notify_one();
+    }
+    // Waits until every written byte is hashed.
+    void finish(size_t written) {
+        publish(written);
+        std::unique_lock lock(mutex_);
+        caught_up_.wait(lock, [&] { return hashed_ == written_; });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [&] { return done_ || written_ > hashed_; });
+            if (written_ > hashed_) {
+                const size_t from = hashed_, to = written_;
+                lock.unlock();
+                digest_.update(data_ + from, to - from);
+                lock.lock();
+                hashed_ = to;
+                caught_up_.notify_all();
+                continue;
+            }
+            if (done_) return;
+        }
+    }
+
+    Digest& digest_;
+    const std::uint8_t* data_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable caught_up_;
+    size_t written_ = 0;
+    size_t hashed_ = 0;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+constexpr size_t kHashWhileParsingFrom = size_t{4} << 20;  // bytes
+constexpr size_t kParseWindow = size_t{8} << 20;           // characters of JSON
+
 }  // namespace
 
 std::string describe_json_value(const Json& v) {
@@ -263,7 +327,7 @@ size_t read_plain_elements(const char* p, size_t n, size_t start, std::uint8_t* 
 
 }  // namespace
 
-Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
+Bytes parse_byte_array(std::string_view s, const std::string& prefix, Digest* digest) {
     size_t i = skip_ws(s, 0);
     if (i >= s.size() || s[i] != '[') {
         fail(prefix + type_error(parse_or_fail(s, prefix), "a sequence"));
@@ -283,8 +347,13 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
     platform::prefer_huge_pages(out.data(), out.capacity());
     out.resize(capacity);
     size_t count = 0;
+    // A large array is hashed by a second thread while the rest is still being read.
+    std::optional<TrailingHasher> hasher;
+    if (digest != nullptr && capacity >= kHashWhileParsingFrom) hasher.emplace(*digest, out.data());
     while (true) {
-        i = skip_ws(s, read_plain_elements(p, n, i, out.data(), count));
+        const size_t window_end = hasher ? std::min(n, i + kParseWindow) : n;
+        i = skip_ws(s, read_plain_elements(p, window_end, i, out.data(), count));
+        if (hasher) hasher->publish(count);
         // One element of any shape: the last one, one with blanks around it, or a fault.
         const size_t start = i;
         unsigned value = 0;
@@ -307,6 +376,11 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
         i = skip_ws(s, i + 1);
     }
     if (skip_ws(s, i + 1) != n) fail(prefix + "trailing characters after byte array");
+    if (hasher) {
+        hasher->finish(count);
+    } else if (digest != nullptr) {
+        digest->update(out.data(), count);
+    }
     out.resize(count);
     return out;
 }
@@ -434,6 +508,20 @@ std::optional<bool> Args::optional_boolean(std::string_view key) const {
     auto v = optional_json(key);
     if (!v) return std::nullopt;
     return read_boolean(*v, error_prefix(key));
+}
+
+std::pair<Bytes, std::string> Args::bytes_with_md5(std::string_view key) {
+    Digest digest(Digest::Kind::Md5);
+    Bytes data;
+    if (auto it = binary_.find(key); it != binary_.end()) {
+        data = std::move(it->second);
+        digest.update(data.data(), data.size());
+    } else {
+        auto raw = raw_value(key);
+        if (!raw) missing(key);
+        data = parse_byte_array(*raw, error_prefix(key), &digest);
+    }
+    return {std::move(data), digest.final_hex()};
 }
 
 Bytes Args::bytes(std::string_view key) {

@@ -17,6 +17,7 @@
 
 namespace parvel {
 
+class Digest;
 using Bytes = std::vector<std::uint8_t>;
 
 class Args;
@@ -71,6 +72,8 @@ public:
     std::optional<bool> optional_boolean(std::string_view key) const;
     // Moves the bytes out: read each bytes key once.
     Bytes bytes(std::string_view key);
+    // The bytes and the lower-case hex MD5 of their content, hashed while they are parsed.
+    std::pair<Bytes, std::string> bytes_with_md5(std::string_view key);
     std::vector<std::string> text_list(std::string_view key) const;
 
     template <class T>
@@ -136,7 +139,10 @@ private:
 
 // Parses a JSON array of integers 0..255 without building a tree. Throws CommandError with
 // `error_prefix` and the cause for anything else.
-Bytes parse_byte_array(std::string_view json, const std::string& error_prefix);
+// With a digest, the parsed bytes are also hashed into it (by a second thread for large arrays,
+// overlapping the parse).
+Bytes parse_byte_array(std::string_view json, const std::string& error_prefix,
+                       Digest* digest = nullptr);
 
 // serde-style description of a JSON value in type errors: "null", "integer `5`", "map" ...
 std::string describe_json_value(const Json& value);

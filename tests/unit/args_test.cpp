@@ -3,6 +3,7 @@
 #include <random>
 
 #include "ipc/args.hpp"
+#include "kit/digest.hpp"
 #include "kit/error.hpp"
 
 namespace parvel {
@@ -181,6 +182,39 @@ TEST(Args, KeyScanAgreesWithAFullParse) {
         EXPECT_EQ(a.text("last"), doc["last"].get<std::string>());
         EXPECT_EQ(a.bytes("bytes").size(), bytes.size());
     }
+}
+
+}  // namespace
+}  // namespace parvel
+
+namespace parvel {
+namespace {
+
+TEST(Bytes, HashedWhileParsedSmallAndLarge) {
+    for (size_t size : {size_t{0}, size_t{3}, size_t{5} << 20}) {
+        std::string json = "[";
+        std::string raw;
+        for (size_t i = 0; i < size; ++i) {
+            const unsigned v = (i * 7919) % 256;
+            json += std::to_string(v);
+            if (i + 1 < size) json += i % 1000 == 0 ? " , " : ",";
+            raw += static_cast<char>(v);
+        }
+        json += "]";
+        Args a = args_of(R"({"bytes":)" + json + "}");
+        const auto [data, md5] = a.bytes_with_md5("bytes");
+        EXPECT_EQ(data.size(), size);
+        EXPECT_EQ(md5, md5_hex(raw)) << size;
+    }
+}
+
+TEST(Bytes, FaultFarIntoALargeArrayStillNamesTheValue) {
+    std::string json = R"({"bytes":[)";
+    for (int i = 0; i < (6 << 20); ++i) json += "7,";
+    json += "300]}";
+    Args a = args_of(json);
+    EXPECT_EQ(error_of([&] { a.bytes_with_md5("bytes"); }),
+              "invalid args `bytes` for command `cmd`: invalid value: integer `300`, expected u8");
 }
 
 }  // namespace
