@@ -9,8 +9,6 @@ namespace parvel::asset {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kAddressLead = "asset://localhost/";
-
 std::optional<std::uint64_t> parse_decimal(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::uint64_t value = 0;
@@ -27,7 +25,9 @@ std::string_view trim_spaces(std::string_view text) {
 
 // Headers every answer carries.
 Headers common_headers() {
-    return {{"X-Content-Type-Options", "nosniff"}, {"Access-Control-Allow-Origin", std::string(kPageOrigin)}};
+    return {{"X-Content-Type-Options", "nosniff"},
+            {"Access-Control-Allow-Origin", std::string(kPageOrigin)},
+            {"Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges"}};
 }
 
 AssetReply error_reply(int status, std::string reason, std::string text) {
@@ -56,15 +56,6 @@ AssetReply preflight_reply() {
 }
 
 }  // namespace
-
-std::optional<fs::path> path_of_address(std::string_view address) {
-    if (!address.starts_with(kAddressLead)) return std::nullopt;
-    std::string_view encoded = address.substr(kAddressLead.size());
-    encoded = encoded.substr(0, encoded.find_first_of("?#"));
-    const std::string decoded = percent_decode(encoded);
-    if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos) return std::nullopt;
-    return fs::path(decoded);
-}
 
 RangeChoice choose_range(std::optional<std::string_view> header, std::uint64_t size) {
     if (!header) return {};

@@ -12,17 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "asset_protocol/asset_address.hpp"
 #include "kit/expected.hpp"
 #include "platform/contained_file.hpp"
 
 namespace parvel::asset {
 
-inline constexpr std::string_view kScheme = "asset";
 // The origin of the application's pages, allowed to read answers with fetch().
 inline constexpr std::string_view kPageOrigin = "app://localhost";
-
-// The absolute path an address names, or none for an address of another form.
-std::optional<std::filesystem::path> path_of_address(std::string_view address);
 
 // One inclusive byte range of a file.
 struct ByteRange {

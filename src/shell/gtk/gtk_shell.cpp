@@ -12,6 +12,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/core_plugins.hpp"
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/media_environment.hpp"
 #include "shell/memory_shell.hpp"
 
 namespace parvel::gtk {
@@ -107,6 +108,7 @@ Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext contex
 }
 
 Status GtkShell::start_web_context() {
+    prepare_media_environment(app_data_dir());
     const std::string data = webkit_data_dir().string();
     const std::string cache = webkit_cache_dir().string();
     WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
