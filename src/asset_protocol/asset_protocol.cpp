@@ -27,7 +27,7 @@ std::string_view trim_spaces(std::string_view text) {
 Headers common_headers() {
     return {{"X-Content-Type-Options", "nosniff"},
             {"Access-Control-Allow-Origin", std::string(kPageOrigin)},
-            {"Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges"}};
+            {"Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges, X-Content-Type-Options"}};
 }
 
 AssetReply error_reply(int status, std::string reason, std::string text) {
