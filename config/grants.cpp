@@ -51,7 +51,7 @@ const Ops kTrayOps = {"tray|new",         "tray|get_by_id",   "tray|remove_by_id
                           "tray|set_tooltip", "tray|set_visible", "tray|set_icon_as_template",
                           "tray|set_show_menu_on_left_click", "tray|set_temp_dir_path"};
 // Releasing a handle the page holds (a store's).
-const Ops kResourceOps = {"store|close"};
+const Ops kResourceOps = {"store|close", "updater|close"};
 
 constexpr std::string_view kMain = "main";
 constexpr std::string_view kWorkflowWindows = "wf-*";

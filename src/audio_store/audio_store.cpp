@@ -38,7 +38,9 @@ const MediaKind& audio_kind() {
     return kind;
 }
 
-std::vector<CommandEntry> audio_store_commands() { return media_commands(audio_kind()); }
+std::vector<CommandEntry> audio_store_commands() {
+    return media_commands(audio_kind());
+}
 
 SavedMedia store_audio_bytes(const ShellApi& shell, std::string_view workflow_id,
                              std::span<const std::uint8_t> data, std::string_view ext,

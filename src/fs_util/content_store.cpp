@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kBadExtension = "非法的扩展名";
-
 void create_folder(const fs::path& folder, const StoreMessages& messages) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -22,7 +20,7 @@ void create_folder(const fs::path& folder, const StoreMessages& messages) {
 
 fs::path stored_path(const fs::path& folder, std::string_view md5, std::string_view ext) {
     if (ext.find('/') != std::string_view::npos || ext.find('\0') != std::string_view::npos) {
-        fail(std::string(kBadExtension));
+        fail(std::string(kInvalidExtension));
     }
     std::string name(md5);
     name += '.';
@@ -88,9 +86,9 @@ StoredFile import_file_by_md5(const fs::path& folder, const fs::path& source, st
     create_folder(folder, messages);
     TempFile temp = TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
     Digest md5(Digest::Kind::Md5);
-    auto copied = platform::copy_file_to(source, temp.fd(), [&md5](std::span<const std::uint8_t> piece) {
-        md5.update(piece.data(), piece.size());
-    });
+    auto copied = platform::copy_file_to(
+        source, temp.fd(),
+        [&md5](std::span<const std::uint8_t> piece) { md5.update(piece.data(), piece.size()); });
     if (!copied) fail(with_cause(messages.save_failed, copied.error()));
 
     StoredFile stored;

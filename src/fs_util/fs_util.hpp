@@ -32,6 +32,9 @@ std::string file_md5_hex(const std::filesystem::path& path);
 // A path as UTF-8 text, every part that is not valid UTF-8 replaced by U+FFFD.
 std::string path_to_utf8_lossy(const std::filesystem::path& path);
 
+// The refusal of an extension that cannot be part of a stored file's name.
+inline constexpr std::string_view kInvalidExtension = "非法的扩展名";
+
 // The failure texts of one store; each is followed by ": " and the cause.
 struct StoreMessages {
     std::string_view create_folder_failed;  // e.g. "创建图片目录失败"

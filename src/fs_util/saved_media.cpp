@@ -13,6 +13,8 @@ Json serialize_saved_media(const SavedMedia& media) {
     return out;
 }
 
-std::string path_to_utf8_lossy(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+std::string path_to_utf8_lossy(const std::filesystem::path& path) {
+    return utf8_lossy(path.native());
+}
 
 }  // namespace parvel

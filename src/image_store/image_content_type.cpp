@@ -23,7 +23,8 @@ std::string_view trim_ascii_ws(std::string_view s) {
 
 std::optional<std::string> image_ext_from_content_type(std::string_view content_type) {
     if (!is_header_text(content_type)) return std::nullopt;
-    const std::string media_type = ascii_lower(trim_ascii_ws(content_type.substr(0, content_type.find(';'))));
+    const std::string media_type =
+        ascii_lower(trim_ascii_ws(content_type.substr(0, content_type.find(';'))));
     constexpr std::string_view kImage = "image/";
     if (!media_type.starts_with(kImage)) return std::nullopt;
     std::string_view subtype = std::string_view(media_type).substr(kImage.size());

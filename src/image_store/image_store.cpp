@@ -37,7 +37,9 @@ const MediaKind& image_kind() {
     return kind;
 }
 
-std::vector<CommandEntry> image_store_commands() { return media_commands(image_kind()); }
+std::vector<CommandEntry> image_store_commands() {
+    return media_commands(image_kind());
+}
 
 SavedMedia store_image_bytes(const ShellApi& shell, std::string_view workflow_id,
                              std::span<const std::uint8_t> data, std::string_view ext,
@@ -51,7 +53,8 @@ SavedMedia download_image_task(const ShellApi& shell, const std::string& url, st
         download_body(url, {kDownloadTimeout, kDownloadLimit, "下载图片失败", "读取图片数据失败"});
     std::string chosen_ext(ext);
     if (body.content_type) {
-        if (auto typed = image_ext_from_content_type(*body.content_type)) chosen_ext = std::move(*typed);
+        if (auto typed = image_ext_from_content_type(*body.content_type))
+            chosen_ext = std::move(*typed);
     }
     return store_media_bytes(image_kind(), shell, workflow_id, body.content(), chosen_ext, "");
 }

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "kit/error.hpp"
+#include "platform/memory.hpp"
 
 namespace parvel {
 namespace {
@@ -40,6 +45,31 @@ constexpr auto kStructural = [] {
     return t;
 }();
 
+// The index of the next quote, bracket or brace at or after i (s.size() when none). Arrays of
+// byte values hold hundreds of megabytes without one, so plain stretches are passed 16 at a time.
+size_t next_structural(std::string_view s, size_t i) {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i open_square = _mm_set1_epi8('[');
+    const __m128i close_square = _mm_set1_epi8(']');
+    // '{' and '}' differ from '[' and ']' only in bit 0x20: fold it away.
+    const __m128i fold = _mm_set1_epi8(0x20);
+    while (i + 16 <= s.size()) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i folded = _mm_andnot_si128(fold, chunk);
+        const __m128i hits = _mm_or_si128(
+            _mm_cmpeq_epi8(chunk, quote),
+            _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_andnot_si128(fold, open_square)),
+                         _mm_cmpeq_epi8(folded, _mm_andnot_si128(fold, close_square))));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    while (i < s.size() && !kStructural[static_cast<unsigned char>(s[i])]) ++i;
+    return i;
+}
+
 // Returns the index just past the JSON value that starts at s[i], or npos when malformed.
 // Only structure is checked here; a value is validated when it is read.
 size_t skip_value(std::string_view s, size_t i) {
@@ -51,7 +81,7 @@ size_t skip_value(std::string_view s, size_t i) {
         while (i < s.size()) {
             const auto ch = static_cast<unsigned char>(s[i]);
             if (!kStructural[ch]) {
-                ++i;
+                i = next_structural(s, i + 1);
                 continue;
             }
             if (ch == '"') {
@@ -154,24 +184,108 @@ std::string describe_json_value(const Json& v) {
     }
 }
 
+namespace {
+
+constexpr std::uint64_t kCommaBytes = 0x2C2C2C2C2C2C2C2Cull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// The top bit of each of the eight characters at p that is a comma (exact: no false positives).
+std::uint64_t comma_top_bits(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t x = w ^ kCommaBytes;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+size_t count_commas(std::string_view s) {
+    size_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        // One bit per byte at most: summing the bytes counts them (no popcount instruction
+        // needed on the baseline processor).
+        count += static_cast<size_t>(
+            ((comma_top_bits(s.data() + i) >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < s.size(); ++i) count += s[i] == ',';
+    return count;
+}
+
+// Bit k is set where p[k] is a comma, for the 64 characters from p.
+std::uint64_t comma_mask(const char* p) {
+    std::uint64_t mask = 0;
+    for (int word = 0; word < 8; ++word) {
+        // Gather the eight top bits into one byte, first character lowest.
+        mask |= (((comma_top_bits(p + 8 * word) >> 7) * 0x0102040810204080ull) >> 56) << (8 * word);
+    }
+    return mask;
+}
+
+// Reads elements of the common shape, one to three digits without a leading zero followed by a
+// comma, from `start` for as long as they come. Comma positions are found 64 characters at a
+// time so that no element waits for the one before it. Returns where the first element of
+// another shape (or the last element) starts. The values go to out[count...], which has room.
+size_t read_plain_elements(const char* p, size_t n, size_t start, std::uint8_t* out,
+                           size_t& count) {
+    // Kept in a register: a store through a byte pointer may alias anything in memory.
+    size_t written = count;
+    // The three characters read per element start at most one past a comma (an empty element),
+    // so commas up to n - 3 keep every read inside the text.
+    for (size_t block = start; block + 64 + 2 <= n; block += 64) {
+        std::uint64_t commas = comma_mask(p + block);
+        while (commas != 0) {
+            const size_t comma = block + static_cast<size_t>(std::countr_zero(commas));
+            commas &= commas - 1;
+            const size_t length = comma - start;
+            const unsigned c0 = static_cast<unsigned char>(p[start]) - unsigned{'0'};
+            const unsigned c1 = static_cast<unsigned char>(p[start + 1]) - unsigned{'0'};
+            const unsigned c2 = static_cast<unsigned char>(p[start + 2]) - unsigned{'0'};
+            const unsigned two = c0 * 10 + c1;
+            const unsigned three = two * 10 + c2;
+            // Computed whole for every element, so that the compiler keeps it free of branches
+            // on the length, which would guess wrong for every other element.
+            const bool plain =
+                (c0 < 10) &
+                ((length == 1) | ((c1 < 10) & (c0 != 0) &
+                                  ((length == 2) | ((length == 3) & (c2 < 10) & (three <= 255)))));
+            unsigned value = length >= 2 ? two : c0;
+            value = length == 3 ? three : value;
+            if (!plain) [[unlikely]] {
+                count = written;
+                return start;
+            }
+            out[written++] = static_cast<std::uint8_t>(value);
+            start = comma + 1;
+        }
+    }
+    count = written;
+    return start;
+}
+
+}  // namespace
+
 Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
     size_t i = skip_ws(s, 0);
     if (i >= s.size() || s[i] != '[') {
         fail(prefix + type_error(parse_or_fail(s, prefix), "a sequence"));
     }
     ++i;
-    Bytes out;
-    // Every element but the last is followed by one comma: reserve exactly.
-    out.reserve(static_cast<size_t>(std::count(s.begin() + i, s.end(), ',')) + 1);
     i = skip_ws(s, i);
     if (i < s.size() && s[i] == ']') {
         if (skip_ws(s, i + 1) != s.size()) fail(prefix + "trailing characters after byte array");
-        return out;
+        return {};
     }
     const char* p = s.data();
     const size_t n = s.size();
+    Bytes out;
+    // Every element but the last is followed by one comma: that many elements at most.
+    const size_t capacity = count_commas(s.substr(i)) + 1;
+    out.reserve(capacity);
+    platform::prefer_huge_pages(out.data(), out.capacity());
+    out.resize(capacity);
+    size_t count = 0;
     while (true) {
-        // Fast path: one to three decimal digits without a leading zero, then a delimiter.
+        i = skip_ws(s, read_plain_elements(p, n, i, out.data(), count));
+        // One element of any shape: the last one, one with blanks around it, or a fault.
         const size_t start = i;
         unsigned value = 0;
         size_t digits = 0;
@@ -185,7 +299,7 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
             !(p[i] == ',' || p[i] == ']' || is_ws(p[i]))) {
             byte_element_error(s, start, prefix);
         }
-        out.push_back(static_cast<std::uint8_t>(value));
+        out[count++] = static_cast<std::uint8_t>(value);
         if (is_ws(p[i])) i = skip_ws(s, i);
         if (i >= n) fail(prefix + "unterminated byte array");
         if (p[i] == ']') break;
@@ -193,6 +307,7 @@ Bytes parse_byte_array(std::string_view s, const std::string& prefix) {
         i = skip_ws(s, i + 1);
     }
     if (skip_ws(s, i + 1) != n) fail(prefix + "trailing characters after byte array");
+    out.resize(count);
     return out;
 }
 

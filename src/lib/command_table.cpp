@@ -1,5 +1,6 @@
 #include "audio_store/audio_store.hpp"
 #include "audio_store/waveform_cache.hpp"
+#include "aux_sweep/aux_sweep.hpp"
 #include "bridge/bridge_commands.hpp"
 #include "clipboard_paths/clipboard_commands.hpp"
 #include "http_probe/http_probe.hpp"
@@ -9,10 +10,12 @@
 #include "lib/dispatcher.hpp"
 #include "lib/workflow.hpp"
 #include "parvel_agent/agent_commands.hpp"
+#include "script_store/script_store.hpp"
 #include "video_store/video_jobs.hpp"
 #include "video_store/video_poster.hpp"
 #include "video_store/video_store.hpp"
 #include "window_cmds/window_commands.hpp"
+#include "workflow_files/workflow_files.hpp"
 
 namespace parvel {
 
@@ -35,6 +38,9 @@ std::vector<CommandEntry> application_commands() {
     add(parvel_agent_commands());
     add(bridge_commands());
     add(http_probe_commands());
+    add(workflow_files_commands());
+    add(script_store_commands());
+    add(aux_sweep_commands());
     return all;
 }
 

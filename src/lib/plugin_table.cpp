@@ -1,10 +1,16 @@
 #include "lib/plugin_table.hpp"
 
+#include "config/app_config.hpp"
 #include "dialogs/dialog_plugin.hpp"
+#include "kv_store/store_plugin.hpp"
+#include "lib/app_identity.hpp"
 #include "lib/run.hpp"
 #include "opener/opener_plugin.hpp"
+#include "platform/paths.hpp"
 #include "process_plugin/process_plugin.hpp"
 #include "single_instance/single_instance_plugin.hpp"
+#include "updater/http_update_transport.hpp"
+#include "updater/updater_plugin.hpp"
 
 namespace parvel {
 
@@ -13,10 +19,14 @@ namespace parvel {
 std::vector<std::unique_ptr<Plugin>> app_plugins() {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<SingleInstancePlugin>(on_second_instance));
-    // (updater)
+    // An install replaces the folder of the running executable.
+    plugins.push_back(std::make_unique<UpdaterPlugin>(std::make_shared<Updater>(
+        updater_config_from(config::updater_settings(), kAppVersion, platform::executable_dir(),
+                            platform::temp_dir()),
+        std::make_shared<HttpUpdateTransport>())));
     plugins.push_back(std::make_unique<ProcessPlugin>());
     plugins.push_back(std::make_unique<OpenerPlugin>());
-    // (key-value store)
+    plugins.push_back(std::make_unique<StorePlugin>());
     plugins.push_back(std::make_unique<DialogPlugin>());
     return plugins;
 }

@@ -23,7 +23,8 @@ Reply save_bytes(const MediaKind& kind, CommandCall& call) {
     const std::string name = call.args.text("name");
     require_workflow_id(workflow_id);
     return run_job(kind.save_task, [&] {
-        return serialize_saved_media(store_media_bytes(kind, call.shell, workflow_id, data, ext, name));
+        return serialize_saved_media(
+            store_media_bytes(kind, call.shell, workflow_id, data, ext, name));
     });
 }
 
@@ -44,9 +45,12 @@ Reply save_from_url(const MediaKind& kind, CommandCall& call) {
 
 std::vector<CommandEntry> media_commands(const MediaKind& kind) {
     return {
-        {kind.import_command, RunMode::Task, [&kind](CommandCall& call) { return save_by_path(kind, call); }},
-        {kind.bytes_command, RunMode::Task, [&kind](CommandCall& call) { return save_bytes(kind, call); }},
-        {kind.url_command, RunMode::Task, [&kind](CommandCall& call) { return save_from_url(kind, call); }},
+        {kind.import_command, RunMode::Task,
+         [&kind](CommandCall& call) { return save_by_path(kind, call); }},
+        {kind.bytes_command, RunMode::Task,
+         [&kind](CommandCall& call) { return save_bytes(kind, call); }},
+        {kind.url_command, RunMode::Task,
+         [&kind](CommandCall& call) { return save_from_url(kind, call); }},
     };
 }
 

@@ -14,9 +14,9 @@ std::filesystem::path media_folder(const MediaKind& kind, const ShellApi& shell,
 SavedMedia import_media_file(const MediaKind& kind, const ShellApi& shell,
                              std::string_view workflow_id, std::string_view source_path) {
     const std::string ext = extension_of_path(source_path, kind.import_default_ext);
-    const StoredFile stored = import_file_by_md5(media_folder(kind, shell, workflow_id),
-                                                 std::filesystem::path(source_path), ext,
-                                                 kind.messages());
+    const StoredFile stored =
+        import_file_by_md5(media_folder(kind, shell, workflow_id),
+                           std::filesystem::path(source_path), ext, kind.messages());
     return {stored.md5, ext, path_to_utf8_lossy(stored.path), last_name_component(source_path),
             stored.size};
 }
@@ -29,8 +29,8 @@ SavedMedia store_media_bytes(const MediaKind& kind, const ShellApi& shell,
     if (empty && !kind.empty_data_refusal.empty()) fail(std::string(kind.empty_data_refusal));
 
     const std::string stored_ext = bytes_extension(kind, ext);
-    const StoredFile stored =
-        store_bytes_by_md5(media_folder(kind, shell, workflow_id), content, stored_ext, kind.messages());
+    const StoredFile stored = store_bytes_by_md5(media_folder(kind, shell, workflow_id), content,
+                                                 stored_ext, kind.messages());
     return {stored.md5, stored_ext, path_to_utf8_lossy(stored.path),
             bytes_display_name(name, stored_ext, kind.default_name_stem), stored.size};
 }

@@ -27,7 +27,7 @@ struct MediaKind {
     std::string_view import_default_ext;
     std::string_view bytes_default_ext;
     ExtRule bytes_ext_rule;
-    std::string_view default_name_stem;  // the display name is "<stem>.<ext>"
+    std::string_view default_name_stem;   // the display name is "<stem>.<ext>"
     std::string_view empty_data_refusal;  // empty: empty data is stored like any other
 
     std::string_view create_folder_failed;

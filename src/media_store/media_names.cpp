@@ -7,9 +7,9 @@ namespace parvel {
 
 namespace {
 
-constexpr std::string_view kBadExtension = "非法的扩展名";
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
 
 std::string_view without_leading_dots(std::string_view text) {
     while (!text.empty() && text.front() == '.') text.remove_prefix(1);
@@ -36,7 +36,8 @@ std::string last_name_component(std::string_view path) {
 std::string extension_of_path(std::string_view path, std::string_view default_ext) {
     const std::string name = last_name_component(path);
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return std::string(default_ext);
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return std::string(default_ext);
     return to_lower_unicode(std::string_view(name).substr(dot + 1));
 }
 
@@ -51,7 +52,7 @@ std::string bytes_extension(const MediaKind& kind, std::string_view wished) {
         ext = std::string(without_leading_dots(lowered));
         if (ext.empty()) ext = kind.bytes_default_ext;
     }
-    if (!is_ascii_alnum(ext)) fail(std::string(kBadExtension));
+    if (!is_ascii_alnum(ext)) fail(std::string(kInvalidExtension));
     return ext;
 }
 

@@ -1,10 +1,13 @@
 #include "url_fetch/url_fetch.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
 #include "platform/http_client.hpp"
+#include "platform/memory.hpp"
 
 namespace parvel {
 
@@ -15,22 +18,32 @@ constexpr std::string_view kReadFailed = "读取下载数据失败";
 constexpr std::string_view kEmptyBody = "下载内容为空";
 constexpr std::chrono::seconds kFetchTimeout{120};
 
-// Blocks are filled to this size before the next one starts: memory stays within one block of
-// the body's size.
-constexpr size_t kBlockSize = 1 << 20;
+// Blocks double in size from the first to the largest, so that a small body takes little
+// memory and a large one few blocks; the largest are whole huge pages.
+constexpr size_t kFirstBlock = 64 * 1024;
+constexpr size_t kLargestBlock = 8 << 20;
+constexpr size_t kHugePage = 2 << 20;
 
 }  // namespace
+
+void DownloadedBody::add_block() {
+    const size_t capacity =
+        blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
+    const size_t alignment = capacity >= kHugePage ? kHugePage : alignof(std::max_align_t);
+    auto* data = static_cast<std::uint8_t*>(std::aligned_alloc(alignment, capacity));
+    if (data == nullptr) throw std::bad_alloc();
+    platform::prefer_huge_pages(data, capacity);
+    blocks_.push_back({Block::Data(data), capacity, 0});
+}
 
 void DownloadedBody::append(std::span<const std::uint8_t> piece) {
     size_ += piece.size();
     while (!piece.empty()) {
-        if (blocks_.empty() || blocks_.back().size() == kBlockSize) {
-            blocks_.emplace_back();
-            blocks_.back().reserve(kBlockSize);
-        }
-        Bytes& block = blocks_.back();
-        const size_t take = std::min(piece.size(), kBlockSize - block.size());
-        block.insert(block.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(take));
+        if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) add_block();
+        Block& block = blocks_.back();
+        const size_t take = std::min(piece.size(), block.capacity - block.used);
+        std::memcpy(block.data.get() + block.used, piece.data(), take);
+        block.used += take;
         piece = piece.subspan(take);
     }
 }
@@ -39,7 +52,7 @@ ContentPieces DownloadedBody::content() const {
     ContentPieces content;
     content.md5 = md5;
     content.pieces.reserve(blocks_.size());
-    for (const auto& block : blocks_) content.pieces.emplace_back(block);
+    for (const auto& block : blocks_) content.pieces.emplace_back(block.data.get(), block.used);
     return content;
 }
 
@@ -71,9 +84,10 @@ DownloadedBody download_body(const std::string& url, const DownloadPolicy& polic
         if (exchange.head.status >= 400) {
             fail(with_cause(policy.request_failed, platform::http_status_failure(exchange.head)));
         }
-        if (failure->kind == platform::HttpErrorKind::BodyTooLarge) fail(over_limit_message(policy.limit));
-        const auto action =
-            failure->stage == platform::HttpStage::Request ? policy.request_failed : policy.read_failed;
+        if (failure->kind == platform::HttpErrorKind::BodyTooLarge)
+            fail(over_limit_message(policy.limit));
+        const auto action = failure->stage == platform::HttpStage::Request ? policy.request_failed
+                                                                           : policy.read_failed;
         fail(with_cause(action, failure->description));
     }
     body.md5 = md5.final_hex();

@@ -2,6 +2,8 @@
 // Downloading a whole response body into memory for the media stores.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,10 +15,14 @@
 
 namespace parvel {
 
-// A downloaded body, kept in blocks so that a large body never needs one reallocated buffer,
-// with the MD5 computed as the bytes arrived.
+// A downloaded body, kept in blocks so that a large body is never copied into a larger buffer
+// (memory stays within one block of the body's size), with the MD5 computed as it arrived.
 class DownloadedBody {
-public:
+  public:
+    DownloadedBody() = default;
+    DownloadedBody(DownloadedBody&&) = default;
+    DownloadedBody& operator=(DownloadedBody&&) = default;
+
     void append(std::span<const std::uint8_t> piece);
     std::uint64_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -26,8 +32,19 @@ public:
     std::string md5;
     std::optional<std::string> content_type;  // the answer's Content-Type header, if any
 
-private:
-    std::vector<Bytes> blocks_;
+  private:
+    struct Block {
+        struct Free {
+            void operator()(std::uint8_t* p) const { std::free(p); }
+        };
+        using Data = std::unique_ptr<std::uint8_t[], Free>;
+        Data data;
+        size_t capacity = 0;
+        size_t used = 0;
+    };
+    void add_block();
+
+    std::vector<Block> blocks_;
     std::uint64_t size_ = 0;
 };
 

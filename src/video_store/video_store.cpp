@@ -38,7 +38,9 @@ const MediaKind& video_kind() {
     return kind;
 }
 
-std::vector<CommandEntry> video_store_commands() { return media_commands(video_kind()); }
+std::vector<CommandEntry> video_store_commands() {
+    return media_commands(video_kind());
+}
 
 SavedMedia store_video_bytes(const ShellApi& shell, std::string_view workflow_id,
                              std::span<const std::uint8_t> data, std::string_view ext,

@@ -158,6 +158,15 @@ TEST_F(HttpProbeLoopback, SendsTheMethodTheHeadersAndTheBody) {
     EXPECT_EQ(seen(r, "Content-Length"), std::vector<std::string>{"14"});
 }
 
+TEST_F(HttpProbeLoopback, BodyWithoutAContentTypeGoesWithoutOne) {
+    for (const char* method : {"POST", "PUT", "PATCH"}) {
+        SCOPED_TRACE(method);
+        const HttpProbeResponse r = probe(method, "/echo", {{"X-Trace", "1"}}, "a=1");
+        EXPECT_EQ(Json::parse(r.body)["body"], "a=1");
+        EXPECT_TRUE(seen(r, "Content-Type").empty());
+    }
+}
+
 TEST_F(HttpProbeLoopback, EmptyNullAndAbsentBodiesSendNoContent) {
     const struct {
         std::string method;

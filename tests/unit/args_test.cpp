@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ipc/args.hpp"
 #include "kit/error.hpp"
 
@@ -147,6 +149,38 @@ TEST(Bytes, LargeArrayReservesExactly) {
     ASSERT_EQ(b.size(), 100000u);
     EXPECT_EQ(b.capacity(), b.size());
     EXPECT_EQ(b[99999], 99999 % 256);
+}
+
+}  // namespace
+}  // namespace parvel
+
+namespace parvel {
+namespace {
+
+// Values of every shape around long plain stretches: the key scan must find each key's value
+// exactly as a full JSON parse does.
+TEST(Args, KeyScanAgreesWithAFullParse) {
+    std::mt19937 random(7);
+    auto word = [&](size_t length) {
+        std::string w;
+        const std::string alphabet = "ab1 ,:[]{}\\\"x";
+        for (size_t i = 0; i < length; ++i) w += alphabet[random() % alphabet.size()];
+        return w;
+    };
+    for (int round = 0; round < 200; ++round) {
+        Json doc = Json::object();
+        Json bytes = Json::array();
+        for (int i = 0; i < static_cast<int>(random() % 100); ++i) bytes.push_back(random() % 256);
+        doc["bytes"] = bytes;
+        doc["text"] = word(random() % 60);
+        doc["nested"] = Json::array({Json::object({{"k", word(random() % 40)}}), Json::array({1, Json::array()})});
+        doc["last"] = word(random() % 20);
+        Args a = args_of(doc.dump());
+        EXPECT_EQ(a.text("text"), doc["text"].get<std::string>());
+        EXPECT_EQ(a.json("nested"), doc["nested"]);
+        EXPECT_EQ(a.text("last"), doc["last"].get<std::string>());
+        EXPECT_EQ(a.bytes("bytes").size(), bytes.size());
+    }
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ TEST(Grants, LabelTimesOperation) {
         {"login-window", "updater|check", false},
         {"login-window", "store|close", false},
         {"main", "store|close", true},
+        {"wf-wf-1", "updater|close", true},
+        {"login-window", "updater|close", false},
         {"main", "dialog|confirm", true},
         // The player: events and its own focus only.
         {"fullscreen-window", "event|listen", true},
@@ -71,9 +73,10 @@ TEST(Grants, LabelTimesOperation) {
 }
 
 TEST(Grants, SetSizes) {
-    // The application pages' set, with the confirmation box as an operation of its own.
-    EXPECT_EQ(app_grants().operations_for("main").size(), 126u);
-    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 126u);
+    // The application pages' set, with the confirmation box as an operation of its own and the
+    // release of an update handle beside that of a store handle.
+    EXPECT_EQ(app_grants().operations_for("main").size(), 127u);
+    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 127u);
     EXPECT_EQ(app_grants().operations_for("login-window").size(), 17u);
     EXPECT_EQ(app_grants().operations_for("fullscreen-window").size(), 5u);
 }

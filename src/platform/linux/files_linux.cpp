@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class ReadOnlyFile {
-public:
+  public:
     explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -40,14 +40,14 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
 };
 
 // Hands filled buffers from the copying thread to a consumer thread and returns them once
 // consumed, so that reading and writing overlap the consumer's work.
 class PieceRelay {
-public:
+  public:
     PieceRelay(const BytesConsumer& consume, size_t buffer_count, size_t buffer_size)
         : consume_(consume), buffer_size_(buffer_size) {
         for (size_t i = 0; i < buffer_count; ++i) {
@@ -88,7 +88,7 @@ public:
         if (worker_.joinable()) worker_.join();
     }
 
-private:
+  private:
     struct Piece {
         size_t index;
         size_t size;
@@ -120,7 +120,8 @@ private:
     std::thread worker_;
 };
 
-constexpr size_t kCopyBufferSize = 1 << 20;
+// Large pieces keep the hand-overs between the two threads rare.
+constexpr size_t kCopyBufferSize = 4 << 20;
 constexpr size_t kCopyBufferCount = 4;
 
 }  // namespace

@@ -2,6 +2,7 @@
 // hop is checked (scheme, count, the caller's policy) and a redirect's own body never reaches
 // the caller.
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,16 +25,26 @@ void init_curl_once() {
 
 const char* kind_text(HttpErrorKind kind) {
     switch (kind) {
-        case HttpErrorKind::BadUrl: return "Bad URL";
-        case HttpErrorKind::UnknownScheme: return "Unknown Scheme";
-        case HttpErrorKind::DnsFailed: return "Dns Failed";
-        case HttpErrorKind::ConnectionFailed: return "Connection Failed";
-        case HttpErrorKind::TooManyRedirects: return "Too Many Redirects";
-        case HttpErrorKind::BadStatus: return "Bad Status";
-        case HttpErrorKind::BadHeader: return "Bad Header";
-        case HttpErrorKind::NetworkError: return "Network Error";
-        case HttpErrorKind::BodyTooLarge: return "Body Too Large";
-        case HttpErrorKind::Aborted: return "Aborted";
+        case HttpErrorKind::BadUrl:
+            return "Bad URL";
+        case HttpErrorKind::UnknownScheme:
+            return "Unknown Scheme";
+        case HttpErrorKind::DnsFailed:
+            return "Dns Failed";
+        case HttpErrorKind::ConnectionFailed:
+            return "Connection Failed";
+        case HttpErrorKind::TooManyRedirects:
+            return "Too Many Redirects";
+        case HttpErrorKind::BadStatus:
+            return "Bad Status";
+        case HttpErrorKind::BadHeader:
+            return "Bad Header";
+        case HttpErrorKind::NetworkError:
+            return "Network Error";
+        case HttpErrorKind::BodyTooLarge:
+            return "Body Too Large";
+        case HttpErrorKind::Aborted:
+            return "Aborted";
     }
     return "Network Error";
 }
@@ -55,7 +66,8 @@ bool iequals(std::string_view a, std::string_view b) {
 
 std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
         s.remove_suffix(1);
     }
     return s;
@@ -68,11 +80,14 @@ struct CurlText {
 
 // Parses `ref` (relative to `base` when given) into a normalised absolute URL whose scheme is
 // http or https.
-std::variant<std::string, HttpFailure> checked_url(const std::string* base, const std::string& ref) {
+std::variant<std::string, HttpFailure> checked_url(const std::string* base,
+                                                   const std::string& ref) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
     if (!url) return request_failure(ref, HttpErrorKind::BadUrl, "out of memory");
-    if (base != nullptr) curl_url_set(url.get(), CURLUPART_URL, base->c_str(), CURLU_NON_SUPPORT_SCHEME);
-    const CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, ref.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    if (base != nullptr)
+        curl_url_set(url.get(), CURLUPART_URL, base->c_str(), CURLU_NON_SUPPORT_SCHEME);
+    const CURLUcode rc =
+        curl_url_set(url.get(), CURLUPART_URL, ref.c_str(), CURLU_NON_SUPPORT_SCHEME);
     if (rc != CURLUE_OK) return request_failure({}, HttpErrorKind::BadUrl, curl_url_strerror(rc));
     CurlText scheme;
     CurlText full;
@@ -90,22 +105,30 @@ std::variant<std::string, HttpFailure> checked_url(const std::string* base, cons
     return std::string(full.text);
 }
 
-bool is_redirect_status(long status) { return status >= 300 && status <= 398; }
+bool is_redirect_status(long status) {
+    return status >= 300 && status <= 398;
+}
 
 HttpErrorKind kind_of(CURLcode rc) {
     switch (rc) {
-        case CURLE_UNSUPPORTED_PROTOCOL: return HttpErrorKind::UnknownScheme;
-        case CURLE_URL_MALFORMAT: return HttpErrorKind::BadUrl;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpErrorKind::UnknownScheme;
+        case CURLE_URL_MALFORMAT:
+            return HttpErrorKind::BadUrl;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: return HttpErrorKind::DnsFailed;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return HttpErrorKind::DnsFailed;
         case CURLE_COULDNT_CONNECT:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE: return HttpErrorKind::ConnectionFailed;
-        case CURLE_WEIRD_SERVER_REPLY: return HttpErrorKind::BadStatus;
-        default: return HttpErrorKind::NetworkError;
+        case CURLE_SSL_CACERT_BADFILE:
+            return HttpErrorKind::ConnectionFailed;
+        case CURLE_WEIRD_SERVER_REPLY:
+            return HttpErrorKind::BadStatus;
+        default:
+            return HttpErrorKind::NetworkError;
     }
 }
 
@@ -116,7 +139,8 @@ std::string curl_detail(CURLcode rc, const char* error_buffer) {
 }
 
 const std::string& user_agent() {
-    static const std::string agent = std::string("libcurl/") + curl_version_info(CURLVERSION_NOW)->version;
+    static const std::string agent =
+        std::string("libcurl/") + curl_version_info(CURLVERSION_NOW)->version;
     return agent;
 }
 
@@ -134,16 +158,18 @@ HttpRequest next_request(const HttpRequest& current, std::string url, long statu
 
 // One exchange: the hops of a redirect chain on one curl handle (its connections are reused).
 class Exchange {
-public:
+  public:
     Exchange(HttpRequest request, const HttpReceiver& receiver)
         : request_(std::move(request)), receiver_(receiver) {}
 
     HttpExchange run() {
         init_curl_once();
         HttpExchange result;
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                 curl_easy_cleanup);
         if (!curl) {
-            result.failure = request_failure({}, HttpErrorKind::NetworkError, "cannot create a handle");
+            result.failure =
+                request_failure({}, HttpErrorKind::NetworkError, "cannot create a handle");
             return result;
         }
         auto first = checked_url(nullptr, request_.url);
@@ -169,7 +195,7 @@ public:
         return result;
     }
 
-private:
+  private:
     struct Hop {
         long status = 0;
         std::vector<HttpHeader> headers;
@@ -181,7 +207,8 @@ private:
         hop_ = Hop{};
         error_buffer_[0] = '\0';
         curl_easy_reset(curl);
-        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr,
+                                                                            curl_slist_free_all);
         if (auto failure = configure(curl, headers)) return failure;
         const CURLcode rc = curl_easy_perform(curl);
         if (stop_) return std::exchange(stop_, std::nullopt);
@@ -198,7 +225,8 @@ private:
             return request_failure(request_.url, kind, detail);
         }
         if (!hop_.final && !hop_.redirect) {
-            return request_failure(request_.url, HttpErrorKind::BadStatus, "no answer was received");
+            return request_failure(request_.url, HttpErrorKind::BadStatus,
+                                   "no answer was received");
         }
         return std::nullopt;
     }
@@ -220,10 +248,14 @@ private:
 
         // No "Expect: 100-continue" round trip before a large body.
         headers.reset(curl_slist_append(nullptr, "Expect:"));
+        bool has_content_type = false;
         for (const auto& h : request_.headers) {
             const std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
             headers.reset(curl_slist_append(headers.release(), line.c_str()));
+            has_content_type = has_content_type || strcasecmp(h.name.c_str(), "Content-Type") == 0;
         }
+        // A body goes out with the type the caller named, or none: never libcurl's form default.
+        if (!has_content_type) headers.reset(curl_slist_append(headers.release(), "Content-Type:"));
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
         if (request_.method == "GET" && request_.body.empty()) {
@@ -268,7 +300,9 @@ private:
         if (line.starts_with("HTTP/")) {
             hop_.headers.clear();
             const size_t space = line.find(' ');
-            hop_.status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+            hop_.status = space == std::string_view::npos
+                              ? 0
+                              : std::atol(std::string(line.substr(space + 1, 3)).c_str());
             return true;
         }
         if (line == "\r\n" || line == "\n") return end_of_head();
@@ -292,8 +326,9 @@ private:
         const auto location = head.header("location");
         if (is_redirect_status(head.status) && location) {
             if (redirects_ >= request_.max_redirects) {
-                stop_ = request_failure({}, HttpErrorKind::TooManyRedirects,
-                                        "reached max redirects (" + std::to_string(redirects_ + 1) + ")");
+                stop_ = request_failure(
+                    {}, HttpErrorKind::TooManyRedirects,
+                    "reached max redirects (" + std::to_string(redirects_ + 1) + ")");
                 return false;
             }
             auto target = checked_url(&request_.url, *location);
@@ -304,7 +339,8 @@ private:
             HttpRequest next = next_request(request_, std::get<std::string>(target), head.status);
             const RedirectHop hop{request_.url, next.url, head.status, redirects_ + 1};
             if (!request_.on_redirect || request_.on_redirect(hop, next)) {
-                if (auto checked = checked_url(nullptr, next.url); std::holds_alternative<HttpFailure>(checked)) {
+                if (auto checked = checked_url(nullptr, next.url);
+                    std::holds_alternative<HttpFailure>(checked)) {
                     stop_ = std::get<HttpFailure>(std::move(checked));
                     return false;
                 }
@@ -325,9 +361,9 @@ private:
     bool on_body_piece(const std::uint8_t* data, size_t n) {
         if (!hop_.final) return true;  // a redirect's own body
         if (n > request_.max_body_bytes - received_) {
-            stop_ = HttpFailure{HttpStage::Body, HttpErrorKind::BodyTooLarge,
-                                "the body is larger than " + std::to_string(request_.max_body_bytes) +
-                                    " bytes"};
+            stop_ = HttpFailure{
+                HttpStage::Body, HttpErrorKind::BodyTooLarge,
+                "the body is larger than " + std::to_string(request_.max_body_bytes) + " bytes"};
             return false;
         }
         received_ += n;

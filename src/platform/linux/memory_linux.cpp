@@ -1,0 +1,17 @@
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include "platform/memory.hpp"
+
+namespace parvel::platform {
+
+void prefer_huge_pages(void* data, size_t size) {
+    constexpr std::uintptr_t kHugePage = 2 << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end <= begin) return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace parvel::platform

@@ -1,0 +1,111 @@
+#pragma once
+// The "BLK2" text block index: little-endian 32-bit words, a 6-word header and, in the full form,
+// 9 words per block. The builder writes it through BlockIndexWriter; tests, benchmarks and any
+// other reader go through read_block_index, which refuses what the page would refuse.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "ipc/args.hpp"
+#include "kit/expected.hpp"
+
+namespace parvel {
+
+inline constexpr std::uint32_t kBlockIndexMagic = 0x324b4c42;  // "BLK2"
+inline constexpr std::uint32_t kBlockIndexFieldsPerEntry = 9;
+inline constexpr std::size_t kBlockIndexHeaderBytes = 24;
+inline constexpr std::size_t kBlockIndexEntryBytes = 36;
+// Past this many blocks the index is the header alone.
+inline constexpr std::size_t kBlockIndexEntryLimit = 1'000'000;
+// Bit 0 of `flags`: the block goes on in the next entry.
+inline constexpr std::uint32_t kBlockContinues = 1;
+
+enum class BlockKind : std::uint32_t {
+    Paragraph = 0,
+    Heading = 1,
+    List = 2,
+    Quote = 3,
+    Code = 4,
+    Rule = 5,
+    Table = 6,
+};
+inline constexpr std::uint32_t kBlockKindCount = 7;
+
+struct BlockIndexEntry {
+    std::uint32_t byte_start = 0;
+    std::uint32_t byte_len = 0;
+    std::uint32_t cu_start = 0;
+    std::uint32_t cu_len = 0;
+    std::uint32_t line_count = 0;
+    std::uint32_t char_count = 0;
+    std::uint32_t non_ascii_count = 0;
+    BlockKind kind = BlockKind::Paragraph;
+    std::uint32_t flags = 0;
+
+    bool operator==(const BlockIndexEntry&) const = default;
+};
+
+struct BlockIndexHeader {
+    std::uint32_t magic = kBlockIndexMagic;
+    std::uint32_t fields_per_entry = kBlockIndexFieldsPerEntry;
+    std::uint32_t count = 0;
+    std::uint32_t total_bytes = 0;
+    std::uint32_t total_cu = 0;
+    std::uint32_t total_non_ascii = 0;
+
+    bool is_summary() const { return fields_per_entry == 0; }
+    bool operator==(const BlockIndexHeader&) const = default;
+};
+
+// Whole-file figures that only the summary form carries.
+struct BlockIndexTotals {
+    std::uint64_t bytes = 0;
+    std::uint64_t cu = 0;
+    std::uint64_t non_ascii = 0;
+};
+
+// Appends entries straight into the answer's bytes, so the index is held once.
+class BlockIndexWriter {
+  public:
+    BlockIndexWriter();
+
+    // Room for this many entries up front: growing by copies costs more than the scan itself
+    // on large texts, and room that is never written is never backed by memory.
+    void reserve_entries(std::size_t count);
+    void add(const BlockIndexEntry& entry);
+    std::size_t entry_count() const;
+    // Clears bit 0 of the last entry's flags (its continuation turned out empty).
+    void end_last_continuation();
+    // Drops every entry and gives their memory back.
+    void discard_entries();
+
+    // The full form: the header (counts clamped to 32 bits) and the entries.
+    Bytes finish_full(std::uint64_t block_count) &&;
+    // The summary form: the header alone.
+    Bytes finish_summary(std::uint64_t block_count, const BlockIndexTotals& totals) &&;
+
+  private:
+    void write_header(const BlockIndexHeader& header);
+    Bytes out_;  // header and entries; grown in steps, trimmed to `used_` at the end
+    std::size_t used_ = kBlockIndexHeaderBytes;
+};
+
+// A validated index over bytes that the caller keeps alive.
+class BlockIndexView {
+  public:
+    const BlockIndexHeader& header() const { return header_; }
+    // Entries present: `count` in the full form, none in the summary form.
+    std::size_t entry_count() const { return entries_.size() / kBlockIndexEntryBytes; }
+    BlockIndexEntry entry(std::size_t i) const;
+
+  private:
+    friend Expected<BlockIndexView> read_block_index(std::span<const std::uint8_t> bytes);
+    BlockIndexHeader header_;
+    std::span<const std::uint8_t> entries_;
+};
+
+// Refuses, as the page does, an index shorter than its header, with another magic, with a
+// `fieldsPerEntry` other than 0 or 9, or (full form) shorter than its entries.
+Expected<BlockIndexView> read_block_index(std::span<const std::uint8_t> bytes);
+
+}  // namespace parvel

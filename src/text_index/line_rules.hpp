@@ -1,0 +1,41 @@
+#pragma once
+// The Markdown-like tests the block index applies to single lines. `content` is a line without
+// its line feed and without one trailing carriage return.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "text_index/block_index_format.hpp"
+
+namespace parvel {
+
+// Empty, or only spaces and tabs.
+bool is_blank_line(std::string_view content);
+// The first byte is a space or a tab.
+bool starts_with_whitespace(std::string_view content);
+
+// A run of backticks or tildes; `length` 0 when the line has none that opens a fence. Small
+// enough to travel in a register: the builder asks this of every line.
+struct FenceRun {
+    char ch = '`';
+    std::uint32_t length = 0;
+
+    explicit operator bool() const { return length != 0; }
+};
+
+// At most three leading spaces or tabs, then three or more backticks or tildes.
+FenceRun fence_run(std::string_view content);
+// At most three leading spaces or tabs, a run of the fence's character at least as long as the
+// fence, then only spaces, tabs or carriage returns.
+bool closes_fence(std::string_view content, const FenceRun& fence);
+
+// The kind a non-fence line gives the block it opens, by its own bytes: code, quote, heading,
+// rule or list; Paragraph when none applies (the caller then tries the table rule).
+BlockKind opening_kind(std::string_view content);
+
+// Could be a table's header row: holds a '|'.
+bool may_open_table(std::string_view content);
+// At least one '-' and one '|', and nothing but spaces, tabs, '-', ':' and '|'.
+bool is_table_delimiter_row(std::string_view line);
+
+}  // namespace parvel

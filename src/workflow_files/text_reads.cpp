@@ -1,0 +1,73 @@
+// read_text_file, read_text_range and file_sizes: files anywhere on disk, by the paths the page
+// gives.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "kit/text.hpp"
+#include "platform/file_access.hpp"
+#include "platform/files.hpp"
+#include "platform/mapped_file.hpp"
+#include "workflow_files/command_fns.hpp"
+#include "workflow_files/messages.hpp"
+
+namespace parvel::workflow_files {
+namespace {
+
+using namespace workflow_files_text;
+
+constexpr std::uint64_t kMaxRangeBytes = 16 * 1024 * 1024;
+
+std::string read_range(const std::string& path, std::uint64_t start, std::uint64_t len) {
+    auto file = platform::FileReader::open(path);
+    if (!file) fail(with_cause(kOpenFailed, file.error()));
+    const auto size = file->size();
+    if (!size) fail(with_cause(kMetadataFailed, size.error()));
+    if (start >= *size) return {};
+    if (auto at = file->seek(start); !at) fail(with_cause(kSeekFailed, at.error()));
+    const auto count = static_cast<std::size_t>(std::min(len, *size - start));
+    if (count == 0) return {};
+    std::string bytes(count, '\0');
+    const auto read = file->read_up_to(bytes.data(), count);
+    if (!read) fail(with_cause(kReadFailed, read.error()));
+    if (*read < count) fail(with_cause(kReadFailed, kFileShrank));
+    return utf8_lossy(bytes);
+}
+
+}  // namespace
+
+Reply read_text_file(CommandCall& call) {
+    const std::string path = call.args.text("path");
+    return run_job(kReadTask, [&]() -> Reply {
+        auto file = platform::MappedFile::open(path);
+        if (!file) fail(with_cause(kReadFileFailed, file.error()));
+        if (!is_valid_utf8(file->bytes())) fail(with_cause(kReadFileFailed, kNotUtf8));
+        std::string text(file->bytes());
+        if (file->truncated()) fail(with_cause(kReadFileFailed, kFileShrank));
+        return Json(std::move(text));
+    });
+}
+
+Reply read_text_range(CommandCall& call) {
+    const std::string path = call.args.text("path");
+    const std::uint64_t start = call.args.unsigned_integer("start");
+    const std::uint64_t len = call.args.unsigned_integer("len");
+    if (len > kMaxRangeBytes) fail(std::string(kRangeTooLarge));
+    return run_job(kReadTask, [&]() -> Reply { return Json(read_range(path, start, len)); });
+}
+
+Reply file_sizes(CommandCall& call) {
+    const std::vector<std::string> paths = call.args.text_list("paths");
+    // Sizes only guide the page; a failed job answers no sizes rather than an error.
+    try {
+        Json sizes = Json::array();
+        for (const auto& path : paths) {
+            sizes.push_back(platform::metadata_size(path).value_or(0));
+        }
+        return sizes;
+    } catch (...) {
+        return Json::array();
+    }
+}
+
+}  // namespace parvel::workflow_files

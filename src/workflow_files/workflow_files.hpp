@@ -1,0 +1,13 @@
+#pragma once
+// Commands that read, measure, copy and delete files and remove whole workflows.
+#include <vector>
+
+#include "lib/command.hpp"
+
+namespace parvel {
+
+// read_text_file, read_text_range, file_sizes, text_block_index, delete_media_file,
+// copy_media_file and remove_workflow.
+std::vector<CommandEntry> workflow_files_commands();
+
+}  // namespace parvel

@@ -1,0 +1,148 @@
+// Import by path through the application's dispatcher: `save_image`, `save_video`, `save_audio`.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "kit/digest.hpp"
+#include "kit/json_write.hpp"
+#include "support/test_env.hpp"
+
+namespace parvel {
+namespace {
+namespace fs = std::filesystem;
+
+class MediaImport : public ::testing::Test {
+  protected:
+    fs::path workflow() const { return f.data_dir() / "canvases" / "wf-1"; }
+
+    std::string source(const std::string& name, const std::string& content) {
+        const fs::path path = f.dir / "src" / name;
+        test::write_file(path, content);
+        return path.string();
+    }
+
+    Json import(const std::string& command, const std::string& source_path) {
+        const Answer a = f.call(
+            command, to_json_text(Json{{"workflowId", "wf-1"}, {"sourcePath", source_path}}));
+        EXPECT_EQ(a.kind, Answer::Kind::Json) << a.text;
+        return a.kind == Answer::Kind::Json ? Json::parse(a.text) : Json();
+    }
+
+    std::vector<std::string> names_in(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::ShellFixture f;
+};
+
+TEST_F(MediaImport, VideoKeepsItsDisplayNameAndLowerCasesTheExtension) {
+    const std::string content = "not really a video";
+    const Json answer = import("save_video", source("Intro.MP4", content));
+    const std::string md5 = md5_hex(content);
+    const fs::path stored = workflow() / "videos" / (md5 + ".mp4");
+    EXPECT_EQ(to_json_text(answer), to_json_text(Json{{"md5", md5},
+                                                      {"ext", "mp4"},
+                                                      {"path", stored.string()},
+                                                      {"name", "Intro.MP4"},
+                                                      {"size", content.size()}}));
+    EXPECT_EQ(names_in(workflow() / "videos"), std::vector<std::string>{md5 + ".mp4"});
+    EXPECT_EQ(test::read_file(stored), content);
+}
+
+TEST_F(MediaImport, EachKindHasItsFolderAndDefaultExtension) {
+    struct Case {
+        const char* command;
+        const char* file;
+        const char* folder;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"save_audio", "voice", "audio", "mp3"},
+        {"save_image", ".png", "images", "png"},
+        {"save_video", "take.", "videos", "mp4"},
+        {"save_image", "photo.JPEG", "images", "jpeg"},
+        {"save_video", "backup.tar.GZ", "videos", "gz"},
+        {"save_video", "still.png", "videos", "png"},
+    };
+    for (const auto& c : cases) {
+        const std::string content = std::string("content of ") + c.command + c.file;
+        const Json answer = import(c.command, source(c.file, content));
+        EXPECT_EQ(answer["ext"], c.ext) << c.file;
+        EXPECT_EQ(answer["name"], c.file);
+        EXPECT_EQ(answer["path"],
+                  (workflow() / c.folder / (md5_hex(content) + "." + c.ext)).string());
+        EXPECT_TRUE(fs::is_regular_file(answer["path"].get<std::string>())) << c.file;
+    }
+}
+
+TEST_F(MediaImport, SecondImportAnswersTheSameRecordAndLeavesTheFileAlone) {
+    const std::string path = source("Song.mp3", std::string(3 << 20, 's'));
+    const Json first = import("save_audio", path);
+    const fs::path stored = first["path"].get<std::string>();
+    const auto stamp = fs::last_write_time(stored);
+
+    EXPECT_EQ(import("save_audio", path), first);
+    EXPECT_EQ(fs::last_write_time(stored), stamp);
+    // Importing the stored file itself answers it too, with its own name.
+    const Json itself = import("save_audio", stored.string());
+    EXPECT_EQ(itself["path"], first["path"]);
+    EXPECT_EQ(itself["size"], first["size"]);
+    EXPECT_EQ(names_in(workflow() / "audio"), std::vector<std::string>{stored.filename()});
+}
+
+TEST_F(MediaImport, ReadOnlySourceGivesAWritableStoredFile) {
+    const std::string path = source("locked.png", "pixels");
+    ::chmod(path.c_str(), 0444);
+    const fs::path stored = import("save_image", path)["path"].get<std::string>();
+    EXPECT_NE(fs::status(stored).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST_F(MediaImport, MissingSourceLeavesAnEmptyMediaFolder) {
+    const Answer a = f.call(
+        "save_video",
+        to_json_text(Json{{"workflowId", "wf-1"}, {"sourcePath", (f.dir / "nope.mp4").string()}}));
+    EXPECT_EQ(a.kind, Answer::Kind::Error);
+    EXPECT_EQ(a.text, "保存视频失败: No such file or directory (os error 2)");
+    ASSERT_TRUE(fs::is_directory(workflow() / "videos"));
+    EXPECT_TRUE(names_in(workflow() / "videos").empty());
+}
+
+TEST_F(MediaImport, ArgumentsAndWorkflowIdAreCheckedBeforeAnythingIsTouched) {
+    const std::string path = source("a.mp4", "x");
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"{}",
+         "invalid args `workflowId` for command `save_video`: command save_video missing required "
+         "key workflowId"},
+        {R"({"workflowId":"wf-1"})",
+         "invalid args `sourcePath` for command `save_video`: command save_video missing required "
+         "key sourcePath"},
+        {R"({"workflowId":"wf-1","sourcePath":null})",
+         "invalid args `sourcePath` for command `save_video`: invalid type: null, expected a "
+         "string"},
+        {to_json_text(Json{{"workflowId", "wf-1a2"}, {"sourcePath", path}}), "非法的 workflow_id"},
+        {to_json_text(Json{{"workflowId", "wf-"}, {"sourcePath", path}}), "非法的 workflow_id"},
+    };
+    for (const auto& c : cases) {
+        const Answer a = f.call("save_video", c.args);
+        EXPECT_EQ(a.kind, Answer::Kind::Error) << c.args;
+        EXPECT_EQ(a.text, c.error) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+}
+
+TEST_F(MediaImport, NewWorkflowGetsItsFolders) {
+    const Answer a = f.call(
+        "save_image",
+        to_json_text(Json{{"workflowId", "wf-20240101"}, {"sourcePath", source("p.png", "img")}}));
+    ASSERT_EQ(a.kind, Answer::Kind::Json) << a.text;
+    EXPECT_TRUE(fs::is_directory(f.data_dir() / "canvases" / "wf-20240101" / "images"));
+}
+
+}  // namespace
+}  // namespace parvel
