@@ -9,6 +9,8 @@ PACKAGES=(
   # native libraries
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libbrotli-dev zlib1g-dev libicu-dev
   libzip-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  # the asset:// media source that WebKit's web processes load; H.264 playback in <video>
+  libgstreamer1.0-dev gstreamer1.0-libav
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   ffmpeg xvfb xauth openbox webkit2gtk-driver x11-utils xclip minisign zip unzip

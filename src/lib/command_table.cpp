@@ -14,6 +14,7 @@
 #include "video_store/video_jobs.hpp"
 #include "video_store/video_poster.hpp"
 #include "video_store/video_store.hpp"
+#include "window_cmds/window_commands.hpp"
 #include "workflow_files/workflow_files.hpp"
 
 namespace parvel {
@@ -24,6 +25,7 @@ std::vector<CommandEntry> application_commands() {
         for (auto& e : entries) all.push_back(std::move(e));
     };
     add(workflow_commands());
+    add(window_cmds_commands());
     add(image_store_commands());
     add(video_store_commands());
     add(audio_store_commands());

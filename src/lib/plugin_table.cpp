@@ -1,10 +1,13 @@
 #include "lib/plugin_table.hpp"
 
 #include "config/app_config.hpp"
+#include "dialogs/dialog_plugin.hpp"
 #include "kv_store/store_plugin.hpp"
 #include "lib/app_identity.hpp"
 #include "lib/run.hpp"
+#include "opener/opener_plugin.hpp"
 #include "platform/paths.hpp"
+#include "process_plugin/process_plugin.hpp"
 #include "single_instance/single_instance_plugin.hpp"
 #include "updater/http_update_transport.hpp"
 #include "updater/updater_plugin.hpp"
@@ -12,7 +15,7 @@
 namespace parvel {
 
 // Order matters: single instance first, so that a second launch ends before anything else
-// starts. Then, as they are built: updater, process, opener, key-value store, dialogs.
+// starts. Then updater, process, opener, key-value store, dialogs.
 std::vector<std::unique_ptr<Plugin>> app_plugins() {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<SingleInstancePlugin>(on_second_instance));
@@ -21,7 +24,10 @@ std::vector<std::unique_ptr<Plugin>> app_plugins() {
         updater_config_from(config::updater_settings(), kAppVersion, platform::executable_dir(),
                             platform::temp_dir()),
         std::make_shared<HttpUpdateTransport>())));
+    plugins.push_back(std::make_unique<ProcessPlugin>());
+    plugins.push_back(std::make_unique<OpenerPlugin>());
     plugins.push_back(std::make_unique<StorePlugin>());
+    plugins.push_back(std::make_unique<DialogPlugin>());
     return plugins;
 }
 

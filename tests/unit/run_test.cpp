@@ -54,7 +54,8 @@ TEST(Run, StartsHiddenFramelessMainAndShowsItFromTheSetupHook) {
     EXPECT_EQ(f.run_capturing(err), 0);
     EXPECT_EQ(f.stack_size, 8u * 1024 * 1024);
     EXPECT_EQ(f.invoke_key.size(), 20u);
-    EXPECT_EQ(f.plugin_names, (std::vector<std::string>{"single-instance", "updater", "store"}));
+    EXPECT_EQ(f.plugin_names,
+              (std::vector<std::string>{"single-instance", "updater", "process", "opener", "store", "dialog"}));
     auto main = f.shell->memory_window("main");
     ASSERT_TRUE(main);
     const auto state = main->state();

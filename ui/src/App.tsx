@@ -1,6 +1,7 @@
 // Chooses what the page shows by the label of the window that shows it. The real screens
 // (application, login, player) replace these placeholders as they are built.
 import { AppToaster } from "../shell";
+import { PlayerPage } from "./PlayerPage";
 
 /** The kinds of page, by window label. */
 export type PageKind = "app" | "login" | "player";
@@ -22,7 +23,7 @@ export function App({ label = currentLabel() }: { label?: string }) {
   return (
     <>
       <div data-page={kind} data-label={label}>
-        {kind === "login" ? "登录" : kind === "player" ? "全屏播放" : "Parvel 2"}
+        {kind === "login" ? "登录" : kind === "player" ? <PlayerPage /> : "Parvel 2"}
       </div>
       <AppToaster />
     </>

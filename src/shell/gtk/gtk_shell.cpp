@@ -4,12 +4,15 @@
 
 #include "config/grants.hpp"
 #include "lib/app_identity.hpp"
+#include "opener/default_program.hpp"
 #include "platform/paths.hpp"
 #include "runtime/elastic_pool.hpp"
 #include "shell/asset_resolver.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/core_plugins.hpp"
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/media_environment.hpp"
 #include "shell/memory_shell.hpp"
 
 namespace parvel::gtk {
@@ -105,6 +108,7 @@ Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext contex
 }
 
 Status GtkShell::start_web_context() {
+    prepare_media_environment(app_data_dir());
     const std::string data = webkit_data_dir().string();
     const std::string cache = webkit_cache_dir().string();
     WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
@@ -116,6 +120,7 @@ Status GtkShell::start_web_context() {
     webkit_web_context_register_uri_scheme(web_context_, kScheme, on_app_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    register_asset_scheme(web_context_, [this] { return app_data_dir(); });
     if (options_.automation) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -233,9 +238,12 @@ void GtkShell::window_destroyed(const std::string& label) {
     if (last) g_main_loop_quit(loop_);
 }
 
-void GtkShell::external_navigation(const std::string&, const std::string&) {
-    // Web links will go to the opener plug-in's default program; until it exists they are only
-    // kept out of the view.
+void GtkShell::external_navigation(const std::string& label, const std::string& uri) {
+    // Web links go to the default program, for the windows whose grants let them open that
+    // address; the others' links only stay out of the view.
+    auto permission = context_.grants->check(label, "opener|open_url");
+    if (!permission || !permission->allows("url", uri)) return;
+    runtime().spawn([uri] { (void)open_with_program(uri); });
 }
 
 std::shared_ptr<GtkWindowRecord> GtkShell::record_of_view(WebKitWebView* view) {

@@ -7,8 +7,27 @@
 #include <cstring>
 
 #include "config/context.hpp"
+#include "dialogs/scripted_dialogs.hpp"
 #include "lib/run.hpp"
+#include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+
+namespace {
+
+// The dialogs of the program: GTK's, or in builds with test seams the scripted answers that a
+// test names in the environment.
+void install_dialogs(parvel::ShellApi& shell) {
+#if PARVEL_TEST_SEAMS
+    if (auto scripted = parvel::scripted_dialogs_from_env()) {
+        std::fprintf(stderr, "[dialogs] answering dialogs from the script named by %s\n", parvel::kDialogScriptEnv);
+        parvel::set_dialog_backend(std::move(scripted));
+        return;
+    }
+#endif
+    parvel::set_dialog_backend(std::make_shared<parvel::gtk::GtkDialogs>(shell));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     parvel::gtk::ShellOptions options;
@@ -21,7 +40,9 @@ int main(int argc, char** argv) {
     deps.build_app = [options, &argc, &argv](parvel::AppParts parts,
                                              parvel::AppContext context) -> parvel::Expected<std::unique_ptr<parvel::App>> {
         if (!gtk_init_check(&argc, &argv)) return parvel::Failure{"cannot open the display"};
-        return parvel::gtk::GtkShell::build(std::move(parts), std::move(context), options);
+        auto app = parvel::gtk::GtkShell::build(std::move(parts), std::move(context), options);
+        if (app) install_dialogs((*app)->shell());
+        return app;
     };
     std::exit(parvel::run(deps));
 }

@@ -59,9 +59,12 @@ export async function launch(dirs, extraEnv = {}) {
   const port = await freePort();
   const driverProcess = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: { ...appEnv(dirs), ...extraEnv },
-    stdio: ["ignore", "ignore", "pipe"],
+    stdio: ["ignore", "pipe", "pipe"],
   });
   let driverLog = "";
+  // The application inherits the driver's streams: its diagnostic lines arrive here.
+  let output = "";
+  driverProcess.stdout.on("data", (chunk) => (output += chunk));
   driverProcess.stderr.on("data", (chunk) => (driverLog += chunk));
   await waitForPort(port, driverProcess);
   const driver = await new Builder()
@@ -77,6 +80,7 @@ export async function launch(dirs, extraEnv = {}) {
     driver,
     dirs,
     log: () => driverLog,
+    output: () => output,
     async stop() {
       try {
         await driver.quit();

@@ -1,0 +1,112 @@
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { BUILD_DIR, appTest, call, eventually } from "./support/app.mjs";
+
+// The stand-in default-program launcher records its calls; scripted dialogs answer in order.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-facilities-"));
+const opened = path.join(scratch, "xdg-open.jsonl");
+const dialogScript = path.join(scratch, "dialogs.jsonl");
+const env = {
+  PATH: `${path.join(BUILD_DIR, "fakes", "xdg-open")}:${process.env.PATH}`,
+  FAKE_XDG_OPEN_RECORD: opened,
+  PARVEL_TEST_DIALOG_SCRIPT: dialogScript,
+};
+
+const launches = () =>
+  fs.existsSync(opened) ? fs.readFileSync(opened, "utf8").trim().split("\n").filter(Boolean).map((l) => JSON.parse(l).args) : [];
+
+appTest(
+  "the opener hands web addresses and paths to the default program, and nothing else",
+  async ({ driver, dirs }) => {
+    fs.rmSync(opened, { force: true });
+    assert.equal((await call(driver, "plugin:opener|open_url", { url: "https://example.com/a?b=1" })).text, "null");
+    const file = await call(driver, "plugin:opener|open_url", { url: "file:///etc/passwd" });
+    assert.equal(file.status, 400);
+    assert.equal(file.text, "不允许打开此地址: file:///etc/passwd");
+    assert.equal((await call(driver, "plugin:opener|open_path", { path: dirs.dataFolder })).text, "null");
+    await eventually(() => launches().length === 2, "two launches");
+    assert.deepEqual(launches().sort(), [["https://example.com/a?b=1"], [dirs.dataFolder]].sort());
+
+    // A link meant for a new window, and a link followed in place: both leave the view alone.
+    await driver.executeScript(`
+      const link = document.createElement("a");
+      link.href = "https://example.com/new";
+      link.target = "_blank";
+      link.textContent = "new";
+      document.body.appendChild(link);
+      link.click();
+      location.href = "http://example.com/in-place";`);
+    await eventually(() => launches().length === 4, "the links to reach the default program");
+    assert.deepEqual(launches().slice(2).sort(), [["http://example.com/in-place"], ["https://example.com/new"]]);
+    assert.match(await driver.executeScript("return location.href"), /^app:\/\/localhost\//);
+  },
+  { env },
+);
+
+appTest(
+  "dialogs answer the page, alert and confirm included",
+  async ({ driver }) => {
+    fs.rmSync(`${dialogScript}.requests`, { force: true });
+    fs.writeFileSync(dialogScript, ['"/media/a.mp4"', '["/m/1.png","/m/2.png"]', "null", "true", "0"].join("\n") + "\n");
+    const open = await call(driver, "plugin:dialog|open", {
+      options: { title: "上传", filters: [{ name: "视频", extensions: ["mp4"] }] },
+    });
+    assert.equal(JSON.parse(open.text), "/media/a.mp4");
+    assert.deepEqual(JSON.parse((await call(driver, "plugin:dialog|open", { options: { multiple: true } })).text), [
+      "/m/1.png",
+      "/m/2.png",
+    ]);
+    assert.equal(JSON.parse((await call(driver, "plugin:dialog|save", { options: { defaultPath: "a.json" } })).text), null);
+    assert.equal(await driver.executeAsyncScript("const done = arguments[0]; window.confirm('sure?').then(done);"), true);
+    await driver.executeScript("window.alert('done')");
+    const requests = await eventually(() => {
+      const text = fs.existsSync(`${dialogScript}.requests`) ? fs.readFileSync(`${dialogScript}.requests`, "utf8") : "";
+      const lines = text.trim().split("\n").filter(Boolean);
+      return lines.length === 5 && lines.map((l) => JSON.parse(l));
+    }, "five dialogs");
+    assert.deepEqual(
+      requests.map((r) => [r.kind, r.owner]),
+      [["open", "main"], ["open", "main"], ["save", "main"], ["confirm", "main"], ["message", "main"]],
+    );
+    assert.deepEqual(requests[0].options.filters, [{ name: "视频", extensions: ["mp4"] }]);
+    assert.equal(requests[3].options.message, "sure?");
+    assert.equal(requests[4].options.message, "done");
+  },
+  { env },
+);
+
+appTest(
+  "restart ends the application and starts the installed executable once it has ended",
+  async (app) => {
+    const { driver, dirs } = app;
+    const before = instancesOf(dirs);
+    assert.equal(before.length, 1);
+    await call(driver, "plugin:process|restart").catch(() => {});
+    const relaunched = await eventually(() => {
+      const now = instancesOf(dirs);
+      return now.length === 1 && now[0] !== before[0] && now[0];
+    }, "a new instance in place of the old one", 20000);
+    process.kill(relaunched, "SIGTERM");
+    await eventually(() => instancesOf(dirs).length === 0, "the new instance to end");
+  },
+  { env },
+);
+
+/** Pids of the application running with this test's runtime folder. */
+function instancesOf(dirs) {
+  const pids = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) !== path.join(BUILD_DIR, "parvel2")) continue;
+      const environ = fs.readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
+      const state = fs.readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1]?.[0];
+      if (environ.includes(`XDG_RUNTIME_DIR=${dirs.runtime}`) && state !== "Z") pids.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids;
+}

@@ -1,0 +1,19 @@
+#include "support/plugin_call.hpp"
+
+#include <future>
+
+#include "config/grants.hpp"
+
+namespace parvel::test {
+
+Answer call_plugin(const PluginRegistry& registry, ShellApi& shell, const std::string& label,
+                   const std::string& command, const std::string& json_args) {
+    auto answered = std::make_shared<std::promise<Answer>>();
+    auto answer = answered->get_future();
+    Invoke invoke{command, Args::from_json(json_args), label, {}, &shell};
+    invoke.responder = Responder([answered](Answer a) { answered->set_value(std::move(a)); }, command);
+    registry.invoke(config::app_grants(), std::move(invoke));
+    return answer.get();
+}
+
+}  // namespace parvel::test
