@@ -16,7 +16,9 @@ appTest(
   async ({ driver, dirs }) => {
     assert.equal(await driver.getTitle(), "Parvel 2");
     assert.equal(await driver.executeScript("return window.__PARVEL__.label"), "main");
-    assert.equal(await driver.executeScript("return document.querySelector('[data-page]').dataset.page"), "app");
+    // The root is drawn once the page's start-up has opened its stores.
+    const pageKind = () => driver.executeScript("return document.querySelector('[data-page]')?.dataset.page");
+    assert.equal(await eventually(pageKind, "the page's root"), "app");
     const rect = await driver.manage().window().getRect();
     assert.equal(rect.width, 1280);
     assert.equal(rect.height, 800);

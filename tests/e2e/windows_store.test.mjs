@@ -1,0 +1,53 @@
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { appTest, call, eventually } from "./support/app.mjs";
+import { switchToLabel } from "./support/windows.mjs";
+
+const WF = "wf-1700000000000";
+
+/** The automation global appears at the end of the page's start-up. */
+const pageStarted = (driver) =>
+  eventually(() => driver.executeScript("return !!window.__PARVEL_AUTOMATION__"), "the page's start-up");
+
+const showMinimap = (driver) =>
+  driver.executeScript("return window.__PARVEL_AUTOMATION__.getSettings().canvas.showMinimap");
+
+const storedSettings = (dirs) => {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), "utf8")).settings;
+  } catch {
+    return undefined; // not written yet
+  }
+};
+
+appTest(
+  "a value set in the main window's page is visible in a second window through the change event, and is in parvel2-store.json after the write delay",
+  async ({ driver, dirs }) => {
+    await pageStarted(driver);
+    const opened = await call(driver, "open_workflow_window", { workflowId: WF });
+    assert.equal(opened.status, 200, opened.text);
+
+    // The workflow window's page reads the settings before the change: only the change event can
+    // bring the new value to it.
+    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the workflow window");
+    await switchToLabel(driver, `wf-${WF}`);
+    await pageStarted(driver);
+    assert.equal(await showMinimap(driver), false);
+
+    await switchToLabel(driver, "main");
+    await driver.executeScript(`
+      const page = window.__PARVEL_AUTOMATION__;
+      const settings = page.getSettings();
+      page.saveSettings({ ...settings, canvas: { ...settings.canvas, showMinimap: true } });`);
+
+    await switchToLabel(driver, `wf-${WF}`);
+    await eventually(() => showMinimap(driver), "the change in the workflow window");
+    await eventually(() => storedSettings(dirs)?.canvas?.showMinimap === true, "the settings in the store file");
+  },
+  {
+    prepare(dirs) {
+      fs.mkdirSync(path.join(dirs.dataFolder, "canvases", WF), { recursive: true, mode: 0o700 });
+    },
+  },
+);

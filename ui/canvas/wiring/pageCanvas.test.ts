@@ -1,0 +1,100 @@
+import { FakeStoreBus } from "../../test/fakeStoreBus";
+import { loadStoresPage } from "../../test/loadPage";
+
+const WF = "wf-1700000000000";
+const INDEX = "parvel2-workflows.json";
+const FILE = `canvases/${WF}/canvas.json`;
+const imageEntry = { md5: "aa", ext: "png", path: "/d/aa.png", name: "aa.png", size: 4, refs: [], createdAt: 1 };
+const savedVideo = { md5: "vv", ext: "mp4", path: "/d/vv.mp4", name: "clip.mp4", size: 9 };
+const imageNode = {
+  id: "i",
+  type: "image",
+  position: { x: 1, y: 2 },
+  data: { label: "Image", image: { md5: "aa", ext: "png" }, width: 480, height: 270 },
+  selected: true,
+};
+
+let bus: FakeStoreBus;
+
+/** One application page: its stores open, and the canvas wiring loaded into the same module set. */
+async function openPage() {
+  const bridge = bus.connect();
+  const stores = await loadStoresPage(bridge);
+  await stores.initStores();
+  const wiring = await import("./index");
+  const { canvasStore } = await import("../store/canvasStore");
+  return { bridge, stores, wiring, canvasStore };
+}
+
+beforeEach(() => {
+  bus = new FakeStoreBus();
+  bus.seedFile(INDEX, { index: [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }] });
+  bus.seedFile(FILE, { data: { nodes: [imageNode], edges: [] }, "image-manifest": [imageEntry] });
+  vi.useFakeTimers({ now: 10_000 });
+});
+
+afterEach(() => vi.useRealTimers());
+
+describe("the page's canvas on its stores", () => {
+  it("writes an opened workflow's change back in the saved form, with its index entry", async () => {
+    const { stores, wiring, canvasStore } = await openPage();
+    wiring.startPageAutosave();
+    await wiring.openWorkflowInCanvas(WF);
+    expect(canvasStore.getState()).toMatchObject({ workflowId: WF, nodes: [{ id: "i" }] });
+    expect(wiring.pageMediaRegisters.image.getPath(WF, "aa")).toBe("/d/aa.png");
+
+    await vi.advanceTimersByTimeAsync(500);
+    canvasStore.getState().setDataUntracked("i", { generating: true });
+    await vi.advanceTimersByTimeAsync(800);
+    expect(bus.savedValue(FILE, "data")).toEqual({
+      nodes: [{ id: "i", type: "image", position: { x: 1, y: 2 }, data: { label: "Image", image: { md5: "aa", ext: "png" }, width: 480, height: 270 } }],
+      edges: [],
+    });
+
+    await stores.flushStores();
+    const [saved] = bus.savedValue(INDEX, "index") as Record<string, unknown>[];
+    expect(saved).toMatchObject({
+      updatedAt: 11_300,
+      stats: { nodes: 1, edges: 0, images: 1, videos: 0, audios: 0, cv: 1, at: 11_300 },
+      cover: { path: "/d/aa.png", md5: "aa", ext: "png", name: "aa.png", kind: "image" },
+    });
+  });
+
+  it("stores media through the native commands into the kept canvas file's manifest", async () => {
+    const { bridge, stores, wiring } = await openPage();
+    bridge.answer("plugin:dialog|open", "/home/u/clip.mp4").answer("save_video", savedVideo).answer("delete_media_file", null);
+    await stores.loadCanvasFile(WF);
+    const video = wiring.pageMediaRegisters.video;
+
+    await expect(video.upload(WF)).resolves.toEqual({ md5: "vv", ext: "mp4", size: 9 });
+    expect(bridge.callsOf("save_video")).toEqual([{ workflowId: WF, sourcePath: "/home/u/clip.mp4" }]);
+    expect(bus.savedValue(FILE, "video-manifest")).toEqual([{ ...savedVideo, refs: [], createdAt: 10_000 }]);
+    expect(video.getUrl(WF, "vv")).toBe(`asset://localhost/${encodeURIComponent("/d/vv.mp4")}`);
+
+    await video.removeEntry(WF, "vv");
+    expect(bridge.callsOf("delete_media_file")).toEqual([{ workflowId: WF, kind: "video", md5: "vv", ext: "mp4" }]);
+    expect(bus.savedValue(FILE, "video-manifest")).toEqual([]);
+  });
+
+  it("touches no canvas file whose handle the page does not keep", async () => {
+    const { wiring } = await openPage();
+    const access = wiring.keptCanvasFileAccess;
+    await expect(access.readKeys(WF, ["image-manifest"])).rejects.toContain(WF);
+    await expect(access.writeKeys(WF, { "image-manifest": [] })).rejects.toContain(WF);
+    expect(bus.savedValue(FILE, "image-manifest")).toEqual([imageEntry]);
+  });
+
+  it("saves the pending change at once when asked and reports a file that cannot be saved", async () => {
+    const { wiring, canvasStore } = await openPage();
+    const autosave = wiring.startPageAutosave();
+    expect(wiring.pageAutosave()).toBe(autosave);
+    await wiring.openWorkflowInCanvas(WF);
+    canvasStore.getState().updateNode("i", { position: { x: 5, y: 5 } });
+    await autosave.flushSaveAsync();
+    expect(bus.savedValue(FILE, "data")).toMatchObject({ nodes: [{ position: { x: 5, y: 5 } }] });
+
+    canvasStore.getState().updateNode("i", { position: { x: 6, y: 6 } });
+    bus.setFailing(FILE, "save");
+    await expect(autosave.flushSaveAsync()).rejects.toContain("save");
+  });
+});
