@@ -1,6 +1,8 @@
 #include "shell/bridge_wire.hpp"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "kit/text.hpp"
 #include "shell/asset_resolver.hpp"
@@ -15,30 +17,59 @@ std::string media_type(std::string_view content_type) {
     return ascii_lower(trim_unicode_ws(bare));
 }
 
-Expected<Args> decode_framed(Bytes body) {
+struct FramedHead {
+    Json args;
+    std::vector<std::pair<std::string, std::uint64_t>> segments;  // name and length, in order
+    size_t end = 0;                                                // where the first segment starts
+};
+
+// The head of a framed body, from as much of the body as is at hand.
+Expected<FramedHead> read_framed_head(std::span<const std::uint8_t> body) {
     if (body.size() < 4) return Failure{std::string(kBadBody) + "no head length"};
     const std::uint32_t head_size = std::uint32_t(body[0]) | (std::uint32_t(body[1]) << 8) |
                                     (std::uint32_t(body[2]) << 16) | (std::uint32_t(body[3]) << 24);
     if (head_size > body.size() - 4) return Failure{std::string(kBadBody) + "head longer than the body"};
     const Json head = Json::parse(body.begin() + 4, body.begin() + 4 + head_size, nullptr, false);
     if (!head.is_object()) return Failure{std::string(kBadBody) + "head is not a JSON object"};
-    const Json args = head.contains("args") ? head["args"] : Json::object();
+    FramedHead out;
+    out.args = head.contains("args") ? head["args"] : Json::object();
     const Json binary = head.contains("binary") ? head["binary"] : Json::array();
-    if (!args.is_object() || !binary.is_array()) {
+    if (!out.args.is_object() || !binary.is_array()) {
         return Failure{std::string(kBadBody) + "head needs an \"args\" object and a \"binary\" list"};
     }
-    Args out = Args::from_json(args.dump());
-    size_t at = 4 + head_size;
     for (const auto& item : binary) {
         if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_number_unsigned()) {
             return Failure{std::string(kBadBody) + "each binary entry is [name, length]"};
         }
-        const auto size = item[1].get<std::uint64_t>();
+        out.segments.emplace_back(item[0].get<std::string>(), item[1].get<std::uint64_t>());
+    }
+    out.end = 4 + head_size;
+    return out;
+}
+
+Expected<Args> decode_framed(Bytes body) {
+    auto head = read_framed_head(body);
+    if (!head) return Failure{head.error()};
+    size_t at = head->end;
+    for (const auto& [name, size] : head->segments) {
         if (size > body.size() - at) return Failure{std::string(kBadBody) + "segments longer than the body"};
-        out.set_binary(item[0].get<std::string>(), Bytes(body.begin() + at, body.begin() + at + size));
         at += size;
     }
     if (at != body.size()) return Failure{std::string(kBadBody) + "bytes after the last segment"};
+    Args out = Args::from_json(head->args.dump());
+    at = head->end;
+    auto& segments = head->segments;
+    for (size_t i = 0; i + 1 < segments.size(); ++i) {
+        const auto& [name, size] = segments[i];
+        out.set_binary(name, Bytes(body.begin() + at, body.begin() + at + size));
+        at += size;
+    }
+    if (!segments.empty()) {
+        // The last segment ends the body: it keeps the body's memory, moved down in place, rather
+        // than a fresh copy (a large payload costs far more in new pages than in the move).
+        body.erase(body.begin(), body.begin() + at);
+        out.set_binary(std::move(segments.back().first), std::move(body));
+    }
     return out;
 }
 
@@ -51,6 +82,19 @@ std::optional<std::string> ipc_command(std::string_view path) {
     std::string command = percent_decode(path.substr(kIpcPathPrefix.size()));
     if (command.empty()) return std::nullopt;
     return command;
+}
+
+std::optional<size_t> framed_body_length(std::string_view content_type,
+                                         std::span<const std::uint8_t> start) {
+    if (media_type(content_type) != kFramedBody) return std::nullopt;
+    auto head = read_framed_head(start);
+    if (!head) return std::nullopt;
+    std::uint64_t length = head->end;
+    for (const auto& [name, size] : head->segments) {
+        if (size > kMaxFramedBodyLength - length) return std::nullopt;
+        length += size;
+    }
+    return static_cast<size_t>(length);
 }
 
 Expected<Args> decode_call_body(std::string_view content_type, Bytes body) {

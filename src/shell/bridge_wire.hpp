@@ -1,7 +1,9 @@
 #pragma once
 // The bridge's wire format (docs/bridge.md): which command a request names, how its body turns
 // into arguments, and how an answer turns into a response.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,13 @@ inline constexpr std::string_view kRawBody = "application/octet-stream";
 // The command of a request path "/__ipc/<percent-encoded command>", or nothing for any other
 // path.
 std::optional<std::string> ipc_command(std::string_view path);
+
+// The whole length of a framed body as its head states it, once `start` holds the head, so a
+// reader can size its buffer once. Nothing for other bodies, an incomplete or malformed head
+// (decoding reports that), or a length above kMaxFramedBodyLength.
+inline constexpr std::uint64_t kMaxFramedBodyLength = std::uint64_t(1) << 32;
+std::optional<size_t> framed_body_length(std::string_view content_type,
+                                         std::span<const std::uint8_t> start);
 
 // Arguments from a request body by its content type (parameters such as "; charset" ignored).
 // A body that breaks the format gives the failure text.

@@ -48,7 +48,10 @@ std::string FullscreenPlayer::create(ShellApi& shell) {
     auto built = shell.create_window(player_spec());
     if (!built) fail(with(window_text::kCreateFailed, built.error()));
     WindowHandle window = *built;
+    // Built hidden and fitted before it is first shown: a window manager takes the first size
+    // of a fixed-size window as final, so a resize right after showing may be lost.
     fit_to_monitor(*window);
+    (void)window->show();
     (void)window->set_focus();
     ShellApi* shell_ptr = &shell;
     std::weak_ptr<FullscreenPlayer> weak = weak_from_this();
@@ -71,6 +74,7 @@ WindowSpec FullscreenPlayer::player_spec() {
         .transparent(true)
         .always_on_top(true)
         .skip_taskbar(true)
+        .visible(false)
         .background_color(kTransparent)
         .webview_background_color(kTransparent)
         .on_page_load([weak](Window& window, PageLoadEvent event, const std::string& url) {

@@ -27,13 +27,22 @@ appTest(
     assert.equal(workflow.height, 800);
     await switchToLabel(driver, "wf-wf-12");
     assert.equal(await driver.executeScript("return location.href"), "app://localhost/index.html?wf=wf-12");
-    await switchToLabel(driver, "main");
 
-    assert.equal(json(await call(driver, "close_workflow_window", { workflowId: "wf-12" })), null);
+    // While the window is open the workflow counts as open; closing the window ends that.
+    await switchToLabel(driver, "main");
+    const refused = await call(driver, "remove_workflow", { workflowId: "wf-12" });
+    assert.equal(refused.status, 400);
+    await switchToLabel(driver, "wf-wf-12");
+    await driver.close();
+    await switchToLabel(driver, "main");
     await eventually(async () => !(await windowLabels(driver)).includes("wf-wf-12"), "the window to go");
-    // Its entry went with it: opening again makes a new window.
-    assert.equal(json(await call(driver, "open_workflow_window", { workflowId: "wf-12" })), null);
-    assert.ok((await windowLabels(driver)).includes("wf-wf-12"));
+    assert.equal(json(await call(driver, "remove_workflow", { workflowId: "wf-12" })), null);
+
+    // The same when the page closes it by command.
+    assert.equal(json(await call(driver, "open_workflow_window", { workflowId: "wf-13" })), null);
+    assert.equal(json(await call(driver, "close_workflow_window", { workflowId: "wf-13" })), null);
+    await eventually(async () => !(await windowLabels(driver)).includes("wf-wf-13"), "the window to go");
+    assert.equal(json(await call(driver, "remove_workflow", { workflowId: "wf-13" })), null);
 
     const missing = await call(driver, "open_workflow_window", { workflowId: "wf-99" });
     assert.equal(missing.status, 400);
@@ -43,7 +52,7 @@ appTest(
   },
   {
     prepare(dirs) {
-      fs.mkdirSync(path.join(dirs.dataFolder, "canvases", "wf-12"), { recursive: true });
+      for (const id of ["wf-12", "wf-13"]) fs.mkdirSync(path.join(dirs.dataFolder, "canvases", id), { recursive: true });
     },
   },
 );
@@ -119,11 +128,16 @@ appTest("the player covers the monitor, reads its session and reports back when 
   assert.equal(refused.status, 400);
   assert.equal(refused.text, "dialog.open not allowed on window fullscreen-window");
 
-  assert.equal(
-    json(await call(driver, "close_fullscreen_video", { currentTime: 40, playing: false })),
-    "hidden → destroy scheduled",
-  );
+  // The player closes itself; the window goes while the call's answer is on its way, so the
+  // test does not wait for it there.
+  await driver.executeScript(`
+    fetch("app://localhost/__ipc/close_fullscreen_video", {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Parvel-Key": window.__PARVEL__.key },
+      body: JSON.stringify({ currentTime: 40, playing: false }),
+    });`);
   await switchToLabel(driver, "main");
+  await eventually(() => driver.executeScript("return window.__exits.length"), "the exit event");
   assert.deepEqual(await driver.executeScript("return window.__exits"), [{ current_time: 40, playing: false }]);
   await eventually(async () => !(await windowLabels(driver)).includes("fullscreen-window"), "the player to go");
   assert.match(app.output(), /\[fullscreen-window\] destroy: ✓/);

@@ -61,6 +61,13 @@ TEST(BridgeWire, BodiesByContentType) {
     EXPECT_EQ(with_bytes->bytes("bytes"), (Bytes{1, 2, 255}));
     EXPECT_TRUE(with_bytes->bytes("more").empty());
 
+    auto two_segments =
+        decode_call_body("application/x-parvel-args",
+                         framed(R"({"args":{},"binary":[["a",2],["b",3]]})", {{1, 2}, {3, 4, 5}}));
+    ASSERT_TRUE(two_segments) << two_segments.error();
+    EXPECT_EQ(two_segments->bytes("a"), (Bytes{1, 2}));
+    EXPECT_EQ(two_segments->bytes("b"), (Bytes{3, 4, 5}));
+
     auto raw = decode_call_body("application/octet-stream", {9, 8});
     ASSERT_TRUE(raw);
     EXPECT_TRUE(raw->is_raw_body());
@@ -84,6 +91,28 @@ TEST(BridgeWire, MalformedFramedBodies) {
         ASSERT_FALSE(args) << name;
         EXPECT_TRUE(args.error().starts_with("malformed call body: ")) << name;
     }
+}
+
+TEST(BridgeWire, FramedBodyLengthFromItsHead) {
+    const Bytes two = framed(R"({"args":{},"binary":[["a",2],["b",30]]})", {{1, 2}});
+    const size_t whole = two.size() + 30;
+    const Bytes huge = framed(R"({"args":{},"binary":[["a",4294967296]]})", {});
+    const struct {
+        const char* name;
+        std::string_view type;
+        Bytes start;
+        std::optional<size_t> length;
+    } cases[] = {
+        {"head and part of the segments", "application/x-parvel-args", two, whole},
+        {"type with parameters", "Application/X-Parvel-Args; v=1", two, whole},
+        {"no segments", "application/x-parvel-args", framed(R"({"args":{}})", {}), 4 + 11},
+        {"head not complete yet", "application/x-parvel-args", Bytes(two.begin(), two.begin() + 10),
+         std::nullopt},
+        {"malformed head", "application/x-parvel-args", framed("[1]", {}), std::nullopt},
+        {"beyond the limit", "application/x-parvel-args", huge, std::nullopt},
+        {"JSON body", "application/json", two, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(framed_body_length(c.type, c.start), c.length) << c.name;
 }
 
 TEST(BridgeWire, Answers) {

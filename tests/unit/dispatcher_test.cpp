@@ -108,3 +108,30 @@ TEST(Dispatcher, RawAnswerStaysBytes) {
 
 }  // namespace
 }  // namespace parvel
+
+namespace parvel {
+namespace {
+
+TEST(Dispatcher, ApplicationHasExactlyItsCommands) {
+    const char* names[] = {
+        "greet", "workflow_exists", "get_app_data_dir", "close_workflow_window",
+        "open_workflow_window", "open_login_window", "open_fullscreen_window",
+        "get_fullscreen_video", "close_fullscreen_window", "close_fullscreen_video", "save_image",
+        "save_video", "save_audio", "save_image_bytes", "save_video_bytes", "save_audio_bytes",
+        "save_image_from_url", "save_video_from_url", "save_audio_from_url",
+        "extract_video_frame", "extract_video_audio", "trim_video_segment",
+        "ensure_image_thumbnail", "ensure_video_poster", "upload_files_to_backend",
+        "write_audio_waveform", "read_audio_waveform", "remove_workflow", "delete_media_file",
+        "copy_media_file", "file_sizes", "read_text_file", "read_text_range", "text_block_index",
+        "save_script", "save_script_bytes", "sweep_workflow_aux", "read_clipboard_payload",
+        "write_clipboard_payload", "write_clipboard_file_paths", "read_clipboard_file_paths",
+        "parvel_agent_install", "parvel_agent_start", "parvel_agent_stop", "parvel_agent_status",
+        "open_in_jianying", "open_in_resolve", "http_probe",
+    };
+    for (const char* name : names) EXPECT_TRUE(application_dispatcher().knows(name)) << name;
+    EXPECT_EQ(application_dispatcher().size(), std::size(names));
+    EXPECT_EQ(std::size(names), 48u);
+}
+
+}  // namespace
+}  // namespace parvel

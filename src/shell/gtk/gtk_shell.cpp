@@ -1,6 +1,8 @@
 #include "shell/gtk/gtk_shell.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "config/grants.hpp"
 #include "lib/app_identity.hpp"
@@ -10,6 +12,7 @@
 #include "shell/asset_resolver.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/bridge_wire.hpp"
 #include "shell/core_plugins.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/media_environment.hpp"
@@ -45,19 +48,43 @@ std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* 
     return std::string_view(value);
 }
 
-Bytes read_body(WebKitURISchemeRequest* request) {
+// Appends what the stream gives, up to one piece or the room left in the buffer; false once the
+// stream has ended (or failed).
+bool read_piece(GInputStream* stream, Bytes& body) {
+    constexpr size_t kPiece = 1 << 20;
+    const size_t room = body.capacity() - body.size();
+    const size_t count = room > 0 ? std::min(room, kPiece) : kPiece;
+    const size_t at = body.size();
+    body.resize(at + count);
+    gsize read = 0;
+    const gboolean ok =
+        g_input_stream_read_all(stream, body.data() + at, count, &read, nullptr, nullptr);
+    body.resize(at + read);
+    return ok && read == count;
+}
+
+// A framed body's head states its whole length: the buffer is sized once instead of growing, as
+// every doubling copies the body into new pages, which is what large bodies cost most. One byte
+// more lets the reader see the end without growing; the room is only reserved, so a head that
+// overstates the length costs no memory it does not fill.
+void reserve_stated_length(std::string_view content_type, Bytes& body) {
+    const auto length = framed_body_length(content_type, body);
+    if (!length || *length <= body.size()) return;
+    try {
+        body.reserve(*length + 1);
+    } catch (const std::bad_alloc&) {
+        // grow as the body arrives instead
+    }
+}
+
+Bytes read_body(WebKitURISchemeRequest* request, std::string_view content_type) {
     Bytes body;
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (stream == nullptr) return body;
-    constexpr size_t kChunk = 1 << 20;
-    while (true) {
-        const size_t at = body.size();
-        body.resize(at + kChunk);
-        gsize read = 0;
-        const gboolean ok =
-            g_input_stream_read_all(stream, body.data() + at, kChunk, &read, nullptr, nullptr);
-        body.resize(at + read);
-        if (!ok || read < kChunk) break;
+    if (read_piece(stream, body)) {
+        reserve_stated_length(content_type, body);
+        while (read_piece(stream, body)) {
+        }
     }
     g_object_unref(stream);
     return body;
@@ -291,8 +318,9 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
         finish(request, refused.status, refused.content_type, std::move(refused.body));
         return;
     }
-    BridgeCall call{std::move(command), window->label(), std::string(header(headers, "Content-Type").value_or("")),
-                    read_body(request)};
+    std::string content_type(header(headers, "Content-Type").value_or(""));
+    Bytes body = read_body(request, content_type);
+    BridgeCall call{std::move(command), window->label(), std::move(content_type), std::move(body)};
     g_object_ref(request);
     runtime().spawn([this, request, call = std::move(call)]() mutable {
         serve_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/text.hpp"
 #include "shell/bridge_guard.hpp"
@@ -30,6 +31,13 @@ bool is_web_address(std::string_view uri) {
 // Pages of our own origin, and the blank documents frames start with.
 bool may_navigate_to(std::string_view uri) {
     return is_app_address(uri) || uri == "about:blank" || uri == "about:srcdoc";
+}
+
+// A window's first finished page load is its first paint for the start-up benchmark, which times
+// process start to this line. Only that benchmark sets the variable; ordinary runs print nothing.
+void report_first_paint(const std::string& label) {
+    static const bool wanted = std::getenv("PARVEL_REPORT_FIRST_PAINT") != nullptr;
+    if (wanted) std::fprintf(stderr, "first paint: %s\n", label.c_str());
 }
 
 guint32 x11_time(GtkWidget* window) {
@@ -431,6 +439,10 @@ GtkWidget* GtkWindowRecord::on_create(WebKitWebView*, WebKitNavigationAction*, g
 
 void GtkWindowRecord::on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer self) {
     auto* record = static_cast<GtkWindowRecord*>(self);
+    if (load_event == WEBKIT_LOAD_FINISHED && !record->first_load_finished_) {
+        record->first_load_finished_ = true;
+        report_first_paint(record->spec_.label);
+    }
     if (!record->spec_.on_page_load) return;
     if (load_event != WEBKIT_LOAD_STARTED && load_event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);

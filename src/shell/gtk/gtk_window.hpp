@@ -112,6 +112,7 @@ private:
     std::vector<WindowEventHandler> handlers_;
     std::map<std::string, int, std::less<>> page_listeners_;
     PhysicalSize last_size_;
+    bool first_load_finished_ = false;
 };
 
 }  // namespace parvel::gtk

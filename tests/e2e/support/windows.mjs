@@ -6,9 +6,13 @@ import { call } from "./app.mjs";
 /** Makes the WebDriver session act on the window with this label; returns its handle. */
 export async function switchToLabel(driver, label) {
   for (const handle of await driver.getAllWindowHandles()) {
-    await driver.switchTo().window(handle);
-    const current = await driver.executeScript("return window.__PARVEL__ && window.__PARVEL__.label");
-    if (current === label) return handle;
+    try {
+      await driver.switchTo().window(handle);
+      const current = await driver.executeScript("return window.__PARVEL__ && window.__PARVEL__.label");
+      if (current === label) return handle;
+    } catch {
+      // a window that went away meanwhile
+    }
   }
   throw new Error(`no window labelled ${label}`);
 }
