@@ -174,4 +174,9 @@ appTest("a reopening right after a close keeps the player, after a command or Al
   assert.ok((await windowLabels(driver)).includes("fullscreen-window"));
   assert.equal(await playerVisible(driver), true);
   assert.match(app.output(), /\[fullscreen-window\] close-requested: OS 关闭/);
+}, {
+  // Whether the reopen lands inside the 150 ms window depends on the machine's load; the unit tests
+  // (FullscreenClose.ReopenWithinTheDelayKeepsTheWindow, ...RespectsAReopenToo) cover it on a
+  // moved clock. Run it here with PARVEL_E2E_TIMING=1 on a quiet machine.
+  skip: process.env.PARVEL_E2E_TIMING !== "1" && "timing-dependent; covered by unit tests",
 });

@@ -113,8 +113,8 @@ export async function call(driver, command, args = {}, { key = true } = {}) {
 }
 
 /** A test with its own folders and application; a screenshot is kept when it fails. */
-export function appTest(name, body, { prepare, env } = {}) {
-  test(name, async () => {
+export function appTest(name, body, { prepare, env, skip } = {}) {
+  test(name, { skip }, async () => {
     const dirs = scratch();
     let app;
     try {
