@@ -24,12 +24,12 @@ constexpr double kTargetRatio = 1.1;
 const fs::path kFfmpeg = fs::path(PARVEL_BUILD_DIR) / "resources/ffmpeg/ffmpeg";
 
 bool run_ffmpeg_line(std::vector<std::string> args) {
-    platform::ProcessSpec spec;
-    spec.program = kFfmpeg;
-    spec.args = std::move(args);
-    spec.stdout_mode = platform::Stdio::Pipe;
-    spec.stderr_mode = platform::Stdio::Pipe;
-    auto p = platform::Process::start(spec);
+    platform::ProcessSetup setup;
+    setup.program = kFfmpeg;
+    setup.args = std::move(args);
+    setup.stdout_mode = platform::Stdio::Pipe;
+    setup.stderr_mode = platform::Stdio::Pipe;
+    auto p = platform::Process::start(setup);
     if (!p) return false;
     p->drain();
     auto status = p->wait();

@@ -6,7 +6,7 @@
 namespace parvel::config {
 namespace {
 
-WindowSpec main_window() {
+WindowSetup main_window() {
     return WindowBuilder("main", "index.html")
         .title("Parvel 2")
         .inner_size(1280, 800)
@@ -19,7 +19,7 @@ WindowSpec main_window() {
         .center(false)
         .focused(true)
         .file_drop(true)
-        .spec();
+        .setup();
 }
 
 }  // namespace

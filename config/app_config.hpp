@@ -20,7 +20,7 @@ struct AppConfig {
     std::string version;
     std::string identifier;
     // Windows the shell creates while the application is built.
-    std::vector<WindowSpec> windows;
+    std::vector<WindowSetup> windows;
     // None: pages are served without a Content-Security-Policy header.
     std::string content_security_policy;
     AssetProtocolConfig asset_protocol;

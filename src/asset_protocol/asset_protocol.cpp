@@ -59,14 +59,14 @@ AssetReply preflight_reply() {
 
 RangeChoice choose_range(std::optional<std::string_view> header, std::uint64_t size) {
     if (!header) return {};
-    std::string_view spec = trim_spaces(*header);
-    if (!ascii_lower(spec.substr(0, 6)).starts_with("bytes=")) return {};
-    spec = trim_spaces(spec.substr(6));
-    if (spec.find(',') != std::string_view::npos) return {};
-    const size_t dash = spec.find('-');
+    std::string_view range = trim_spaces(*header);
+    if (!ascii_lower(range.substr(0, 6)).starts_with("bytes=")) return {};
+    range = trim_spaces(range.substr(6));
+    if (range.find(',') != std::string_view::npos) return {};
+    const size_t dash = range.find('-');
     if (dash == std::string_view::npos) return {};
-    const std::string_view first_text = trim_spaces(spec.substr(0, dash));
-    const std::string_view last_text = trim_spaces(spec.substr(dash + 1));
+    const std::string_view first_text = trim_spaces(range.substr(0, dash));
+    const std::string_view last_text = trim_spaces(range.substr(dash + 1));
 
     if (first_text.empty()) {
         // "-N": the last N bytes.

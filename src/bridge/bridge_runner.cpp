@@ -65,22 +65,22 @@ std::string silent_exit_message(std::int32_t code) {
     return text;
 }
 
-platform::ProcessSpec bridge_spec(const fs::path& program, BridgeTarget target,
+platform::ProcessSetup bridge_setup(const fs::path& program, BridgeTarget target,
                                   const std::optional<std::string>& payload, const BridgeEnv& env) {
-    platform::ProcessSpec spec;
-    spec.program = program;
-    spec.args = {std::string(bridge_argument(target))};
+    platform::ProcessSetup setup;
+    setup.program = program;
+    setup.args = {std::string(bridge_argument(target))};
     if (payload) {
-        spec.args.emplace_back("--json");
-        spec.args.emplace_back("-");
+        setup.args.emplace_back("--json");
+        setup.args.emplace_back("-");
     }
-    spec.env_set = env;
-    spec.stdin_mode = payload ? platform::Stdio::Pipe : platform::Stdio::Null;
-    spec.stdout_mode = platform::Stdio::Pipe;
-    spec.stdout_cap = platform::OutputCap::discard();
-    spec.stderr_mode = platform::Stdio::Pipe;
-    spec.stderr_cap = platform::OutputCap::tail(kKeptLogBytes);
-    return spec;
+    setup.env_set = env;
+    setup.stdin_mode = payload ? platform::Stdio::Pipe : platform::Stdio::Null;
+    setup.stdout_mode = platform::Stdio::Pipe;
+    setup.stdout_cap = platform::OutputCap::discard();
+    setup.stderr_mode = platform::Stdio::Pipe;
+    setup.stderr_cap = platform::OutputCap::tail(kKeptLogBytes);
+    return setup;
 }
 
 struct ChildEnd {
@@ -158,7 +158,7 @@ BridgeResult run_bridge(const fs::path& program, BridgeTarget target,
     std::unique_lock lock(run_lock(), std::try_to_lock);
     if (!lock.owns_lock()) fail(busy_message(target));
 
-    auto started = Process::start(bridge_spec(program, target, payload, env));
+    auto started = Process::start(bridge_setup(program, target, payload, env));
     if (!started) fail(start_failed_message(program, started.error()));
     Process& child = *started;
 

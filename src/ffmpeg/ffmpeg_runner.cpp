@@ -48,14 +48,14 @@ Expected<FfmpegOutput> run_ffmpeg(const ShellApi& shell, const std::vector<std::
     auto program = find_ffmpeg(shell.resource_dir());
     if (!program) return Failure{program.error()};
 
-    platform::ProcessSpec spec;
-    spec.program = *program;
-    spec.args = kLeadingArgs;
-    spec.args.insert(spec.args.end(), job_args.begin(), job_args.end());
-    spec.stdin_mode = platform::Stdio::Null;
-    spec.stdout_mode = platform::Stdio::Pipe;
-    spec.stderr_mode = platform::Stdio::Pipe;
-    auto process = platform::Process::start(spec);
+    platform::ProcessSetup setup;
+    setup.program = *program;
+    setup.args = kLeadingArgs;
+    setup.args.insert(setup.args.end(), job_args.begin(), job_args.end());
+    setup.stdin_mode = platform::Stdio::Null;
+    setup.stdout_mode = platform::Stdio::Pipe;
+    setup.stderr_mode = platform::Stdio::Pipe;
+    auto process = platform::Process::start(setup);
     if (!process) return Failure{cannot_run(*program, process.error())};
 
     process->drain();

@@ -9,10 +9,10 @@ Status open_with_program(const std::string& target, const std::optional<std::str
     const std::string name = program.value_or(kDefaultLauncher);
     auto found = platform::find_program(name);
     if (!found) return Failure{"找不到程序: " + name};
-    platform::ProcessSpec spec;
-    spec.program = *found;
-    spec.args = {target};
-    auto started = platform::Process::start(spec);
+    platform::ProcessSetup setup;
+    setup.program = *found;
+    setup.args = {target};
+    auto started = platform::Process::start(setup);
     if (!started) return Failure{started.error()};
     // Dropping the handle leaves the program running; it is reaped when it ends.
     return ok();

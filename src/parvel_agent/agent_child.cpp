@@ -47,21 +47,21 @@ void store_agent_child(platform::Process child) {
     s.child.emplace(std::move(child));
 }
 
-void set_agent_env(platform::ProcessSpec& spec, const std::filesystem::path& home) {
+void set_agent_env(platform::ProcessSetup& setup, const std::filesystem::path& home) {
     const AgentEndpoint endpoint = agent_endpoint();
-    spec.env_set.emplace_back("HOST", endpoint.host);
-    spec.env_set.emplace_back("PORT", std::to_string(endpoint.port));
-    spec.env_set.emplace_back("PARVEL_AGENT_HOME", home.string());
+    setup.env_set.emplace_back("HOST", endpoint.host);
+    setup.env_set.emplace_back("PORT", std::to_string(endpoint.port));
+    setup.env_set.emplace_back("PARVEL_AGENT_HOME", home.string());
 }
 
 void run_agent_shutdown(const AgentPaths& paths, const std::filesystem::path& executable,
                         std::chrono::seconds limit) {
-    platform::ProcessSpec spec;
-    spec.program = executable;
-    spec.args = {"--shutdown"};
-    spec.working_dir = executable.has_parent_path() ? executable.parent_path() : paths.root;
-    set_agent_env(spec, paths.home);
-    auto run = platform::Process::start(spec);
+    platform::ProcessSetup setup;
+    setup.program = executable;
+    setup.args = {"--shutdown"};
+    setup.working_dir = executable.has_parent_path() ? executable.parent_path() : paths.root;
+    set_agent_env(setup, paths.home);
+    auto run = platform::Process::start(setup);
     if (!run) return;
 
     Clock& clock = process_clock();

@@ -26,7 +26,7 @@ void store_agent_child(platform::Process child);
 
 // The variables every agent run gets on top of the application's environment: HOST, PORT (the
 // agent endpoint) and PARVEL_AGENT_HOME.
-void set_agent_env(platform::ProcessSpec& spec, const std::filesystem::path& home);
+void set_agent_env(platform::ProcessSetup& setup, const std::filesystem::path& home);
 
 // Runs `executable --shutdown`, which stops whatever agent listens on the agent port, and gives
 // it `limit` (checked every kShutdownCheckInterval) before ending it by force.

@@ -76,12 +76,12 @@ platform::Process spawn_agent(const AgentPaths& paths, const std::filesystem::pa
                               EnvList env) {
     if (!executable.has_parent_path()) fail(std::string(agent_text::kExeWithoutFolder));
     const std::filesystem::path folder = executable.parent_path();
-    platform::ProcessSpec spec;
-    spec.program = executable;
-    spec.working_dir = folder;
-    set_agent_env(spec, paths.home);
-    for (auto& variable : env) spec.env_set.push_back(std::move(variable));
-    auto child = platform::Process::start(spec);
+    platform::ProcessSetup setup;
+    setup.program = executable;
+    setup.working_dir = folder;
+    set_agent_env(setup, paths.home);
+    for (auto& variable : env) setup.env_set.push_back(std::move(variable));
+    auto child = platform::Process::start(setup);
     if (!child) {
         fail(std::string(agent_text::kCannotStart) + agent_exe_name() + "(" + folder.string() +
              "): " + child.error());

@@ -40,7 +40,7 @@ struct OutputCap {
     static OutputCap tail(std::size_t bytes) { return {bytes, true}; }
 };
 
-struct ProcessSpec {
+struct ProcessSetup {
     // Started as given (made absolute against the current folder); never looked up on PATH.
     std::filesystem::path program;
     // The arguments after the program name, each handed over as one argument, unchanged.
@@ -78,7 +78,7 @@ class Process {
   public:
     // Starts the child. The failure is the operating system's error text
     // ("<message> (os error N)"), for a missing program, a bad working folder and the like.
-    static Expected<Process> start(const ProcessSpec& spec);
+    static Expected<Process> start(const ProcessSetup& setup);
 
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;

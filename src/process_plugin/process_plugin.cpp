@@ -27,16 +27,16 @@ int exit_code_of(Args& args) {
 }
 
 std::mutex g_relaunch_mutex;
-std::optional<platform::ProcessSpec> g_relaunch;
+std::optional<platform::ProcessSetup> g_relaunch;
 
 void relaunch_at_exit() {
-    std::optional<platform::ProcessSpec> spec;
+    std::optional<platform::ProcessSetup> setup;
     {
         std::lock_guard lock(g_relaunch_mutex);
-        spec.swap(g_relaunch);
+        setup.swap(g_relaunch);
     }
-    if (!spec) return;
-    if (auto started = platform::Process::start(*spec); !started) {
+    if (!setup) return;
+    if (auto started = platform::Process::start(*setup); !started) {
         std::fprintf(stderr, "[process] restart failed: %s\n", started.error().c_str());
     }
 }
@@ -62,23 +62,23 @@ std::vector<PluginCommand> ProcessPlugin::commands() {
 }
 
 void ProcessPlugin::on_exit(ShellApi&) {
-    if (restart_requested_.exchange(false)) relaunch_(relaunch_spec());
+    if (restart_requested_.exchange(false)) relaunch_(relaunch_setup());
 }
 
-platform::ProcessSpec ProcessPlugin::relaunch_spec() {
-    platform::ProcessSpec spec;
-    spec.program = platform::executable_dir() / (std::string(kProductName) + platform::kExeSuffix);
-    spec.args = platform::current_launch().args;
-    spec.stdout_mode = platform::Stdio::Inherit;
-    spec.stderr_mode = platform::Stdio::Inherit;
-    return spec;
+platform::ProcessSetup ProcessPlugin::relaunch_setup() {
+    platform::ProcessSetup setup;
+    setup.program = platform::executable_dir() / (std::string(kProductName) + platform::kExeSuffix);
+    setup.args = platform::current_launch().args;
+    setup.stdout_mode = platform::Stdio::Inherit;
+    setup.stderr_mode = platform::Stdio::Inherit;
+    return setup;
 }
 
-void ProcessPlugin::start_when_process_ends(const platform::ProcessSpec& spec) {
+void ProcessPlugin::start_when_process_ends(const platform::ProcessSetup& setup) {
     static std::once_flag registered;
     {
         std::lock_guard lock(g_relaunch_mutex);
-        g_relaunch = spec;
+        g_relaunch = setup;
     }
     // Exit handlers run after everything the shell does at its end (the remaining plug-ins'
     // exit hooks, the exit event), so the lock is free and every store is written by then.

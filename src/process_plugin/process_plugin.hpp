@@ -19,8 +19,8 @@ namespace parvel {
 
 class ProcessPlugin : public Plugin {
 public:
-    // Arranges for `spec` to be started once this process ends.
-    using Relaunch = std::function<void(const platform::ProcessSpec& spec)>;
+    // Arranges for `setup` to be started once this process ends.
+    using Relaunch = std::function<void(const platform::ProcessSetup& setup)>;
 
     explicit ProcessPlugin(Relaunch relaunch = start_when_process_ends);
 
@@ -29,9 +29,9 @@ public:
     void on_exit(ShellApi& shell) override;
 
     // The installed executable with this launch's arguments.
-    static platform::ProcessSpec relaunch_spec();
+    static platform::ProcessSetup relaunch_setup();
     // The program's relaunch: started from the process's last exit handler.
-    static void start_when_process_ends(const platform::ProcessSpec& spec);
+    static void start_when_process_ends(const platform::ProcessSetup& setup);
 
 private:
     Relaunch relaunch_;

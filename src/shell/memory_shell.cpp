@@ -61,18 +61,18 @@ std::shared_ptr<MemoryWindow> MemoryShell::memory_window(std::string_view label)
     return it == windows_.end() ? nullptr : it->second;
 }
 
-Expected<WindowHandle> MemoryShell::create_window(const WindowSpec& spec) {
+Expected<WindowHandle> MemoryShell::create_window(const WindowSetup& setup) {
     std::lock_guard lock(mutex_);
     if (next_create_failure_) {
         std::string message = std::move(*next_create_failure_);
         next_create_failure_.reset();
         return Failure{std::move(message)};
     }
-    if (windows_.contains(spec.label)) {
-        return Failure{"a window with label `" + spec.label + "` already exists"};
+    if (windows_.contains(setup.label)) {
+        return Failure{"a window with label `" + setup.label + "` already exists"};
     }
-    auto window = std::make_shared<MemoryWindow>(*this, spec);
-    windows_.emplace(spec.label, window);
+    auto window = std::make_shared<MemoryWindow>(*this, setup);
+    windows_.emplace(setup.label, window);
     return WindowHandle(window);
 }
 

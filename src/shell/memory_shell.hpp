@@ -30,7 +30,7 @@ public:
     void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
     void emit_all(std::string_view event, const Json& payload) override;
     WindowHandle get_window(std::string_view label) override;
-    Expected<WindowHandle> create_window(const WindowSpec& spec) override;
+    Expected<WindowHandle> create_window(const WindowSetup& setup) override;
     std::vector<std::string> window_labels() override;
     void request_exit(int code) override;
 

@@ -4,17 +4,17 @@
 
 namespace parvel {
 
-MemoryWindow::MemoryWindow(MemoryShell& shell, const WindowSpec& spec) : shell_(shell), label_(spec.label) {
-    state_.spec = spec;
-    state_.title = spec.title;
-    state_.url = "app://localhost/" + spec.page;
-    state_.visible = spec.visible;
-    state_.focused = spec.visible && spec.focused;
-    state_.always_on_top = spec.always_on_top;
-    const LogicalSize size = spec.inner_size.value_or(LogicalSize{800, 600});
+MemoryWindow::MemoryWindow(MemoryShell& shell, const WindowSetup& setup) : shell_(shell), label_(setup.label) {
+    state_.setup = setup;
+    state_.title = setup.title;
+    state_.url = "app://localhost/" + setup.page;
+    state_.visible = setup.visible;
+    state_.focused = setup.visible && setup.focused;
+    state_.always_on_top = setup.always_on_top;
+    const LogicalSize size = setup.inner_size.value_or(LogicalSize{800, 600});
     state_.size = {static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)};
-    state_.background_color = spec.background_color;
-    state_.webview_background_color = spec.webview_background_color;
+    state_.background_color = setup.background_color;
+    state_.webview_background_color = setup.webview_background_color;
 }
 
 bool MemoryWindow::is_alive() const {

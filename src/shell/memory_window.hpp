@@ -16,7 +16,7 @@ class MemoryWindow final : public Window {
 public:
     // What the window currently looks like.
     struct State {
-        WindowSpec spec;
+        WindowSetup setup;
         std::string title;
         std::string url;
         bool visible = false;
@@ -32,7 +32,7 @@ public:
         int focus_requests = 0;
     };
 
-    MemoryWindow(MemoryShell& shell, const WindowSpec& spec);
+    MemoryWindow(MemoryShell& shell, const WindowSetup& setup);
 
     const std::string& label() const override { return label_; }
     bool is_alive() const override;

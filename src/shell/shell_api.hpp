@@ -36,7 +36,7 @@ public:
 
     // Windows by label. A label is unique: building a second window with it fails.
     virtual WindowHandle get_window(std::string_view label) = 0;
-    virtual Expected<WindowHandle> create_window(const WindowSpec& spec) = 0;
+    virtual Expected<WindowHandle> create_window(const WindowSetup& setup) = 0;
     virtual std::vector<std::string> window_labels() = 0;
 
     // Ends the event loop; the process then exits with `code` after the exit event.

@@ -61,7 +61,7 @@ using PageLoadHandler = std::function<void(Window& window, PageLoadEvent event, 
 
 // Everything a window is built with. Pages are paths relative to the application's page root
 // ("index.html?wf=wf-1"); the shell serves them from the embedded assets.
-struct WindowSpec {
+struct WindowSetup {
     std::string label;
     std::string page = "index.html";
     std::string title;
@@ -83,34 +83,34 @@ struct WindowSpec {
     PageLoadHandler on_page_load;
 };
 
-// A fluent way to fill a WindowSpec: WindowBuilder("wf-1", "index.html").title("Parvel 2")...
+// A fluent way to fill a WindowSetup: WindowBuilder("wf-1", "index.html").title("Parvel 2")...
 class WindowBuilder {
 public:
     WindowBuilder(std::string label, std::string page) {
-        spec_.label = std::move(label);
-        spec_.page = std::move(page);
+        setup_.label = std::move(label);
+        setup_.page = std::move(page);
     }
-    WindowBuilder& title(std::string text) { spec_.title = std::move(text); return *this; }
-    WindowBuilder& inner_size(double w, double h) { spec_.inner_size = LogicalSize{w, h}; return *this; }
-    WindowBuilder& min_inner_size(double w, double h) { spec_.min_inner_size = LogicalSize{w, h}; return *this; }
-    WindowBuilder& max_inner_size(double w, double h) { spec_.max_inner_size = LogicalSize{w, h}; return *this; }
-    WindowBuilder& resizable(bool on) { spec_.resizable = on; return *this; }
-    WindowBuilder& decorations(bool on) { spec_.decorations = on; return *this; }
-    WindowBuilder& shadow(bool on) { spec_.shadow = on; return *this; }
-    WindowBuilder& transparent(bool on) { spec_.transparent = on; return *this; }
-    WindowBuilder& always_on_top(bool on) { spec_.always_on_top = on; return *this; }
-    WindowBuilder& skip_taskbar(bool on) { spec_.skip_taskbar = on; return *this; }
-    WindowBuilder& center(bool on) { spec_.center = on; return *this; }
-    WindowBuilder& visible(bool on) { spec_.visible = on; return *this; }
-    WindowBuilder& focused(bool on) { spec_.focused = on; return *this; }
-    WindowBuilder& file_drop(bool on) { spec_.file_drop = on; return *this; }
-    WindowBuilder& background_color(Rgba c) { spec_.background_color = c; return *this; }
-    WindowBuilder& webview_background_color(Rgba c) { spec_.webview_background_color = c; return *this; }
-    WindowBuilder& on_page_load(PageLoadHandler h) { spec_.on_page_load = std::move(h); return *this; }
-    const WindowSpec& spec() const { return spec_; }
+    WindowBuilder& title(std::string text) { setup_.title = std::move(text); return *this; }
+    WindowBuilder& inner_size(double w, double h) { setup_.inner_size = LogicalSize{w, h}; return *this; }
+    WindowBuilder& min_inner_size(double w, double h) { setup_.min_inner_size = LogicalSize{w, h}; return *this; }
+    WindowBuilder& max_inner_size(double w, double h) { setup_.max_inner_size = LogicalSize{w, h}; return *this; }
+    WindowBuilder& resizable(bool on) { setup_.resizable = on; return *this; }
+    WindowBuilder& decorations(bool on) { setup_.decorations = on; return *this; }
+    WindowBuilder& shadow(bool on) { setup_.shadow = on; return *this; }
+    WindowBuilder& transparent(bool on) { setup_.transparent = on; return *this; }
+    WindowBuilder& always_on_top(bool on) { setup_.always_on_top = on; return *this; }
+    WindowBuilder& skip_taskbar(bool on) { setup_.skip_taskbar = on; return *this; }
+    WindowBuilder& center(bool on) { setup_.center = on; return *this; }
+    WindowBuilder& visible(bool on) { setup_.visible = on; return *this; }
+    WindowBuilder& focused(bool on) { setup_.focused = on; return *this; }
+    WindowBuilder& file_drop(bool on) { setup_.file_drop = on; return *this; }
+    WindowBuilder& background_color(Rgba c) { setup_.background_color = c; return *this; }
+    WindowBuilder& webview_background_color(Rgba c) { setup_.webview_background_color = c; return *this; }
+    WindowBuilder& on_page_load(PageLoadHandler h) { setup_.on_page_load = std::move(h); return *this; }
+    const WindowSetup& setup() const { return setup_; }
 
 private:
-    WindowSpec spec_;
+    WindowSetup setup_;
 };
 
 // One event of a window, delivered to its handlers on the main thread.

@@ -45,7 +45,7 @@ std::string FullscreenPlayer::create(ShellApi& shell) {
         ~GuardEnd() { player.end_creation(); }
     } guard_end{*this};
 
-    auto built = shell.create_window(player_spec());
+    auto built = shell.create_window(player_setup());
     if (!built) fail(with(window_text::kCreateFailed, built.error()));
     WindowHandle window = *built;
     // Built hidden and fitted before it is first shown: a window manager takes the first size
@@ -63,7 +63,7 @@ std::string FullscreenPlayer::create(ShellApi& shell) {
     return message;
 }
 
-WindowSpec FullscreenPlayer::player_spec() {
+WindowSetup FullscreenPlayer::player_setup() {
     std::weak_ptr<FullscreenPlayer> weak = weak_from_this();
     return WindowBuilder(kFullscreenLabel, "index.html")
         .title(kPlayerTitle)
@@ -84,7 +84,7 @@ WindowSpec FullscreenPlayer::player_spec() {
                                          " event=" + (event == PageLoadEvent::Started ? "Started" : "Finished") +
                                          " url=" + url);
         })
-        .spec();
+        .setup();
 }
 
 // The player covers the monitor it was created on: its top-left corner and its whole size, in

@@ -69,7 +69,7 @@ public:
 private:
     std::string reuse(ShellApi& shell, Window& window);
     std::string create(ShellApi& shell);
-    WindowSpec player_spec();
+    WindowSetup player_setup();
     void fit_to_monitor(Window& window);
     std::string describe(Window& window);
     void on_window_event(ShellApi& shell, Window& window, WindowEvent& event);

@@ -22,7 +22,7 @@ void require_window_workflow_id(const std::string& id) {
     if (!is_valid_workflow_id(id)) fail(with(window_text::kInvalidWorkflowId, id));
 }
 
-WindowSpec workflow_window_spec(ShellApi& shell, const std::string& id) {
+WindowSetup workflow_window_setup(ShellApi& shell, const std::string& id) {
     const Rgba background = window_background_color(shell);
     return WindowBuilder(workflow_window_label(id), "index.html?wf=" + id)
         .title(kAppTitle)
@@ -30,10 +30,10 @@ WindowSpec workflow_window_spec(ShellApi& shell, const std::string& id) {
         .min_inner_size(900, 600)
         .background_color(background)
         .webview_background_color(background)
-        .spec();
+        .setup();
 }
 
-WindowSpec login_window_spec() {
+WindowSetup login_window_setup() {
     return WindowBuilder(kLoginWindowLabel, "index.html")
         .title(kLoginTitle)
         .inner_size(768, 544)
@@ -46,7 +46,7 @@ WindowSpec login_window_spec() {
         .shadow(false)
         .background_color(kTransparent)
         .webview_background_color(kTransparent)
-        .spec();
+        .setup();
 }
 
 Reply open_workflow_window(CommandCall& call) {
@@ -63,7 +63,7 @@ Reply open_workflow_window(CommandCall& call) {
     std::error_code ec;
     if (!fs::exists(workflow_dir(call.shell, id), ec)) fail(with(window_text::kWorkflowMissing, id));
 
-    auto window = call.shell.create_window(workflow_window_spec(call.shell, id));
+    auto window = call.shell.create_window(workflow_window_setup(call.shell, id));
     if (!window) fail(with(window_text::kCreateWindowFailed, window.error()));
     state.register_window(id, label);
     ShellApi& shell = call.shell;
@@ -88,7 +88,7 @@ Reply open_login_window(CommandCall& call) {
         if (Status focused = existing->set_focus(); !focused) fail(with(window_text::kFocusLoginFailed, focused.error()));
         return Json(nullptr);
     }
-    auto window = call.shell.create_window(login_window_spec());
+    auto window = call.shell.create_window(login_window_setup());
     if (!window) fail(with(window_text::kCreateLoginFailed, window.error()));
     (void)(*window)->set_focus();
     return Json(nullptr);

@@ -304,11 +304,11 @@ TEST(AgentEndpoint, TheProductServesOnLoopbackPort8787) {
     const AgentEndpoint endpoint;
     EXPECT_EQ(endpoint.host, "127.0.0.1");
     EXPECT_EQ(endpoint.port, 8787);
-    platform::ProcessSpec spec;
-    set_agent_env(spec, "/data/agent/home");
+    platform::ProcessSetup setup;
+    set_agent_env(setup, "/data/agent/home");
     using Env = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(
-        spec.env_set,
+        setup.env_set,
         (Env{{"HOST", "127.0.0.1"}, {"PORT", "8787"}, {"PARVEL_AGENT_HOME", "/data/agent/home"}}));
 }
 

@@ -49,10 +49,10 @@ void AgentTestBed::install_stand_in(const std::string& version) {
 }
 
 int AgentTestBed::start_foreign_agent() {
-    platform::ProcessSpec spec;
-    spec.program = stand_in;
-    spec.env_set = {{"HOST", "127.0.0.1"}, {"PORT", std::to_string(port)}};
-    auto agent = platform::Process::start(spec);
+    platform::ProcessSetup setup;
+    setup.program = stand_in;
+    setup.env_set = {{"HOST", "127.0.0.1"}, {"PORT", std::to_string(port)}};
+    auto agent = platform::Process::start(setup);
     if (!agent) throw std::runtime_error("cannot start the stand-in: " + agent.error());
     const int pid = agent->pid();
     foreign_.push_back(std::move(*agent));

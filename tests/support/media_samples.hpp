@@ -21,12 +21,12 @@ struct ToolRun {
 };
 
 inline ToolRun run_tool(const std::filesystem::path& program, std::vector<std::string> args) {
-    platform::ProcessSpec spec;
-    spec.program = program;
-    spec.args = std::move(args);
-    spec.stdout_mode = platform::Stdio::Pipe;
-    spec.stderr_mode = platform::Stdio::Pipe;
-    auto p = platform::Process::start(spec);
+    platform::ProcessSetup setup;
+    setup.program = program;
+    setup.args = std::move(args);
+    setup.stdout_mode = platform::Stdio::Pipe;
+    setup.stderr_mode = platform::Stdio::Pipe;
+    auto p = platform::Process::start(setup);
     if (!p) throw std::runtime_error("cannot start " + program.string() + ": " + p.error());
     p->drain();
     auto status = p->wait();

@@ -6,8 +6,8 @@ MemoryApp::MemoryApp(AppParts parts, AppContext context, std::shared_ptr<MemoryS
     : parts_(std::move(parts)), context_(std::move(context)), shell_(std::move(shell)) {}
 
 Status MemoryApp::create_configured_windows() {
-    for (const auto& spec : context_.config.windows) {
-        auto window = shell_->create_window(spec);
+    for (const auto& setup : context_.config.windows) {
+        auto window = shell_->create_window(setup);
         if (!window) return Failure{window.error()};
     }
     return ok();

@@ -45,9 +45,9 @@ struct Written {
     std::string data;
 };
 
-Written prepare(const ZipEntrySpec& entry) {
+Written prepare(const ZipEntrySetup& entry) {
     Written w;
-    const bool deflated = entry.method == ZipEntrySpec::Method::Deflated;
+    const bool deflated = entry.method == ZipEntrySetup::Method::Deflated;
     w.data = deflated ? raw_deflate(entry.content) : entry.content;
     w.method = entry.method_code.value_or(deflated ? 8 : 0);
     w.crc = entry.crc.value_or(
@@ -60,33 +60,33 @@ Written prepare(const ZipEntrySpec& entry) {
 
 }  // namespace
 
-ZipEntrySpec zip_file(std::string name, std::string content, std::optional<std::uint32_t> mode) {
-    ZipEntrySpec spec;
-    spec.name = std::move(name);
-    spec.content = std::move(content);
-    spec.unix_mode = mode;
-    return spec;
+ZipEntrySetup zip_file(std::string name, std::string content, std::optional<std::uint32_t> mode) {
+    ZipEntrySetup setup;
+    setup.name = std::move(name);
+    setup.content = std::move(content);
+    setup.unix_mode = mode;
+    return setup;
 }
 
-ZipEntrySpec zip_folder(std::string name) {
-    ZipEntrySpec spec;
-    spec.name = std::move(name);
-    spec.unix_mode = 040755;
-    return spec;
+ZipEntrySetup zip_folder(std::string name) {
+    ZipEntrySetup setup;
+    setup.name = std::move(name);
+    setup.unix_mode = 040755;
+    return setup;
 }
 
-ZipEntrySpec zip_symlink(std::string name, std::string target) {
-    ZipEntrySpec spec;
-    spec.name = std::move(name);
-    spec.content = std::move(target);
-    spec.unix_mode = 0120777;
-    return spec;
+ZipEntrySetup zip_symlink(std::string name, std::string target) {
+    ZipEntrySetup setup;
+    setup.name = std::move(name);
+    setup.content = std::move(target);
+    setup.unix_mode = 0120777;
+    return setup;
 }
 
-std::string make_zip(const std::vector<ZipEntrySpec>& entries) {
+std::string make_zip(const std::vector<ZipEntrySetup>& entries) {
     std::string out;
     std::string central;
-    for (const ZipEntrySpec& entry : entries) {
+    for (const ZipEntrySetup& entry : entries) {
         const Written w = prepare(entry);
         const auto offset = static_cast<std::uint32_t>(out.size());
         const auto name_length = static_cast<std::uint16_t>(entry.name.size());

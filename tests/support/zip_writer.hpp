@@ -8,7 +8,7 @@
 
 namespace parvel::test {
 
-struct ZipEntrySpec {
+struct ZipEntrySetup {
     enum class Method { Stored, Deflated };
 
     std::string name;
@@ -24,13 +24,13 @@ struct ZipEntrySpec {
     std::optional<std::uint32_t> compressed_size;
 };
 
-ZipEntrySpec zip_file(std::string name, std::string content,
+ZipEntrySetup zip_file(std::string name, std::string content,
                       std::optional<std::uint32_t> mode = std::nullopt);
-ZipEntrySpec zip_folder(std::string name);
+ZipEntrySetup zip_folder(std::string name);
 // A symbolic-link entry whose content is the link's target.
-ZipEntrySpec zip_symlink(std::string name, std::string target);
+ZipEntrySetup zip_symlink(std::string name, std::string target);
 
 // The bytes of an archive holding the entries in order.
-std::string make_zip(const std::vector<ZipEntrySpec>& entries);
+std::string make_zip(const std::vector<ZipEntrySetup>& entries);
 
 }  // namespace parvel::test

@@ -14,7 +14,7 @@ namespace parvel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ZipEntrySpec;
+using test::ZipEntrySetup;
 
 const std::string kExe = agent_exe_name();
 
@@ -38,7 +38,7 @@ class AgentActivateTest : public ::testing::Test {
         }
     }
 
-    std::string activate(const std::vector<ZipEntrySpec>& entries,
+    std::string activate(const std::vector<ZipEntrySetup>& entries,
                          const std::string& version = "1.0") {
         return activate(test::make_zip(entries), version);
     }
@@ -79,17 +79,17 @@ std::string nested(int depth) {
 const std::string kMissingExe = "解压产物里找不到 " + kExe + "(包不完整?)";
 
 TEST_F(AgentActivateTest, RefusesCraftedPackagesAndLeavesNothingBehind) {
-    ZipEntrySpec bad_crc = test::zip_file(kExe, "agent");
+    ZipEntrySetup bad_crc = test::zip_file(kExe, "agent");
     bad_crc.crc = 1;
-    ZipEntrySpec oversized = test::zip_file(kExe, "agent binary");
-    oversized.method = ZipEntrySpec::Method::Deflated;
+    ZipEntrySetup oversized = test::zip_file(kExe, "agent binary");
+    oversized.method = ZipEntrySetup::Method::Deflated;
     oversized.size = 3;
-    ZipEntrySpec odd_method = test::zip_file("x", "data");
+    ZipEntrySetup odd_method = test::zip_file("x", "data");
     odd_method.method_code = 6;
 
     struct Case {
         std::string label;
-        std::vector<ZipEntrySpec> entries;
+        std::vector<ZipEntrySetup> entries;
         std::string error;  // whole message, or a prefix ending in ": "
     } cases[] = {
         {"climbs out",
@@ -178,7 +178,7 @@ TEST_F(AgentActivateTest, FindsTheShallowestExecutableWithinFourLevels) {
 TEST_F(AgentActivateTest, TheExecutableFolderBecomesTheVersionFolder) {
     struct Case {
         std::string label;
-        std::vector<ZipEntrySpec> entries;
+        std::vector<ZipEntrySetup> entries;
         std::set<std::string> version_files;
     } cases[] = {
         {"at the top",
@@ -236,7 +236,7 @@ TEST_F(AgentActivateTest, SendsOneExtractEventPerFolderOrFileEntry) {
 }
 
 TEST_F(AgentActivateTest, AnEmptyArchiveSendsOnlyTheFirstExtractEvent) {
-    EXPECT_EQ(activate(std::vector<ZipEntrySpec>{}), kMissingExe);
+    EXPECT_EQ(activate(std::vector<ZipEntrySetup>{}), kMissingExe);
     using P = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(progress(), (P{{"extract", 0}}));
 }

@@ -36,7 +36,7 @@ struct PlayerFixture : test::ShellFixture {
         };
         install_fullscreen_player(std::make_shared<FullscreenPlayer>(hooks));
         // The window that opens the player.
-        (void)shell.create_window(WindowBuilder("main", "index.html").spec());
+        (void)shell.create_window(WindowBuilder("main", "index.html").setup());
     }
     ~PlayerFixture() { install_fullscreen_player(nullptr); }
 
@@ -93,15 +93,15 @@ TEST(FullscreenOpen, CreatesThePlayerOverItsMonitor) {
     auto w = f.player();
     ASSERT_TRUE(w);
     const auto s = w->state();
-    EXPECT_EQ(s.spec.page, "index.html");
+    EXPECT_EQ(s.setup.page, "index.html");
     EXPECT_EQ(s.title, "全屏窗口");
-    EXPECT_EQ(s.spec.inner_size, (LogicalSize{900, 600}));
-    EXPECT_FALSE(s.spec.resizable);
-    EXPECT_FALSE(s.spec.decorations);
-    EXPECT_FALSE(s.spec.shadow);
-    EXPECT_TRUE(s.spec.transparent);
-    EXPECT_TRUE(s.spec.always_on_top);
-    EXPECT_TRUE(s.spec.skip_taskbar);
+    EXPECT_EQ(s.setup.inner_size, (LogicalSize{900, 600}));
+    EXPECT_FALSE(s.setup.resizable);
+    EXPECT_FALSE(s.setup.decorations);
+    EXPECT_FALSE(s.setup.shadow);
+    EXPECT_TRUE(s.setup.transparent);
+    EXPECT_TRUE(s.setup.always_on_top);
+    EXPECT_TRUE(s.setup.skip_taskbar);
     EXPECT_EQ(s.background_color, (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(s.webview_background_color, (Rgba{0, 0, 0, 0}));
     // Fitted to the monitor it was made on, in that monitor's physical pixels.
@@ -113,7 +113,7 @@ TEST(FullscreenOpen, CreatesThePlayerOverItsMonitor) {
     EXPECT_TRUE(f.logged("[fullscreen-window] create: " + expected));
 
     // The page-load line of the player's own form.
-    s.spec.on_page_load(*w, PageLoadEvent::Finished, "app://localhost/index.html");
+    s.setup.on_page_load(*w, PageLoadEvent::Finished, "app://localhost/index.html");
     EXPECT_TRUE(f.logged("[fullscreen-window] page_load: label=fullscreen-window event=Finished "
                          "url=app://localhost/index.html"));
 }
@@ -194,7 +194,7 @@ public:
     SlowBuildShell() {
         for (auto& gate : gates_) futures_.push_back(gate.get_future().share());
     }
-    Expected<WindowHandle> create_window(const WindowSpec& spec) override {
+    Expected<WindowHandle> create_window(const WindowSetup& setup) override {
         std::shared_future<void> gate;
         {
             std::lock_guard lock(mutex_);
@@ -202,7 +202,7 @@ public:
         }
         started_.notify_all();
         gate.wait();
-        return MemoryShell::create_window(spec);
+        return MemoryShell::create_window(setup);
     }
     void wait_for_builds(int count) {
         std::unique_lock lock(mutex_);
@@ -305,7 +305,7 @@ TEST(FullscreenClose, WithoutSessionOrWindow) {
     // Opened, then the player went away: the owner still hears of it and gets the focus.
     text_of(f.open("asset://localhost/v.mp4", "1", false, "wf-wf-9"));
     ASSERT_TRUE(f.player()->destroy());
-    ASSERT_TRUE(f.shell.create_window(WindowBuilder("wf-wf-9", "index.html").spec()));
+    ASSERT_TRUE(f.shell.create_window(WindowBuilder("wf-wf-9", "index.html").setup()));
     const int focus_before = f.shell.memory_window("wf-wf-9")->state().focus_requests;
     EXPECT_EQ(text_of(f.call("close_fullscreen_video", R"({"currentTime":3})")), "absent");
     ASSERT_EQ(f.events_named("fullscreen-video-exit").size(), 1u);

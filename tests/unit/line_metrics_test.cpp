@@ -23,7 +23,7 @@ TextMetrics metrics_of_decoded(std::string_view bytes) {
     return m;
 }
 
-TEST(LineTextMetrics, CountsSpecimens) {
+TEST(LineTextMetrics, CountsSamples) {
     struct Case {
         std::string bytes;
         TextMetrics expected;

@@ -12,12 +12,12 @@ namespace {
 struct ProcessFixture {
     MemoryShell shell;
     PluginRegistry registry;
-    std::vector<platform::ProcessSpec> relaunches;
+    std::vector<platform::ProcessSetup> relaunches;
     Plugin* plugin = nullptr;
 
     ProcessFixture() {
         registry.add(std::make_unique<ProcessPlugin>(
-            [this](const platform::ProcessSpec& spec) { relaunches.push_back(spec); }));
+            [this](const platform::ProcessSetup& setup) { relaunches.push_back(setup); }));
         plugin = registry.find("process");
     }
     Answer call(const std::string& command, const std::string& args = "{}", const std::string& label = "main") {

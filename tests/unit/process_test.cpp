@@ -19,18 +19,18 @@ std::string text_of(const ByteBuffer& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-ProcessSpec shell(std::string script, std::vector<std::string> extra = {}) {
-    ProcessSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", std::move(script), "sh"};
-    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-    spec.stdout_mode = Stdio::Pipe;
-    spec.stderr_mode = Stdio::Pipe;
-    return spec;
+ProcessSetup shell(std::string script, std::vector<std::string> extra = {}) {
+    ProcessSetup setup;
+    setup.program = "/bin/sh";
+    setup.args = {"-c", std::move(script), "sh"};
+    setup.args.insert(setup.args.end(), extra.begin(), extra.end());
+    setup.stdout_mode = Stdio::Pipe;
+    setup.stderr_mode = Stdio::Pipe;
+    return setup;
 }
 
-Process start(const ProcessSpec& spec) {
-    auto p = Process::start(spec);
+Process start(const ProcessSetup& setup) {
+    auto p = Process::start(setup);
     if (!p) throw std::runtime_error("start failed: " + p.error());
     return std::move(*p);
 }
@@ -41,8 +41,8 @@ struct Finished {
     ExitStatus status;
 };
 
-Finished run(const ProcessSpec& spec, std::optional<std::string> input = std::nullopt) {
-    Process p = start(spec);
+Finished run(const ProcessSetup& setup, std::optional<std::string> input = std::nullopt) {
+    Process p = start(setup);
     if (input) p.feed_stdin(*input);
     EXPECT_TRUE(p.drain());
     auto status = p.wait();
@@ -112,10 +112,10 @@ TEST(Process, CapsKeepTheHeadOrTheTailAndCountWhatTheyDrop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out.max_bytes);
-        ProcessSpec spec = shell(script);
-        spec.stdout_cap = c.out;
-        spec.stderr_cap = c.err;
-        Process p = start(spec);
+        ProcessSetup setup = shell(script);
+        setup.stdout_cap = c.out;
+        setup.stderr_cap = c.err;
+        Process p = start(setup);
         EXPECT_TRUE(p.drain());
         EXPECT_TRUE(p.wait().has_value());
         EXPECT_EQ(text_of(p.stdout_bytes()), c.kept_out);
@@ -129,17 +129,17 @@ TEST(Process, FeedsInputWhileReadingTheEcho) {
     // cat echoes as it reads, so neither side can write all before reading.
     std::string payload(10 * 1024 * 1024, '\0');
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
-    ProcessSpec spec = shell("cat");
-    spec.stdin_mode = Stdio::Pipe;
-    const Finished r = run(spec, payload);
+    ProcessSetup setup = shell("cat");
+    setup.stdin_mode = Stdio::Pipe;
+    const Finished r = run(setup, payload);
     EXPECT_TRUE(r.out == payload);
     EXPECT_TRUE(r.status.success());
 }
 
 TEST(Process, InputTheChildNeverReadsIsDroppedWithoutHarm) {
-    ProcessSpec spec = shell("exec 0<&-; exit 4");
-    spec.stdin_mode = Stdio::Pipe;
-    Process p = start(spec);
+    ProcessSetup setup = shell("exec 0<&-; exit 4");
+    setup.stdin_mode = Stdio::Pipe;
+    Process p = start(setup);
     p.feed_stdin(std::string(4 * 1024 * 1024, 'x'));
     EXPECT_TRUE(p.drain());
     EXPECT_TRUE(p.input_error().has_value());
@@ -147,24 +147,24 @@ TEST(Process, InputTheChildNeverReadsIsDroppedWithoutHarm) {
 }
 
 TEST(Process, EmptyInputClosesStandardInput) {
-    ProcessSpec spec = shell("cat; echo done");
-    spec.stdin_mode = Stdio::Pipe;
-    EXPECT_EQ(run(spec, std::string()).out, "done\n");
+    ProcessSetup setup = shell("cat; echo done");
+    setup.stdin_mode = Stdio::Pipe;
+    EXPECT_EQ(run(setup, std::string()).out, "done\n");
 }
 
 TEST(Process, NullStreamsReadNothingAndSwallowOutput) {
-    ProcessSpec spec = shell("cat; echo gone; echo kept >&2");
-    spec.stdout_mode = Stdio::Null;
-    const Finished r = run(spec);
+    ProcessSetup setup = shell("cat; echo gone; echo kept >&2");
+    setup.stdout_mode = Stdio::Null;
+    const Finished r = run(setup);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kept\n");
 }
 
 TEST(Process, RunsInTheGivenWorkingFolder) {
     test::TempDir dir;
-    ProcessSpec spec = shell("pwd -P");
-    spec.working_dir = dir.path();
-    EXPECT_EQ(run(spec).out, std::filesystem::canonical(dir.path()).string() + "\n");
+    ProcessSetup setup = shell("pwd -P");
+    setup.working_dir = dir.path();
+    EXPECT_EQ(run(setup).out, std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
 TEST(Process, BuildsTheEnvironment) {
@@ -174,16 +174,16 @@ TEST(Process, BuildsTheEnvironment) {
         "printf '%s|%s|%s|%s' \"${PARVEL_PROC_KEPT-unset}\" "
         "\"${PARVEL_PROC_GONE-unset}\" \"${PARVEL_PROC_NEW-unset}\" "
         "\"${PARVEL_PROC_TWICE-unset}\"";
-    ProcessSpec spec = shell(show);
-    spec.env_remove = {"PARVEL_PROC_GONE"};
-    spec.env_set = {
+    ProcessSetup setup = shell(show);
+    setup.env_remove = {"PARVEL_PROC_GONE"};
+    setup.env_set = {
         {"PARVEL_PROC_NEW", "a b"}, {"PARVEL_PROC_TWICE", "1"}, {"PARVEL_PROC_TWICE", "2"}};
-    EXPECT_EQ(run(spec).out, "k|unset|a b|2");
+    EXPECT_EQ(run(setup).out, "k|unset|a b|2");
 
-    spec.clean_env = true;
-    spec.env_remove.clear();
-    spec.env_set = {{"PARVEL_PROC_NEW", "only"}};
-    EXPECT_EQ(run(spec).out, "unset|unset|only|unset");
+    setup.clean_env = true;
+    setup.env_remove.clear();
+    setup.env_set = {{"PARVEL_PROC_NEW", "only"}};
+    EXPECT_EQ(run(setup).out, "unset|unset|only|unset");
 }
 
 TEST(Process, ChildGetsOnlyTheStandardStreams) {
@@ -214,19 +214,19 @@ TEST(Process, ChildStartsWithoutOurBlockedSignals) {
 }
 
 TEST(Process, StartFailuresCarryTheSystemError) {
-    ProcessSpec missing;
+    ProcessSetup missing;
     missing.program = "/nonexistent/parvel-no-such-program";
     auto p = Process::start(missing);
     ASSERT_FALSE(p.has_value());
     EXPECT_EQ(p.error(), "No such file or directory (os error 2)");
 
-    ProcessSpec bad_dir = shell("true");
+    ProcessSetup bad_dir = shell("true");
     bad_dir.working_dir = "/nonexistent/parvel-no-such-folder";
     EXPECT_FALSE(Process::start(bad_dir).has_value());
 
     test::TempDir dir;
     test::write_file(dir / "not-executable", "#!/bin/sh\n");
-    ProcessSpec denied;
+    ProcessSetup denied;
     denied.program = dir / "not-executable";
     auto d = Process::start(denied);
     ASSERT_FALSE(d.has_value());

@@ -59,9 +59,9 @@ TEST(Run, StartsHiddenFramelessMainAndShowsItFromTheSetupHook) {
     auto main = f.shell->memory_window("main");
     ASSERT_TRUE(main);
     const auto state = main->state();
-    EXPECT_FALSE(state.spec.visible);
-    EXPECT_FALSE(state.spec.decorations);
-    EXPECT_EQ(state.spec.title, "Parvel 2");
+    EXPECT_FALSE(state.setup.visible);
+    EXPECT_FALSE(state.setup.decorations);
+    EXPECT_EQ(state.setup.title, "Parvel 2");
     EXPECT_EQ(state.url, "app://localhost/index.html");
     EXPECT_TRUE(state.visible);
     EXPECT_EQ(state.background_color, (Rgba{245, 245, 245, 255}));
@@ -123,8 +123,8 @@ TEST(Run, SecondLaunchHandsOverAndEndsWithZero) {
 TEST(Run, SecondInstanceFocusesMainOnly) {
     MemoryShell shell;
     on_second_instance(shell, {"--x"}, "/");  // no window: nothing happens
-    ASSERT_TRUE(shell.create_window(WindowBuilder("main", "index.html").spec()));
-    ASSERT_TRUE(shell.create_window(WindowBuilder("wf-wf-1", "index.html?wf=wf-1").spec()));
+    ASSERT_TRUE(shell.create_window(WindowBuilder("main", "index.html").setup()));
+    ASSERT_TRUE(shell.create_window(WindowBuilder("wf-wf-1", "index.html?wf=wf-1").setup()));
     on_second_instance(shell, {"--x"}, "/");
     EXPECT_EQ(shell.memory_window("main")->state().focus_requests, 1);
     EXPECT_EQ(shell.memory_window("wf-wf-1")->state().focus_requests, 0);

@@ -141,7 +141,7 @@ TEST(SetupMigration, NameWithoutProductWordSkipsMigrationAndRenames) {
 TEST(SetupHook, RegistersStateCreatesAgentHomeColoursAndShowsMain) {
     for (Theme theme : {Theme::Light, Theme::Dark}) {
         SetupFixture f;
-        auto main = f.shell.create_window(WindowBuilder("main", "index.html").visible(false).decorations(false).spec());
+        auto main = f.shell.create_window(WindowBuilder("main", "index.html").visible(false).decorations(false).setup());
         ASSERT_TRUE(main);
         f.shell.memory_window("main")->set_theme(theme);
         f.run();
@@ -158,7 +158,7 @@ TEST(SetupHook, RegistersStateCreatesAgentHomeColoursAndShowsMain) {
 
 TEST(SetupHook, ColourAndShowFailures) {
     SetupFixture f;
-    ASSERT_TRUE(f.shell.create_window(WindowBuilder("main", "index.html").visible(false).spec()));
+    ASSERT_TRUE(f.shell.create_window(WindowBuilder("main", "index.html").visible(false).setup()));
     auto main = f.shell.memory_window("main");
     main->set_theme_error("no theme");
     main->fail("set_background_color", "no colour");
@@ -172,7 +172,7 @@ TEST(SetupHook, ColourAndShowFailures) {
 TEST(SetupHook, UnknownDataFolderSkipsFileStepsOnly) {
     SetupFixture f;
     f.shell.set_app_data_dir(std::nullopt, "no home");
-    ASSERT_TRUE(f.shell.create_window(WindowBuilder("main", "index.html").visible(false).spec()));
+    ASSERT_TRUE(f.shell.create_window(WindowBuilder("main", "index.html").visible(false).setup()));
     f.run();
     EXPECT_NE(f.shell.app_state(), nullptr);
     EXPECT_TRUE(f.shell.memory_window("main")->state().visible);

@@ -100,7 +100,7 @@ TEST_F(StorePluginTest, ChangesReachTheOtherWindowsThroughTheShell) {
 }
 
 TEST_F(StorePluginTest, AClosedWindowsHandlesAreReleasedAndItsChangesWritten) {
-    ASSERT_TRUE(f_.shell.create_window(WindowBuilder("wf-wf-1", "index.html").spec()));
+    ASSERT_TRUE(f_.shell.create_window(WindowBuilder("wf-wf-1", "index.html").setup()));
     const auto rid = load("wf-wf-1");
     call("set",
          R"({"rid": )" + std::to_string(rid) + R"(, "key": "last-workflow", "value": "wf-1"})",
@@ -112,7 +112,7 @@ TEST_F(StorePluginTest, AClosedWindowsHandlesAreReleasedAndItsChangesWritten) {
               "{\n  \"last-workflow\": \"wf-1\"\n}\n");
 
     // A new window with the same label holds nothing of the old one.
-    ASSERT_TRUE(f_.shell.create_window(WindowBuilder("wf-wf-1", "index.html").spec()));
+    ASSERT_TRUE(f_.shell.create_window(WindowBuilder("wf-wf-1", "index.html").setup()));
     Answer stale = call("get", R"({"rid": )" + std::to_string(rid) + R"(, "key": "last-workflow"})",
                         "wf-wf-1");
     EXPECT_EQ(stale.text, "未知的存储句柄: " + std::to_string(rid));

@@ -32,13 +32,13 @@ TEST(WorkflowWindow, OpensOneWindowPerWorkflowAndFocusesItAfterwards) {
     auto w = f.window("wf-wf-12");
     ASSERT_TRUE(w);
     const auto s = w->state();
-    EXPECT_EQ(s.spec.page, "index.html?wf=wf-12");
+    EXPECT_EQ(s.setup.page, "index.html?wf=wf-12");
     EXPECT_EQ(s.title, "Parvel 2");
-    EXPECT_EQ(s.spec.inner_size, (LogicalSize{1280, 800}));
-    EXPECT_EQ(s.spec.min_inner_size, (LogicalSize{900, 600}));
-    EXPECT_FALSE(s.spec.max_inner_size);
-    EXPECT_TRUE(s.spec.resizable);
-    EXPECT_TRUE(s.spec.decorations);
+    EXPECT_EQ(s.setup.inner_size, (LogicalSize{1280, 800}));
+    EXPECT_EQ(s.setup.min_inner_size, (LogicalSize{900, 600}));
+    EXPECT_FALSE(s.setup.max_inner_size);
+    EXPECT_TRUE(s.setup.resizable);
+    EXPECT_TRUE(s.setup.decorations);
     EXPECT_EQ(s.background_color, kLightBackground);
     EXPECT_EQ(s.webview_background_color, kLightBackground);
     EXPECT_EQ(f.shell.state().window_of("wf-12"), "wf-wf-12");
@@ -53,7 +53,7 @@ TEST(WorkflowWindow, OpensOneWindowPerWorkflowAndFocusesItAfterwards) {
 TEST(WorkflowWindow, TakesTheThemeOfMain) {
     WindowsFixture f;
     f.make_workflow("wf-1");
-    ASSERT_TRUE(f.shell.create_window(WindowBuilder("main", "index.html").spec()));
+    ASSERT_TRUE(f.shell.create_window(WindowBuilder("main", "index.html").setup()));
     f.window("main")->set_theme(Theme::Dark);
     expect_null(f.open("wf-1"));
     EXPECT_EQ(f.window("wf-wf-1")->state().background_color, kDarkBackground);
@@ -126,16 +126,16 @@ TEST(LoginWindow, CreatedFixedAndTransparentThenOnlyShownAndFocused) {
     auto w = f.window("login-window");
     ASSERT_TRUE(w);
     auto s = w->state();
-    EXPECT_EQ(s.spec.page, "index.html");
+    EXPECT_EQ(s.setup.page, "index.html");
     EXPECT_EQ(s.title, "登录");
-    for (const auto& size : {s.spec.inner_size, s.spec.min_inner_size, s.spec.max_inner_size}) {
+    for (const auto& size : {s.setup.inner_size, s.setup.min_inner_size, s.setup.max_inner_size}) {
         EXPECT_EQ(size, (LogicalSize{768, 544}));
     }
-    EXPECT_FALSE(s.spec.resizable);
-    EXPECT_FALSE(s.spec.decorations);
-    EXPECT_FALSE(s.spec.shadow);
-    EXPECT_TRUE(s.spec.transparent);
-    EXPECT_TRUE(s.spec.center);
+    EXPECT_FALSE(s.setup.resizable);
+    EXPECT_FALSE(s.setup.decorations);
+    EXPECT_FALSE(s.setup.shadow);
+    EXPECT_TRUE(s.setup.transparent);
+    EXPECT_TRUE(s.setup.center);
     EXPECT_EQ(s.background_color, (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(s.webview_background_color, (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(s.focus_requests, 1);

@@ -12,7 +12,7 @@ namespace parvel::zip {
 namespace {
 
 using test::make_zip;
-using test::ZipEntrySpec;
+using test::ZipEntrySetup;
 
 ZipArchive open_ok(const std::filesystem::path& path) {
     auto opened = ZipArchive::open(path);
@@ -36,7 +36,7 @@ std::string read_all(ZipEntry& entry) {
 
 class ZipArchiveTest : public ::testing::Test {
   protected:
-    std::filesystem::path write_zip(const std::vector<ZipEntrySpec>& entries) {
+    std::filesystem::path write_zip(const std::vector<ZipEntrySetup>& entries) {
         const auto path = dir / "package.zip";
         test::write_file(path, make_zip(entries));
         return path;
@@ -46,8 +46,8 @@ class ZipArchiveTest : public ::testing::Test {
 
 TEST_F(ZipArchiveTest, ReadsEntriesByIndexWithTheirNamesAndModes) {
     const std::string big(100'000, 'x');
-    ZipEntrySpec deflated = test::zip_file("bin/parvel-agent", big, 0100755);
-    deflated.method = ZipEntrySpec::Method::Deflated;
+    ZipEntrySetup deflated = test::zip_file("bin/parvel-agent", big, 0100755);
+    deflated.method = ZipEntrySetup::Method::Deflated;
     auto archive = open_ok(write_zip({
         test::zip_folder("bin/"),
         deflated,
@@ -87,21 +87,21 @@ TEST_F(ZipArchiveTest, ReadsEntriesByIndexWithTheirNamesAndModes) {
 
 TEST_F(ZipArchiveTest, ChecksContentAgainstTheRecordedCrcAndSize) {
     const std::string content = "the agent executable";
-    auto forged = [&](ZipEntrySpec::Method method, auto change) {
-        ZipEntrySpec spec = test::zip_file("x", content);
-        spec.method = method;
-        change(spec);
-        return spec;
+    auto forged = [&](ZipEntrySetup::Method method, auto change) {
+        ZipEntrySetup setup = test::zip_file("x", content);
+        setup.method = method;
+        change(setup);
+        return setup;
     };
-    using M = ZipEntrySpec::Method;
-    const std::vector<ZipEntrySpec> cases = {
-        forged(M::Stored, [](ZipEntrySpec& s) { s.crc = 0x12345678; }),
-        forged(M::Deflated, [](ZipEntrySpec& s) { s.crc = 0x12345678; }),
+    using M = ZipEntrySetup::Method;
+    const std::vector<ZipEntrySetup> cases = {
+        forged(M::Stored, [](ZipEntrySetup& s) { s.crc = 0x12345678; }),
+        forged(M::Deflated, [](ZipEntrySetup& s) { s.crc = 0x12345678; }),
         // Declared smaller than the content: more arrives than was promised.
-        forged(M::Stored, [&](ZipEntrySpec& s) { s.size = 5; }),
-        forged(M::Deflated, [&](ZipEntrySpec& s) { s.size = 5; }),
+        forged(M::Stored, [&](ZipEntrySetup& s) { s.size = 5; }),
+        forged(M::Deflated, [&](ZipEntrySetup& s) { s.size = 5; }),
         // Declared larger than the content.
-        forged(M::Deflated, [&](ZipEntrySpec& s) { s.size = 500; }),
+        forged(M::Deflated, [&](ZipEntrySetup& s) { s.size = 500; }),
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -114,7 +114,7 @@ TEST_F(ZipArchiveTest, ChecksContentAgainstTheRecordedCrcAndSize) {
 }
 
 TEST_F(ZipArchiveTest, RefusesUnsupportedMethodsWhenTheEntryIsOpened) {
-    ZipEntrySpec odd = test::zip_file("x", "data");
+    ZipEntrySetup odd = test::zip_file("x", "data");
     odd.method_code = 6;  // implode, which nobody reads any more
     auto archive = open_ok(write_zip({test::zip_file("ok", "fine"), odd}));
     EXPECT_TRUE(archive.open_entry(0));

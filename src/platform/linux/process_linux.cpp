@@ -79,9 +79,9 @@ ssize_t write_without_sigpipe(int fd, const void* data, size_t size) {
     return n;
 }
 
-std::vector<std::string> child_environment(const ProcessSpec& spec) {
+std::vector<std::string> child_environment(const ProcessSetup& launch) {
     std::vector<std::string> entries;
-    if (!spec.clean_env) {
+    if (!launch.clean_env) {
         for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
     }
     auto remove = [&entries](const std::string& name) {
@@ -90,8 +90,8 @@ std::vector<std::string> child_environment(const ProcessSpec& spec) {
                    entry.compare(0, name.size(), name) == 0;
         });
     };
-    for (const auto& name : spec.env_remove) remove(name);
-    for (const auto& [name, value] : spec.env_set) {
+    for (const auto& name : launch.env_remove) remove(name);
+    for (const auto& [name, value] : launch.env_set) {
         remove(name);
         entries.push_back(name + "=" + value);
     }
@@ -258,7 +258,7 @@ Process::Process(Process&& other) noexcept = default;
 Process& Process::operator=(Process&& other) noexcept = default;
 Process::~Process() = default;
 
-Expected<Process> Process::start(const ProcessSpec& spec) {
+Expected<Process> Process::start(const ProcessSetup& launch) {
     SpawnSetup setup;
     StreamEnds in, out, err;
     auto close_all = [&] {
@@ -267,17 +267,17 @@ Expected<Process> Process::start(const ProcessSpec& spec) {
             close_fd(e->parent);
         }
     };
-    if (!plan_stream(setup.actions, spec.stdin_mode, STDIN_FILENO, true, in) ||
-        !plan_stream(setup.actions, spec.stdout_mode, STDOUT_FILENO, false, out) ||
-        !plan_stream(setup.actions, spec.stderr_mode, STDERR_FILENO, false, err)) {
+    if (!plan_stream(setup.actions, launch.stdin_mode, STDIN_FILENO, true, in) ||
+        !plan_stream(setup.actions, launch.stdout_mode, STDOUT_FILENO, false, out) ||
+        !plan_stream(setup.actions, launch.stderr_mode, STDERR_FILENO, false, err)) {
         const std::string cause = last_os_error();
         close_all();
         return Failure{cause};
     }
     // Nothing but the three standard streams reaches the child, whoever opened what meanwhile.
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-    if (spec.working_dir) {
-        posix_spawn_file_actions_addchdir_np(&setup.actions, spec.working_dir->c_str());
+    if (launch.working_dir) {
+        posix_spawn_file_actions_addchdir_np(&setup.actions, launch.working_dir->c_str());
     }
     sigset_t no_signals;
     sigemptyset(&no_signals);
@@ -289,13 +289,13 @@ Expected<Process> Process::start(const ProcessSpec& spec) {
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::error_code ec;
-    const fs::path program = fs::absolute(spec.program, ec);
-    std::string program_text = ec ? spec.program.string() : program.string();
+    const fs::path program = fs::absolute(launch.program, ec);
+    std::string program_text = ec ? launch.program.string() : program.string();
     std::vector<std::string> argv_texts;
-    argv_texts.reserve(spec.args.size() + 1);
-    argv_texts.push_back(spec.program.string());
-    argv_texts.insert(argv_texts.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env_texts = child_environment(spec);
+    argv_texts.reserve(launch.args.size() + 1);
+    argv_texts.push_back(launch.program.string());
+    argv_texts.insert(argv_texts.end(), launch.args.begin(), launch.args.end());
+    std::vector<std::string> env_texts = child_environment(launch);
     auto argv = c_strings(argv_texts);
     auto envp = c_strings(env_texts);
 
@@ -314,8 +314,8 @@ Expected<Process> Process::start(const ProcessSpec& spec) {
     state->in_fd = in.parent;
     state->out_fd = out.parent;
     state->err_fd = err.parent;
-    state->out.cap = spec.stdout_cap;
-    state->err.cap = spec.stderr_cap;
+    state->out.cap = launch.stdout_cap;
+    state->err.cap = launch.stderr_cap;
     for (int fd : {state->in_fd, state->out_fd, state->err_fd}) {
         if (fd >= 0) set_nonblocking(fd);
     }

@@ -157,8 +157,8 @@ Status GtkShell::start_web_context() {
 }
 
 Status GtkShell::create_configured_windows() {
-    for (const auto& spec : context_.config.windows) {
-        auto window = create_window(spec);
+    for (const auto& setup : context_.config.windows) {
+        auto window = create_window(setup);
         if (!window) return Failure{window.error()};
     }
     return ok();
@@ -220,23 +220,23 @@ std::vector<std::string> GtkShell::window_labels() {
     return labels;
 }
 
-Expected<WindowHandle> GtkShell::create_window(const WindowSpec& spec) {
-    return run_on_main([this, spec]() { return create_on_main(spec); });
+Expected<WindowHandle> GtkShell::create_window(const WindowSetup& setup) {
+    return run_on_main([this, setup]() { return create_on_main(setup); });
 }
 
-Expected<WindowHandle> GtkShell::create_on_main(const WindowSpec& spec) {
-    if (find(spec.label)) return Failure{"a window with label `" + spec.label + "` already exists"};
-    auto record = std::make_shared<GtkWindowRecord>(*this, spec);
-    BridgeScriptOptions script{spec.label, parts_.invoke_key,
-                               context_.grants->check(spec.label, "event|listen").has_value(),
+Expected<WindowHandle> GtkShell::create_on_main(const WindowSetup& setup) {
+    if (find(setup.label)) return Failure{"a window with label `" + setup.label + "` already exists"};
+    auto record = std::make_shared<GtkWindowRecord>(*this, setup);
+    BridgeScriptOptions script{setup.label, parts_.invoke_key,
+                               context_.grants->check(setup.label, "event|listen").has_value(),
                                parts_.plugins->page_scripts()};
     {
         std::lock_guard lock(mutex_);
-        windows_.emplace(spec.label, record);
+        windows_.emplace(setup.label, record);
     }
     if (Status built = record->build({web_context_, bridge_script(script), options_.automation}); !built) {
         std::lock_guard lock(mutex_);
-        windows_.erase(spec.label);
+        windows_.erase(setup.label);
         return Failure{built.error()};
     }
     return WindowHandle(record);

@@ -40,7 +40,7 @@ public:
     void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
     void emit_all(std::string_view event, const Json& payload) override;
     WindowHandle get_window(std::string_view label) override;
-    Expected<WindowHandle> create_window(const WindowSpec& spec) override;
+    Expected<WindowHandle> create_window(const WindowSetup& setup) override;
     std::vector<std::string> window_labels() override;
     void request_exit(int code) override;
     void set_page_listening(std::string_view label, std::string_view event, bool on) override;
@@ -54,7 +54,7 @@ private:
     Status start_web_context();
     std::shared_ptr<GtkWindowRecord> find(std::string_view label);
     std::shared_ptr<GtkWindowRecord> record_of_view(WebKitWebView* view);
-    Expected<WindowHandle> create_on_main(const WindowSpec& spec);
+    Expected<WindowHandle> create_on_main(const WindowSetup& setup);
 
     void serve_request(WebKitURISchemeRequest* request);
     void serve_asset(WebKitURISchemeRequest* request);

@@ -48,7 +48,7 @@ guint32 x11_time(GtkWidget* window) {
 
 }  // namespace
 
-GtkWindowRecord::GtkWindowRecord(WindowOwner& owner, WindowSpec spec) : owner_(owner), spec_(std::move(spec)) {}
+GtkWindowRecord::GtkWindowRecord(WindowOwner& owner, WindowSetup setup) : owner_(owner), setup_(std::move(setup)) {}
 
 GtkWindowRecord::~GtkWindowRecord() {
     if (css_ != nullptr) g_object_unref(css_);
@@ -57,37 +57,37 @@ GtkWindowRecord::~GtkWindowRecord() {
 Status GtkWindowRecord::build(const ViewEnvironment& env) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* w = GTK_WINDOW(window_);
-    gtk_window_set_title(w, spec_.title.c_str());
-    if (spec_.inner_size) {
-        gtk_window_set_default_size(w, static_cast<int>(spec_.inner_size->width),
-                                    static_cast<int>(spec_.inner_size->height));
+    gtk_window_set_title(w, setup_.title.c_str());
+    if (setup_.inner_size) {
+        gtk_window_set_default_size(w, static_cast<int>(setup_.inner_size->width),
+                                    static_cast<int>(setup_.inner_size->height));
     }
     GdkGeometry hints{};
     int hint_mask = 0;
-    if (spec_.min_inner_size) {
-        hints.min_width = static_cast<int>(spec_.min_inner_size->width);
-        hints.min_height = static_cast<int>(spec_.min_inner_size->height);
+    if (setup_.min_inner_size) {
+        hints.min_width = static_cast<int>(setup_.min_inner_size->width);
+        hints.min_height = static_cast<int>(setup_.min_inner_size->height);
         hint_mask |= GDK_HINT_MIN_SIZE;
     }
-    if (spec_.max_inner_size) {
-        hints.max_width = static_cast<int>(spec_.max_inner_size->width);
-        hints.max_height = static_cast<int>(spec_.max_inner_size->height);
+    if (setup_.max_inner_size) {
+        hints.max_width = static_cast<int>(setup_.max_inner_size->width);
+        hints.max_height = static_cast<int>(setup_.max_inner_size->height);
         hint_mask |= GDK_HINT_MAX_SIZE;
     }
     if (hint_mask != 0) gtk_window_set_geometry_hints(w, nullptr, &hints, static_cast<GdkWindowHints>(hint_mask));
-    gtk_window_set_resizable(w, spec_.resizable);
-    gtk_window_set_decorated(w, spec_.decorations);
-    gtk_window_set_keep_above(w, spec_.always_on_top);
-    gtk_window_set_skip_taskbar_hint(w, spec_.skip_taskbar);
+    gtk_window_set_resizable(w, setup_.resizable);
+    gtk_window_set_decorated(w, setup_.decorations);
+    gtk_window_set_keep_above(w, setup_.always_on_top);
+    gtk_window_set_skip_taskbar_hint(w, setup_.skip_taskbar);
     gtk_window_set_accept_focus(w, TRUE);
-    gtk_window_set_focus_on_map(w, spec_.focused);
-    if (spec_.center) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
-    if (spec_.transparent) {
+    gtk_window_set_focus_on_map(w, setup_.focused);
+    if (setup_.center) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+    if (setup_.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(window_);
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
         gtk_widget_set_app_paintable(window_, TRUE);
     }
-    apply_window_background(spec_.background_color);
+    apply_window_background(setup_.background_color);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     const char* const allowed[] = {"app://localhost/*", nullptr};
@@ -102,8 +102,8 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    if (spec_.webview_background_color) {
-        const GdkRGBA c = to_gdk(*spec_.webview_background_color);
+    if (setup_.webview_background_color) {
+        const GdkRGBA c = to_gdk(*setup_.webview_background_color);
         webkit_web_view_set_background_color(view_, &c);
     }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -118,10 +118,10 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     alive_ = true;
 
-    webkit_web_view_load_uri(view_, ("app://localhost/" + spec_.page).c_str());
-    if (spec_.visible) {
+    webkit_web_view_load_uri(view_, ("app://localhost/" + setup_.page).c_str());
+    if (setup_.visible) {
         gtk_widget_show(window_);
-        if (spec_.focused) gtk_window_present_with_time(w, x11_time(window_));
+        if (setup_.focused) gtk_window_present_with_time(w, x11_time(window_));
     } else {
         gtk_widget_realize(window_);
     }
@@ -384,7 +384,7 @@ void GtkWindowRecord::widgets_destroyed() {
     handlers_.clear();
     window_ = nullptr;
     view_ = nullptr;
-    owner_.window_destroyed(spec_.label);
+    owner_.window_destroyed(setup_.label);
 }
 
 gboolean GtkWindowRecord::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -431,7 +431,7 @@ gboolean GtkWindowRecord::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
     // New windows and navigations away from the application are refused; web links go to the
     // opener instead.
     webkit_policy_decision_ignore(decision);
-    if (is_web_address(uri)) record->owner_.external_navigation(record->spec_.label, uri);
+    if (is_web_address(uri)) record->owner_.external_navigation(record->setup_.label, uri);
     return TRUE;
 }
 
@@ -441,12 +441,12 @@ void GtkWindowRecord::on_load_changed(WebKitWebView* view, WebKitLoadEvent load_
     auto* record = static_cast<GtkWindowRecord*>(self);
     if (load_event == WEBKIT_LOAD_FINISHED && !record->first_load_finished_) {
         record->first_load_finished_ = true;
-        report_first_paint(record->spec_.label);
+        report_first_paint(record->setup_.label);
     }
-    if (!record->spec_.on_page_load) return;
+    if (!record->setup_.on_page_load) return;
     if (load_event != WEBKIT_LOAD_STARTED && load_event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);
-    record->spec_.on_page_load(*record,
+    record->setup_.on_page_load(*record,
                                load_event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Started : PageLoadEvent::Finished,
                                uri ? uri : "");
 }

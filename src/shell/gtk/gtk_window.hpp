@@ -34,13 +34,13 @@ inline constexpr const char* kPageResizedEvent = "window://resized";
 
 class GtkWindowRecord final : public Window {
 public:
-    GtkWindowRecord(WindowOwner& owner, WindowSpec spec);
+    GtkWindowRecord(WindowOwner& owner, WindowSetup setup);
     ~GtkWindowRecord() override;
 
     // Main thread: creates the widgets and starts loading the page.
     Status build(const ViewEnvironment& env);
 
-    const std::string& label() const override { return spec_.label; }
+    const std::string& label() const override { return setup_.label; }
     bool is_alive() const override { return alive_; }
 
     Status show() override;
@@ -104,7 +104,7 @@ private:
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
 
     WindowOwner& owner_;
-    const WindowSpec spec_;
+    const WindowSetup setup_;
     std::atomic<bool> alive_{false};
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
