@@ -27,13 +27,17 @@ export interface CanvasAutosave {
   flushSave(): void;
   /** Saves the pending change with the file written before the answer; failures reach the caller. */
   flushSaveAsync(): Promise<void>;
+  /** Takes the change not saved yet out of the autosave (its timer stops); null when none. */
+  takePendingSave(): PendingSave | null;
+  /** Saves a taken change with the file written before the answer; failures reach the caller. */
+  saveNow(save: PendingSave | null): Promise<void>;
   /** Counts as a change without one in the store, as the canvas view's appearance does. */
   markChanged(): void;
   hasPendingSave(): boolean;
   stop(): void;
 }
 
-interface PendingSave {
+export interface PendingSave {
   workflowId: string;
   document: CanvasDocument;
 }
@@ -99,14 +103,17 @@ export function startCanvasAutosave(options: {
     }
   });
 
+  const saveNow = async (job: PendingSave | null) => {
+    if (!job || !target.hasWorkflow(job.workflowId)) return;
+    await target.saveWorkflowAsync(job.workflowId, toSavedDocument(job.document));
+    updateAfterSave(job);
+  };
+
   return {
     flushSave: () => save(takePending()),
-    flushSaveAsync: async () => {
-      const job = takePending();
-      if (!job || !target.hasWorkflow(job.workflowId)) return;
-      await target.saveWorkflowAsync(job.workflowId, toSavedDocument(job.document));
-      updateAfterSave(job);
-    },
+    flushSaveAsync: () => saveNow(takePending()),
+    takePendingSave: takePending,
+    saveNow,
     markChanged: () => schedule(store.getState()),
     hasPendingSave: () => pending !== null,
     stop: () => {
