@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { dropdownControl, shouldDropUp } from "./dropdown";
+import { useDropdown, shouldDropUp } from "./dropdown";
 
 describe("shouldDropUp", () => {
   it.each<[string, Parameters<typeof shouldDropUp>[0], number, boolean]>([
@@ -15,7 +15,7 @@ describe("shouldDropUp", () => {
 });
 
 function SortMenu() {
-  const menu = dropdownControl({ direction: "auto" });
+  const menu = useDropdown({ direction: "auto" });
   return (
     <div>
       <button ref={menu.triggerRef} onClick={menu.toggle}>
@@ -31,7 +31,7 @@ function SortMenu() {
   );
 }
 
-describe("dropdownControl", () => {
+describe("useDropdown", () => {
   beforeEach(() => {
     Object.defineProperty(window, "innerHeight", { value: 800, configurable: true });
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({ bottom: 700 } as DOMRect);

@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { pushEscapeHandler } from "./keyboard";
-import { dismissOnOutsidePress } from "./outsidePress";
+import { useDismissOnOutsidePress } from "./outsidePress";
 
 export interface DropdownOptions {
   /** "down" (default), "up", or anything else for automatic placement. */
@@ -34,7 +34,7 @@ export interface DropdownControl<T extends HTMLElement, M extends HTMLElement> {
 }
 
 /** Hook: a press outside the trigger and menu, or Escape, closes an open menu. */
-export function dropdownControl<T extends HTMLElement = HTMLButtonElement, M extends HTMLElement = HTMLDivElement>(
+export function useDropdown<T extends HTMLElement = HTMLButtonElement, M extends HTMLElement = HTMLDivElement>(
   options: DropdownOptions = {},
 ): DropdownControl<T, M> {
   const [open, setOpenState] = useState(false);
@@ -59,7 +59,7 @@ export function dropdownControl<T extends HTMLElement = HTMLButtonElement, M ext
   const toggle = useCallback(() => setOpen(!openRef.current), [setOpen]);
   const close = useCallback(() => setOpen(false), [setOpen]);
 
-  dismissOnOutsidePress([triggerRef, menuRef], close, open);
+  useDismissOnOutsidePress([triggerRef, menuRef], close, open);
   useEffect(() => (open ? pushEscapeHandler(close) : undefined), [open, close]);
 
   return { open, setOpen, toggle, triggerRef, menuRef, dropUp };

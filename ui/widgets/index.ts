@@ -7,8 +7,8 @@ export { errorMessageOf, showErrorToast } from "./errors";
 export { installTooltips, showPointTooltip, hideTooltip } from "./tooltips";
 export { ConfirmDialog } from "./ConfirmDialog";
 export type { ConfirmDialogProps } from "./ConfirmDialog";
-export { dismissOnOutsidePress, listenForOutsidePress } from "./outsidePress";
-export { dropdownControl, shouldDropUp } from "./dropdown";
+export { useDismissOnOutsidePress, listenForOutsidePress } from "./outsidePress";
+export { useDropdown, shouldDropUp } from "./dropdown";
 export type { DropdownControl, DropdownOptions } from "./dropdown";
 export {
   registerShortcutTable,

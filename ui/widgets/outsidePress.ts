@@ -25,7 +25,7 @@ export function listenForOutsidePress(
  * Hook: while enabled, a press outside the elements (and outside anything matching the ignore
  * selector) calls `dismiss`.
  */
-export function dismissOnOutsidePress(
+export function useDismissOnOutsidePress(
   elements: readonly RefObject<MaybeElement>[],
   dismiss: () => void,
   enabled: boolean,
