@@ -1,5 +1,6 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
 
 const pad = (n: number) => String(n).padStart(2, "0");
 const built = new Date();
@@ -12,6 +13,8 @@ export default defineConfig({
   define: { __PARVEL_BUILD_TIME__: JSON.stringify(buildTime) },
   plugins: [react()],
   base: "./",
+  // "@/area" names an area by its folder under ui/, wherever the importing file sits.
+  resolve: { alias: [{ find: /^@\//, replacement: fileURLToPath(new URL("./", import.meta.url)) }] },
   build: {
     outDir: "dist",
     emptyOutDir: true,
