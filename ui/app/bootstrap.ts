@@ -2,8 +2,9 @@
 
 import { canvasStore, openWorkflowInCanvas, startPageAutosave } from "@/canvas";
 import { windowLabel } from "@/native";
-import { getSettings, initStores, saveSettings, watchSettings } from "@/persistence";
+import { getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "@/persistence";
 import { exposeToAutomation } from "./automation";
+import { handleWindowCloseRequests, registerCanvasCloseGuard } from "./close";
 import { pageKindOf, workflowIdOfPage } from "./pageKind";
 
 export interface PageAddress {
@@ -23,10 +24,14 @@ function currentAddress(): PageAddress {
 async function startApplicationPage(search: string): Promise<void> {
   await initStores();
   await watchSettings();
-  startPageAutosave();
+  handleWindowCloseRequests();
+  const autosave = startPageAutosave();
   const workflowId = workflowIdOfPage(search);
-  if (workflowId !== null) await openWorkflowInCanvas(workflowId);
-  exposeToAutomation({ canvasStore, getSettings, saveSettings });
+  if (workflowId !== null) {
+    await openWorkflowInCanvas(workflowId);
+    registerCanvasCloseGuard(autosave);
+  }
+  exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex });
 }
 
 /**

@@ -1,7 +1,7 @@
 // The close and leave confirmations, drawn by the root from the page's confirmation channel.
 
 import { useEffect, useState, type ReactNode } from "react";
-import { ConfirmDialog } from "../../shell";
+import { ConfirmDialog } from "@/widgets";
 import { answerCloseConfirmation, watchCloseConfirmation, type ConfirmationRequest } from "./confirmation";
 
 interface DialogText {

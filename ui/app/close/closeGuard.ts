@@ -1,10 +1,10 @@
 // The shown canvas's part in closing and leaving: its autosave's unwritten change.
 
-import type { SweptDocument } from "./sweep";
+import type { CanvasDocument } from "@/canvas";
 
 export interface PendingCloseSave {
   workflowId: string;
-  document: SweptDocument;
+  document: CanvasDocument;
 }
 
 export interface CanvasCloseGuard {

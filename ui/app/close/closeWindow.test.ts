@@ -1,20 +1,20 @@
-import { FakeBridge } from "../../test/fakeBridge";
-import { setBridgeTransport } from "../../native/bridge";
-import { flushStores } from "../../stores";
-import { showToast } from "../../shell";
+import { FakeBridge } from "@/test/fakeBridge";
+import { setBridgeTransport } from "@/native/bridge";
+import { flushStores } from "@/persistence";
+import { showToast } from "@/widgets";
 import { registerCanvasCloseGuard, type CanvasCloseGuard, type PendingCloseSave } from "./closeGuard";
 import { handleWindowCloseRequests, requestWindowClose } from "./closeWindow";
 import { answerCloseConfirmation, watchCloseConfirmation, type ConfirmationRequest } from "./confirmation";
 import { WINDOW_CLOSE_REQUESTED_EVENT } from "./windowOps";
 
-vi.mock("../../stores", () => ({ flushStores: vi.fn() }));
-vi.mock("../../shell", () => ({ showToast: vi.fn() }));
+vi.mock("@/persistence", () => ({ flushStores: vi.fn() }));
+vi.mock("@/widgets", () => ({ showToast: vi.fn() }));
 
 const WF = "wf-1700000000000";
 const MD5 = "0123456789abcdef0123456789abcdef";
 const pendingSave: PendingCloseSave = {
   workflowId: WF,
-  document: { nodes: [{ id: "i", type: "image", data: { image: { md5: MD5, ext: "png" } } }], edges: [] },
+  document: { nodes: [{ id: "i", type: "image", position: { x: 0, y: 0 }, data: { image: { md5: MD5, ext: "png" } } }], edges: [] },
 };
 
 let bridge: FakeBridge;

@@ -2,8 +2,8 @@
 // stores written and the workflow folder tidied before the window goes; without one, the pending
 // store writes get a short wait and the window goes without a question.
 
-import { flushStores } from "../../stores";
-import { showToast } from "../../shell";
+import { flushStores } from "@/persistence";
+import { showToast } from "@/widgets";
 import { settleWithin } from "../settleWithin";
 import { requestCloseConfirmation } from "./confirmation";
 import { currentCloseGuard, type CanvasCloseGuard } from "./closeGuard";

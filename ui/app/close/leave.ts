@@ -1,8 +1,8 @@
 // Leaving the canvas for the home view: asked only while generation tasks run; the last edits are
 // written and the folder tidied in the background while the home view already shows.
 
-import { isDesktop } from "../../native";
-import { canvasStore } from "../../canvas/store/canvasStore";
+import { isDesktop } from "@/native";
+import { canvasStore } from "@/canvas";
 import { currentCloseGuard } from "./closeGuard";
 import { requestCloseConfirmation } from "./confirmation";
 import { runAuxSweep } from "./sweep";

@@ -1,5 +1,5 @@
-import { FakeBridge } from "../../test/fakeBridge";
-import { setBridgeTransport } from "../../native/bridge";
+import { FakeBridge } from "@/test/fakeBridge";
+import { setBridgeTransport } from "@/native/bridge";
 import { collectKeepMd5s } from "./keepList";
 import { runAuxSweep } from "./sweep";
 

@@ -1,7 +1,7 @@
 // Tidies a workflow's folder: media that neither the document nor the clipboard's copied nodes
 // name any more are moved away by the native sweep.
 
-import { isDesktop, readClipboardPayload, sweepWorkflowAux } from "../../native";
+import { isDesktop, readClipboardPayload, sweepWorkflowAux } from "@/native";
 import { collectKeepMd5s } from "./keepList";
 
 export interface SweptDocument {

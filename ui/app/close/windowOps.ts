@@ -1,6 +1,6 @@
 // The shell's operations on the page's own window that closing needs.
 
-import { invoke, listen, type Unlisten } from "../../native";
+import { invoke, listen, type Unlisten } from "@/native";
 
 export const WINDOW_CLOSE_REQUESTED_EVENT = "window://close-requested";
 

@@ -2,7 +2,7 @@
 // update preferences.
 
 import { useEffect, useState } from "react";
-import { getSettings, saveSettings } from "../../stores";
+import { getSettings, saveSettings } from "@/persistence";
 import { createAboutUpdater, type UpdateState } from "./aboutUpdater";
 import { appVersion } from "./processOps";
 import "./updates.css";

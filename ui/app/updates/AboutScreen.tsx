@@ -1,7 +1,7 @@
 // Stands in for the settings screen until it exists: its "about" tab over the current view.
 
 import { useEffect } from "react";
-import { pushEscapeHandler } from "../../shell";
+import { pushEscapeHandler } from "@/widgets";
 import { AboutPanel } from "./AboutPanel";
 
 export function AboutScreen({ onClose }: { onClose: () => void }) {

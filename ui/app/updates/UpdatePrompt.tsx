@@ -1,7 +1,7 @@
 // The prompt the start-up check opens: the new version, its notes, and the three choices.
 
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
-import { isInsideOverlay, pushEscapeHandler } from "../../shell";
+import { isInsideOverlay, pushEscapeHandler } from "@/widgets";
 import { installUpdateFromPrompt } from "./installFromPrompt";
 import { closeUpdatePrompt, getUpdatePrompt, subscribeUpdatePrompt } from "./promptState";
 import { parseReleaseNotes } from "./releaseNotes";

@@ -1,8 +1,8 @@
 // The About panel's check and install. It keeps the handle of its last check until the next
 // check or until the panel closes.
 
-import { checkForUpdate, type Update } from "../../native";
-import { showErrorToast } from "../../shell";
+import { checkForUpdate, type Update } from "@/native";
+import { showErrorToast } from "@/widgets";
 import { followDownload } from "./downloadSteps";
 import { restartAfterInstall } from "./restart";
 

@@ -1,7 +1,7 @@
 // The main window's check for a newer version, 5 s after the root appears. Silent on failure.
 
-import { checkForUpdate } from "../../native";
-import { getSettings } from "../../stores";
+import { checkForUpdate } from "@/native";
+import { getSettings } from "@/persistence";
 import { openUpdatePrompt } from "./promptState";
 
 export const AUTO_CHECK_DELAY_MS = 5_000;

@@ -1,7 +1,7 @@
 // What an install shows while the package arrives: a percentage once the size is known, then the
 // installing step.
 
-import type { DownloadEvent } from "../../native";
+import type { DownloadEvent } from "@/native";
 
 export type InstallStep = { kind: "downloading"; percent: number | null } | { kind: "installing" };
 

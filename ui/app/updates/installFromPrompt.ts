@@ -1,7 +1,7 @@
 // The prompt's "立即更新": a fresh check, the download and install with their toasts, the restart.
 
-import { checkForUpdate, type Update } from "../../native";
-import { errorMessageOf, showToast } from "../../shell";
+import { checkForUpdate, type Update } from "@/native";
+import { errorMessageOf, showToast } from "@/widgets";
 import { followDownload, type InstallStep } from "./downloadSteps";
 import { restartAfterInstall } from "./restart";
 

@@ -1,6 +1,6 @@
 // The shell's process and application facts that updating needs.
 
-import { invoke } from "../../native";
+import { invoke } from "@/native";
 
 /** Ends the application after every exit hook and starts the installed executable again. */
 export async function restartApp(): Promise<void> {

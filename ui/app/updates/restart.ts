@@ -1,8 +1,8 @@
 // The restart after an install ends the page: the canvas's last edits and the pending store writes
 // are written first, for a few seconds at most.
 
-import { pageAutosave } from "../../canvas/wiring";
-import { flushStores } from "../../stores";
+import { pageAutosave } from "@/canvas";
+import { flushStores } from "@/persistence";
 import { settleWithin } from "../settleWithin";
 import { restartApp } from "./processOps";
 

@@ -1,8 +1,8 @@
-import { FakeBridge } from "../../test/fakeBridge";
-import { setBridgeTransport } from "../../native/bridge";
-import { UPDATER_PROGRESS_EVENT } from "../../native";
-import { getSettings } from "../../stores";
-import { showErrorToast, showToast } from "../../shell";
+import { FakeBridge } from "@/test/fakeBridge";
+import { setBridgeTransport } from "@/native/bridge";
+import { UPDATER_PROGRESS_EVENT } from "@/native";
+import { getSettings } from "@/persistence";
+import { showErrorToast, showToast } from "@/widgets";
 import { createAboutUpdater, type UpdateState } from "./aboutUpdater";
 import { autoCheckForUpdate } from "./autoCheck";
 import { followDownload } from "./downloadSteps";
@@ -10,9 +10,9 @@ import { installUpdateFromPrompt } from "./installFromPrompt";
 import { closeUpdatePrompt, getUpdatePrompt } from "./promptState";
 import { parseReleaseNotes } from "./releaseNotes";
 
-vi.mock("../../stores", () => ({ getSettings: vi.fn(), flushStores: vi.fn(async () => {}) }));
-vi.mock("../../shell", async (original) => ({
-  ...(await original<typeof import("../../shell")>()),
+vi.mock("@/persistence", () => ({ getSettings: vi.fn(), flushStores: vi.fn(async () => {}) }));
+vi.mock("@/widgets", async (original) => ({
+  ...(await original<typeof import("@/widgets")>()),
   showToast: vi.fn(),
   showErrorToast: vi.fn(),
 }));
