@@ -4,8 +4,8 @@ import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { appTest, call, eventually, saveScreenshot } from "./support/app.mjs";
-import { switchToLabel } from "./support/windows.mjs";
+import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { openWorkflowCanvas } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -57,18 +57,7 @@ appTest(
 appTest(
   "closing a canvas window within 800 ms of an edit asks first, and the edit reaches its canvas file",
   async ({ driver, dirs }) => {
-    const opened = await call(driver, "open_workflow_window", { workflowId: WF });
-    assert.equal(opened.status, 200, opened.text);
-    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the workflow window");
-    await switchToLabel(driver, `wf-${WF}`);
-    await eventually(
-      () =>
-        driver.executeScript(
-          "const page = window.__PARVEL_AUTOMATION__; return !!page && page.canvasStore.getState().workflowId === arguments[0];",
-          WF,
-        ),
-      "the workflow in the canvas store",
-    );
+    await openWorkflowCanvas(driver, WF);
     await driver.executeScript(`
       window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "关前改的" });
       ${REQUEST_CLOSE}`);

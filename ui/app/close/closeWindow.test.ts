@@ -57,6 +57,15 @@ afterEach(() => {
 
 const destroyed = () => bridge.callsOf("plugin:window|destroy").length;
 
+/** Presses close with this canvas shown and answers the dialog; `closing` ends with the close flow. */
+async function closeAnswering(guard: CanvasCloseGuard, yes: boolean): Promise<{ closing: Promise<void> }> {
+  unguard = registerCanvasCloseGuard(guard);
+  const closing = requestWindowClose();
+  await vi.advanceTimersByTimeAsync(0);
+  answerCloseConfirmation(yes);
+  return { closing };
+}
+
 describe("closing a window that shows a canvas", () => {
   it("asks once for two presses, then saves, flushes, sweeps and destroys", async () => {
     const saveNow = vi.fn(async () => {});
@@ -76,11 +85,7 @@ describe("closing a window that shows a canvas", () => {
   });
 
   it("keeps the window when the dialog is cancelled, and asks again at the next press", async () => {
-    unguard = registerCanvasCloseGuard(canvasGuard(pendingSave));
-    const closing = requestWindowClose();
-    await vi.advanceTimersByTimeAsync(0);
-    answerCloseConfirmation(false);
-    await closing;
+    await (await closeAnswering(canvasGuard(pendingSave), false)).closing;
     expect(destroyed()).toBe(0);
     expect(flushStores).not.toHaveBeenCalled();
 
@@ -91,10 +96,7 @@ describe("closing a window that shows a canvas", () => {
 
   it("destroys the window 3 s into a sweep that has not finished", async () => {
     bridge.handle("sweep_workflow_aux", () => new Promise(() => {}));
-    unguard = registerCanvasCloseGuard(canvasGuard(pendingSave));
-    const closing = requestWindowClose();
-    await vi.advanceTimersByTimeAsync(0);
-    answerCloseConfirmation(true);
+    const { closing } = await closeAnswering(canvasGuard(pendingSave), true);
 
     await vi.advanceTimersByTimeAsync(2_999);
     expect(bridge.callsOf("sweep_workflow_aux")).toHaveLength(1);
@@ -105,11 +107,7 @@ describe("closing a window that shows a canvas", () => {
   });
 
   it("without an unsaved edit flushes the stores and sweeps nothing", async () => {
-    unguard = registerCanvasCloseGuard(canvasGuard(null));
-    const closing = requestWindowClose();
-    await vi.advanceTimersByTimeAsync(0);
-    answerCloseConfirmation(true);
-    await closing;
+    await (await closeAnswering(canvasGuard(null), true)).closing;
     expect(flushStores).toHaveBeenCalledTimes(1);
     expect(bridge.callsOf("read_clipboard_payload")).toEqual([]);
     expect(destroyed()).toBe(1);
@@ -117,11 +115,7 @@ describe("closing a window that shows a canvas", () => {
 
   it("warns once when the last save and the flush fail, and still sweeps and destroys", async () => {
     vi.mocked(flushStores).mockRejectedValue("disk full");
-    unguard = registerCanvasCloseGuard(canvasGuard(pendingSave, vi.fn(async () => Promise.reject("disk full"))));
-    const closing = requestWindowClose();
-    await vi.advanceTimersByTimeAsync(0);
-    answerCloseConfirmation(true);
-    await closing;
+    await (await closeAnswering(canvasGuard(pendingSave, vi.fn(async () => Promise.reject("disk full"))), true)).closing;
     expect(showToast).toHaveBeenCalledExactlyOnceWith("warning", "关闭前最后一次保存失败,可能有改动未落盘");
     expect(bridge.callsOf("sweep_workflow_aux")).toHaveLength(1);
     expect(destroyed()).toBe(1);
@@ -129,11 +123,7 @@ describe("closing a window that shows a canvas", () => {
 
   it("reports a refused destroy and can be closed again", async () => {
     bridge.fail("plugin:window|destroy", "denied");
-    unguard = registerCanvasCloseGuard(canvasGuard(null));
-    const closing = requestWindowClose();
-    await vi.advanceTimersByTimeAsync(0);
-    answerCloseConfirmation(true);
-    await closing;
+    await (await closeAnswering(canvasGuard(null), true)).closing;
     expect(showToast).toHaveBeenCalledWith("error", "关闭程序失败,请重试");
 
     void requestWindowClose();
