@@ -133,6 +133,7 @@ async function autosaveSetup(): Promise<{ store: CanvasStore; registers: MediaRe
   store.getState().loadDocument(medium, "wf");
   const target: CanvasSaveTarget = {
     hasWorkflow: () => true,
+    saveRefusal: () => null,
     saveWorkflow: () => {},
     saveWorkflowAsync: async () => {},
     setWorkflowStats: () => {},

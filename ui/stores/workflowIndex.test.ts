@@ -41,9 +41,9 @@ describe("mergeWorkflowIndex", () => {
 
   it("removes a field this window removed, and one another window removed that this window left alone", () => {
     const cover = { path: "/p/a.png", md5: "a", ext: "png", name: "a.png", kind: "image" as const };
-    const base = { ...a, cover, description: "旧说明" };
-    const local = { ...a, description: "旧说明", updatedAt: 7 };
-    const stored = { ...a, cover, name: "新名字" };
+    const base: WorkflowMeta = { ...a, cover, description: "旧说明" };
+    const local: WorkflowMeta = { ...a, description: "旧说明", updatedAt: 7 };
+    const stored: WorkflowMeta = { ...a, cover, name: "新名字" };
     expect(mergeWorkflowIndex([base], [local], [stored])).toEqual([{ ...a, name: "新名字", updatedAt: 7 }]);
   });
 });
