@@ -132,4 +132,21 @@ describe("the page's canvas on its stores", () => {
     expect(bus.savedValue(FILE, "data")).toMatchObject({ nodes: [{ id: "i" }] });
     expect(bus.savedValue(INDEX, "index")).toMatchObject([{ id: WF, cover, stats: { images: 1, at: 14_800 }, updatedAt: 14_800 }]);
   });
+
+  it("refuses a script or a waveform whose MD5 the workflow does not hold, and sends the ones it does", async () => {
+    const script = { md5: "ss", ext: "txt", path: "/d/ss.txt", name: "ss.txt", size: 6, refs: [], createdAt: 1 };
+    const audio = { md5: "au", ext: "mp3", path: "/d/au.mp3", name: "au.mp3", size: 9, refs: [], createdAt: 1 };
+    bus.seedFile(FILE, { data: { nodes: [], edges: [] }, "script-manifest": [script], "audio-manifest": [audio] });
+    const { bridge, wiring } = await openPage();
+    bridge.answer("read_text_file", "正文").answer("write_audio_waveform", null);
+    await wiring.openWorkflowInCanvas(WF);
+    const waveform = (md5: string) => ({ md5, duration: 1, sampleRate: 8000, peaks: [0.5] });
+
+    await expect(wiring.readScriptText(WF, "ss")).resolves.toBe("正文");
+    await expect(wiring.readScriptText(WF, "au")).rejects.toBe("文本文件不存在");
+    await expect(wiring.writeStoredAudioWaveform(WF, waveform("au"))).resolves.toBeUndefined();
+    await expect(wiring.writeStoredAudioWaveform(WF, waveform("ss"))).rejects.toBe("找不到音频文件");
+    expect(bridge.callsOf("read_text_file")).toEqual([{ path: "/d/ss.txt" }]);
+    expect(bridge.callsOf("write_audio_waveform")).toEqual([{ workflowId: WF, waveform: waveform("au") }]);
+  });
 });
