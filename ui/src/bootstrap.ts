@@ -1,7 +1,7 @@
 // The page's start-up: by window label, the services the page needs before its root is drawn.
 
 import { windowLabel } from "../native";
-import { getSettings, initStores, saveSettings, watchSettings } from "../stores";
+import { flushStores, getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "../stores";
 import { canvasStore } from "../canvas/store/canvasStore";
 import { openWorkflowInCanvas, startPageAutosave } from "../canvas/wiring";
 import { exposeToAutomation } from "./automation";
@@ -27,7 +27,7 @@ async function startApplicationPage(search: string): Promise<void> {
   startPageAutosave();
   const workflowId = workflowIdOfPage(search);
   if (workflowId !== null) await openWorkflowInCanvas(workflowId);
-  exposeToAutomation({ canvasStore, getSettings, saveSettings });
+  exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex, flushStores });
 }
 
 /**
