@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { appTest, call, eventually } from "./support/app.mjs";
-import { switchToLabel } from "./support/windows.mjs";
+import { appTest, eventually } from "./support/app.mjs";
+import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 const ROUNDS = 50;
@@ -15,10 +15,6 @@ const storedIndex = (dirs) => {
     return undefined; // not written yet
   }
 };
-
-/** The automation global appears at the end of the page's start-up. */
-const pageStarted = (driver) =>
-  eventually(() => driver.executeScript("return !!window.__PARVEL_AUTOMATION__"), "the page's start-up");
 
 /**
  * Plans every round in the current window: at the same moments in both windows, rename the shown
@@ -57,12 +53,7 @@ const windows = [
 appTest(
   "two windows renaming one workflow and adding one each at the same moment, fifty times, leave every entry and the last name in parvel2-workflows.json",
   async ({ driver, dirs }) => {
-    await pageStarted(driver);
-    const opened = await call(driver, "open_workflow_window", { workflowId: WF });
-    assert.equal(opened.status, 200, opened.text);
-    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the workflow window");
-    await switchToLabel(driver, `wf-${WF}`);
-    await pageStarted(driver);
+    await openWorkflowWindowPage(driver, WF);
 
     // The window showing the workflow also saves its canvas, which writes the same index entry.
     const startAt = Date.now() + 2000;

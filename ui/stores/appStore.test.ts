@@ -1,17 +1,12 @@
 import { FakeStoreBus } from "../test/fakeStoreBus";
-import { loadStoresPage } from "../test/loadPage";
+import { openStoresWindow } from "../test/loadPage";
 
 const APP = "parvel2-store.json";
 const INDEX = "parvel2-workflows.json";
 
 let bus: FakeStoreBus;
 
-async function openPage(label = "main") {
-  const bridge = bus.connect(label);
-  const stores = await loadStoresPage(bridge);
-  await stores.initStores();
-  return { bridge, stores };
-}
+const openPage = (label = "main") => openStoresWindow(bus, label);
 
 beforeEach(() => {
   bus = new FakeStoreBus();

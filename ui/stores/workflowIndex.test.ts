@@ -1,5 +1,5 @@
 import { FakeStoreBus } from "../test/fakeStoreBus";
-import { loadStoresPage } from "../test/loadPage";
+import { openStoresWindow } from "../test/loadPage";
 import { mergeWorkflowIndex } from "./workflowIndexMerge";
 import type { WorkflowMeta } from "./workflowMeta";
 
@@ -51,12 +51,7 @@ describe("mergeWorkflowIndex", () => {
 describe("workflow index shared by windows", () => {
   let bus: FakeStoreBus;
 
-  async function openWindow(label: string) {
-    const bridge = bus.connect(label);
-    const stores = await loadStoresPage(bridge);
-    await stores.initStores();
-    return { bridge, stores };
-  }
+  const openWindow = (label: string) => openStoresWindow(bus, label);
 
   beforeEach(() => {
     bus = new FakeStoreBus();

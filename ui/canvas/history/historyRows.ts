@@ -71,21 +71,11 @@ function row(kind: HistoryRowKind, steps: number, label: string, title: string, 
   return { id: idOf(kind, state), kind, steps, label, title, nodeCount: state.nodes.length, edgeCount: state.edges.length };
 }
 
+/** Rows are flat records of plain values. */
 export function sameRows(a: readonly HistoryRow[], b: readonly HistoryRow[]): boolean {
   return (
     a.length === b.length &&
-    a.every((row, i) => {
-      const other = b[i]!;
-      return (
-        row.id === other.id &&
-        row.kind === other.kind &&
-        row.steps === other.steps &&
-        row.label === other.label &&
-        row.title === other.title &&
-        row.nodeCount === other.nodeCount &&
-        row.edgeCount === other.edgeCount
-      );
-    })
+    a.every((row, i) => (Object.keys(row) as (keyof HistoryRow)[]).every((field) => row[field] === b[i]![field]))
   );
 }
 
