@@ -9,8 +9,8 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { bench, describe } from "vitest";
-import { HistoryPanel } from "../canvas/history/HistoryPanel";
-import { HISTORY_LIMIT } from "../canvas/history/timeline";
+import { HistoryPanel } from "../canvas/components/HistoryPanel";
+import { HISTORY_LIMIT } from "../canvas/model/history/timeline";
 import { createCanvasStore, type CanvasStore } from "../canvas/store/canvasStore";
 import { createReport, makeDocument, median } from "./figures";
 

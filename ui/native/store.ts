@@ -86,9 +86,9 @@ function storeHandle(path: string, rid: number): StoreHandle {
     rid,
     get: (key) => call<[unknown, boolean]>("get", { key }),
     set: (key, value) => call<void>("set", { key, value }),
-    getWithRevision: (key) => call<RevisedValue>("get_with_revision", { key }),
+    getWithRevision: (key) => invoke<RevisedValue>(cmd("get_with_revision"), { rid, key }),
     setIfRevision: (key, value, expectedRevision) =>
-      call<ConditionalSetResult>("set_if_revision", { key, value, expectedRevision }),
+      invoke<ConditionalSetResult>(cmd("set_if_revision"), { rid, key, value, expectedRevision }),
     has: (key) => call<boolean>("has", { key }),
     delete: (key) => call<boolean>("delete", { key }),
     clear: () => call<void>("clear"),

@@ -8,7 +8,7 @@ export async function loadStoresPage(bridge: FakeBridge) {
   vi.resetModules();
   const bridgeModule = await import("../native/bridge");
   bridgeModule.setBridgeTransport(bridge.transport);
-  return import("../stores");
+  return import("@/persistence");
 }
 
 /** A new window on the bus with its stores started. */
