@@ -33,38 +33,51 @@ function storeWithFullHistory(): CanvasStore {
   return store;
 }
 
-const closedStore = storeWithFullHistory();
-const openStore = storeWithFullHistory();
-const anchor = document.createElement("button");
-const host = document.createElement("div");
-document.body.append(anchor, host);
-flushSync(() =>
-  createRoot(host).render(
-    <HistoryPanel store={openStore} anchor={anchor} onClose={() => {}} onSaveNow={() => {}} pushEscapeHandler={() => () => {}} />,
-  ),
-);
-if (host.querySelectorAll("li").length !== HISTORY_LIMIT + 1) throw new Error("the panel does not show every entry");
-
 function timed(work: () => void): number {
   const start = performance.now();
   work();
   return performance.now() - start;
 }
 
-const report = createReport();
-let tick = 0;
-for (const [name, change] of Object.entries(changes)) {
-  const closed: number[] = [];
-  const open: number[] = [];
-  for (let run = 0; run < 63; run++) {
-    tick++;
-    closed.push(timed(() => change(closedStore, tick)));
-    open.push(timed(() => flushSync(() => change(openStore, tick))));
-  }
-  report.figure(`panel open: ${name}`, median(open.slice(3)), "ms", 16, "panel closed", median(closed.slice(3)));
-}
-report.print("history panel, 100 entries on 5,000 nodes (median)");
+/** Prints the figures; answers a store whose panel is open, for the bench loop. */
+function measure(): CanvasStore {
+  const closedStore = storeWithFullHistory();
+  const openStore = storeWithFullHistory();
+  const anchor = document.createElement("button");
+  const host = document.createElement("div");
+  document.body.append(anchor, host);
+  flushSync(() =>
+    createRoot(host).render(
+      <HistoryPanel store={openStore} anchor={anchor} onClose={() => {}} onSaveNow={() => {}} pushEscapeHandler={() => () => {}} />,
+    ),
+  );
+  if (host.querySelectorAll("li").length !== HISTORY_LIMIT + 1) throw new Error("the panel does not show every entry");
 
-describe("history panel", () => {
+  const report = createReport();
+  for (const [name, change] of Object.entries(changes)) {
+    const closed: number[] = [];
+    const open: number[] = [];
+    for (let run = 0; run < 63; run++) {
+      tick++;
+      closed.push(timed(() => change(closedStore, tick)));
+      open.push(timed(() => flushSync(() => change(openStore, tick))));
+    }
+    report.figure(`panel open: ${name}`, median(open.slice(3)), "ms", 16, "panel closed", median(closed.slice(3)));
+  }
+  report.print("history panel, 100 entries on 5,000 nodes (median)");
+  return openStore;
+}
+
+let tick = 0;
+// React's development build checks far more than the application's build does; its figures would
+// say little about the application.
+// React's development build checks far more than the application's build does; its figures would
+// say little about the application.
+const productionReact = process.env.NODE_ENV === "production";
+
+describe.runIf(productionReact)("history panel (run with NODE_ENV=production)", () => {
+  // A skipped suite is still collected.
+  if (!productionReact) return;
+  const openStore = measure();
   bench("select a node with the panel open", () => flushSync(() => changes["select a node"]!(openStore, ++tick)));
 });
