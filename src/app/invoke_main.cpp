@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "lib/dispatcher.hpp"
-#include "shell/memory_shell.hpp"
+#include "app/command_table.hpp"
+#include "shell/memory/memory_shell.hpp"
 
 namespace {
 
