@@ -2,7 +2,7 @@
 
 #include "config/test_overrides.hpp"
 #include "config/updater_build_settings.hpp"
-#include "lib/app_identity.hpp"
+#include "config/app_identity.hpp"
 
 namespace parvel::config {
 namespace {

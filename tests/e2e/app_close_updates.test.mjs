@@ -5,7 +5,7 @@ import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
-import { openWorkflowCanvas } from "./support/windows.mjs";
+import { openWorkflowWindowPage, pageStarted } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -37,13 +37,10 @@ async function screenshotWhenPainted(driver, name) {
   await saveScreenshot(driver, name);
 }
 
-const pageReady = (driver) =>
-  eventually(() => driver.executeScript("return !!window.__PARVEL_AUTOMATION__ && !!document.querySelector('[data-page]')"), "the page");
-
 appTest(
   "a rename made just before the window closes is in the workflow index file",
   async ({ driver, dirs }) => {
-    await pageReady(driver);
+    await pageStarted(driver);
     await driver.executeScript(`
       const page = window.__PARVEL_AUTOMATION__;
       page.setWorkflowIndex(page.getWorkflowIndex().map((entry) => ({ ...entry, name: "改名后" })));
@@ -57,7 +54,7 @@ appTest(
 appTest(
   "closing a canvas window within 800 ms of an edit asks first, and the edit reaches its canvas file",
   async ({ driver, dirs }) => {
-    await openWorkflowCanvas(driver, WF);
+    await openWorkflowWindowPage(driver, WF);
     await driver.executeScript(`
       window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "关前改的" });
       ${REQUEST_CLOSE}`);
@@ -108,7 +105,7 @@ const promptTitle = (driver) =>
 appTest(
   "the update prompt appears 5 s after start with the offered version and its notes",
   async ({ driver }) => {
-    await pageReady(driver);
+    await pageStarted(driver);
     assert.deepEqual(await driver.executeScript("return window.__PARVEL_TEST_OVERRIDES__"), { updaterEndpoint: updates.endpoint });
     const pageStart = await driver.executeScript("return performance.timeOrigin");
     await eventually(async () => (await promptTitle(driver)) === "发现新版本 9.9.9", "the update prompt", 15000);
@@ -134,7 +131,7 @@ appTest(
 appTest(
   "with automatic checks off no request reaches the update endpoint",
   async ({ driver }) => {
-    await pageReady(driver);
+    await pageStarted(driver);
     await new Promise((resolve) => setTimeout(resolve, 7000));
     assert.equal(noChecks.requests.length, 0);
     assert.equal(await promptTitle(driver), null);

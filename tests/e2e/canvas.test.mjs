@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { appTest, eventually } from "./support/app.mjs";
-import { openWorkflowCanvas } from "./support/windows.mjs";
+import { appTest, call, eventually } from "./support/app.mjs";
+import { switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -69,7 +69,18 @@ appTest(
   "a document loaded into the canvas store and changed reaches its canvas file within 1.5 s in the saved form",
   async ({ driver, dirs }) => {
     // The workflow window's page loads the workflow's canvas file into its canvas store.
-    await openWorkflowCanvas(driver, WF);
+    const opened = await call(driver, "open_workflow_window", { workflowId: WF });
+    assert.equal(opened.status, 200, opened.text);
+    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the workflow window");
+    await switchToLabel(driver, `wf-${WF}`);
+    await eventually(
+      () =>
+        driver.executeScript(
+          "const page = window.__PARVEL_AUTOMATION__; return !!page && page.canvasStore.getState().workflowId === arguments[0];",
+          WF,
+        ),
+      "the workflow in the canvas store",
+    );
     await driver.executeScript(`
       const state = window.__PARVEL_AUTOMATION__.canvasStore.getState();
       state.updateNodeData("t", { content: "改过了" });

@@ -2,7 +2,7 @@
 
 import { canvasStore, openWorkflowInCanvas, startPageAutosave } from "@/canvas";
 import { windowLabel } from "@/native";
-import { getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "@/persistence";
+import { flushStores, getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "@/persistence";
 import { exposeToAutomation } from "./automation";
 import { handleWindowCloseRequests, registerCanvasCloseGuard } from "./close";
 import { pageKindOf, workflowIdOfPage } from "./pageKind";
@@ -31,7 +31,7 @@ async function startApplicationPage(search: string): Promise<void> {
     await openWorkflowInCanvas(workflowId);
     registerCanvasCloseGuard(autosave);
   }
-  exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex });
+  exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex, flushStores });
 }
 
 /**
