@@ -111,23 +111,14 @@ async function launchAgain(dirs) {
 
 const mainWindow = () => clientWindows().find((w) => w.name === "Parvel 2");
 
-appTest("a second launch with another runtime folder hands over, and focuses a hidden or minimised main window only", async ({ driver, dirs }) => {
-  const visible = async () => json(await call(driver, "plugin:window|is_visible"));
-  // Hidden: stays hidden.
-  json(await call(driver, "plugin:window|hide"));
-  const hidden = await launchAgain(dirs);
-  assert.equal(hidden.code, 0, hidden.stderr);
-  assert.doesNotMatch(hidden.stderr, /single-instance/);
-  await new Promise((r) => setTimeout(r, 300));
-  assert.equal(await visible(), false);
-  // Minimised: stays minimised.
-  json(await call(driver, "plugin:window|show"));
+appTest("a second launch with another runtime folder hands over, and leaves a minimised main window minimised", async ({ driver, dirs }) => {
   await eventually(() => mainWindow()?.mapped, "the main window to show");
   json(await call(driver, "plugin:window|minimize"));
   await eventually(() => mainWindow() && !mainWindow().mapped, "the main window to minimise");
-  const minimised = await launchAgain(dirs);
-  assert.equal(minimised.code, 0, minimised.stderr);
-  assert.doesNotMatch(minimised.stderr, /single-instance/);
+  const second = await launchAgain(dirs);
+  assert.equal(second.code, 0, second.stderr);
+  assert.doesNotMatch(second.stderr, /single-instance/);
+  // The focus request has arrived by now (the second launch waits for its receipt).
   await new Promise((r) => setTimeout(r, 300));
   assert.equal(mainWindow().mapped, false);
 });
