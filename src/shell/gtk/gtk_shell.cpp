@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "config/grants.hpp"
 #include "lib/app_identity.hpp"
@@ -124,6 +125,7 @@ GtkShell::~GtkShell() {
     // Plug-ins first, while what their threads may still reach exists; the single-instance
     // claim ends here, after everything the exit did.
     parts_.plugins.reset();
+    on_display_loss(nullptr);
     if (web_context_ != nullptr) g_object_unref(web_context_);
     if (loop_ != nullptr) g_main_loop_unref(loop_);
 }
@@ -174,7 +176,7 @@ Status GtkShell::create_configured_windows() {
 int GtkShell::run(const RunEventHandler& on_run_event) {
     if (parts_.setup) parts_.setup(*this);
     on_run_event(*this, RunEvent::Ready);
-    on_display_loss([this, &on_run_event] {
+    on_display_loss([this, on_run_event] {
         exit_signals_->release();
         close_main_thread();
         end(on_run_event);
@@ -188,6 +190,8 @@ int GtkShell::run(const RunEventHandler& on_run_event) {
 }
 
 void GtkShell::end(const RunEventHandler& on_run_event) {
+    // The display may go while the exit runs; its handler must not run the exit again.
+    if (std::exchange(ended_, true)) return;
     for (const auto& plugin : parts_.plugins->all()) plugin->on_exit(*this);
     on_run_event(*this, RunEvent::Exit);
 }

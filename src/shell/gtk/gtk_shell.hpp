@@ -53,7 +53,7 @@ public:
 private:
     GtkShell(AppParts parts, AppContext context, ShellOptions options);
     Status start_web_context();
-    // The plug-ins' exit hooks, then the exit event.
+    // The plug-ins' exit hooks, then the exit event; once.
     void end(const RunEventHandler& on_run_event);
     std::shared_ptr<GtkWindowRecord> find(std::string_view label);
     std::shared_ptr<GtkWindowRecord> record_of_view(WebKitWebView* view);
@@ -75,6 +75,7 @@ private:
     GMainLoop* loop_ = nullptr;
     std::unique_ptr<ExitSignals> exit_signals_;
     int exit_code_ = 0;
+    bool ended_ = false;
 
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<GtkWindowRecord>, std::less<>> windows_;
