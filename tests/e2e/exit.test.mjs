@@ -76,6 +76,25 @@ for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
 }
 
 appTest(
+  "a second signal ends an exit that takes long at once",
+  async (app) => {
+    const { driver, dirs } = app;
+    const agent = await startAgent(driver, dirs);
+    const pid = app.pid();
+    process.kill(pid, "SIGTERM");
+    // The exit now gives the agent's shutdown run, which hangs, its four seconds.
+    await eventually(() => agentRuns(dirs).some((run) => run.argv.includes("--shutdown")), "the shutdown run");
+    const second = Date.now();
+    process.kill(pid, "SIGTERM");
+    await eventually(() => !running(pid), "the application to end");
+    assert.ok(Date.now() - second < 2000, `ended ${Date.now() - second} ms after the second signal`);
+    await eventually(() => !running(agent), "the agent stand-in to end");
+    for (const run of agentRuns(dirs)) if (running(run.pid)) process.kill(run.pid, "SIGKILL");
+  },
+  { prepare: installFakeAgent, env: { FAKE_AGENT_SHUTDOWN: "hang" } },
+);
+
+appTest(
   "the agent ends with the application even when the application is killed",
   async (app) => {
     const { driver, dirs } = app;
