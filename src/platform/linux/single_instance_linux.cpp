@@ -195,7 +195,7 @@ Expected<fs::path> private_temp_folder(const std::string& prefix) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Failure{last_os_error()};
     if (::lstat(dir.c_str(), &st) != 0) return Failure{last_os_error()};
     if (!S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 077) != 0) {
-        return Failure{"unsafe runtime folder " + dir.string() + ": not a private folder of this user"};
+        return Failure{"unsafe folder " + dir.string() + ": not a private folder of this user"};
     }
     return dir;
 }
