@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "config/grants.hpp"
-#include "lib/app_identity.hpp"
-#include "opener/default_program.hpp"
+#include "config/app_identity.hpp"
+#include "plugins/opener/default_program.hpp"
 #include "platform/paths.hpp"
 #include "runtime/elastic_pool.hpp"
 #include "shell/asset_resolver.hpp"
@@ -19,7 +19,7 @@
 #include "shell/gtk/display_loss.hpp"
 #include "shell/gtk/exit_signals.hpp"
 #include "shell/gtk/media_environment.hpp"
-#include "shell/memory_shell.hpp"
+#include "shell/memory/memory_shell.hpp"
 
 namespace parvel::gtk {
 namespace fs = std::filesystem;
