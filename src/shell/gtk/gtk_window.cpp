@@ -156,7 +156,14 @@ Status GtkWindowRecord::hide() {
 
 Status GtkWindowRecord::set_focus() {
     return on_main([this]() -> Status {
-        gtk_window_present_with_time(GTK_WINDOW(window_), x11_time(window_));
+        // Focus only: a hidden window stays hidden and a minimised one minimised (presenting
+        // the window would show and restore it).
+        GdkWindow* gdk_window = gtk_widget_get_window(window_);
+        if (!gtk_widget_get_visible(window_) || gdk_window == nullptr ||
+            (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+            return ok();
+        }
+        gdk_window_focus(gdk_window, x11_time(window_));
         gtk_widget_grab_focus(GTK_WIDGET(view_));
         return ok();
     });

@@ -79,6 +79,8 @@ export async function launch(dirs, extraEnv = {}) {
   return {
     driver,
     dirs,
+    /** The application's process: the driver's child running the program. */
+    pid: () => childPids(driverProcess.pid).find((pid) => exeOf(pid) === fs.realpathSync(APP)),
     log: () => driverLog,
     output: () => output,
     async stop() {
@@ -155,5 +157,44 @@ export async function eventually(check, what, limitMs = 10000) {
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** The state letter of a process ("R", "S", "Z"...), or null when it is gone. */
+function stateOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0];
+  } catch {
+    return null;
+  }
+}
+
+/** True while the process runs (an ended one that nobody has reaped yet does not count). */
+export function running(pid) {
+  const state = stateOf(pid);
+  return state !== null && state !== "Z" && state !== "X";
+}
+
+function childPids(ppid) {
+  return fs
+    .readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((pid) => {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+        return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === ppid;
+      } catch {
+        return false;
+      }
+    });
+}
+
+function exeOf(pid) {
+  try {
+    return fs.readlinkSync(`/proc/${pid}/exe`);
+  } catch {
+    return null;
   }
 }
