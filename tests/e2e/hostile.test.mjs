@@ -158,30 +158,31 @@ appTest("the asset protocol serves the workflows' files and refuses the stores a
 // The stand-in default-program launcher records what would have been opened.
 const launcher = launchRecorder(fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-hostile-")));
 
+// Not port 9: WebKit blocks it before any policy is asked.
 appTest(
   "frames, objects and embeds of web addresses open nothing; a clicked link does",
   async ({ driver }) => {
     launcher.forget();
     await driver.executeScript(`
       const frame = document.createElement("iframe");
-      frame.src = "http://127.0.0.1:9/frame";
+      frame.src = "http://127.0.0.1:59999/frame";
       const object = document.createElement("object");
-      object.data = "http://127.0.0.1:9/object";
+      object.data = "http://127.0.0.1:59999/object";
       object.type = "text/html";
       const embed = document.createElement("embed");
-      embed.src = "http://127.0.0.1:9/embed";
+      embed.src = "http://127.0.0.1:59999/embed";
       embed.type = "text/html";
       const nested = document.createElement("iframe");
-      nested.srcdoc = '<iframe src="http://127.0.0.1:9/nested"></iframe>';
+      nested.srcdoc = '<iframe src="http://127.0.0.1:59999/nested"></iframe>';
       document.body.append(frame, object, embed, nested);
-      setTimeout(() => { location.href = "http://127.0.0.1:9/scripted"; }, 100);`);
+      setTimeout(() => { location.href = "http://127.0.0.1:59999/scripted"; }, 100);`);
     await new Promise((r) => setTimeout(r, 1500));
     assert.deepEqual(launcher.launches(), []);
     await assertStillAnswers(driver);
 
-    await clickNewLink(driver, "http://127.0.0.1:9/clicked");
+    await clickNewLink(driver, "http://127.0.0.1:59999/clicked");
     await eventually(() => launcher.launches().length > 0, "the clicked link to reach the default program");
-    assert.deepEqual(launcher.launches(), [["http://127.0.0.1:9/clicked"]]);
+    assert.deepEqual(launcher.launches(), [["http://127.0.0.1:59999/clicked"]]);
     await assertStillAnswers(driver);
   },
   { env: launcher.env },
@@ -198,32 +199,37 @@ appTest("a flood of calls that hang neither delays a quick call nor takes every 
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const url = `http://127.0.0.1:${server.address().port}/hang`;
   try {
+    // The calls over the window's bound are refused at once; the quick call is timed once they are back.
     const flood = await driver.executeAsyncScript(
-      `const [url, count, done] = arguments;
+      `const [url, count, bound, done] = arguments;
        const send = (command, args) => window.__PARVEL__.send(command, "application/json", JSON.stringify(args))
          .then(async (r) => ({ status: r.status, text: await r.text() }), (e) => ({ failure: String(e) }));
+       const refused = [];
        window.__flood = [];
-       for (let i = 0; i < count; i++) window.__flood.push(send("http_probe", { req: { url, method: "GET" } }));
-       // Let the calls reach the shell, then time a quick one among them.
-       setTimeout(async () => {
+       for (let i = 0; i < count; i++) {
+         window.__flood.push(send("http_probe", { req: { url, method: "GET" } }).then((a) => {
+           if (/tasks in flight/.test(a.text ?? "")) refused.push(a);
+           return a;
+         }));
+       }
+       const started = performance.now();
+       const timeQuickCall = async () => {
          const start = performance.now();
          const greet = await send("greet", { name: "quick" });
-         done({ greet, ms: performance.now() - start });
-       }, 500);`,
+         done({ greet, ms: performance.now() - start, refused: refused.length, first: refused[0] });
+       };
+       const wait = () => (refused.length >= count - bound || performance.now() - started > 30000 ? timeQuickCall() : setTimeout(wait, 50));
+       wait();`,
       url,
       1500,
+      256,
     );
     assert.equal(flood.greet.status, 200, JSON.stringify(flood.greet));
-    assert.ok(flood.ms < 2000, `greet took ${flood.ms} ms behind the hanging calls`);
-    // One window cannot hold every worker: the calls over its bound are refused at once.
-    const refused = await driver.executeAsyncScript(`
-      const done = arguments[arguments.length - 1];
-      const settled = [];
-      window.__flood.forEach((p) => p.then((a) => settled.push(a)));
-      setTimeout(() => done(settled.filter((a) => /already has \\d+ tasks in flight/.test(a.text ?? ""))), 500);`);
-    assert.ok(refused.length > 0, "no call of the flood was refused");
-    assert.equal(refused[0].status, 400);
-    assert.match(refused[0].text, /^command http_probe refused: window main already has 256 tasks in flight$/);
+    assert.ok(flood.ms < 1000, `greet took ${flood.ms} ms behind the hanging calls`);
+    // One window cannot hold every worker: exactly its bound of probes hang, the others were refused.
+    assert.equal(flood.refused, 1500 - 256);
+    assert.equal(flood.first.status, 400);
+    assert.equal(flood.first.text, "command http_probe refused: window main already has 256 tasks in flight");
   } finally {
     for (const socket of sockets) socket.destroy();
     await new Promise((resolve) => server.close(resolve));
