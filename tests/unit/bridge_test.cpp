@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "config/grants.hpp"
+#include "command/bridge_calls.hpp"
 #include "runtime/elastic_pool.hpp"
-#include "shell/bridge_calls.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/invoke_key.hpp"

@@ -6,7 +6,7 @@
 #include <latch>
 #include <thread>
 
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
