@@ -331,7 +331,9 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
     const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const CallSource source{window ? std::optional<std::string>(window->label()) : std::nullopt,
+    const char* request_uri = webkit_uri_scheme_request_get_uri(request);
+    const CallSource source{request_uri ? request_uri : "",
+                            window ? std::optional<std::string>(window->label()) : std::nullopt,
                             view_uri ? view_uri : "", method ? method : "", header(headers, "X-Parvel-Key"),
                             header(headers, "Referer")};
     if (auto refusal = refusal_of(source, parts_.invoke_key)) {
@@ -343,15 +345,13 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
     Bytes body = read_body(request, content_type);
     BridgeCall call{std::move(command), window->label(), std::move(content_type), std::move(body)};
     g_object_ref(request);
-    runtime().spawn([this, request, call = std::move(call)]() mutable {
-        serve_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {
-            auto shared = std::make_shared<HttpAnswer>(std::move(answer));
-            const bool posted = post_to_main([request, shared] {
-                finish(request, shared->status, shared->content_type, std::move(shared->body));
-                g_object_unref(request);
-            });
-            if (!posted) g_object_unref(request);
+    start_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {
+        auto shared = std::make_shared<HttpAnswer>(std::move(answer));
+        const bool posted = post_to_main([request, shared] {
+            finish(request, shared->status, shared->content_type, std::move(shared->body));
+            g_object_unref(request);
         });
+        if (!posted) g_object_unref(request);
     });
 }
 
