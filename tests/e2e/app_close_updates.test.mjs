@@ -28,8 +28,7 @@ function seedWorkflow(dirs, store = {}) {
 }
 
 /** The shell's close request, as the window's own close button or Alt+F4 make it; not awaited. */
-const REQUEST_CLOSE = `fetch("app://localhost/__ipc/" + encodeURIComponent("plugin:window|close"), {
-  method: "POST", headers: { "Content-Type": "application/json", "X-Parvel-Key": window.__PARVEL__.key }, body: "{}" });`;
+const REQUEST_CLOSE = `window.__PARVEL__.send("plugin:window|close", "application/json", "{}");`;
 
 /** WebKit paints a change a frame later than the DOM shows it. */
 async function screenshotWhenPainted(driver, name) {
