@@ -3,7 +3,7 @@
 
 import { loadCanvasFile } from "../../stores";
 import { startCanvasAutosave, type CanvasAutosave } from "../file/autosave";
-import { createMediaRegisters } from "../file/mediaRegisters";
+import { createMediaRegisters, initRegisters } from "../file/mediaRegisters";
 import { prepareWorkflow, showWorkflow } from "../file/workflowLoading";
 import { canvasStore } from "../store/canvasStore";
 import { keptCanvasFileAccess } from "./canvasFileAccess";
@@ -39,4 +39,9 @@ export function pageAutosave(): CanvasAutosave | null {
 export async function openWorkflowInCanvas(workflowId: string): Promise<void> {
   const stored = await prepareWorkflow(workflowId, loadCanvasFile, pageMediaRegisters);
   await showWorkflow(canvasStore, pageMediaRegisters, workflowId, stored);
+}
+
+/** Reads the workflow's four manifests through its kept canvas file, in parallel. */
+export function loadWorkflowManifests(workflowId: string): Promise<void> {
+  return initRegisters(pageMediaRegisters, workflowId);
 }
