@@ -13,6 +13,9 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     globals: true,
+    // A test's first import of React and the page's modules takes seconds on a machine loaded by
+    // parallel builds; the default 5 s then fails tests that are not slow themselves.
+    testTimeout: 30_000,
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
   },

@@ -1,6 +1,6 @@
 import { FakeStoreBus } from "../test/fakeStoreBus";
 import { loadStoresPage } from "../test/loadPage";
-import { shownToasts } from "../test/toasts";
+import { watchToasts } from "../test/toasts";
 import { AUTOMATION_GLOBAL } from "./automation";
 
 const WF = "wf-1700000000000";
@@ -72,8 +72,9 @@ describe("page start-up", () => {
     await vi.advanceTimersByTimeAsync(600);
     expect(bus.savedValue(APP, "last-workflow")).toBe(OTHER);
 
+    const toasts = watchToasts();
     const missing = await startPage("wf-wf-9", "?wf=wf-9");
-    expect(await shownToasts()).toEqual([{ type: "error", title: "工作流不存在: wf-9" }]);
+    expect(toasts()).toMatchObject([{ type: "error", title: "工作流不存在: wf-9" }]);
     expect(window.__INITIAL_WORKFLOW_ID__).toBe(OTHER);
     expect(missing.bridge.callsOf("plugin:window|set_title")).toEqual([{ value: "旧项目 · Parvel 2" }]);
   });

@@ -3,4 +3,4 @@ export { FakeBridge } from "./fakeBridge";
 export type { CommandHandler, RecordedCall } from "./fakeBridge";
 export { FakeStoreBus } from "./fakeStoreBus";
 export { loadStoresPage } from "./loadPage";
-export { shownToasts } from "./toasts";
+export { watchToasts } from "./toasts";

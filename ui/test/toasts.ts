@@ -1,9 +1,23 @@
-// The toasts a page has shown, read from the toast library of the page's own module set.
+// The toasts shown from now on. The toast library lives outside the page's module sets (tests share
+// one copy), so its history is read from the point the watch began.
 
-export async function shownToasts(): Promise<{ type: string | undefined; title: string }[]> {
-  const { toast } = await import("sonner");
-  return toast.getHistory().map((entry) => ({
-    type: "type" in entry ? entry.type : undefined,
-    title: "title" in entry ? String(entry.title) : "",
-  }));
+import { toast } from "sonner";
+
+export interface ShownToast {
+  type: string | undefined;
+  title: string;
+  duration: number | undefined;
+}
+
+export function watchToasts(): () => ShownToast[] {
+  const start = toast.getHistory().length;
+  return () =>
+    toast
+      .getHistory()
+      .slice(start)
+      .map((entry) => ({
+        type: "type" in entry ? entry.type : undefined,
+        title: "title" in entry ? String(entry.title) : "",
+        duration: "duration" in entry ? entry.duration : undefined,
+      }));
 }

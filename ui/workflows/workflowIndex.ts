@@ -48,9 +48,15 @@ function newWorkflowId(now: number): string {
 export async function createWorkflow(name: string, savedDocument: unknown = EMPTY_DOCUMENT): Promise<WorkflowMeta> {
   const now = Date.now();
   const entry: WorkflowMeta = { id: newWorkflowId(now), name, createdAt: now, updatedAt: now };
-  await loadCanvasFile(entry.id);
-  await setCanvasData(entry.id, savedDocument, true);
+  // Listed at once, so that a second creation in the same millisecond takes another id.
   setWorkflowIndex([...getWorkflowIndex(), entry]);
+  try {
+    await loadCanvasFile(entry.id);
+    await setCanvasData(entry.id, savedDocument, true);
+  } catch (error) {
+    setWorkflowIndex(getWorkflowIndex().filter((listed) => listed.id !== entry.id));
+    throw error;
+  }
   await flushStores();
   return entry;
 }
