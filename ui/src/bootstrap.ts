@@ -6,15 +6,16 @@ import { getSettings, initStores, saveSettings, watchSettings } from "../stores"
 import { showToast } from "../shell";
 import { canvasStore } from "../canvas/store/canvasStore";
 import { loadWorkflowManifests, startPageAutosave } from "../canvas/wiring";
+// The wiring only: the home view comes with the application page's code.
+import { findWorkflow } from "../workflows/workflowIndex";
 import {
   dropOwnHolds,
   ensureInitialWorkflow,
-  findWorkflow,
   getLastView,
   isInNewWindow,
   preloadWorkflow,
   setLastWorkflowId,
-} from "../workflows";
+} from "../workflows/wiring";
 import { applicationServices } from "../app/services";
 import { dismissSplash, releaseSplashWhenRendered } from "../app/splash";
 import { exposeToAutomation } from "./automation";
