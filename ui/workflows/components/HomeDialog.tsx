@@ -23,12 +23,12 @@ export function HomeDialog({ title, onCancel, children, className }: HomeDialogP
   );
   return (
     <div
-      className="home-dialog__backdrop"
+      className="confirm-dialog__backdrop"
       onClick={(event) => {
         if (event.target === event.currentTarget) onCancel();
       }}
     >
-      <div className={className ? `home-dialog ${className}` : "home-dialog"} role="dialog" aria-modal="true" aria-label={title}>
+      <div className={className ? `confirm-dialog home-dialog ${className}` : "confirm-dialog home-dialog"} role="dialog" aria-modal="true" aria-label={title}>
         <div className="home-dialog__title">{title}</div>
         {children}
       </div>
