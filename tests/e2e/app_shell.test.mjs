@@ -34,8 +34,13 @@ function seedProjects(dirs) {
 }
 
 const view = (driver) => driver.executeScript("return document.querySelector('[data-page=\"app\"]')?.dataset.view ?? null");
-const waitForView = (driver, wanted) => eventually(async () => (await view(driver)) === wanted, `the ${wanted} view`);
-const titleBarName = (driver) => driver.findElement(By.css(".title-bar__name")).getText();
+/** The view is shown and the splash has gone, so clicks reach the page. */
+const waitForView = (driver, wanted) =>
+  eventually(
+    async () => (await view(driver)) === wanted && (await driver.executeScript("return !document.getElementById('splash')")),
+    `the ${wanted} view`,
+  );
+const titleBarName = (driver) => driver.executeScript("return document.querySelector('.title-bar__name').textContent");
 const card = (driver, id) => driver.findElement(By.css(`[data-section="main"] [data-project="${id}"]`));
 const hasCard = async (driver, id) => (await driver.findElements(By.css(`[data-section="main"] [data-project="${id}"]`))).length > 0;
 const toastTexts = (driver) =>
@@ -49,11 +54,10 @@ async function cardMenu(driver, id, entry) {
 appTest("a fresh start opens 工作流 1 on the canvas; after going home a restart opens the home view", async (app) => {
   const { driver, dirs } = app;
   await waitForView(driver, "canvas");
-  await eventually(async () => (await titleBarName(driver)) === "工作流 1", "the workflow's name in the title bar");
+  assert.equal(await titleBarName(driver), "工作流 1");
   const [first] = storedIndex(dirs);
   assert.equal(first.name, "工作流 1");
   assert.ok(fs.existsSync(path.join(dirs.dataFolder, "canvases", first.id, "canvas.json")));
-  await eventually(() => driver.executeScript("return !document.getElementById('splash')"), "the splash to go");
   await saveScreenshot(driver, "app-shell-fresh-canvas");
 
   await driver.findElement(By.css('[aria-label="返回首页"]')).click();
@@ -89,9 +93,12 @@ appTest(
     await waitForView(driver, "home");
     await cardMenu(driver, created.id, "重命名");
     const nameField = await card(driver, created.id).findElement(By.css(".project-card__name-field"));
-    await nameField.sendKeys(Key.chord(Key.CONTROL, "a"), "分镜草稿", Key.ENTER);
-    await eventually(async () => (await card(driver, created.id).findElement(By.css(".project-card__name")).getText()) === "分镜草稿", "the new name on the card");
-    await eventually(() => storedIndex(dirs).find((entry) => entry.id === created.id)?.name === "分镜草稿", "the new name stored");
+    // The field opens with the name selected: typing replaces it.
+    await nameField.sendKeys("Storyboard A");
+    await nameField.sendKeys(Key.ENTER);
+    const cardName = () => driver.executeScript(`return document.querySelector('[data-section="main"] [data-project="${created.id}"] .project-card__name')?.textContent`);
+    await eventually(async () => (await cardName()) === "Storyboard A", "the new name on the card");
+    await eventually(() => storedIndex(dirs).find((entry) => entry.id === created.id)?.name === "Storyboard A", "the new name stored");
     await saveScreenshot(driver, "app-shell-home");
 
     await cardMenu(driver, created.id, "删除");
