@@ -25,6 +25,7 @@ import {
   preloadWorkflow,
   setLastWorkflowId,
 } from "../wiring";
+import { CardGrid } from "./CardGrid";
 import type { CardAction } from "./CardMenu";
 import { NewProjectDialog } from "./NewProjectDialog";
 import { ProjectCard } from "./ProjectCard";
@@ -46,6 +47,8 @@ interface Editing {
   name: string;
 }
 
+const projectId = (project: WorkflowMeta) => project.id;
+
 export const KEEP_ONE_MESSAGE = "至少保留一个项目";
 
 export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
@@ -58,6 +61,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   const [info, setInfo] = useState<WorkflowMeta | null>(null);
   const [creatingNew, setCreatingNew] = useState(false);
   const searchField = useRef<HTMLInputElement>(null);
+  const scroller = useRef<HTMLDivElement>(null);
 
   useStatsRefresh(reread);
 
@@ -181,10 +185,12 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   const createdThisWeek = countCreatedSince(list, Date.now());
 
   const cards = (section: Section, projects: WorkflowMeta[]) => (
-    <div className="home-grid">
-      {projects.map((project) => (
+    <CardGrid
+      items={projects}
+      keyOf={projectId}
+      scroller={scroller}
+      render={(project) => (
         <ProjectCard
-          key={project.id}
           project={project}
           editingName={editing && editing.section === section && editing.id === project.id ? editing.name : null}
           coverUrl={coverUrl}
@@ -194,12 +200,12 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
           onCommitName={commitName}
           onCancelName={cancelName}
         />
-      ))}
-    </div>
+      )}
+    />
   );
 
   return (
-    <div className="home-view">
+    <div className="home-view" ref={scroller}>
       <header className="home-header">
         <div className="home-header__titles">
           <h1 className="home-header__title">项目</h1>
