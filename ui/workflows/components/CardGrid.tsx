@@ -47,10 +47,13 @@ export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>
     measure();
     const container = scroller.current;
     container?.addEventListener("scroll", measure, { passive: true });
-    window.addEventListener("resize", measure);
+    // A window drawn while hidden gets its size only when shown; the grid's own size tells.
+    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    if (grid.current) resized?.observe(grid.current);
+    if (container) resized?.observe(container);
     return () => {
       container?.removeEventListener("scroll", measure);
-      window.removeEventListener("resize", measure);
+      resized?.disconnect();
     };
   });
 
@@ -65,7 +68,8 @@ export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>
     <div ref={grid} className="home-grid" style={{ height: Math.max(0, rows * ROW_PX - GAP_PX) }}>
       <div
         className="home-grid__rows"
-        style={{ transform: `translateY(${firstRow * ROW_PX}px)`, gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
+        // Moved by `top`, not a transform: a transform would keep a card's open menu under the next grid.
+        style={{ top: firstRow * ROW_PX, gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
       >
         {items.slice(firstRow * columns, endRow * columns).map((item) => (
           <div key={keyOf(item)} className="home-grid__cell" style={{ height: CARD_HEIGHT_PX }}>
