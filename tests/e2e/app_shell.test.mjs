@@ -60,6 +60,14 @@ appTest("a fresh start opens 工作流 1 on the canvas; after going home a resta
   assert.ok(fs.existsSync(path.join(dirs.dataFolder, "canvases", first.id, "canvas.json")));
   await saveScreenshot(driver, "app-shell-fresh-canvas");
 
+  // A double click on the title bar's free space maximises the window; the control follows.
+  const maximizeLabel = () => driver.executeScript("return document.querySelectorAll('.title-bar__control')[1].getAttribute('aria-label')");
+  assert.equal(await maximizeLabel(), "最大化");
+  await driver.actions().doubleClick(driver.findElement(By.css(".title-bar__spacer"))).perform();
+  await eventually(async () => (await maximizeLabel()) === "还原", "the window maximised");
+  await driver.findElement(By.css('[aria-label="还原"]')).click();
+  await eventually(async () => (await maximizeLabel()) === "最大化", "the window restored");
+
   await driver.findElement(By.css('[aria-label="返回首页"]')).click();
   await waitForView(driver, "home");
   await eventually(() => readJson(path.join(dirs.dataFolder, "parvel2-store.json"))?.["last-view"] === "home", "last-view home");
