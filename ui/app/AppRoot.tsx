@@ -1,8 +1,8 @@
 // The application page's root: the title bar above the home or canvas view, the settings screen
 // over either, the dialogs it hosts and the page's toasts.
 
-import { useCallback, useEffect, useMemo, useState } from "react";
-import { AppToaster } from "../shell";
+import { Suspense, useCallback, useEffect, useMemo, useState } from "react";
+import { AppToaster } from "@/widgets";
 import {
   findWorkflow,
   getCurrentWorkflowId,
@@ -11,7 +11,7 @@ import {
   setCurrentWorkflowId,
   setLastView,
   type AppView,
-} from "../workflows";
+} from "@/workflows";
 import { startAltTracker } from "./altTracker";
 import { BareCanvasView } from "./BareCanvasView";
 import { appSlots, type RootActions, type SettingsTab } from "./slots";
@@ -74,7 +74,9 @@ export function AppRoot() {
       />
       <main className="app-root__view">
         {view === "home" ? (
-          <HomeView onOpen={openWorkflow} onOpenSettings={() => actions.openSettings()} />
+          <Suspense fallback={null}>
+            <HomeView onOpen={openWorkflow} onOpenSettings={() => actions.openSettings()} />
+          </Suspense>
         ) : (
           <CanvasView
             workflowId={workflowId}

@@ -2,8 +2,8 @@
 // autosave writes it back), holds the splash while it loads and holds the workflow for this window.
 
 import { useEffect } from "react";
-import { openWorkflowInCanvas } from "../canvas/wiring";
-import { claimWorkflow, releaseWorkflow } from "../workflows";
+import { openWorkflowInCanvas } from "@/canvas";
+import { claimWorkflow, releaseWorkflow } from "@/workflows";
 import type { CanvasViewProps } from "./slots";
 import { holdSplash } from "./splash";
 

@@ -9,7 +9,7 @@ import {
   onWindowResized,
   startDraggingWindow,
   toggleMaximizeWindow,
-} from "../native";
+} from "@/native";
 
 const APP_NAME = "Parvel 2";
 

@@ -2,7 +2,7 @@
 // focus (shortcuts keep working after a click), the web view's own context menu never opens, the
 // page's tooltips replace the web view's, and the page cannot be reloaded from the keyboard.
 
-import { installTooltips } from "../shell";
+import { installTooltips } from "@/widgets";
 
 export function isReloadKey(event: KeyboardEvent): boolean {
   if (event.key === "F5") return true;

@@ -3,7 +3,7 @@
 // and the badges of the title bar. Each has a plain default so the page works before they exist.
 
 import type { ComponentType, ReactNode } from "react";
-import { requestWindowCloseByShell } from "../native";
+import { requestWindowCloseByShell } from "@/native";
 
 export type SettingsTab = "models" | "ai" | "about";
 

@@ -1,7 +1,11 @@
-// Projects: the workflow index, the page's current workflow and the home view.
-export * from "./workflowIndex";
+// Projects: the workflow index and its entries, the page's current workflow and the home view.
+import { lazy } from "react";
+
+export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./model/workflowMeta";
 export * from "./wiring";
-export { HomeView } from "./components/HomeView";
 export type { HomeViewProps } from "./components/HomeView";
 export { formatRelativeTime, formatDate } from "./model/time";
 export { nextNewProjectName } from "./model/projectList";
+
+/** Loaded with its style sheet when first shown: the page's start-up needs only the index operations. */
+export const HomeView = lazy(async () => ({ default: (await import("./components/HomeView")).HomeView }));

@@ -3,7 +3,7 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { AppToaster } from "../../shell";
+import { AppToaster } from "@/widgets";
 
 export function drawPage(root: HTMLElement): void {
   createRoot(root).render(

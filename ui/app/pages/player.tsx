@@ -2,7 +2,7 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { PlayerPage } from "../../src/PlayerPage";
+import { PlayerPage } from "../PlayerPage";
 
 export function drawPage(root: HTMLElement): void {
   createRoot(root).render(

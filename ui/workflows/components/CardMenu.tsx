@@ -1,6 +1,6 @@
 // The card's "more" menu.
 
-import { dropdownControl } from "../../shell";
+import { useDropdown } from "@/widgets";
 
 export type CardAction = "pin" | "rename" | "info" | "new-window" | "delete";
 
@@ -10,7 +10,7 @@ export interface CardMenuProps {
 }
 
 export function CardMenu({ pinned, onAction }: CardMenuProps) {
-  const menu = dropdownControl<HTMLButtonElement, HTMLDivElement>();
+  const menu = useDropdown<HTMLButtonElement, HTMLDivElement>();
   const entry = (action: CardAction, label: string, danger = false) => (
     <button
       type="button"

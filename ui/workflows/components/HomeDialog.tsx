@@ -1,7 +1,7 @@
 // The frame of the home view's own dialogs: a backdrop whose click cancels, a card, and Escape.
 
 import { useEffect, useRef, type ReactNode } from "react";
-import { pushEscapeHandler } from "../../shell";
+import { pushEscapeHandler } from "@/widgets";
 
 export interface HomeDialogProps {
   title: string;

@@ -1,6 +1,6 @@
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
-import type { WorkflowMeta } from "../../stores";
+import type { WorkflowMeta } from "../model/workflowMeta";
 import { watchToasts } from "../../test/toasts";
 
 const DAY = 86_400_000;

@@ -2,8 +2,8 @@
 // create, rename, describe, pin, open and delete them.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { WorkflowMeta } from "../../stores";
-import { ConfirmDialog, registerShortcutTable, showErrorToast } from "../../shell";
+import type { WorkflowMeta } from "../model/workflowMeta";
+import { ConfirmDialog, registerShortcutTable, showErrorToast } from "@/widgets";
 import {
   countCreatedSince,
   filterProjects,
@@ -16,7 +16,7 @@ import {
   type ProjectFilter,
   type SortKey,
 } from "../model/projectList";
-import { createWorkflow, listWorkflows, renameWorkflow, updateWorkflowMeta } from "../workflowIndex";
+import { createWorkflow, listWorkflows, renameWorkflow, updateWorkflowMeta } from "../wiring";
 import {
   coverUrl,
   deferToHolder,

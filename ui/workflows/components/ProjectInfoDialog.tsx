@@ -1,8 +1,8 @@
 // "项目信息": the one-line description, the tags and the pin of a project.
 
 import { useEffect, useRef, useState } from "react";
-import type { WorkflowMeta } from "../../stores";
-import { showToast } from "../../shell";
+import type { WorkflowMeta } from "../model/workflowMeta";
+import { showToast } from "@/widgets";
 import { addTag, TAG_LIMIT_MESSAGE, withPendingTag } from "../model/tags";
 import { HomeDialog } from "./HomeDialog";
 

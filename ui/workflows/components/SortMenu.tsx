@@ -1,10 +1,10 @@
 // The sort button: shows the current sort and opens the list of the three.
 
-import { dropdownControl } from "../../shell";
+import { useDropdown } from "@/widgets";
 import { SORT_KEYS, SORT_LABELS, type SortKey } from "../model/projectList";
 
 export function SortMenu({ sort, onSort }: { sort: SortKey; onSort: (sort: SortKey) => void }) {
-  const menu = dropdownControl<HTMLButtonElement, HTMLDivElement>();
+  const menu = useDropdown<HTMLButtonElement, HTMLDivElement>();
   return (
     <div className="home-sort">
       <button type="button" ref={menu.triggerRef} className="home-button" onClick={menu.toggle}>

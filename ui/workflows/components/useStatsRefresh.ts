@@ -3,7 +3,7 @@
 
 import { useEffect, useRef } from "react";
 import { hasOutdatedStats } from "../model/statsRefresh";
-import { listWorkflows, setWorkflowStats } from "../workflowIndex";
+import { listWorkflows, setWorkflowStats } from "../wiring";
 import { readWorkflowSummary } from "../wiring";
 
 export function useStatsRefresh(onUpdated: () => void): void {

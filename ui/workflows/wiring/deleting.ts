@@ -1,6 +1,6 @@
 // Deleting a project from the home view.
 
-import { deleteWorkflow } from "../workflowIndex";
+import { deleteWorkflow } from "./workflowIndex";
 import { holderElsewhereOrNone } from "./holders";
 import { replaceDeletedLastWorkflow } from "./session";
 

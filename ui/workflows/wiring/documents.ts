@@ -1,10 +1,9 @@
 // A workflow's canvas document and the summary the home view shows of it.
 
-import { getCachedCanvasData, loadCanvasFile, readCanvasKeys } from "../../stores";
-import type { WorkflowCover } from "../../stores";
-import { isRecord, type CanvasEdge, type CanvasNode } from "../../canvas/model/types";
-import { parseManifest } from "../../canvas/file/manifest";
-import { computeWorkflowStats, pickCover, type WorkflowStats } from "../../canvas/file/workflowStats";
+import { getCachedCanvasData, loadCanvasFile, readCanvasKeys } from "@/persistence";
+import type { WorkflowCover, WorkflowStats } from "../model/workflowMeta";
+import { computeWorkflowStats, parseManifest, pickCover, type CanvasEdge, type CanvasNode } from "@/canvas";
+import { isRecord } from "@/kit";
 
 export interface CanvasDocumentData {
   nodes: unknown[];

@@ -3,8 +3,8 @@
 // shows it. Holds are application-store keys written at once through a handle of this module's
 // own, so every window reads the current holder rather than what its cache held at start.
 
-import { APP_STORE_FILE } from "../../stores";
-import { openStore, windowLabel, windowLabels, type StoreHandle } from "../../native";
+import { APP_STORE_FILE } from "@/persistence";
+import { openStore, windowLabel, windowLabels, type StoreHandle } from "@/native";
 
 const HOLDER_KEY_PREFIX = "workflow-holder:";
 

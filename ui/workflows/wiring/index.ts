@@ -1,4 +1,5 @@
 // The workflow index and the home view wired to the page's stores and native commands.
+export * from "./workflowIndex";
 export * from "./session";
 export * from "./documents";
 export * from "./holders";

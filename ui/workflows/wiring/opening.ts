@@ -1,9 +1,9 @@
 // Opening a project from the home view: here, or in a window of its own. A project that another
 // window shows is never opened a second time; its own window comes forward instead.
 
-import { flushStores } from "../../stores";
-import { openWorkflowWindow } from "../../native";
-import { errorMessageOf, showToast } from "../../shell";
+import { flushStores } from "@/persistence";
+import { openWorkflowWindow } from "@/native";
+import { errorMessageOf, showToast } from "@/widgets";
 import { holderElsewhereOrNone } from "./holders";
 
 export const HELD_ELSEWHERE_MESSAGE = "该工作流已在其他窗口打开";

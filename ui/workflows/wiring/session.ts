@@ -1,9 +1,9 @@
 // The workflow a page shows: the last one opened and the last view (application store), and the
 // page's current workflow.
 
-import { LAST_VIEW_KEY, LAST_WORKFLOW_KEY, getStoreValue, getWorkflowIndex, setStoreValue } from "../../stores";
-import type { WorkflowMeta } from "../../stores";
-import { createWorkflow, findWorkflow, listWorkflows } from "../workflowIndex";
+import { LAST_VIEW_KEY, LAST_WORKFLOW_KEY, getStoreValue, getWorkflowIndex, setStoreValue } from "@/persistence";
+import type { WorkflowMeta } from "../model/workflowMeta";
+import { createWorkflow, findWorkflow, listWorkflows } from "./workflowIndex";
 
 export type AppView = "home" | "canvas";
 

@@ -1,0 +1,16 @@
+// The page's script: the splash's time limit starts, the page-wide rules are installed, and the
+// start-up chooses what the window becomes.
+import { bootstrapPage } from "./bootstrap";
+import { installPageRules } from "./pageRules";
+import { installSaveFailureNotice } from "./saveFailureNotice";
+import { startSplashTimer } from "./splash";
+import "./page.css";
+
+startSplashTimer();
+installPageRules();
+installSaveFailureNotice();
+
+bootstrapPage().catch((error: unknown) => {
+  // The page stays as far as it got; the cause is left for the developer console.
+  console.error("page start-up failed", error);
+});
