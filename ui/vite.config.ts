@@ -21,5 +21,7 @@ export default defineConfig({
     testTimeout: 30_000,
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
+    // Page start-up tests import most of the UI; on a loaded 2-core machine that alone can pass 5 s.
+    testTimeout: 20_000,
   },
 });
