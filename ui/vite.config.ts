@@ -16,9 +16,6 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     globals: true,
-    // A test's first import of React and the page's modules takes seconds on a machine loaded by
-    // parallel builds; the default 5 s then fails tests that are not slow themselves.
-    testTimeout: 30_000,
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
     // Page start-up tests import most of the UI; on a loaded 2-core machine that alone can pass 5 s.
