@@ -3,7 +3,7 @@
 
 import { canvasStore, loadWorkflowManifests, startPageAutosave } from "@/canvas";
 import { focusWindow, setWindowTitle, windowLabel, workflowExists } from "@/native";
-import { getSettings, initStores, saveSettings, watchSettings } from "@/persistence";
+import { flushStores, getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "@/persistence";
 import { showToast } from "@/widgets";
 import {
   dropOwnHolds,
@@ -88,7 +88,7 @@ async function startApplicationPage(search: string): Promise<void> {
     if (name) await setWindowTitle(`${name} · ${APP_TITLE}`).catch(() => {});
   }
   void services.updateAgentGate().catch(() => {});
-  exposeToAutomation({ canvasStore, getSettings, saveSettings });
+  exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex, flushStores });
 }
 
 function drawAndRelease(draw: DrawPage, root: HTMLElement): void {
