@@ -5,7 +5,7 @@ import { showToast } from "@/widgets";
 import { registerCanvasCloseGuard, type CanvasCloseGuard, type PendingCloseSave } from "./closeGuard";
 import { handleWindowCloseRequests, requestWindowClose } from "./closeWindow";
 import { answerCloseConfirmation, watchCloseConfirmation, type ConfirmationRequest } from "./confirmation";
-import { WINDOW_CLOSE_REQUESTED_EVENT } from "./windowOps";
+import { WINDOW_CLOSE_REQUESTED_EVENT } from "@/native";
 
 vi.mock("@/persistence", () => ({ flushStores: vi.fn() }));
 vi.mock("@/widgets", () => ({ showToast: vi.fn() }));

@@ -9,7 +9,7 @@ import { requestCloseConfirmation } from "./confirmation";
 import { currentCloseGuard, type CanvasCloseGuard } from "./closeGuard";
 import { runAuxSweep } from "./sweep";
 import { trackedTaskCount } from "./trackedTasks";
-import { destroyWindow, onWindowCloseRequested } from "./windowOps";
+import { destroyWindow, onWindowCloseRequested } from "@/native";
 
 export const FINAL_SAVE_FAILED_TEXT = "关闭前最后一次保存失败,可能有改动未落盘";
 export const CLOSE_FAILED_TEXT = "关闭程序失败,请重试";

@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { getSettings, saveSettings } from "@/persistence";
 import { createAboutUpdater, type UpdateState } from "./aboutUpdater";
-import { appVersion } from "./processOps";
+import { appVersion } from "@/native";
 import "./updates.css";
 
 

@@ -4,7 +4,7 @@
 import { pageAutosave } from "@/canvas";
 import { flushStores } from "@/persistence";
 import { settleWithin } from "../settleWithin";
-import { restartApp } from "./processOps";
+import { restartApp } from "@/native";
 
 export const RESTART_FLUSH_WAIT_MS = 3_000;
 
