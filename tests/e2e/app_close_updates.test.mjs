@@ -5,7 +5,7 @@ import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
-import { openWorkflowWindowPage, pageStarted } from "./support/windows.mjs";
+import { openWorkflowWindowPage, pageStarted, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -47,7 +47,8 @@ appTest(
     const file = path.join(dirs.dataFolder, "parvel2-workflows.json");
     await eventually(() => readJson(file)?.index?.[0]?.name === "改名后", "the new name in the index file", 5000);
   },
-  { prepare: (dirs) => seedWorkflow(dirs) },
+  // The home view: no canvas, so no question.
+  { prepare: (dirs) => seedWorkflow(dirs, { "last-view": "home" }) },
 );
 
 appTest(
@@ -70,6 +71,7 @@ appTest(
 
     const file = path.join(dirs.dataFolder, "canvases", WF, "canvas.json");
     await eventually(() => readJson(file)?.data?.nodes?.[0]?.data?.content === "关前改的", "the edit in canvas.json", 5000);
+    await switchToLabel(driver, "main");
     await eventually(async () => (await driver.getAllWindowHandles()).length === 1, "the workflow window gone", 5000);
   },
   { prepare: (dirs) => seedWorkflow(dirs) },
