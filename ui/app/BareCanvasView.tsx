@@ -2,20 +2,23 @@
 // autosave writes it back), holds the splash while it loads and holds the workflow for this window.
 
 import { useEffect } from "react";
-import { openWorkflowInCanvas } from "@/canvas";
+import { openWorkflowInCanvas, startPageAutosave } from "@/canvas";
 import { claimWorkflow, releaseWorkflow } from "@/workflows";
+import { registerCanvasCloseGuard } from "./close";
 import type { CanvasViewProps } from "./slots";
 import { holdSplash } from "./splash";
 
 export function BareCanvasView({ workflowId, onBackToHome }: CanvasViewProps) {
   useEffect(() => {
     const release = holdSplash("workflow-loading");
+    const unguard = registerCanvasCloseGuard(startPageAutosave());
     void claimWorkflow(workflowId).catch(() => {});
     void openWorkflowInCanvas(workflowId)
       .catch(() => {})
       .finally(release);
     return () => {
       release();
+      unguard();
       void releaseWorkflow(workflowId).catch(() => {});
     };
   }, [workflowId]);

@@ -17,6 +17,7 @@ import {
 import { applicationServices } from "./services";
 import { dismissSplash, releaseSplashWhenRendered } from "./splash";
 import { exposeToAutomation } from "./automation";
+import { handleWindowCloseRequests } from "./close";
 import { pageKindOf, workflowIdOfPage } from "./pageKind";
 
 export interface PageAddress {
@@ -66,6 +67,8 @@ async function startApplicationPage(search: string): Promise<void> {
   const mainWindow = !isInNewWindow(search);
 
   await initStores();
+  // The window closes through the page, so that no store write of its last moments is lost.
+  handleWindowCloseRequests();
   await services.watchTokens();
   await watchSettings();
   services.startModelNameCache();
