@@ -55,6 +55,11 @@ appTest(
   "closing a canvas window within 800 ms of an edit asks first, and the edit reaches its canvas file",
   async ({ driver, dirs }) => {
     await openWorkflowWindowPage(driver, WF);
+    // A user edits what the canvas shows: wait until the view has loaded the workflow's file.
+    await eventually(
+      () => driver.executeScript(`return window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes.some((n) => n.id === "t")`),
+      "the workflow loaded into the canvas view",
+    );
     await driver.executeScript(`
       window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "关前改的" });
       ${REQUEST_CLOSE}`);
