@@ -74,7 +74,7 @@ TEST_F(Sweep, ScriptsThatStay) {
     const fs::path just_young = file(scripts / (M2 + ".md"), milliseconds(599999));
     const fs::path kept = file(scripts / (M3 + ".txt"), hours(2));
     const fs::path plain = file(scripts / "notes.txt", hours(48));
-    const fs::path temp = file(scripts / (".tmp-1-2." + M1), hours(48));
+    const fs::path temp = file(scripts / (".tmp-1-2." + M1), minutes(30));  // old ones: below
     const fs::path future = file(scripts / ("ffffffffffffffffffffffffffffffff.txt"), -hours(1));
     fs::create_directories(scripts / "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     const Json r = result(Json{" \t" + upper(M3) + " \u3000"});
