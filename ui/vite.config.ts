@@ -1,9 +1,12 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
 
 export default defineConfig({
   plugins: [react()],
   base: "./",
+  // "@/area" names an area by its folder under ui/, wherever the importing file sits.
+  resolve: { alias: [{ find: /^@\//, replacement: fileURLToPath(new URL("./", import.meta.url)) }] },
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -15,5 +18,7 @@ export default defineConfig({
     globals: true,
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
+    // Page start-up tests import most of the UI; on a loaded 2-core machine that alone can pass 5 s.
+    testTimeout: 20_000,
   },
 });

@@ -4,7 +4,7 @@
 
 #include "config/app_config.hpp"
 #include "config/grants.hpp"
-#include "shell/bridge_calls.hpp"
+#include "command/bridge_calls.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/core_plugins.hpp"

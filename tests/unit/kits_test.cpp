@@ -11,11 +11,11 @@
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
 #include "kit/json_depth.hpp"
+#include "kit/json_reader.hpp"
 #include "kit/json_write.hpp"
 #include "kit/os_error.hpp"
 #include "kit/temp_file.hpp"
 #include "kit/text.hpp"
-#include "json_reader/json_reader.hpp"
 #include "support/deep_json.hpp"
 #include "support/test_env.hpp"
 

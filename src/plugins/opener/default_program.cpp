@@ -1,0 +1,21 @@
+#include "plugins/opener/default_program.hpp"
+
+#include "platform/process.hpp"
+#include "platform/program_lookup.hpp"
+
+namespace parvel {
+
+Status open_with_program(const std::string& target, const std::optional<std::string>& program) {
+    const std::string name = program.value_or(kDefaultLauncher);
+    auto found = platform::find_program(name);
+    if (!found) return Failure{"找不到程序: " + name};
+    platform::ProcessSetup setup;
+    setup.program = *found;
+    setup.args = {target};
+    auto started = platform::Process::start(setup);
+    if (!started) return Failure{started.error()};
+    // Dropping the handle leaves the program running; it is reaped when it ends.
+    return ok();
+}
+
+}  // namespace parvel
