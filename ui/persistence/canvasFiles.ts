@@ -1,8 +1,9 @@
 // Canvas files, one per workflow: a kept handle with automatic saving for the shown workflow, the
 // last "data" read or written, and one-off reads through a separate handle.
 
-import { openStore, removeWorkflow, type StoreHandle } from "@/native";
+import { isDesktop, openStore, removeWorkflow, type StoreHandle } from "@/native";
 import { reportingHandle } from "./reportingHandle";
+import { errorText, reportStoreResult } from "./saveHealth";
 import { CANVAS_DATA_KEY, canvasFilePath } from "./storeKeys";
 
 const handles = new Map<string, StoreHandle>();
@@ -32,16 +33,22 @@ function forgetHandle(workflowId: string): StoreHandle | undefined {
   return handle;
 }
 
-/** Opens (or reuses) the workflow's canvas file and reads "data"; on failure the cached data. */
+/**
+ * Opens (or reuses) the workflow's canvas file and reads "data"; on failure the cached data. A failure
+ * counts as a failing save until the file opens: nothing the page shows of it reaches the file.
+ */
 export async function loadCanvasFile(workflowId: string): Promise<unknown> {
+  const path = canvasFilePath(workflowId);
   try {
     const handle = await keptHandle(workflowId);
     const [data, exists] = await handle.get(CANVAS_DATA_KEY);
     if (exists) dataCache.set(workflowId, data);
     else dataCache.delete(workflowId);
+    reportStoreResult(path, "open", null);
     return exists ? data : undefined;
-  } catch {
+  } catch (error) {
     forgetHandle(workflowId);
+    if (isDesktop()) reportStoreResult(path, "open", errorText(error));
     return dataCache.get(workflowId);
   }
 }
@@ -90,10 +97,14 @@ export async function readCanvasKeys(workflowId: string, keys: readonly string[]
   return found;
 }
 
-/** Forgets the workflow's canvas caches and removes its folder; failures are not the caller's concern. */
+/**
+ * Forgets the workflow's canvas caches and removes its folder. Rejects with the command's text when
+ * the folder stays (another window shows the workflow), so that its entry is not dropped either.
+ */
 export async function removeWorkflowFiles(workflowId: string): Promise<void> {
   dataCache.delete(workflowId);
   // Closed first, so that no automatic save of the kept handle writes the file back after removal.
   await forgetHandle(workflowId)?.close().catch(() => {});
-  await removeWorkflow(workflowId).catch(() => {});
+  await removeWorkflow(workflowId);
+  reportStoreResult(canvasFilePath(workflowId), "open", null);
 }

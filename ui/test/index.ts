@@ -2,4 +2,5 @@
 export { FakeBridge } from "./fakeBridge";
 export type { CommandHandler, RecordedCall } from "./fakeBridge";
 export { FakeStoreBus } from "./fakeStoreBus";
-export { loadStoresPage } from "./loadPage";
+export { loadStoresPage, openStoresWindow } from "./loadPage";
+export { watchToasts } from "./toasts";
