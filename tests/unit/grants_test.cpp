@@ -74,9 +74,10 @@ TEST(Grants, LabelTimesOperation) {
 
 TEST(Grants, SetSizes) {
     // The application pages' set, with the confirmation box as an operation of its own and the
-    // release of an update handle beside that of a store handle.
-    EXPECT_EQ(app_grants().operations_for("main").size(), 127u);
-    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 127u);
+    // release of an update handle beside that of a store handle, and without the facilities this
+    // shell does not have.
+    EXPECT_EQ(app_grants().operations_for("main").size(), 74u);
+    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 74u);
     EXPECT_EQ(app_grants().operations_for("login-window").size(), 17u);
     EXPECT_EQ(app_grants().operations_for("fullscreen-window").size(), 5u);
 }

@@ -9,6 +9,7 @@
 #include "config/context.hpp"
 #include "dialogs/scripted_dialogs.hpp"
 #include "lib/run.hpp"
+#include "shell/gtk/drop_seam.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
@@ -41,7 +42,12 @@ int main(int argc, char** argv) {
                                              parvel::AppContext context) -> parvel::Expected<std::unique_ptr<parvel::App>> {
         if (!gtk_init_check(&argc, &argv)) return parvel::Failure{"cannot open the display"};
         auto app = parvel::gtk::GtkShell::build(std::move(parts), std::move(context), options);
-        if (app) install_dialogs((*app)->shell());
+        if (app) {
+            install_dialogs((*app)->shell());
+#if PARVEL_TEST_SEAMS
+            parvel::gtk::install_drop_seam((*app)->shell());
+#endif
+        }
         return app;
     };
     std::exit(parvel::run(deps));
