@@ -3,6 +3,7 @@
 #include "config/app_config.hpp"
 #include "config/grants.hpp"
 #include "lib/plugin_table.hpp"
+#include "shell/memory_shell.hpp"
 #include "shell/core_plugins.hpp"
 #include "support/plugin_call.hpp"
 #include "updater/update_transport.hpp"
@@ -25,7 +26,7 @@ PluginRegistry shipped_plugins() {
     for (auto& plugin : app_plugins()) {
         if (plugin->name() == "updater") {
             plugin = std::make_unique<UpdaterPlugin>(std::make_shared<Updater>(
-                UpdaterConfig{}, std::make_shared<OfflineTransport>()));
+                UpdaterConfig{.current_version = "0.0.1"}, std::make_shared<OfflineTransport>()));
         }
         registry.add(std::move(plugin));
     }
@@ -46,7 +47,7 @@ TEST(GrantedOperations, EveryGrantedOperationIsACommand) {
         ASSERT_FALSE(operations.empty()) << label;
         for (std::string_view operation : operations) {
             MemoryShell shell;
-            ASSERT_TRUE(shell.create_window(WindowSetup{.label = label}));
+            ASSERT_TRUE(shell.create_window(WindowBuilder(label, "index.html").setup()));
             const PluginRegistry registry = shipped_plugins();
             const std::string command = "plugin:" + std::string(operation);
             const Answer answer = test::call_plugin(registry, shell, label, command, "{}");
