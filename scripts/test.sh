@@ -22,7 +22,8 @@ fi
 
 if [[ -f ui/package.json ]]; then
   echo "== UI tests =="
-  (cd ui && npx vitest run --reporter=default --reporter=json --outputFile="$LOGS/vitest.json") || status=1
+  # The command-name check asks this build's headless runner for the native command list.
+  (cd ui && PARVEL_INVOKE="$(realpath -m "$BUILD_DIR/parvel2-invoke")" npx vitest run --reporter=default --reporter=json --outputFile="$LOGS/vitest.json") || status=1
   if [[ -f "$LOGS/vitest.json" ]]; then
     read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests)' "$LOGS/vitest.json")
     passed=$((passed + p)); failed=$((failed + f))

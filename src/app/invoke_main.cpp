@@ -1,12 +1,15 @@
 // parvel2-invoke NAME JSON: runs one command through the application's dispatcher with an
 // in-memory shell. JSON may be "-" (standard input) or "@FILE". Prints the JSON answer (or raw
 // bytes for a raw answer) and exits 0; prints the error text and exits 1.
+// parvel2-invoke --list: prints every command name of the dispatcher's table, one per line.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/dispatcher.hpp"
 #include "shell/memory_shell.hpp"
@@ -20,11 +23,20 @@ bool read_all(std::istream& in, std::string& out) {
     return !in.bad();
 }
 
+int list_commands() {
+    std::vector<std::string> names;
+    for (const auto& entry : parvel::application_commands()) names.emplace_back(entry.name);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) std::printf("%s\n", name.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list") return list_commands();
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s COMMAND ['JSON' | - | @FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COMMAND ['JSON' | - | @FILE] | --list\n", argv[0]);
         return 2;
     }
     std::string json = argc == 3 ? argv[2] : "{}";

@@ -10,7 +10,7 @@ import { bench, describe } from "vitest";
 import { startCanvasAutosave, type CanvasSaveTarget } from "../canvas/file/autosave";
 import type { CanvasFileAccess, MediaStoreCommands } from "../canvas/file/mediaAccess";
 import { createMediaRegisters, type MediaRegisters } from "../canvas/file/mediaRegisters";
-import { documentsEqual } from "../canvas/history/equality";
+import { documentsEqual } from "../canvas/model/history/equality";
 import type { CanvasDocument, CanvasEdge, CanvasNode } from "../canvas/model/types";
 import { createCanvasStore, type CanvasStore } from "../canvas/store/canvasStore";
 

@@ -10,7 +10,6 @@ import {
   extractVideoFrame,
   getFullscreenVideo,
   httpProbe,
-  mediaKindOfPath,
   openFullscreenWindow,
   pickCanvasUploadFiles,
   pickMediaFile,
@@ -22,6 +21,7 @@ import {
   trimVideoSegment,
   writeAudioWaveform,
 } from "./index";
+import { mediaKindOfPath } from "@/nodes/kinds";
 
 const saved = { md5: "0".repeat(32), ext: "png", path: "/data/a.png", name: "a.png", size: 3 };
 const waveform = { md5: "1".repeat(32), duration: 2, sampleRate: 44100, peaks: [0.5, null] };

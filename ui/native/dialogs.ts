@@ -2,7 +2,7 @@
 
 import { invoke } from "./bridge";
 import { requireDesktop } from "./checks";
-import { MEDIA_KINDS, type MediaKind } from "./mediaKinds";
+import { MEDIA_KINDS, type MediaKind } from "@/nodes/kinds";
 
 export interface DialogFilter {
   name: string;

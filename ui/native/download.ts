@@ -3,7 +3,7 @@
 import { requireDesktop } from "./checks";
 import { saveDialog } from "./dialogs";
 import { copyMediaFile } from "./files";
-import { MEDIA_KINDS, type NativeMediaKind } from "./mediaKinds";
+import { MEDIA_KINDS, type NativeMediaKind } from "@/nodes/kinds";
 
 /** True once copied; false when the user cancelled the dialog (nothing is copied then). */
 export async function downloadStoredFile(kind: NativeMediaKind, sourcePath: string, suggestedName: string): Promise<boolean> {

@@ -4,7 +4,6 @@
 export { isDesktop, windowLabel, invoke, listen, NOT_DESKTOP_MESSAGE } from "./bridge";
 export type { BridgeEvent, EventHandler, InvokeArgs, Unlisten } from "./bridge";
 export * from "./types";
-export * from "./mediaKinds";
 export { desktopOnlyMessage, missingWorkflowMessage } from "./checks";
 export * from "./windows";
 export * from "./media";

@@ -4,8 +4,8 @@
 import { invoke, isDesktop } from "./bridge";
 import { assetUrl } from "./assets";
 import { requireDesktop, requireWorkflowId } from "./checks";
-import { MEDIA_KINDS, isNativeMediaKind, type MediaKind } from "./mediaKinds";
-import type { AudioWaveform, SavedMedia } from "./types";
+import { MEDIA_KINDS, isNativeMediaKind, type MediaKind, type SavedMedia } from "@/nodes/kinds";
+import type { AudioWaveform } from "./types";
 
 export async function storeMediaFromPath(kind: MediaKind, workflowId: string, sourcePath: string): Promise<SavedMedia> {
   const info = MEDIA_KINDS[kind];

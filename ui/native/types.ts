@@ -1,13 +1,4 @@
-// Records exchanged with the native commands.
-
-/** Result of every storing command. */
-export interface SavedMedia {
-  md5: string;
-  ext: string;
-  path: string;
-  name: string;
-  size: number;
-}
+// Records exchanged with the native commands (the storing commands' SavedMedia is in the kind table).
 
 export interface AudioWaveform {
   md5: string;

@@ -7,5 +7,5 @@ export async function loadStoresPage(bridge: FakeBridge) {
   vi.resetModules();
   const bridgeModule = await import("../native/bridge");
   bridgeModule.setBridgeTransport(bridge.transport);
-  return import("../stores");
+  return import("@/persistence");
 }

@@ -5,7 +5,8 @@
 
 import type { CanvasDocument } from "../model/types";
 import type { CanvasStore, CanvasStoreState } from "../store/canvasStore";
-import { MEDIA_KINDS, type MediaRegisters } from "./mediaRegisters";
+import { MEDIA_KIND_ORDER } from "@/nodes/kinds";
+import type { MediaRegisters } from "./mediaRegisters";
 import { toSavedDocument, type SavedCanvasDocument } from "./savedForm";
 import { computeWorkflowStats, pickCover, type WorkflowCover, type WorkflowStats } from "./workflowStats";
 
@@ -68,7 +69,7 @@ export function startCanvasAutosave(options: {
   };
 
   const updateAfterSave = ({ workflowId, document }: PendingSave) => {
-    for (const kind of MEDIA_KINDS) registers[kind].syncRefs(workflowId, document.nodes);
+    for (const kind of MEDIA_KIND_ORDER) registers[kind].syncRefs(workflowId, document.nodes);
     const stats = computeWorkflowStats(
       document.nodes,
       document.edges,

@@ -1,6 +1,6 @@
 /** Manifest entries: one per stored file of a kind, keyed by the file's MD5. */
 
-import { isRecord } from "../model/types";
+import { isRecord, textOr } from "@/kit";
 import type { SavedMedia } from "./mediaAccess";
 
 export interface ManifestEntry {
@@ -25,9 +25,9 @@ export function parseManifest(raw: unknown): ManifestEntries {
     entries.delete(item.md5);
     entries.set(item.md5, {
       md5: item.md5,
-      ext: text(item.ext),
-      path: text(item.path),
-      name: text(item.name),
+      ext: textOr(item.ext, ""),
+      path: textOr(item.path, ""),
+      name: textOr(item.name, ""),
       size: typeof item.size === "number" ? item.size : 0,
       refs: Array.isArray(item.refs) ? item.refs.filter((ref): ref is string => typeof ref === "string") : [],
       createdAt: typeof item.createdAt === "number" ? item.createdAt : 0,
@@ -69,8 +69,4 @@ export function manifestList(entries: ManifestEntries): ManifestEntry[] {
 
 export function copyEntry(entry: ManifestEntry): ManifestEntry {
   return { ...entry, refs: [...entry.refs] };
-}
-
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
 }

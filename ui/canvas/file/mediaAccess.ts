@@ -3,17 +3,9 @@
  * that store media. The page wires the real ones in; tests use fakes.
  */
 
-export type MediaKind = "image" | "video" | "audio" | "script";
-export type DeletableMediaKind = Exclude<MediaKind, "script">;
+import type { MediaKind, NativeMediaKind, SavedMedia } from "@/nodes/kinds";
 
-/** The answer of every storing command. */
-export interface SavedMedia {
-  md5: string;
-  ext: string;
-  path: string;
-  name: string;
-  size: number;
-}
+export type { MediaKind, SavedMedia };
 
 export interface CanvasFileAccess {
   /**
@@ -32,7 +24,7 @@ export interface MediaStoreCommands {
   /** Scripts have no URL command; the client refuses them before sending anything. */
   saveFromUrl(kind: MediaKind, workflowId: string, url: string, ext: string, name: string): Promise<SavedMedia>;
   saveBytes(kind: MediaKind, workflowId: string, bytes: Uint8Array, ext: string, name: string): Promise<SavedMedia>;
-  deleteMediaFile(kind: DeletableMediaKind, workflowId: string, md5: string, ext: string): Promise<void>;
+  deleteMediaFile(kind: NativeMediaKind, workflowId: string, md5: string, ext: string): Promise<void>;
   /** A stored file's path as a URL that the web view may load. */
   assetUrl(path: string): string;
 }

@@ -5,19 +5,13 @@
 
 import type { CanvasNode, NodeData } from "../model/types";
 import { copyEntry, manifestList, parseManifest, upsertEntry, type ManifestEntries, type ManifestEntry } from "./manifest";
-import type { CanvasFileAccess, DeletableMediaKind, MediaKind, MediaStoreCommands, SavedMedia } from "./mediaAccess";
+import { isNativeMediaKind, type MediaKindInfo } from "@/nodes/kinds";
+import type { CanvasFileAccess, MediaStoreCommands, SavedMedia } from "./mediaAccess";
 
-export interface MediaKindConfig {
-  kind: MediaKind;
-  manifestKey: string;
-  /** The node type whose data references this kind. */
-  nodeType: string;
-  dataField: string;
+/** The kind's entry of the kind table; the native core deletes files of its native kinds only. */
+export interface MediaKindConfig extends MediaKindInfo {
   /** Further MD5s of a node's data that count as references. */
   extraMd5s?: (data: NodeData) => string[];
-  label: string;
-  /** The kind under which the native core deletes files; absent when the page never deletes them. */
-  deleteKind?: DeletableMediaKind;
 }
 
 export interface RegisterDependencies {
@@ -103,9 +97,8 @@ export class MediaRegister {
     const manifest = this.workflows.get(workflowId);
     const entry = manifest?.entries.get(md5);
     if (!manifest || !entry) return;
-    if (this.config.deleteKind) {
-      await this.deps.commands.deleteMediaFile(this.config.deleteKind, workflowId, md5, entry.ext);
-    }
+    const { kind } = this.config;
+    if (isNativeMediaKind(kind)) await this.deps.commands.deleteMediaFile(kind, workflowId, md5, entry.ext);
     manifest.entries.delete(md5);
     this.write(workflowId, manifest);
     this.bump(workflowId, manifest);

@@ -1,7 +1,8 @@
 /** The four media registers of the page, one per kind of stored file. */
 
-import { isRecord, type NodeData } from "../model/types";
-import type { MediaKind } from "./mediaAccess";
+import { isRecord } from "@/kit";
+import { MEDIA_KIND_ORDER, MEDIA_KINDS, type MediaKind } from "@/nodes/kinds";
+import type { NodeData } from "../model/types";
 import { MediaRegister, type MediaKindConfig, type RegisterDependencies } from "./mediaRegister";
 
 export type MediaRegisters = Readonly<Record<MediaKind, MediaRegister>>;
@@ -13,21 +14,11 @@ function imageListMd5s(data: NodeData): string[] {
 }
 
 export const MEDIA_KIND_CONFIGS: Readonly<Record<MediaKind, MediaKindConfig>> = {
-  image: {
-    kind: "image",
-    manifestKey: "image-manifest",
-    nodeType: "image",
-    dataField: "image",
-    extraMd5s: imageListMd5s,
-    label: "图片",
-    deleteKind: "image",
-  },
-  video: { kind: "video", manifestKey: "video-manifest", nodeType: "video", dataField: "video", label: "视频", deleteKind: "video" },
-  audio: { kind: "audio", manifestKey: "audio-manifest", nodeType: "audio", dataField: "audio", label: "音频", deleteKind: "audio" },
-  script: { kind: "script", manifestKey: "script-manifest", nodeType: "text", dataField: "script", label: "文本" },
+  image: { ...MEDIA_KINDS.image, extraMd5s: imageListMd5s },
+  video: MEDIA_KINDS.video,
+  audio: MEDIA_KINDS.audio,
+  script: MEDIA_KINDS.script,
 };
-
-export const MEDIA_KINDS: readonly MediaKind[] = ["image", "video", "audio", "script"];
 
 export function createMediaRegisters(deps: RegisterDependencies): MediaRegisters {
   return {
@@ -39,5 +30,5 @@ export function createMediaRegisters(deps: RegisterDependencies): MediaRegisters
 }
 
 export async function initRegisters(registers: MediaRegisters, workflowId: string): Promise<void> {
-  await Promise.all(MEDIA_KINDS.map((kind) => registers[kind].initWorkflow(workflowId)));
+  await Promise.all(MEDIA_KIND_ORDER.map((kind) => registers[kind].initWorkflow(workflowId)));
 }

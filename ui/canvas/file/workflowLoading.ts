@@ -1,7 +1,7 @@
 /** The order in which a workflow's canvas file, registers and document come into the page. */
 
+import { isRecord } from "@/kit";
 import type { LoadedDocument } from "../model/normalize";
-import { isRecord } from "../model/types";
 import type { CanvasStore } from "../store/canvasStore";
 import { initRegisters, type MediaRegisters } from "./mediaRegisters";
 

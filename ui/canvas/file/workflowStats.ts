@@ -1,33 +1,10 @@
 /** Figures and cover picture of a workflow, stored in its index entry after each save. */
 
+import type { PreviewRect, WorkflowCover, WorkflowStats } from "@/workflows";
 import type { CanvasEdge, CanvasNode, XY } from "../model/types";
 import type { ManifestEntry } from "./manifest";
 
-export interface PreviewRect {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-  t: string;
-}
-
-export interface WorkflowStats {
-  nodes: number;
-  edges: number;
-  images: number;
-  videos: number;
-  audios: number;
-  preview: PreviewRect[];
-  cv: number;
-}
-
-export interface WorkflowCover {
-  path: string;
-  md5: string;
-  ext: string;
-  name: string;
-  kind: "image" | "video";
-}
+export type { WorkflowCover, WorkflowStats };
 
 export type CoverLookup = (kind: "image" | "video", md5: string) => Readonly<ManifestEntry> | null;
 

@@ -1,14 +1,7 @@
 /** Default node labels: display names numbered by how many nodes of the kind exist. */
 
+import { nodeKindOf } from "@/nodes/kinds";
 import { textKindOf, type CanvasNode, type NodeData, type TextKind } from "./types";
-
-const TYPE_DISPLAY_NAMES: Readonly<Record<string, string>> = {
-  text: "Text",
-  image: "Image",
-  video: "Video",
-  audio: "Audio",
-  group: "Group",
-};
 
 const TEXT_KIND_NAMES: Readonly<Record<TextKind, string>> = {
   text: "Text",
@@ -20,7 +13,7 @@ const TEXT_KIND_NAMES: Readonly<Record<TextKind, string>> = {
 /** Name of a type when nothing better is known; a missing type reads as a generic node. */
 export function typeDisplayName(type: unknown): string {
   if (typeof type !== "string" || type === "") return "节点";
-  return TYPE_DISPLAY_NAMES[type] ?? type;
+  return nodeKindOf(type)?.displayName ?? type;
 }
 
 /** The first of a kind is bare, the next ones carry " 2", " 3" and so on. */

@@ -1,8 +1,9 @@
 /** Repairs a document read from a file so the rest of the page can rely on its shape. */
 
 import { nonBlankLabel, numberedName, typeDisplayName } from "./labels";
-import { DEFAULT_DATA_SIZES } from "./sizes";
-import { isRecord, isTextKind, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData } from "./types";
+import { defaultDataSize } from "./sizes";
+import { isRecord } from "@/kit";
+import { isTextKind, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData } from "./types";
 
 export interface LoadedDocument {
   nodes: readonly unknown[];
@@ -43,7 +44,7 @@ function normalizeData(type: unknown, raw: unknown, sameTypeBefore: number): Nod
   if (nonBlankLabel(data.label) === null) {
     data.label = numberedName(typeDisplayName(type), sameTypeBefore);
   }
-  const size = typeof type === "string" ? DEFAULT_DATA_SIZES[type] : undefined;
+  const size = defaultDataSize(type);
   if (size) {
     if (typeof data.width !== "number") data.width = size.width;
     if (typeof data.height !== "number") data.height = size.height;

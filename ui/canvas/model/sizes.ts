@@ -1,34 +1,23 @@
-/** Default and estimated node sizes, in canvas units. */
+/** Default and estimated node sizes, in canvas units; the figures are the kind table's. */
 
-export interface Size {
-  width: number;
-  height: number;
-}
+import { NODE_KINDS, nodeKindOf, type Size } from "@/nodes/kinds";
+
+export type { Size };
 
 /** Sizes kept in the data of each type when a document lacks them. */
-export const DEFAULT_DATA_SIZES: Readonly<Record<string, Size>> = {
-  text: { width: 437, height: 169 },
-  image: { width: 480, height: 270 },
-  video: { width: 416, height: 234 },
-  audio: { width: 240, height: 80 },
-};
-
-/** Outer sizes including title bars and panels, for centring a new node on a point. */
-const ESTIMATED_SIZES: Readonly<Record<string, Size>> = {
-  text: { width: 437, height: 169 },
-  image: { width: 480, height: 298 },
-  video: { width: 416, height: 262 },
-  audio: { width: 240, height: 227 },
-};
+export function defaultDataSize(type: unknown): Size | undefined {
+  return nodeKindOf(type)?.dataSize;
+}
 
 const FALLBACK_ESTIMATE: Size = { width: 150, height: 50 };
 
+/** Outer sizes including title bars and panels, for centring a new node on a point. */
 export function estimatedSize(type: string): Size {
-  return ESTIMATED_SIZES[type] ?? FALLBACK_ESTIMATE;
+  return nodeKindOf(type)?.estimatedSize ?? FALLBACK_ESTIMATE;
 }
 
-export const TEXT_MIN_SIZE: Size = { width: 60, height: 40 };
-export const GROUP_MIN_SIZE: Size = { width: 120, height: 60 };
+export const TEXT_MIN_SIZE: Size = NODE_KINDS.text.minSize;
+export const GROUP_MIN_SIZE: Size = NODE_KINDS.group.minSize;
 
 /** A group resize never goes below the group's minimum size. */
 export function clampGroupSize(size: Size): Size {

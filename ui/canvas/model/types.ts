@@ -1,7 +1,5 @@
 /** The canvas document: nodes and edges of one workflow. */
 
-export type NodeType = "text" | "image" | "video" | "audio" | "group";
-
 export interface XY {
   x: number;
   y: number;
@@ -116,10 +114,6 @@ export interface CanvasEdge {
 export interface CanvasDocument {
   nodes: CanvasNode[];
   edges: CanvasEdge[];
-}
-
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 export function isTextKind(value: unknown): value is TextKind {

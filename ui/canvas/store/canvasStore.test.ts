@@ -1,7 +1,7 @@
 import { edge, node } from "../testSupport";
 import type { CanvasDocument, CanvasNode } from "../model/types";
-import { describeChange } from "../history/changeLabel";
-import { HISTORY_LIMIT } from "../history/timeline";
+import { describeChange } from "../model/history/changeLabel";
+import { HISTORY_LIMIT } from "../model/history/timeline";
 import { createCanvasStore, type CanvasStore } from "./canvasStore";
 import { beginCompoundEdit, compoundEdit } from "./compoundEdit";
 import { connectNodes } from "./connect";

@@ -8,9 +8,9 @@ import { connectionKey } from "../model/edges";
 import { pruneMediaOrder } from "../model/mediaOrder";
 import { normalizeDocument, type LoadedDocument } from "../model/normalize";
 import type { CanvasDocument, CanvasEdge, CanvasNode, NodeData } from "../model/types";
-import { documentsEqual } from "../history/equality";
-import { takeSnapshot, type HistorySnapshot } from "../history/snapshot";
-import { recordPast, stepBack, stepForward, type HistoryLine, type Move } from "../history/timeline";
+import { documentsEqual } from "../model/history/equality";
+import { takeSnapshot, type HistorySnapshot } from "../model/history/snapshot";
+import { recordPast, stepBack, stepForward, type HistoryLine, type Move } from "../model/history/timeline";
 import { applyEdgeChangesTo, type EdgeChange } from "./edgeChanges";
 import { applyNodeChangesTo, type NodeChange } from "./nodeChanges";
 

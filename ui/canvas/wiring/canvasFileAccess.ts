@@ -1,7 +1,7 @@
 // The media registers read and write their manifests through the workflow's kept canvas-file
 // handle, the one the page opened when it loaded the workflow.
 
-import { getCanvasHandle, type StoreHandle } from "../../stores";
+import { getCanvasHandle, type StoreHandle } from "@/persistence";
 import type { CanvasFileAccess } from "../file/mediaAccess";
 
 function keptHandle(workflowId: string): StoreHandle {

@@ -7,7 +7,7 @@ import {
   storeMediaBytes,
   storeMediaFromPath,
   storeMediaFromUrl,
-} from "../../native";
+} from "@/native";
 import type { MediaStoreCommands } from "../file/mediaAccess";
 
 export const nativeMediaCommands: MediaStoreCommands = {

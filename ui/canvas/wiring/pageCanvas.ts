@@ -1,7 +1,7 @@
 // The application page's canvas services: its media registers on the kept canvas files and native
 // commands, the autosave into the workflow index, and the loading of a workflow into the canvas store.
 
-import { loadCanvasFile } from "../../stores";
+import { loadCanvasFile } from "@/persistence";
 import { startCanvasAutosave, type CanvasAutosave } from "../file/autosave";
 import { createMediaRegisters } from "../file/mediaRegisters";
 import { prepareWorkflow, showWorkflow } from "../file/workflowLoading";

@@ -1,0 +1,2 @@
+// Small helpers of no area, free of React and of native calls.
+export * from "./jsonValues";

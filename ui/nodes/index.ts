@@ -1,0 +1,3 @@
+// Node kinds. The kind table (./kinds) is free of React and is also imported directly by the
+// canvas model and the native command client.
+export * from "./kinds";

@@ -1,0 +1,215 @@
+// The application store and the workflow index store: in-memory caches filled at start-up, writes
+// delayed per file, and the application-store changes made by other windows.
+
+import { isDesktop, onStoreChange, onStoreSaveStatus, openStore, type StoreChange, type StoreHandle } from "@/native";
+import type { WorkflowMeta } from "@/workflows";
+import { DelayedWriter, type PendingEntry, type WriteOutcome } from "./delayedWriter";
+import { reportingHandle } from "./reportingHandle";
+import { errorText, reportStoreResult } from "./saveHealth";
+import { APP_STORE_FILE, STARTUP_KEYS, TOKEN_KEYS, WORKFLOW_INDEX_FILE, WORKFLOW_INDEX_KEY } from "./storeKeys";
+import { mergeWorkflowIndex } from "./workflowIndexMerge";
+
+let appStore: StoreHandle | null = null;
+let indexStore: StoreHandle | null = null;
+
+const cache = new Map<string, unknown>();
+const appWriter = new DelayedWriter(writeAppEntries);
+
+let workflowIndex: WorkflowMeta[] = [];
+/** The index as this window last read or wrote it: the base of the next merge. */
+let workflowIndexBase: WorkflowMeta[] = [];
+/** Index writes read, merge and write back, so they run one after the other. */
+let indexWriteQueue: Promise<unknown> = Promise.resolve();
+const indexWriter = new DelayedWriter((entries) => {
+  const run = indexWriteQueue.then(() => writeWorkflowIndex(entries));
+  indexWriteQueue = run;
+  return run;
+});
+
+type KeyListener = (key: string) => void;
+const keyListeners = new Map<string, Set<KeyListener>>();
+const remoteChangeCounts = new Map<string, number>();
+let changeHandlerInstalled = false;
+
+/**
+ * Opens a store file and reads what the page needs from it. When either fails, the handle is
+ * released and the failure reported: the page then runs on its cache and nothing reaches the file.
+ */
+async function openAndRead(path: string, read: (handle: StoreHandle) => Promise<void>): Promise<StoreHandle> {
+  let handle: StoreHandle | null = null;
+  try {
+    handle = reportingHandle(await openStore(path, { autoSave: true }));
+    await read(handle);
+    reportStoreResult(path, "open", null);
+    return handle;
+  } catch (error) {
+    await handle?.close().catch(() => {});
+    // In a plain browser there is nothing to save to; that is not a failure worth a warning.
+    if (isDesktop()) reportStoreResult(path, "open", errorText(error));
+    throw error;
+  }
+}
+
+async function openAppStore(): Promise<void> {
+  appStore = await openAndRead(APP_STORE_FILE, async (handle) => {
+    for (const key of STARTUP_KEYS) {
+      const [value, exists] = await handle.get(key);
+      if (exists) cache.set(key, value);
+    }
+  });
+}
+
+async function openWorkflowIndexStore(): Promise<void> {
+  indexStore = await openAndRead(WORKFLOW_INDEX_FILE, async (handle) => {
+    const [value] = await handle.get(WORKFLOW_INDEX_KEY);
+    workflowIndex = Array.isArray(value) ? (value as WorkflowMeta[]) : [];
+    workflowIndexBase = workflowIndex;
+  });
+}
+
+/** Opens both store files and fills the caches; a file that cannot be opened stays absent. */
+export async function initStores(): Promise<void> {
+  await openAppStore().catch(() => {});
+  await openWorkflowIndexStore().catch(() => {});
+  onStoreSaveStatus((status) => reportStoreResult(status.path, "save", status.ok ? null : (status.error ?? "保存失败")));
+  const flushWithoutWaiting = () => void flushStores().catch(() => {});
+  window.addEventListener("pagehide", flushWithoutWaiting);
+  window.addEventListener("beforeunload", flushWithoutWaiting);
+}
+
+export function getStoreValue<T = unknown>(key: string): T | undefined {
+  return cache.get(key) as T | undefined;
+}
+
+/** Caches at once; the file follows 600 ms after the last write to it. */
+export function setStoreValue(key: string, value: unknown): void {
+  cache.set(key, value);
+  if (appStore) appWriter.schedule(key, value);
+}
+
+/** Removes the key from cache, pending writes and file, and saves the file. */
+export async function deleteStoreValue(key: string): Promise<void> {
+  cache.delete(key);
+  appWriter.drop(key);
+  if (!appStore) return;
+  try {
+    await appStore.delete(key);
+    await appStore.save();
+  } catch {
+    // Reported by the handle; the page carries on with its cache.
+  }
+}
+
+/**
+ * Writes every pending key of both store files now. Rejects with the failure's text when something
+ * could not be written, so that a caller who must know (closing the window) can tell the user.
+ */
+export async function flushStores(): Promise<void> {
+  const results = await Promise.allSettled([appWriter.flush(), indexWriter.flush()]);
+  const failure = results.find((r): r is PromiseRejectedResult => r.status === "rejected");
+  if (failure) throw failure.reason;
+}
+
+async function writeAppEntries(entries: PendingEntry[]): Promise<WriteOutcome> {
+  const store = appStore;
+  const outcome: WriteOutcome = { failed: [], error: null };
+  if (!store) return outcome;
+  await Promise.all(
+    entries.map(async (entry) => {
+      try {
+        await store.set(entry[0], entry[1]);
+        await store.save();
+      } catch (error) {
+        outcome.failed.push(entry);
+        outcome.error ??= errorText(error);
+      }
+    }),
+  );
+  return outcome;
+}
+
+export function getWorkflowIndex(): WorkflowMeta[] {
+  return workflowIndex;
+}
+
+export function setWorkflowIndex(list: WorkflowMeta[]): void {
+  workflowIndex = [...list];
+  if (indexStore) indexWriter.schedule(WORKFLOW_INDEX_KEY, true);
+}
+
+/** Merges this window's list into the stored one, writes it, and adopts the result. */
+async function writeWorkflowIndex(entries: PendingEntry[]): Promise<WriteOutcome> {
+  const store = indexStore;
+  if (!store) return { failed: [], error: null };
+  const written = workflowIndex;
+  try {
+    const [stored] = await store.get(WORKFLOW_INDEX_KEY);
+    const merged = mergeWorkflowIndex(workflowIndexBase, written, Array.isArray(stored) ? (stored as WorkflowMeta[]) : []);
+    await store.set(WORKFLOW_INDEX_KEY, merged);
+    await store.save();
+    workflowIndexBase = merged;
+    // Changes made while writing are kept on top of the merged list.
+    workflowIndex = workflowIndex === written ? merged : mergeWorkflowIndex(written, workflowIndex, merged);
+    return { failed: [], error: null };
+  } catch (error) {
+    return { failed: entries, error: errorText(error) };
+  }
+}
+
+function handleRemoteChange(change: StoreChange): void {
+  if (change.path !== APP_STORE_FILE) return;
+  const listeners = keyListeners.get(change.key);
+  if (!listeners || listeners.size === 0) return;
+  // A value this window is about to write wins over an older one from elsewhere.
+  if (appWriter.has(change.key)) return;
+  if (change.exists) cache.set(change.key, change.value);
+  else cache.delete(change.key);
+  remoteChangeCounts.set(change.key, (remoteChangeCounts.get(change.key) ?? 0) + 1);
+  for (const listener of listeners) {
+    try {
+      listener(change.key);
+    } catch {
+      // One failing listener must not keep the others from hearing about the change.
+    }
+  }
+}
+
+/** Runs the listener after another window's change of one of the keys has reached the cache. */
+export async function subscribeStoreKeys(keys: readonly string[], listener: KeyListener): Promise<void> {
+  for (const key of keys) {
+    let listeners = keyListeners.get(key);
+    if (!listeners) keyListeners.set(key, (listeners = new Set()));
+    listeners.add(listener);
+  }
+  if (changeHandlerInstalled) return;
+  changeHandlerInstalled = true;
+  try {
+    onStoreChange(handleRemoteChange);
+  } catch {
+    changeHandlerInstalled = false;
+  }
+}
+
+/** Number of other windows' changes of the key that were applied to the cache. */
+export function remoteChangeCount(key: string): number {
+  return remoteChangeCounts.get(key) ?? 0;
+}
+
+/** Re-reads the two token keys from the store, unless a newer change overtook the read. */
+export async function refreshTokenKeys(): Promise<void> {
+  const store = appStore;
+  if (!store) return;
+  try {
+    for (const key of TOKEN_KEYS) {
+      if (appWriter.has(key)) continue;
+      const remoteBefore = remoteChangeCount(key);
+      const localBefore = appWriter.revisionOf(key);
+      const [value] = await store.get(key);
+      if (remoteChangeCount(key) !== remoteBefore || appWriter.revisionOf(key) !== localBefore) continue;
+      if (typeof value === "string" && value !== "") cache.set(key, value);
+      else cache.delete(key);
+    }
+  } catch {
+    // The cached tokens stay as they are.
+  }
+}

@@ -1,0 +1,99 @@
+// Canvas files, one per workflow: a kept handle with automatic saving for the shown workflow, the
+// last "data" read or written, and one-off reads through a separate handle.
+
+import { openStore, removeWorkflow, type StoreHandle } from "@/native";
+import { reportingHandle } from "./reportingHandle";
+import { CANVAS_DATA_KEY, canvasFilePath } from "./storeKeys";
+
+const handles = new Map<string, StoreHandle>();
+const opening = new Map<string, Promise<StoreHandle>>();
+const dataCache = new Map<string, unknown>();
+
+async function keptHandle(workflowId: string): Promise<StoreHandle> {
+  const kept = handles.get(workflowId);
+  if (kept) return kept;
+  let pending = opening.get(workflowId);
+  if (!pending) {
+    pending = openStore(canvasFilePath(workflowId), { autoSave: true }).then(reportingHandle);
+    opening.set(workflowId, pending);
+  }
+  try {
+    const handle = await pending;
+    handles.set(workflowId, handle);
+    return handle;
+  } finally {
+    opening.delete(workflowId);
+  }
+}
+
+function forgetHandle(workflowId: string): StoreHandle | undefined {
+  const handle = handles.get(workflowId);
+  handles.delete(workflowId);
+  return handle;
+}
+
+/** Opens (or reuses) the workflow's canvas file and reads "data"; on failure the cached data. */
+export async function loadCanvasFile(workflowId: string): Promise<unknown> {
+  try {
+    const handle = await keptHandle(workflowId);
+    const [data, exists] = await handle.get(CANVAS_DATA_KEY);
+    if (exists) dataCache.set(workflowId, data);
+    else dataCache.delete(workflowId);
+    return exists ? data : undefined;
+  } catch {
+    forgetHandle(workflowId);
+    return dataCache.get(workflowId);
+  }
+}
+
+/** The kept handle, or null; its writes report their outcome like every store write. */
+export function getCanvasHandle(workflowId: string): StoreHandle | null {
+  return handles.get(workflowId) ?? null;
+}
+
+export function getCachedCanvasData(workflowId: string): unknown {
+  return dataCache.get(workflowId);
+}
+
+/**
+ * Caches the data and writes it through the kept handle. Without `saveNow` the file follows by
+ * automatic saving and the returned promise settles at once; with it the file is saved and the
+ * promise rejects when that fails, so a caller that must know (closing the window) can tell.
+ */
+export function setCanvasData(workflowId: string, data: unknown, saveNow = false): Promise<void> {
+  dataCache.set(workflowId, data);
+  const handle = handles.get(workflowId);
+  if (!handle) return Promise.resolve();
+  const written = (async () => {
+    await handle.set(CANVAS_DATA_KEY, data);
+    if (saveNow) await handle.save();
+  })();
+  if (saveNow) return written;
+  written.catch(() => {});
+  return Promise.resolve();
+}
+
+/** Reads keys of a canvas file through a separate handle that is closed afterwards. */
+export async function readCanvasKeys(workflowId: string, keys: readonly string[]): Promise<Record<string, unknown>> {
+  const found: Record<string, unknown> = {};
+  let handle: StoreHandle | null = null;
+  try {
+    handle = await openStore(canvasFilePath(workflowId), { autoSave: false });
+    for (const key of keys) {
+      const [value, exists] = await handle.get(key);
+      if (exists) found[key] = value;
+    }
+  } catch {
+    // Answer what could be read.
+  }
+  await handle?.close().catch(() => {});
+  return found;
+}
+
+/** Forgets the workflow's canvas caches and removes its folder; failures are not the caller's concern. */
+export async function removeWorkflowFiles(workflowId: string): Promise<void> {
+  dataCache.delete(workflowId);
+  // Closed first, so that no automatic save of the kept handle writes the file back after removal.
+  await forgetHandle(workflowId)?.close().catch(() => {});
+  await removeWorkflow(workflowId).catch(() => {});
+}

@@ -1,0 +1,33 @@
+// Everything the page keeps beyond its own lifetime: the two shared store files, the canvas files,
+// the settings record and the local-storage values.
+
+export {
+  initStores,
+  getStoreValue,
+  setStoreValue,
+  deleteStoreValue,
+  flushStores,
+  subscribeStoreKeys,
+  refreshTokenKeys,
+  getWorkflowIndex,
+  setWorkflowIndex,
+} from "./appStore";
+export {
+  loadCanvasFile,
+  getCanvasHandle,
+  getCachedCanvasData,
+  setCanvasData,
+  readCanvasKeys,
+  removeWorkflowFiles,
+} from "./canvasFiles";
+export * from "./storeKeys";
+export * from "./settingsRecord";
+export * from "./settingsStore";
+export { normalizeSidebarLayout, SIDEBAR_TOP_DEFAULT, SIDEBAR_BOTTOM_DEFAULT } from "./sidebarLayout";
+export type { SidebarLayout } from "./sidebarLayout";
+export { normalizeCustomModels, sameCustomModels } from "./customModels";
+export type { CustomModel, CustomModelType, CustomModelVar } from "./customModels";
+export * from "./localPrefs";
+export { subscribeSaveHealth, isSaveFailing } from "./saveHealth";
+export type { SaveHealthEvent } from "./saveHealth";
+export type { StoreHandle } from "@/native";

@@ -1,0 +1,110 @@
+// The UI's import rules, checked on the import lines of its sources. Test files, test support and
+// benchmarks may reach anything they test.
+
+import path from "node:path";
+
+export interface SourceImport {
+  /** The specifier as written. */
+  specifier: string;
+  typeOnly: boolean;
+}
+
+export interface Violation {
+  file: string;
+  specifier: string;
+  rule: string;
+}
+
+/** Areas whose code runs in no page: they may reach any module. */
+const UNCHECKED_AREAS = new Set(["test", "bench"]);
+/** The layers of an area; folders inside a layer (canvas/model/history) belong to it. */
+const LAYERS = new Set(["model", "store", "components", "wiring"]);
+/** The node kind table: React-free, importable by the canvas model and the native client. */
+const KIND_TABLE = "nodes/kinds.ts";
+
+const STATEMENT = /^\s*(?:import|export)\s+(type\s+)?[^;"']*?\bfrom\s+["']([^"']+)["']/gm;
+const SIDE_EFFECT = /^\s*import\s+["']([^"']+)["']/gm;
+const DYNAMIC = /\bimport\(\s*["']([^"']+)["']\s*\)/g;
+
+export function importsOf(source: string): SourceImport[] {
+  const found: SourceImport[] = [];
+  for (const m of source.matchAll(STATEMENT)) found.push({ specifier: m[2]!, typeOnly: m[1] !== undefined });
+  for (const m of source.matchAll(SIDE_EFFECT)) found.push({ specifier: m[1]!, typeOnly: false });
+  for (const m of source.matchAll(DYNAMIC)) found.push({ specifier: m[1]!, typeOnly: false });
+  return found;
+}
+
+function isTestFile(file: string): boolean {
+  return /\.test\.tsx?$/.test(file) || UNCHECKED_AREAS.has(areaOf(file));
+}
+
+function areaOf(file: string): string {
+  return file.includes("/") ? file.slice(0, file.indexOf("/")) : "";
+}
+
+function layerOf(file: string): string | null {
+  const second = file.split("/")[1];
+  return second !== undefined && LAYERS.has(second) ? second : null;
+}
+
+/** A file of the kind table itself: the top level of nodes/, apart from its index. */
+function inKindTable(file: string): boolean {
+  return areaOf(file) === "nodes" && file.split("/").length === 2 && file !== "nodes/index.ts";
+}
+
+function isReact(specifier: string): boolean {
+  // zustand's root entry binds React; its vanilla entry does not.
+  return /^(react|react-dom)(\/|$)/.test(specifier) || specifier === "zustand";
+}
+
+/** The ui-relative path an import names (without extension), or null for a package. */
+function resolveLocal(file: string, specifier: string): string | null {
+  if (specifier.startsWith("@/")) return path.posix.normalize(specifier.slice(2));
+  if (specifier.startsWith(".")) return path.posix.join(path.posix.dirname(file), specifier);
+  return null;
+}
+
+/** The module a local import lands on: the folder's index, or the file with its extension. */
+function targetFile(target: string, files: ReadonlySet<string>): string {
+  for (const candidate of [`${target}.ts`, `${target}.tsx`, `${target}/index.ts`]) {
+    if (files.has(candidate)) return candidate;
+  }
+  return target;
+}
+
+function violationsOfImport(file: string, imp: SourceImport, files: ReadonlySet<string>): string[] {
+  const area = areaOf(file);
+  const layer = layerOf(file);
+  const broken: string[] = [];
+  const local = resolveLocal(file, imp.specifier);
+  if (local === null) {
+    if ((layer === "model" || layer === "store") && isReact(imp.specifier)) broken.push("model/ and store/ import no React");
+    if (inKindTable(file) && !imp.typeOnly) broken.push("the kind table imports no package");
+    return broken;
+  }
+  const target = targetFile(local, files);
+  const targetArea = areaOf(target);
+  if (targetArea === area) return broken;
+
+  if ((layer === "model" || layer === "store") && targetArea === "native") broken.push("model/ and store/ import no native/");
+  const reachesIo = targetArea === "native" || targetArea === "persistence";
+  const mayReachIo = area === "app" || layer === "wiring" || (area === "persistence" && targetArea === "native");
+  if (reachesIo && !mayReachIo) broken.push("only wiring/ and app/ import native/ or persistence/");
+  if (target !== `${targetArea}/index.ts` && target !== KIND_TABLE) broken.push("other areas are reached through their index.ts");
+  if (targetArea === "app") broken.push("nothing imports app/");
+  if ((area === "kit" || inKindTable(file)) && targetArea !== "kit") broken.push(`${area === "kit" ? "kit" : "the kind table"} imports no other area`);
+  return broken;
+}
+
+/** Every broken rule, per import, of the given sources (paths relative to ui/). */
+export function importViolations(sources: ReadonlyMap<string, string>): Violation[] {
+  const files = new Set(sources.keys());
+  const violations: Violation[] = [];
+  for (const [file, source] of sources) {
+    if (isTestFile(file) || areaOf(file) === "") continue;
+    for (const imp of importsOf(source)) {
+      for (const rule of violationsOfImport(file, imp, files)) violations.push({ file, specifier: imp.specifier, rule });
+    }
+  }
+  return violations;
+}

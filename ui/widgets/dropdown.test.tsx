@@ -1,0 +1,57 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useDropdown, shouldDropUp } from "./dropdown";
+
+describe("shouldDropUp", () => {
+  it.each<[string, Parameters<typeof shouldDropUp>[0], number, boolean]>([
+    ["down by default", {}, 790, false],
+    ["always up when asked", { direction: "up" }, 10, true],
+    ["automatic: a trigger 100 px above the bottom with no estimate opens upwards", { direction: "auto" }, 700, true],
+    ["automatic: room below stays down", { direction: "auto" }, 400, false],
+    ["automatic: the estimate for 0 items decides", { direction: "auto", estimateMenuHeight: () => 80, autoMaxHeight: 500 }, 700, false],
+    ["automatic: the maximum height counts without an estimate", { direction: "auto", autoMaxHeight: 95 }, 700, true],
+  ])("%s", (_name, options, triggerBottom, expected) => {
+    expect(shouldDropUp(options, triggerBottom, 800)).toBe(expected);
+  });
+});
+
+function SortMenu() {
+  const menu = useDropdown({ direction: "auto" });
+  return (
+    <div>
+      <button ref={menu.triggerRef} onClick={menu.toggle}>
+        排序
+      </button>
+      {menu.open && (
+        <div ref={menu.menuRef} data-testid="menu" data-drop-up={String(menu.dropUp)}>
+          <span>最近更新</span>
+        </div>
+      )}
+      <p>outside</p>
+    </div>
+  );
+}
+
+describe("useDropdown", () => {
+  beforeEach(() => {
+    Object.defineProperty(window, "innerHeight", { value: 800, configurable: true });
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({ bottom: 700 } as DOMRect);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("opens upwards near the bottom and closes on an outside press or Escape", () => {
+    render(<SortMenu />);
+    fireEvent.click(screen.getByText("排序"));
+    expect(screen.getByTestId("menu").dataset.dropUp).toBe("true");
+
+    fireEvent.pointerDown(screen.getByText("最近更新"));
+    expect(screen.queryByTestId("menu")).not.toBeNull();
+    fireEvent.pointerDown(screen.getByText("outside"));
+    expect(screen.queryByTestId("menu")).toBeNull();
+
+    fireEvent.click(screen.getByText("排序"));
+    act(() => {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    });
+    expect(screen.queryByTestId("menu")).toBeNull();
+  });
+});

@@ -1,0 +1,21 @@
+// Page-wide interaction helpers: toasts, tooltips, the confirmation dialog, popups and the keyboard.
+import "./widgets.css";
+
+export { AppToaster, showToast, dismissToast, TOAST_OFFSET_PX } from "./toasts";
+export type { ToastKind, ToastOptions } from "./toasts";
+export { errorMessageOf, showErrorToast } from "./errors";
+export { installTooltips, showPointTooltip, hideTooltip } from "./tooltips";
+export { ConfirmDialog } from "./ConfirmDialog";
+export type { ConfirmDialogProps } from "./ConfirmDialog";
+export { useDismissOnOutsidePress, listenForOutsidePress } from "./outsidePress";
+export { useDropdown, shouldDropUp } from "./dropdown";
+export type { DropdownControl, DropdownOptions } from "./dropdown";
+export {
+  registerShortcutTable,
+  pushEscapeHandler,
+  createKeyDispatcher,
+  matchesCombination,
+  isTypingOrOverlayTarget,
+  isInsideOverlay,
+} from "./keyboard";
+export type { EscapeHandler, KeyCombination, KeyDispatcher, ShortcutEntry } from "./keyboard";
