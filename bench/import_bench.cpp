@@ -10,8 +10,8 @@
 
 #include "bench_util.hpp"
 #include "kit/json_write.hpp"
-#include "lib/dispatcher.hpp"
-#include "shell/memory_shell.hpp"
+#include "app/command_table.hpp"
+#include "shell/memory/memory_shell.hpp"
 #include "support/test_env.hpp"
 
 using namespace parvel;

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 #include "runtime/elastic_pool.hpp"
-#include "shell/memory_shell.hpp"
+#include "shell/memory/memory_shell.hpp"
 
 namespace fs = std::filesystem;
 using namespace parvel;

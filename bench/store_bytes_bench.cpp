@@ -10,10 +10,10 @@
 #include "bench_util.hpp"
 #include "ipc/args.hpp"
 #include "kit/digest.hpp"
-#include "lib/dispatcher.hpp"
-#include "shell/memory_shell.hpp"
+#include "app/command_table.hpp"
+#include "shell/memory/memory_shell.hpp"
 #include "support/test_env.hpp"
-#include "video_store/video_store.hpp"
+#include "media/video/video_store.hpp"
 
 using namespace parvel;
 namespace fs = std::filesystem;

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 #include "platform/paths.hpp"
-#include "shell/memory_shell.hpp"
+#include "shell/memory/memory_shell.hpp"
 #include "text_index/block_index_format.hpp"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kit/digest.hpp"
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 #include "platform/process.hpp"
-#include "shell/memory_shell.hpp"
+#include "shell/memory/memory_shell.hpp"
 
 namespace fs = std::filesystem;
 using namespace parvel;

@@ -1,7 +1,7 @@
 #include "config/app_config.hpp"
 
 #include "config/updater_build_settings.hpp"
-#include "lib/app_identity.hpp"
+#include "config/app_identity.hpp"
 
 namespace parvel::config {
 namespace {

@@ -18,5 +18,7 @@ export default defineConfig({
     globals: true,
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
+    // Page start-up tests import most of the UI; on a loaded 2-core machine that alone can pass 5 s.
+    testTimeout: 20_000,
   },
 });

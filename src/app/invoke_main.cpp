@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatcher.hpp"
-#include "shell/memory_shell.hpp"
+#include "app/command_table.hpp"
+#include "shell/memory/memory_shell.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 namespace parvel {
 

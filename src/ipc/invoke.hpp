@@ -12,6 +12,10 @@ namespace parvel {
 
 class ShellApi;
 
+// A command's or plug-in operation's success: a JSON value, or raw bytes for the page's
+// ArrayBuffer.
+using Reply = std::variant<Json, Bytes>;
+
 // What the page receives: a JSON text, raw bytes (an ArrayBuffer), or one error message.
 struct Answer {
     enum class Kind { Json, Bytes, Error };

@@ -1,5 +1,5 @@
 #pragma once
-// The application as the shell builds and runs it. The run routine (lib/run.hpp) collects the
+// The application as the shell builds and runs it. The run routine (app/run.hpp) collects the
 // parts, builds the configuration, and hands both to a shell: the GTK one for the program, an
 // in-memory one for tests.
 #include <functional>
@@ -9,11 +9,12 @@
 #include "config/app_config.hpp"
 #include "config/asset_table.hpp"
 #include "config/grants.hpp"
-#include "lib/dispatcher.hpp"
 #include "shell/plugin_registry.hpp"
 #include "shell/shell_api.hpp"
 
 namespace parvel {
+
+class Dispatcher;
 
 // The compiled-in configuration with the grants and the embedded web files.
 struct AppContext {

@@ -1,7 +1,7 @@
 #pragma once
 // A shell plug-in: a facility that pages reach through "plugin:<name>|<command>" calls, checked
 // against the window grants, and that may take part in the application's start and end.
-// Plug-ins are registered in a fixed order (see lib/plugin_table.cpp); adding one is a class
+// Plug-ins are registered in a fixed order (see app/plugin_table.cpp); adding one is a class
 // implementing this interface plus one line there.
 #include <functional>
 #include <optional>
@@ -11,7 +11,8 @@
 
 #include "config/grants.hpp"
 #include "ipc/args.hpp"
-#include "lib/command.hpp"
+#include "ipc/invoke.hpp"
+#include "kit/error.hpp"
 
 namespace parvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command functions of this module, gathered into its table by workflow_files.cpp.
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 namespace parvel::workflow_files {
 

@@ -9,7 +9,7 @@
 #include "kit/os_error.hpp"
 #include "kit/temp_file.hpp"
 #include "kit/text.hpp"
-#include "lib/workflow.hpp"
+#include "workflow/workflow.hpp"
 #include "platform/file_access.hpp"
 #include "platform/file_copy.hpp"
 #include "workflow_files/command_fns.hpp"

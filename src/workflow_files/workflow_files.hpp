@@ -2,7 +2,7 @@
 // Commands that read, measure, copy and delete files and remove whole workflows.
 #include <vector>
 
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 namespace parvel {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <system_error>
 
-#include "lib/workflow.hpp"
+#include "workflow/workflow.hpp"
 #include "platform/folder_removal.hpp"
-#include "state/app_state.hpp"
+#include "workflow/app_state.hpp"
 #include "workflow_files/command_fns.hpp"
 #include "workflow_files/messages.hpp"
 

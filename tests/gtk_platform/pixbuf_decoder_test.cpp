@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "clipboard_paths/bitmap.hpp"
+#include "clipboard/bitmap.hpp"
 #include "platform/image_decoder.hpp"
 #include "support/test_env.hpp"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "clipboard_paths/diagnostics.hpp"
+#include "clipboard/diagnostics.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/linux/gtk/install_gtk_clipboard.hpp"

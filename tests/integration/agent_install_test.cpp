@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "kit/digest.hpp"
-#include "parvel_agent/parvel_agent.hpp"
+#include "agent/agent.hpp"
 #include "support/agent_test_bed.hpp"
 #include "support/zip_writer.hpp"
 

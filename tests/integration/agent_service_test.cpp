@@ -3,8 +3,8 @@
 #include <future>
 #include <set>
 
-#include "parvel_agent/agent_endpoint.hpp"
-#include "parvel_agent/parvel_agent.hpp"
+#include "agent/agent_endpoint.hpp"
+#include "agent/agent.hpp"
 #include "support/agent_test_bed.hpp"
 #include "support/loopback_listener.hpp"
 

@@ -1,5 +1,5 @@
 // Uploads to a stand-in backend on 127.0.0.1.
-#include "image_store/backend_upload.hpp"
+#include "media/image/backend_upload.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "bridge/bridge_runner.hpp"
+#include "editor_bridge/bridge_runner.hpp"
 #include "kit/clock.hpp"
 #include "kit/error.hpp"
 #include "support/test_env.hpp"

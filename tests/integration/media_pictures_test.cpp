@@ -6,7 +6,7 @@
 #include <regex>
 #include <tuple>
 
-#include "image_store/image_probe.hpp"
+#include "media/image/image_probe.hpp"
 #include "support/fake_ffmpeg.hpp"
 #include "support/media_samples.hpp"
 

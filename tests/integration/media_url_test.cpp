@@ -9,7 +9,7 @@
 #include "kit/json_write.hpp"
 #include "support/loopback_http_server.hpp"
 #include "support/test_env.hpp"
-#include "url_fetch/url_fetch.hpp"
+#include "media/url_fetch.hpp"
 
 namespace parvel {
 namespace {

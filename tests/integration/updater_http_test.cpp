@@ -10,8 +10,8 @@
 #include "support/loopback_http_server.hpp"
 #include "support/test_env.hpp"
 #include "support/update_package.hpp"
-#include "updater/http_update_transport.hpp"
-#include "updater/update_sessions.hpp"
+#include "plugins/updater/http_update_transport.hpp"
+#include "plugins/updater/update_sessions.hpp"
 
 namespace parvel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "image_store/image_probe.hpp"
+#include "media/image/image_probe.hpp"
 #include "support/fake_ffmpeg.hpp"
 #include "support/media_samples.hpp"
 

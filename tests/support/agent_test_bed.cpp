@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "parvel_agent/agent_endpoint.hpp"
-#include "parvel_agent/parvel_agent.hpp"
+#include "agent/agent_endpoint.hpp"
+#include "agent/agent.hpp"
 #include "platform/tcp_probe.hpp"
 #include "support/loopback_listener.hpp"
 

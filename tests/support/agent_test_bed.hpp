@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "parvel_agent/agent_paths.hpp"
+#include "agent/agent_paths.hpp"
 #include "platform/process.hpp"
 #include "support/compressed_clock.hpp"
 #include "support/test_env.hpp"

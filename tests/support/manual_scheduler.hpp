@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "kv_store/save_scheduler.hpp"
+#include "plugins/store/save_scheduler.hpp"
 
 namespace parvel::test {
 

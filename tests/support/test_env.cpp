@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 
 namespace parvel::test {
 namespace fs = std::filesystem;

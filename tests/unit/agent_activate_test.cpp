@@ -1,12 +1,12 @@
-#include "parvel_agent/agent_activate.hpp"
+#include "agent/agent_activate.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <set>
 
-#include "parvel_agent/agent_install.hpp"
-#include "parvel_agent/parvel_agent.hpp"
+#include "agent/agent_install.hpp"
+#include "agent/agent.hpp"
 #include "support/test_env.hpp"
 #include "support/zip_writer.hpp"
 

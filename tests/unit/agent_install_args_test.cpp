@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parvel_agent/agent_install.hpp"
+#include "agent/agent_install.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parvel_agent/parvel_agent.hpp"
+#include "agent/agent.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

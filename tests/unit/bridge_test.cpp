@@ -3,7 +3,7 @@
 #include <future>
 
 #include "config/grants.hpp"
-#include "shell/bridge_calls.hpp"
+#include "command/bridge_calls.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/invoke_key.hpp"

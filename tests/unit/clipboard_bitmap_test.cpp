@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard_fixture.hpp"
-#include "clipboard_paths/bitmap.hpp"
+#include "clipboard/bitmap.hpp"
 
 namespace parvel {
 namespace {

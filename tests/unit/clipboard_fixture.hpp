@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clipboard_paths/diagnostics.hpp"
+#include "clipboard/diagnostics.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/memory_clipboard.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard_fixture.hpp"
-#include "clipboard_paths/place_formats.hpp"
+#include "clipboard/place_formats.hpp"
 #include "platform/clipboard_blocks.hpp"
 
 namespace parvel {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "clipboard_fixture.hpp"
-#include "clipboard_paths/staging.hpp"
+#include "clipboard/staging.hpp"
 
 namespace parvel {
 namespace {

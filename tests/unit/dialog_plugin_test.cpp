@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "dialogs/dialog_plugin.hpp"
-#include "dialogs/file_patterns.hpp"
-#include "dialogs/scripted_dialogs.hpp"
+#include "plugins/dialogs/dialog_plugin.hpp"
+#include "plugins/dialogs/file_patterns.hpp"
+#include "plugins/dialogs/scripted_dialogs.hpp"
 #include "support/plugin_call.hpp"
 #include "support/test_env.hpp"
 

@@ -4,7 +4,7 @@
 #include <future>
 #include <latch>
 
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "bridge/bridge_env.hpp"
-#include "bridge/bridge_locate.hpp"
-#include "bridge/bridge_log.hpp"
+#include "editor_bridge/bridge_env.hpp"
+#include "editor_bridge/bridge_locate.hpp"
+#include "editor_bridge/bridge_log.hpp"
 #include "kit/error.hpp"
 #include "support/test_env.hpp"
 

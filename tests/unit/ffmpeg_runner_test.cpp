@@ -1,4 +1,4 @@
-#include "ffmpeg/ffmpeg_runner.hpp"
+#include "media/ffmpeg/ffmpeg_runner.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "ffmpeg/ffmpeg_text.hpp"
+#include "media/ffmpeg/ffmpeg_text.hpp"
 #include "support/fake_ffmpeg.hpp"
 
 namespace parvel {

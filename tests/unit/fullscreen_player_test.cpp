@@ -7,7 +7,7 @@
 #include "kit/error.hpp"
 #include "support/compressed_clock.hpp"
 #include "support/test_env.hpp"
-#include "window_cmds/fullscreen_player.hpp"
+#include "windows/fullscreen_player.hpp"
 
 namespace parvel {
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/plugin_table.hpp"
 #include "config/app_config.hpp"
 #include "config/grants.hpp"
-#include "lib/plugin_table.hpp"
-#include "shell/memory_shell.hpp"
+#include "plugins/updater/update_transport.hpp"
+#include "plugins/updater/updater_plugin.hpp"
 #include "shell/core_plugins.hpp"
+#include "shell/memory/memory_shell.hpp"
 #include "support/plugin_call.hpp"
-#include "updater/update_transport.hpp"
-#include "updater/updater_plugin.hpp"
 
 namespace parvel {
 namespace {

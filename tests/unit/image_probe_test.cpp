@@ -1,4 +1,4 @@
-#include "image_store/image_probe.hpp"
+#include "media/image/image_probe.hpp"
 
 #include <gtest/gtest.h>
 

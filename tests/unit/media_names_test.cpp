@@ -1,11 +1,11 @@
-#include "media_store/media_names.hpp"
+#include "media/media_names.hpp"
 
 #include <gtest/gtest.h>
 
-#include "audio_store/audio_store.hpp"
-#include "image_store/image_store.hpp"
+#include "media/audio/audio_store.hpp"
+#include "media/image/image_store.hpp"
 #include "kit/error.hpp"
-#include "video_store/video_store.hpp"
+#include "media/video/video_store.hpp"
 
 namespace parvel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "opener/opener_plugin.hpp"
+#include "plugins/opener/opener_plugin.hpp"
 #include "platform/program_lookup.hpp"
 #include "support/plugin_call.hpp"
 #include "support/test_env.hpp"

@@ -2,7 +2,7 @@
 
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
-#include "process_plugin/process_plugin.hpp"
+#include "plugins/process/process_plugin.hpp"
 #include "support/plugin_call.hpp"
 #include "support/test_env.hpp"
 

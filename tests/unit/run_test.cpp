@@ -3,9 +3,9 @@
 #include <future>
 
 #include "config/context.hpp"
-#include "lib/run.hpp"
+#include "app/run.hpp"
 #include "platform/single_instance.hpp"
-#include "state/app_state.hpp"
+#include "workflow/app_state.hpp"
 #include "support/memory_app.hpp"
 #include "support/test_env.hpp"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "lib/setup.hpp"
-#include "state/app_state.hpp"
+#include "app/setup.hpp"
+#include "workflow/app_state.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

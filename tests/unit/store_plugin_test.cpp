@@ -1,6 +1,6 @@
 // The store plug-in as the shell runs it: calls routed by the plug-in registry under the shipped
 // grants, events through the shell, handles released with their window.
-#include "kv_store/store_plugin.hpp"
+#include "plugins/store/store_plugin.hpp"
 
 #include <gtest/gtest.h>
 

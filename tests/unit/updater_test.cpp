@@ -1,4 +1,4 @@
-#include "updater/updater.hpp"
+#include "plugins/updater/updater.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include "shell/plugin_registry.hpp"
 #include "support/test_env.hpp"
 #include "support/update_package.hpp"
-#include "updater/folder_swap.hpp"
-#include "updater/manifest.hpp"
-#include "updater/minisign.hpp"
-#include "updater/package_archive.hpp"
-#include "updater/package_signature.hpp"
-#include "updater/semver.hpp"
-#include "updater/update_sessions.hpp"
-#include "updater/updater_plugin.hpp"
+#include "plugins/updater/folder_swap.hpp"
+#include "plugins/updater/manifest.hpp"
+#include "plugins/updater/minisign.hpp"
+#include "plugins/updater/package_archive.hpp"
+#include "plugins/updater/package_signature.hpp"
+#include "plugins/updater/semver.hpp"
+#include "plugins/updater/update_sessions.hpp"
+#include "plugins/updater/updater_plugin.hpp"
 
 namespace parvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio_store/waveform_cache.hpp"
+#include "media/audio/waveform_cache.hpp"
 
 #include <gtest/gtest.h>
 

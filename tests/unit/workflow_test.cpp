@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "lib/workflow.hpp"
+#include "workflow/workflow.hpp"
 #include "platform/paths.hpp"
-#include "state/app_state.hpp"
+#include "workflow/app_state.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

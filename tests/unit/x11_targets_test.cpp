@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "clipboard_paths/bitmap.hpp"
+#include "clipboard/bitmap.hpp"
 #include "platform/clipboard_blocks.hpp"
 
 namespace parvel::platform::x11 {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <future>
 
-#include "dialogs/file_patterns.hpp"
+#include "plugins/dialogs/file_patterns.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/main_thread.hpp"
 

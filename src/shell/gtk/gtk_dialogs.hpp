@@ -1,7 +1,7 @@
 #pragma once
 // The dialog plug-in's dialogs on GTK: file choosers and message boxes, modal to the calling
 // window, shown on the main thread while the calling worker waits for the answer.
-#include "dialogs/dialog_backend.hpp"
+#include "plugins/dialogs/dialog_backend.hpp"
 #include "shell/shell_api.hpp"
 
 namespace parvel::gtk {

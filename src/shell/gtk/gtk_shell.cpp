@@ -5,8 +5,8 @@
 #include <new>
 
 #include "config/grants.hpp"
-#include "lib/app_identity.hpp"
-#include "opener/default_program.hpp"
+#include "config/app_identity.hpp"
+#include "plugins/opener/default_program.hpp"
 #include "platform/paths.hpp"
 #include "runtime/elastic_pool.hpp"
 #include "shell/asset_resolver.hpp"
@@ -16,7 +16,7 @@
 #include "shell/core_plugins.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/media_environment.hpp"
-#include "shell/memory_shell.hpp"
+#include "shell/memory/memory_shell.hpp"
 
 namespace parvel::gtk {
 namespace fs = std::filesystem;

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "shell/app.hpp"
-#include "shell/bridge_calls.hpp"
+#include "command/bridge_calls.hpp"
 #include "shell/gtk/gtk_window.hpp"
-#include "state/app_state.hpp"
+#include "workflow/app_state.hpp"
 
 namespace parvel::gtk {
 

@@ -1,0 +1,34 @@
+#include "app/plugin_table.hpp"
+
+#include "config/app_config.hpp"
+#include "plugins/dialogs/dialog_plugin.hpp"
+#include "plugins/store/store_plugin.hpp"
+#include "config/app_identity.hpp"
+#include "app/run.hpp"
+#include "plugins/opener/opener_plugin.hpp"
+#include "platform/paths.hpp"
+#include "plugins/process/process_plugin.hpp"
+#include "plugins/single_instance/single_instance_plugin.hpp"
+#include "plugins/updater/http_update_transport.hpp"
+#include "plugins/updater/updater_plugin.hpp"
+
+namespace parvel {
+
+// Order matters: single instance first, so that a second launch ends before anything else
+// starts. Then updater, process, opener, key-value store, dialogs.
+std::vector<std::unique_ptr<Plugin>> app_plugins() {
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    plugins.push_back(std::make_unique<SingleInstancePlugin>(on_second_instance));
+    // An install replaces the folder of the running executable.
+    plugins.push_back(std::make_unique<UpdaterPlugin>(std::make_shared<Updater>(
+        updater_config_from(config::updater_settings(), kAppVersion, platform::executable_dir(),
+                            platform::temp_dir()),
+        std::make_shared<HttpUpdateTransport>())));
+    plugins.push_back(std::make_unique<ProcessPlugin>());
+    plugins.push_back(std::make_unique<OpenerPlugin>());
+    plugins.push_back(std::make_unique<StorePlugin>());
+    plugins.push_back(std::make_unique<DialogPlugin>());
+    return plugins;
+}
+
+}  // namespace parvel

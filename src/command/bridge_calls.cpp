@@ -1,0 +1,21 @@
+#include "command/bridge_calls.hpp"
+
+namespace parvel {
+
+void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                       std::function<void(HttpAnswer)> finish) {
+    Responder responder([finish](Answer answer) { finish(http_answer(std::move(answer))); }, call.command);
+    auto args = decode_call_body(call.content_type, std::move(call.body));
+    if (!args) {
+        responder.respond(Answer::error(args.error()));
+        return;
+    }
+    Invoke invoke{std::move(call.command), std::move(*args), std::move(call.caller_label), responder, &shell};
+    if (is_plugin_call(invoke.name)) {
+        routes.plugins->invoke(*routes.grants, std::move(invoke));
+    } else {
+        deliver_invoke(*routes.commands, std::move(invoke));
+    }
+}
+
+}  // namespace parvel

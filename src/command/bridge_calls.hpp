@@ -1,0 +1,34 @@
+#pragma once
+// The bridge's work after the safety checks: decode the body, hand the call to an application
+// command or a plug-in, and turn the answer into the response. Runs on a worker thread; the
+// shell finishes the request on its main thread from `finish`.
+#include <functional>
+#include <string>
+
+#include "config/grants.hpp"
+#include "command/dispatcher.hpp"
+#include "shell/bridge_wire.hpp"
+#include "shell/plugin_registry.hpp"
+
+namespace parvel {
+
+class ShellApi;
+
+struct BridgeRoutes {
+    const Dispatcher* commands = nullptr;
+    const PluginRegistry* plugins = nullptr;
+    const config::Grants* grants = nullptr;
+};
+
+struct BridgeCall {
+    std::string command;
+    std::string caller_label;
+    std::string content_type;
+    Bytes body;
+};
+
+// Answers exactly once through `finish`, possibly from another thread (a task's).
+void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                       std::function<void(HttpAnswer)> finish);
+
+}  // namespace parvel

@@ -1,0 +1,102 @@
+#include <system_error>
+
+#include "media/content/content_store.hpp"
+#include "kit/digest.hpp"
+#include "kit/error.hpp"
+#include "kit/os_error.hpp"
+#include "kit/temp_file.hpp"
+#include "platform/files.hpp"
+
+namespace parvel {
+namespace fs = std::filesystem;
+
+namespace {
+
+void create_folder(const fs::path& folder, const StoreMessages& messages) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) fail(with_cause(messages.create_folder_failed, os_error_text(ec)));
+}
+
+fs::path stored_path(const fs::path& folder, std::string_view md5, std::string_view ext) {
+    if (ext.find('/') != std::string_view::npos || ext.find('\0') != std::string_view::npos) {
+        fail(std::string(kInvalidExtension));
+    }
+    std::string name(md5);
+    name += '.';
+    name += ext;
+    return folder / name;
+}
+
+std::string temp_name_suffix(std::string_view ext) {
+    std::string suffix = ".";
+    suffix += ext;
+    return suffix;
+}
+
+// Moves a finished temporary file to its content name; a present entry wins and the temporary
+// file goes when `temp` dies.
+bool place(TempFile& temp, const fs::path& target, const StoreMessages& messages) {
+    temp.close(messages.save_failed);
+    auto placed = platform::place_without_replacing(temp.path(), target);
+    if (!placed) fail(with_cause(messages.save_failed, placed.error()));
+    if (*placed == platform::Placement::AlreadyPresent) return false;
+    temp.keep();
+    return true;
+}
+
+std::string md5_of(const ContentPieces& content) {
+    if (!content.md5.empty()) return content.md5;
+    Digest md5(Digest::Kind::Md5);
+    for (const auto& piece : content.pieces) md5.update(piece.data(), piece.size());
+    return md5.final_hex();
+}
+
+}  // namespace
+
+StoredFile store_bytes_by_md5(const fs::path& folder, const ContentPieces& content,
+                              std::string_view ext, const StoreMessages& messages) {
+    StoredFile stored;
+    stored.md5 = md5_of(content);
+    for (const auto& piece : content.pieces) stored.size += piece.size();
+    stored.path = stored_path(folder, stored.md5, ext);
+    create_folder(folder, messages);
+    if (platform::entry_present(stored.path)) {
+        stored.was_present = true;
+        return stored;
+    }
+    TempFile temp = TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
+    for (const auto& piece : content.pieces) {
+        if (!write_all(temp.fd(), piece.data(), piece.size())) {
+            fail(with_cause(messages.save_failed, last_os_error()));
+        }
+    }
+    stored.was_present = !place(temp, stored.path, messages);
+    return stored;
+}
+
+StoredFile store_bytes_by_md5(const fs::path& folder, std::span<const std::uint8_t> data,
+                              std::string_view ext, const StoreMessages& messages) {
+    return store_bytes_by_md5(folder, ContentPieces{{data}, {}}, ext, messages);
+}
+
+StoredFile import_file_by_md5(const fs::path& folder, const fs::path& source, std::string_view ext,
+                              const StoreMessages& messages) {
+    stored_path(folder, "", ext);  // refuses a separator before anything is created
+    create_folder(folder, messages);
+    TempFile temp = TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
+    Digest md5(Digest::Kind::Md5);
+    auto copied = platform::copy_file_to(
+        source, temp.fd(),
+        [&md5](std::span<const std::uint8_t> piece) { md5.update(piece.data(), piece.size()); });
+    if (!copied) fail(with_cause(messages.save_failed, copied.error()));
+
+    StoredFile stored;
+    stored.md5 = md5.final_hex();
+    stored.path = stored_path(folder, stored.md5, ext);
+    stored.was_present = !place(temp, stored.path, messages);
+    stored.size = platform::metadata_size(stored.path).value_or(0);
+    return stored;
+}
+
+}  // namespace parvel

@@ -1,0 +1,59 @@
+#include "media/media_commands.hpp"
+
+#include "workflow/workflow.hpp"
+#include "media/media_jobs.hpp"
+#include "media/media_names.hpp"
+
+namespace parvel {
+namespace {
+
+Reply save_by_path(const MediaKind& kind, CommandCall& call) {
+    const std::string workflow_id = call.args.text("workflowId");
+    const std::string source_path = call.args.text("sourcePath");
+    require_workflow_id(workflow_id);
+    return run_job(kind.save_task, [&] {
+        return serialize_saved_media(import_media_file(kind, call.shell, workflow_id, source_path));
+    });
+}
+
+Reply save_bytes(const MediaKind& kind, CommandCall& call) {
+    const std::string workflow_id = call.args.text("workflowId");
+    // The MD5 is taken while the bytes are read, so storing them adds little.
+    const auto bytes = call.args.bytes_with_md5("bytes");
+    const std::string ext = call.args.text("ext");
+    const std::string name = call.args.text("name");
+    require_workflow_id(workflow_id);
+    return run_job(kind.save_task, [&] {
+        return serialize_saved_media(
+            store_media_bytes(kind, call.shell, workflow_id,
+                              ContentPieces{{bytes.first}, bytes.second}, ext, name));
+    });
+}
+
+Reply save_from_url(const MediaKind& kind, CommandCall& call) {
+    UrlImport import;
+    import.workflow_id = call.args.text("workflowId");
+    import.url = call.args.text("url");
+    import.ext = call.args.text("ext");
+    if (kind.url_reads_name) import.name = call.args.text("name");
+    require_workflow_id(import.workflow_id);
+    // An extension the saver would refuse is refused before anything is downloaded.
+    bytes_extension(kind, import.ext);
+    return run_job(kind.download_task,
+                   [&] { return serialize_saved_media(kind.download(call.shell, import)); });
+}
+
+}  // namespace
+
+std::vector<CommandEntry> media_commands(const MediaKind& kind) {
+    return {
+        {kind.import_command, RunMode::Task,
+         [&kind](CommandCall& call) { return save_by_path(kind, call); }},
+        {kind.bytes_command, RunMode::Task,
+         [&kind](CommandCall& call) { return save_bytes(kind, call); }},
+        {kind.url_command, RunMode::Task,
+         [&kind](CommandCall& call) { return save_from_url(kind, call); }},
+    };
+}
+
+}  // namespace parvel

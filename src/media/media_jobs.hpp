@@ -1,0 +1,30 @@
+#pragma once
+// The jobs that put media into a workflow's media folder, shared by the three kinds.
+#include <span>
+#include <string_view>
+
+#include "media/content/content_store.hpp"
+#include "media/media_kind.hpp"
+
+namespace parvel {
+
+class ShellApi;
+
+// The kind's folder inside the workflow folder.
+std::filesystem::path media_folder(const MediaKind& kind, const ShellApi& shell,
+                                   std::string_view workflow_id);
+
+// Imports the file at `source_path` by copy under its MD5 name.
+SavedMedia import_media_file(const MediaKind& kind, const ShellApi& shell,
+                             std::string_view workflow_id, std::string_view source_path);
+
+// The byte saver of a kind: refuses empty data where the kind does, chooses the extension and
+// display name, and stores the content under its MD5 name. `size` is the content's length.
+SavedMedia store_media_bytes(const MediaKind& kind, const ShellApi& shell,
+                             std::string_view workflow_id, const ContentPieces& content,
+                             std::string_view ext, std::string_view name);
+SavedMedia store_media_bytes(const MediaKind& kind, const ShellApi& shell,
+                             std::string_view workflow_id, std::span<const std::uint8_t> data,
+                             std::string_view ext, std::string_view name);
+
+}  // namespace parvel

@@ -1,0 +1,53 @@
+#pragma once
+// The three media kinds share every rule of storing; what differs between them is this table.
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "media/content/content_store.hpp"
+
+namespace parvel {
+
+class ShellApi;
+struct UrlImport;
+
+// How a byte saver reads the wished extension.
+enum class ExtRule {
+    TrimThenDefault,  // trim white space; blank means the default; cut leading dots; lower-case
+    LowerThenDefault  // lower-case; cut leading dots; nothing left means the default
+};
+
+struct MediaKind {
+    std::string_view folder;  // inside the workflow folder
+
+    std::string_view import_command;  // by path
+    std::string_view bytes_command;
+    std::string_view url_command;
+
+    std::string_view import_default_ext;
+    std::string_view bytes_default_ext;
+    ExtRule bytes_ext_rule;
+    std::string_view default_name_stem;   // the display name is "<stem>.<ext>"
+    std::string_view empty_data_refusal;  // empty: empty data is stored like any other
+
+    std::string_view create_folder_failed;
+    std::string_view save_failed;
+    std::string_view save_task;      // "<task>任务失败: " when a save job ends abnormally
+    std::string_view download_task;  // the same for a URL import
+
+    bool url_reads_name;  // whether the URL import takes a `name` key
+    // The URL import's job: download, then store with this kind's byte saver.
+    SavedMedia (*download)(const ShellApi& shell, const UrlImport& import);
+
+    StoreMessages messages() const { return {create_folder_failed, save_failed}; }
+};
+
+// The arguments of a URL import.
+struct UrlImport {
+    std::string workflow_id;
+    std::string url;
+    std::string ext;
+    std::string name;  // empty when the kind reads no name
+};
+
+}  // namespace parvel

@@ -1,0 +1,51 @@
+#include "plugins/single_instance/single_instance_plugin.hpp"
+
+#include <cstdio>
+
+#include "config/app_identity.hpp"
+
+namespace parvel {
+namespace {
+
+// How long a second launch waits for a first instance that holds the lock but is still
+// opening its socket.
+constexpr std::chrono::milliseconds kHandOverPatience{3000};
+
+void warn(const std::string& text) { std::fprintf(stderr, "[single-instance] %s\n", text.c_str()); }
+
+}  // namespace
+
+SingleInstancePlugin::SingleInstancePlugin(Callback on_second_instance, RuntimeDir runtime_dir)
+    : on_second_instance_(std::move(on_second_instance)), runtime_dir_(std::move(runtime_dir)) {}
+
+Expected<std::filesystem::path> SingleInstancePlugin::default_runtime_dir() {
+    return platform::user_runtime_dir(kProductName);
+}
+
+std::optional<int> SingleInstancePlugin::on_build(ShellApi& shell) {
+    auto dir = runtime_dir_();
+    if (!dir) {
+        warn("no runtime folder, running without the single-instance check: " + dir.error());
+        return std::nullopt;
+    }
+    auto claim = platform::claim_instance(*dir, kAppIdentifier, [this, &shell](const platform::LaunchRequest& r) {
+        on_second_instance_(shell, r.args, r.cwd);
+    });
+    if (!claim) {
+        warn("running without the single-instance check: " + claim.error());
+        return std::nullopt;
+    }
+    if (!claim->other_running) {
+        server_ = std::move(claim->server);
+        return std::nullopt;
+    }
+    if (auto handed = platform::hand_over_launch(*dir, kAppIdentifier, platform::current_launch(), kHandOverPatience);
+        !handed) {
+        warn("the running instance did not take the launch: " + handed.error());
+    }
+    return 0;
+}
+
+void SingleInstancePlugin::on_exit(ShellApi&) { server_.reset(); }
+
+}  // namespace parvel

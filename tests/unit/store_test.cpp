@@ -1,0 +1,529 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "kit/error.hpp"
+#include "plugins/store/store_commands.hpp"
+#include "plugins/store/store_path.hpp"
+#include "plugins/store/store_registry.hpp"
+#include "support/manual_scheduler.hpp"
+#include "support/test_env.hpp"
+
+namespace parvel {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Sent {
+    std::string label;
+    std::string event;
+    Json payload;
+};
+
+class KvStoreTest : public ::testing::Test {
+  protected:
+    KvStoreTest() {
+        auto scheduler = std::make_unique<test::ManualScheduler>();
+        scheduler_ = scheduler.get();
+        registry_ = std::make_unique<StoreRegistry>(
+            data_,
+            [this](const std::string& label, std::string_view event, const Json& payload) {
+                std::lock_guard lock(sent_mutex_);
+                sent_.push_back({label, std::string(event), payload});
+            },
+            std::move(scheduler));
+    }
+
+    std::vector<Sent> sent(std::string_view event) {
+        std::lock_guard lock(sent_mutex_);
+        std::vector<Sent> out;
+        for (const auto& s : sent_) {
+            if (s.event == event) out.push_back(s);
+        }
+        return out;
+    }
+
+    Json file_json(std::string_view name) { return Json::parse(test::read_file(data_ / name)); }
+
+    static ino_t inode_of(const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    std::string error_of(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const CommandError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    test::TempDir dir_;
+    fs::path data_ = dir_ / "com.norvane.parvel2";
+    test::ManualScheduler* scheduler_;
+    std::unique_ptr<StoreRegistry> registry_;
+    std::mutex sent_mutex_;
+    std::vector<Sent> sent_;
+};
+
+TEST(StorePath, OneSpellingPerFileBelowTheDataFolder) {
+    for (const char* path : {"parvel2-store.json", "canvases/wf-1/canvas.json"}) {
+        auto checked = check_store_path(path);
+        ASSERT_TRUE(checked) << path;
+        EXPECT_EQ(*checked, path);
+    }
+    const std::string refused[] = {
+        "",
+        "/etc/passwd",
+        "../outside.json",
+        "canvases/../../x.json",
+        "a/..",
+        "./parvel2-store.json",
+        "a//b.json",
+        "canvases/",
+        "a\\b.json",
+        std::string("x\0y.json", 8),
+    };
+    for (const auto& path : refused) {
+        auto checked = check_store_path(path);
+        ASSERT_FALSE(checked) << path;
+        EXPECT_EQ(checked.error(), "非法的存储路径: " + path);
+    }
+}
+
+TEST_F(KvStoreTest, SymlinksLeadingOutOfTheDataFolderAreRefused) {
+    fs::create_directories(data_);
+    fs::create_directories(dir_ / "outside");
+    test::write_file(dir_ / "outside" / "victim.json", "{}");
+    fs::create_directory_symlink(dir_ / "outside", data_ / "linked-dir");
+    fs::create_symlink(dir_ / "outside" / "victim.json", data_ / "linked-file.json");
+
+    for (const char* path : {"linked-dir/s.json", "linked-file.json"}) {
+        EXPECT_THAT(error_of([&] { registry_->load("main", path, true); }),
+                    HasSubstr("路径不在数据目录内"))
+            << path;
+    }
+    EXPECT_EQ(test::read_file(dir_ / "outside" / "victim.json"), "{}");
+}
+
+TEST_F(KvStoreTest, MissingFileOpensEmptyAndIsOnlyCreatedByAChange) {
+    const auto rid = registry_->load("main", "parvel2-store.json", true);
+    auto store = registry_->store_of("main", rid);
+    EXPECT_EQ(store->length(), 0u);
+    EXPECT_EQ(store->get("settings"), std::nullopt);
+
+    registry_->flush_all();
+    EXPECT_FALSE(fs::exists(data_ / "parvel2-store.json"));
+
+    registry_->set("main", rid, "last-view", "home");
+    registry_->flush_all();
+    EXPECT_EQ(file_json("parvel2-store.json"), Json({{"last-view", "home"}}));
+}
+
+TEST_F(KvStoreTest, ExplicitSaveOfAStoreWithoutFileCreatesIt) {
+    const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", false);
+    registry_->save("main", rid);
+    EXPECT_EQ(file_json("canvases/wf-1/canvas.json"), Json::object());
+}
+
+TEST_F(KvStoreTest, DamagedFileIsRefusedAndNeverOverwritten) {
+    struct Case {
+        std::string content;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {R"({"auth-token": "SECRET-TOKEN)", "字节处不是有效的 JSON"},
+        {"", "第 1 字节处不是有效的 JSON"},
+        {R"(["SECRET-TOKEN"])", "文件内容不是 JSON 对象"},
+        {"{\"k\": \"\xff\xfe\"}", "字节处不是有效的 JSON"},
+    };
+    for (const auto& c : cases) {
+        test::write_file(data_ / "parvel2-store.json", c.content);
+        const std::string error =
+            error_of([&] { registry_->load("main", "parvel2-store.json", true); });
+        EXPECT_THAT(error, HasSubstr("解析存储文件失败: parvel2-store.json: ")) << c.content;
+        EXPECT_THAT(error, HasSubstr(c.cause)) << c.content;
+        EXPECT_THAT(error, Not(HasSubstr("SECRET"))) << c.content;
+        registry_->flush_all();
+        EXPECT_EQ(test::read_file(data_ / "parvel2-store.json"), c.content);
+        EXPECT_EQ(registry_->loaded_store_count(), 0u);
+    }
+}
+
+TEST_F(KvStoreTest, DataFolderIsPrivateAndStoreFilesOwnerOnly) {
+    fs::create_directories(data_);
+    fs::permissions(data_, fs::perms(0755), fs::perm_options::replace);
+    const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", false);
+    registry_->set("main", rid, "data", Json::object());
+    registry_->save("main", rid);
+
+    EXPECT_EQ(fs::status(data_).permissions() & fs::perms::all, fs::perms(0700));
+    EXPECT_EQ(fs::status(data_ / "canvases/wf-1/canvas.json").permissions() & fs::perms::all,
+              fs::perms(0600));
+}
+
+TEST_F(KvStoreTest, SavedFileKeepsTheOrderKeysWereFirstSet) {
+    const auto rid = registry_->load("main", "s.json", false);
+    registry_->set("main", rid, "zeta", 1);
+    registry_->set("main", rid, "alpha", 2);
+    registry_->set("main", rid, "zeta", 3);
+    registry_->save("main", rid);
+    const Json saved = file_json("s.json");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.begin().key(), "zeta");
+    EXPECT_EQ(saved.dump(), R"({"zeta":3,"alpha":2})");
+
+    // The order survives a round trip through the file.
+    registry_->reload("main", rid);
+    EXPECT_EQ(registry_->store_of("main", rid)->keys(),
+              (std::vector<std::string>{"zeta", "alpha"}));
+}
+
+TEST_F(KvStoreTest, ReadsAnswerTheStoreContent) {
+    const auto rid = registry_->load("main", "s.json", false);
+    registry_->set("main", rid, "a", 1);
+    registry_->set("main", rid, "b", Json{{"x", nullptr}});
+    auto store = registry_->store_of("main", rid);
+    EXPECT_TRUE(store->has("a"));
+    EXPECT_FALSE(store->has("c"));
+    EXPECT_EQ(store->values(), Json::parse(R"([1, {"x": null}])"));
+    EXPECT_EQ(store->entries(), Json::parse(R"([["a", 1], ["b", {"x": null}]])"));
+    EXPECT_TRUE(registry_->erase("main", rid, "a"));
+    EXPECT_FALSE(registry_->erase("main", rid, "a"));
+    EXPECT_EQ(store->length(), 1u);
+    registry_->clear("main", rid);
+    EXPECT_EQ(store->length(), 0u);
+}
+
+TEST_F(KvStoreTest, HandlesOnOnePathShareOneStore) {
+    const auto main_rid = registry_->load("main", "parvel2-store.json", true);
+    const auto login_rid = registry_->load("login-window", "parvel2-store.json", true);
+    EXPECT_NE(main_rid, login_rid);
+    EXPECT_EQ(registry_->loaded_store_count(), 1u);
+
+    registry_->set("login-window", login_rid, "auth-token", "t1");
+    EXPECT_EQ(registry_->store_of("main", main_rid)->get("auth-token"), Json("t1"));
+
+    // Closing one handle keeps the store for the other; the last close writes and unloads it.
+    registry_->close("login-window", login_rid);
+    EXPECT_EQ(registry_->loaded_store_count(), 1u);
+    EXPECT_FALSE(fs::exists(data_ / "parvel2-store.json"));
+    registry_->close("main", main_rid);
+    EXPECT_EQ(registry_->loaded_store_count(), 0u);
+    EXPECT_EQ(file_json("parvel2-store.json"), Json({{"auth-token", "t1"}}));
+}
+
+TEST_F(KvStoreTest, HandlesBelongToTheWindowThatOpenedThem) {
+    const auto rid = registry_->load("main", "parvel2-store.json", true);
+    EXPECT_EQ(error_of([&] { registry_->store_of("wf-wf-1", rid); }),
+              "未知的存储句柄: " + std::to_string(rid));
+    EXPECT_EQ(error_of([&] { registry_->close("wf-wf-1", rid); }),
+              "未知的存储句柄: " + std::to_string(rid));
+    EXPECT_EQ(error_of([&] { registry_->store_of("main", rid + 100); }),
+              "未知的存储句柄: " + std::to_string(rid + 100));
+
+    EXPECT_EQ(registry_->loaded("main", "parvel2-store.json"), rid);
+    EXPECT_EQ(registry_->loaded("wf-wf-1", "parvel2-store.json"), std::nullopt);
+
+    registry_->release_window("main");
+    EXPECT_EQ(registry_->loaded("main", "parvel2-store.json"), std::nullopt);
+    EXPECT_EQ(registry_->loaded_store_count(), 0u);
+}
+
+TEST_F(KvStoreTest, AutomaticSavesOfABurstAreMergedIntoOneWrite) {
+    const fs::path file = data_ / "parvel2-workflows.json";
+    const auto rid = registry_->load("main", "parvel2-workflows.json", true);
+    for (int i = 0; i < 5; ++i) {
+        registry_->set("main", rid, "index", Json::array({i}));
+        scheduler_->advance(kAutoSaveDelay / 2);
+    }
+    // Written one delay after the last change of the burst, once.
+    EXPECT_FALSE(fs::exists(file));
+    scheduler_->advance(kAutoSaveDelay / 2 - 1ms);
+    EXPECT_FALSE(fs::exists(file));
+    scheduler_->advance(1ms);
+    EXPECT_EQ(file_json("parvel2-workflows.json"), Json({{"index", {4}}}));
+    const ino_t written = inode_of(file);
+    scheduler_->advance(kAutoSaveMaxWait * 2);
+    EXPECT_EQ(inode_of(file), written);
+    EXPECT_EQ(scheduler_->pending(), 0u);
+}
+
+TEST_F(KvStoreTest, AStoreThatKeepsChangingIsStillWritten) {
+    const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", true);
+    int last_written_at = -1;
+    for (int at = 0; at <= 1500; at += 50) {
+        registry_->set("main", rid, "data", at);
+        scheduler_->advance(50ms);
+        if (last_written_at < 0 && fs::exists(data_ / "canvases/wf-1/canvas.json"))
+            last_written_at = at;
+    }
+    EXPECT_GE(last_written_at, 0);
+    EXPECT_LT(last_written_at, kAutoSaveMaxWait.count());
+}
+
+TEST_F(KvStoreTest, ASaveThatFindsTheFileCurrentDoesNotWriteAgain) {
+    const auto rid = registry_->load("main", "parvel2-store.json", true);
+    registry_->set("main", rid, "settings", Json::object());
+    registry_->save("main", rid);
+    const ino_t written = inode_of(data_ / "parvel2-store.json");
+
+    // The automatic save and a second explicit save find nothing new.
+    scheduler_->advance(kAutoSaveDelay);
+    registry_->save("main", rid);
+    EXPECT_EQ(inode_of(data_ / "parvel2-store.json"), written);
+
+    registry_->set("main", rid, "settings", Json::object({{"a", 1}}));
+    registry_->save("main", rid);
+    EXPECT_NE(inode_of(data_ / "parvel2-store.json"), written);
+}
+
+TEST_F(KvStoreTest, HandleWithoutAutomaticSavingWritesOnlyWhenAsked) {
+    const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", false);
+    registry_->set("main", rid, "data", Json::object());
+    EXPECT_EQ(scheduler_->scheduled(), 0u);
+    EXPECT_FALSE(fs::exists(data_ / "canvases/wf-1/canvas.json"));
+}
+
+TEST_F(KvStoreTest, ChangesReachOtherWindowsOnThatStoreButNotTheWriter) {
+    const auto main_rid = registry_->load("main", "parvel2-store.json", true);
+    const auto wf_rid = registry_->load("wf-wf-1", "parvel2-store.json", true);
+    registry_->load("wf-wf-1", "parvel2-store.json", false);  // a second handle: still one event
+    registry_->load("login-window", "parvel2-workflows.json", true);
+
+    registry_->set("main", main_rid, "settings", Json{{"ai", {{"apiKey", "k"}}}});
+    registry_->erase("main", main_rid, "settings");
+    registry_->erase("main", main_rid, "never-set");
+
+    const auto changes = sent("store://change");
+    ASSERT_EQ(changes.size(), 2u);
+    for (const auto& c : changes) {
+        EXPECT_EQ(c.label, "wf-wf-1");
+        EXPECT_EQ(c.payload["path"], "parvel2-store.json");
+        EXPECT_EQ(c.payload["resourceId"], wf_rid);
+        EXPECT_EQ(c.payload["key"], "settings");
+    }
+    EXPECT_EQ(changes[0].payload["exists"], true);
+    EXPECT_EQ(changes[0].payload["value"], Json({{"ai", {{"apiKey", "k"}}}}));
+    EXPECT_EQ(changes[1].payload["exists"], false);
+    EXPECT_EQ(changes[1].payload["value"], nullptr);
+}
+
+TEST_F(KvStoreTest, ClearAndReloadAnnounceEachChangedKey) {
+    const auto main_rid = registry_->load("main", "s.json", false);
+    registry_->load("wf-wf-1", "s.json", false);
+    registry_->set("main", main_rid, "a", 1);
+    registry_->set("main", main_rid, "b", 2);
+    registry_->save("main", main_rid);
+
+    test::write_file(data_ / "s.json", R"({"b": 2, "c": 3})");
+    registry_->reload("main", main_rid);
+    registry_->clear("main", main_rid);
+
+    std::vector<std::string> seen;
+    for (const auto& c : sent("store://change")) {
+        seen.push_back(c.payload["key"].get<std::string>() + (c.payload["exists"] ? "=" : "-"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a=", "b=", "a-", "c=", "b-", "c-"}));
+}
+
+TEST_F(KvStoreTest, FailedReloadKeepsTheContent) {
+    const auto rid = registry_->load("main", "s.json", false);
+    registry_->set("main", rid, "a", 1);
+    test::write_file(data_ / "s.json", "{broken");
+    EXPECT_THAT(error_of([&] { registry_->reload("main", rid); }),
+                HasSubstr("解析存储文件失败: s.json: "));
+    EXPECT_EQ(registry_->store_of("main", rid)->get("a"), Json(1));
+}
+
+TEST_F(KvStoreTest, SaveFailuresAreReportedOnceAndTheStoreKeptUntilSaved) {
+    const auto main_rid = registry_->load("main", "s.json", true);
+    registry_->load("wf-wf-1", "s.json", true);
+    registry_->set("main", main_rid, "a", 1);
+    // A folder where the file belongs makes every write fail.
+    fs::create_directories(data_ / "s.json");
+
+    EXPECT_THAT(error_of([&] { registry_->save("main", main_rid); }),
+                HasSubstr("保存存储失败: s.json: "));
+    scheduler_->advance(kAutoSaveDelay);
+    auto statuses = sent("store://save-status");
+    ASSERT_EQ(statuses.size(), 2u);  // once per window, not once per failed save
+    EXPECT_EQ(statuses[0].payload["ok"], false);
+    EXPECT_THAT(statuses[0].payload["error"].get<std::string>(),
+                HasSubstr("保存存储失败: s.json: "));
+
+    // Closing every handle cannot write it, so the store stays in memory with its change.
+    registry_->release_window("main");
+    registry_->release_window("wf-wf-1");
+    EXPECT_EQ(registry_->loaded_store_count(), 1u);
+    fs::remove(data_ / "s.json");
+    const auto rid = registry_->load("main", "s.json", true);
+    EXPECT_EQ(registry_->store_of("main", rid)->get("a"), Json(1));
+
+    registry_->flush_all();
+    EXPECT_EQ(file_json("s.json"), Json({{"a", 1}}));
+    statuses = sent("store://save-status");
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[2].label, "main");
+    EXPECT_EQ(statuses[2].payload, Json({{"path", "s.json"}, {"ok", true}, {"error", nullptr}}));
+}
+
+// Saves that overlap are merged, yet each caller returns only once its own change is on disk.
+TEST_F(KvStoreTest, ConcurrentSetAndSaveLoseNothing) {
+    const auto main_rid = registry_->load("main", "s.json", true);
+    const auto wf_rid = registry_->load("wf-wf-1", "s.json", true);
+    std::vector<std::thread> writers;
+    std::atomic<int> missing{0};
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            const std::string label = t % 2 ? "main" : "wf-wf-1";
+            const auto rid = t % 2 ? main_rid : wf_rid;
+            for (int i = 0; i < 25; ++i) {
+                const std::string key = std::to_string(t) + "-" + std::to_string(i);
+                registry_->set(label, rid, key, i);
+                registry_->save(label, rid);
+                if (!file_json("s.json").contains(key)) ++missing;
+            }
+        });
+    }
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_EQ(file_json("s.json").size(), 100u);
+}
+
+TEST(TimerThread, RunsDueTasksInOrderAndDropsTheRestWhenStopped) {
+    std::vector<int> ran;
+    std::promise<void> done;
+    bool late_ran = false;
+    {
+        TimerThread timer;
+        timer.run_after(std::chrono::hours(1), [&] { late_ran = true; });
+        timer.run_after(0ms, [&] { ran.push_back(1); });
+        timer.run_after(0ms, [&] { ran.push_back(2); });
+        timer.run_after(0ms, [&] { done.set_value(); });
+        done.get_future().wait();
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(late_ran);
+}
+
+// Runs a command the way the page calls it.
+class StoreCommandsTest : public KvStoreTest {
+  protected:
+    Json call(std::string_view name, std::string json, const std::string& label = "main") {
+        for (const auto& command : store_commands()) {
+            if (command.name != name) continue;
+            Args args = Args::from_json(std::move(json));
+            args.set_command("plugin:store|" + std::string(name));
+            return command.run(*registry_, args, label);
+        }
+        throw std::logic_error("no command " + std::string(name));
+    }
+    Json call_rid(std::string_view name, std::uint64_t rid, Json extra = Json::object()) {
+        extra["rid"] = rid;
+        return call(name, extra.dump());
+    }
+};
+
+TEST_F(StoreCommandsTest, AnswersAsThePageExpects) {
+    const auto rid =
+        call("load", R"({"path": "parvel2-store.json", "autoSave": true})").get<std::uint64_t>();
+    EXPECT_EQ(call("get_store", R"({"path": "parvel2-store.json"})"), rid);
+    EXPECT_EQ(call("get_store", R"({"path": "parvel2-workflows.json"})"), nullptr);
+
+    EXPECT_EQ(call_rid("get", rid, {{"key", "settings"}}), Json::parse("[null, false]"));
+    EXPECT_EQ(call_rid("set", rid, {{"key", "settings"}, {"value", Json::parse(R"({"ai": {}})")}}),
+              nullptr);
+    EXPECT_EQ(call_rid("set", rid, {{"key", "last-view"}}), nullptr);  // no value: null
+    EXPECT_EQ(call_rid("get", rid, {{"key", "settings"}}), Json::parse(R"([{"ai": {}}, true])"));
+    EXPECT_EQ(call_rid("get", rid, {{"key", "last-view"}}), Json::parse("[null, true]"));
+    EXPECT_EQ(call_rid("has", rid, {{"key", "last-view"}}), true);
+    EXPECT_EQ(call_rid("keys", rid), Json::parse(R"(["settings", "last-view"])"));
+    EXPECT_EQ(call_rid("values", rid), Json::parse(R"([{"ai": {}}, null])"));
+    EXPECT_EQ(call_rid("entries", rid),
+              Json::parse(R"([["settings", {"ai": {}}], ["last-view", null]])"));
+    EXPECT_EQ(call_rid("length", rid), 2);
+    EXPECT_EQ(call_rid("delete", rid, {{"key", "last-view"}}), true);
+    EXPECT_EQ(call_rid("delete", rid, {{"key", "last-view"}}), false);
+    EXPECT_EQ(call_rid("save", rid), nullptr);
+    EXPECT_EQ(file_json("parvel2-store.json"), Json::parse(R"({"settings": {"ai": {}}})"));
+    EXPECT_EQ(call_rid("reset", rid), nullptr);
+    EXPECT_EQ(call_rid("length", rid), 0);
+    EXPECT_EQ(call_rid("reload", rid), nullptr);
+    EXPECT_EQ(call_rid("length", rid), 1);
+    EXPECT_EQ(call_rid("close", rid), nullptr);
+    EXPECT_EQ(error_of([&] { call_rid("length", rid); }), "未知的存储句柄: " + std::to_string(rid));
+}
+
+TEST_F(StoreCommandsTest, MissingArgumentsAreNamed) {
+    EXPECT_EQ(error_of([&] { call("load", R"({"path": "s.json"})"); }),
+              "invalid args `autoSave` for command `plugin:store|load`: command plugin:store|load "
+              "missing required key autoSave");
+}
+
+// True while a save is under way: a temporary file beside the store, or the store file shorter
+// than a whole one (what a writer that writes in place would show).
+bool save_in_progress(const fs::path& dir, const fs::path& file, size_t whole_size) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    }
+    const auto size = fs::file_size(file, ec);
+    return !ec && size < whole_size;
+}
+
+// A writer killed in the middle of a save leaves the file it replaces whole: the old content or
+// the new, never a part.
+TEST(KvStoreCrash, WriterKilledDuringASaveLeavesAWholeFile) {
+    test::TempDir dir;
+    const fs::path data = dir / "data";
+    const std::string blob(2 * 1024 * 1024, 'x');
+
+    for (int round = 0; round < 8; ++round) {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            StoreRegistry registry(
+                data, [](auto&&...) {}, std::make_unique<test::ManualScheduler>());
+            const auto rid = registry.load("main", "s.json", false);
+            for (int n = 0;; ++n) {
+                registry.set("main", rid, "n", n);
+                registry.set("main", rid, "blob", blob + std::to_string(n));
+                registry.save("main", rid);
+                if (n == 0 && ::write(pipe_fds[1], "s", 1) != 1) ::_exit(1);
+            }
+        }
+        ::close(pipe_fds[1]);
+        char byte;
+        ASSERT_EQ(::read(pipe_fds[0], &byte, 1), 1);  // a first whole file exists
+        ::close(pipe_fds[0]);
+        // Kill it as soon as a save is seen under way (or after a while, whatever it does).
+        for (int polls = 0; polls < 200000; ++polls) {
+            if (save_in_progress(data, data / "s.json", blob.size())) break;
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        const Json saved = Json::parse(test::read_file(data / "s.json"));
+        const int n = saved.at("n").get<int>();
+        EXPECT_EQ(saved.at("blob"), blob + std::to_string(n));
+    }
+}
+
+}  // namespace
+}  // namespace parvel
