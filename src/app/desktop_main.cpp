@@ -9,6 +9,7 @@
 #include "config/context.hpp"
 #include "plugins/dialogs/scripted_dialogs.hpp"
 #include "app/run.hpp"
+#include "shell/gtk/drop_seam.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #if PARVEL_TEST_SEAMS
@@ -62,7 +63,12 @@ int main(int argc, char** argv) {
         if (!gtk_init_check(&argc, &argv)) return parvel::Failure{"cannot open the display"};
         hand_test_overrides_to_pages(parts);
         auto app = parvel::gtk::GtkShell::build(std::move(parts), std::move(context), options);
-        if (app) install_dialogs((*app)->shell());
+        if (app) {
+            install_dialogs((*app)->shell());
+#if PARVEL_TEST_SEAMS
+            parvel::gtk::install_drop_seam((*app)->shell());
+#endif
+        }
         return app;
     };
     std::exit(parvel::run(deps));

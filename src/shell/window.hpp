@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "kit/expected.hpp"
 
@@ -49,6 +50,19 @@ struct Monitor {
     PhysicalPosition position;
     PhysicalSize size;
     double scale_factor = 1.0;
+};
+
+// What a window is and allows at the moment.
+struct WindowTraits {
+    bool enabled = true;
+    bool decorated = true;
+    bool resizable = true;
+    bool maximizable = true;
+    bool minimizable = true;
+    bool closable = true;
+    bool minimized = false;
+    bool fullscreen = false;
+    bool always_on_top = false;
 };
 
 enum class Theme { Light, Dark };
@@ -156,13 +170,24 @@ public:
     // Posts the window's destruction; fails only when the shell has ended.
     virtual Status destroy() = 0;
 
+    virtual Status set_fullscreen(bool on) = 0;
+
     virtual Status set_position(PhysicalPosition position) = 0;
     virtual Status set_size(PhysicalSize size) = 0;
+    // The frame's corner and the client area's; equal for a window without a frame.
     virtual Expected<PhysicalPosition> outer_position() = 0;
+    virtual Expected<PhysicalPosition> inner_position() = 0;
+    // The client area and the whole window with its frame.
     virtual Expected<PhysicalSize> inner_size() = 0;
+    virtual Expected<PhysicalSize> outer_size() = 0;
     virtual Expected<double> scale_factor() = 0;
+    virtual Expected<WindowTraits> traits() = 0;
     // The monitor that holds most of the window, when one is known.
     virtual Expected<std::optional<Monitor>> current_monitor() = 0;
+    // The monitors of the window's display, its primary one, and where the pointer is on it.
+    virtual Expected<std::vector<Monitor>> monitors() = 0;
+    virtual Expected<std::optional<Monitor>> primary_monitor() = 0;
+    virtual Expected<PhysicalPosition> cursor_position() = 0;
     virtual Expected<bool> is_visible() = 0;
     // The address the window's web view shows.
     virtual Expected<std::string> url() = 0;
