@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { APP, appEnv, appTest, call, eventually, saveScreenshot } from "./support/app.mjs";
+import { APP, appEnv, appTest, call, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
 import { pixelAt } from "./support/png.mjs";
 
 function activeWindowName() {
@@ -26,10 +26,11 @@ appTest(
     const frame = execFileSync("xprop", ["-name", "Parvel 2", "_NET_FRAME_EXTENTS"], { encoding: "utf8" });
     assert.match(frame, /= 0, 0, 0, 0/);
     // Once the splash has gone, the page shows the light background below its views.
-    await eventually(() => driver.executeScript("return !document.getElementById('splash')"), "the splash to go");
-    const shot = Buffer.from(await driver.takeScreenshot(), "base64");
+    await splashGone(driver);
+    // The view may show the splash's last frame for a moment after it has left the page.
+    const background = () => driver.takeScreenshot().then((shot) => pixelAt(Buffer.from(shot, "base64"), 640, 600));
+    await eventually(async () => (await background()).join() === "245,245,245", "the light page background");
     await saveScreenshot(driver, "main-window-started");
-    assert.deepEqual(pixelAt(shot, 640, 600), [0xf5, 0xf5, 0xf5]);
     // The legacy data folder was moved into place before anything else touched the data folder.
     assert.equal(fs.existsSync(path.join(dirs.data, "com.norvane.aiparvel")), false);
     assert.equal(JSON.parse((await call(driver, "workflow_exists", { workflowId: "wf-7" })).text), true);

@@ -129,6 +129,8 @@ export function launchRecorder(scratchDir) {
 
 /** Puts a visible link to `href` into the page and clicks it as the user would. */
 export async function clickNewLink(driver, href) {
+  // The start-up splash lies over everything until the page has drawn; a user clicks after it.
+  await splashGone(driver);
   await driver.executeScript(
     `const link = document.createElement("a");
      link.id = "clicked-link";
@@ -139,6 +141,11 @@ export async function clickNewLink(driver, href) {
     href,
   );
   await driver.findElement(By.id("clicked-link")).click();
+}
+
+/** Waits until the start-up splash has left the page. */
+export function splashGone(driver) {
+  return eventually(() => driver.executeScript("return !document.getElementById('splash')"), "the splash to go");
 }
 
 /** A test with its own folders and application; a screenshot is kept when it fails. */
