@@ -1,7 +1,8 @@
 #pragma once
-// Windows as commands see them: a description to build one from, and a handle to act on one.
-// The GTK shell and the in-memory shell both implement `Window`; a handle stays valid after its
-// window is gone, and every operation on it then fails instead of touching a dead widget.
+// Windows as commands see them: a handle to act on one (what one is built from is in
+// config/window_setup.hpp). The GTK shell and the in-memory shell both implement `Window`; a
+// handle stays valid after its window is gone, and every operation on it then fails instead of
+// touching a dead widget.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "config/window_setup.hpp"
 #include "kit/expected.hpp"
 
 namespace parvel {
@@ -17,20 +19,6 @@ namespace parvel {
 // Success without a value, or the shell's error text.
 using Status = Expected<std::monostate>;
 inline Status ok() { return std::monostate{}; }
-
-struct Rgba {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    std::uint8_t alpha = 255;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
-};
-
-struct LogicalSize {
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const LogicalSize&, const LogicalSize&) = default;
-};
 
 struct PhysicalSize {
     std::uint32_t width = 0;
@@ -52,66 +40,6 @@ struct Monitor {
 };
 
 enum class Theme { Light, Dark };
-enum class PageLoadEvent { Started, Finished };
-
-class Window;
-
-// Called on the main thread for each load of the window's page.
-using PageLoadHandler = std::function<void(Window& window, PageLoadEvent event, const std::string& url)>;
-
-// Everything a window is built with. Pages are paths relative to the application's page root
-// ("index.html?wf=wf-1"); the shell serves them from the embedded assets.
-struct WindowSetup {
-    std::string label;
-    std::string page = "index.html";
-    std::string title;
-    std::optional<LogicalSize> inner_size;
-    std::optional<LogicalSize> min_inner_size;
-    std::optional<LogicalSize> max_inner_size;
-    bool resizable = true;
-    bool decorations = true;
-    bool shadow = true;
-    bool transparent = false;
-    bool always_on_top = false;
-    bool skip_taskbar = false;
-    bool center = false;
-    bool visible = true;
-    bool focused = true;
-    bool file_drop = true;
-    std::optional<Rgba> background_color;          // the window's own background
-    std::optional<Rgba> webview_background_color;  // shown where the page paints nothing
-    PageLoadHandler on_page_load;
-};
-
-// A fluent way to fill a WindowSetup: WindowBuilder("wf-1", "index.html").title("Parvel 2")...
-class WindowBuilder {
-public:
-    WindowBuilder(std::string label, std::string page) {
-        setup_.label = std::move(label);
-        setup_.page = std::move(page);
-    }
-    WindowBuilder& title(std::string text) { setup_.title = std::move(text); return *this; }
-    WindowBuilder& inner_size(double w, double h) { setup_.inner_size = LogicalSize{w, h}; return *this; }
-    WindowBuilder& min_inner_size(double w, double h) { setup_.min_inner_size = LogicalSize{w, h}; return *this; }
-    WindowBuilder& max_inner_size(double w, double h) { setup_.max_inner_size = LogicalSize{w, h}; return *this; }
-    WindowBuilder& resizable(bool on) { setup_.resizable = on; return *this; }
-    WindowBuilder& decorations(bool on) { setup_.decorations = on; return *this; }
-    WindowBuilder& shadow(bool on) { setup_.shadow = on; return *this; }
-    WindowBuilder& transparent(bool on) { setup_.transparent = on; return *this; }
-    WindowBuilder& always_on_top(bool on) { setup_.always_on_top = on; return *this; }
-    WindowBuilder& skip_taskbar(bool on) { setup_.skip_taskbar = on; return *this; }
-    WindowBuilder& center(bool on) { setup_.center = on; return *this; }
-    WindowBuilder& visible(bool on) { setup_.visible = on; return *this; }
-    WindowBuilder& focused(bool on) { setup_.focused = on; return *this; }
-    WindowBuilder& file_drop(bool on) { setup_.file_drop = on; return *this; }
-    WindowBuilder& background_color(Rgba c) { setup_.background_color = c; return *this; }
-    WindowBuilder& webview_background_color(Rgba c) { setup_.webview_background_color = c; return *this; }
-    WindowBuilder& on_page_load(PageLoadHandler h) { setup_.on_page_load = std::move(h); return *this; }
-    const WindowSetup& setup() const { return setup_; }
-
-private:
-    WindowSetup setup_;
-};
 
 // One event of a window, delivered to its handlers on the main thread.
 class WindowEvent {

@@ -16,7 +16,7 @@
 #include "shell/core_plugins.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/media_environment.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "shell/app_data_dir.hpp"
 
 namespace parvel::gtk {
 namespace fs = std::filesystem;
