@@ -5,6 +5,7 @@
 #include "ipc/args.hpp"
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
+#include "support/command_error.hpp"
 
 namespace parvel {
 namespace {
@@ -13,16 +14,6 @@ Args args_of(std::string json, std::string command = "cmd") {
     Args a = Args::from_json(std::move(json));
     a.set_command(std::move(command));
     return a;
-}
-
-template <class F>
-std::string error_of(F&& read) {
-    try {
-        read();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "<no error>";
 }
 
 TEST(Args, ReadsEachKind) {
@@ -57,7 +48,7 @@ TEST(Args, ErrorsNameKeyAndCommand) {
         {[&] { a.boolean("b"); }, p + "b` for command `save_audio_bytes`: invalid type: integer `0`, expected a boolean"},
         {[&] { a.text("x"); }, p + "x` for command `save_audio_bytes`: invalid type: map, expected a string"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(c.read), c.message);
+    for (const auto& c : cases) EXPECT_EQ(test::error_of(c.read), c.message);
 }
 
 TEST(Args, EmptyTextAcceptedExtraKeysIgnored) {
@@ -69,7 +60,7 @@ TEST(Args, EmptyTextAcceptedExtraKeysIgnored) {
 TEST(Args, NonObjectHasNoKeys) {
     for (const char* json : {"", "null", "[1,2]", "\"text\""}) {
         Args a = args_of(json, "greet");
-        EXPECT_EQ(error_of([&] { a.text("name"); }),
+        EXPECT_EQ(test::error_of([&] { a.text("name"); }),
                   "invalid args `name` for command `greet`: command greet missing required key name")
             << json;
     }
@@ -78,7 +69,7 @@ TEST(Args, NonObjectHasNoKeys) {
 TEST(Args, RawBodyFailsEveryKey) {
     Args a = Args::from_raw_body({1, 2, 3});
     a.set_command("save_video_bytes");
-    EXPECT_EQ(error_of([&] { a.text("workflowId"); }),
+    EXPECT_EQ(test::error_of([&] { a.text("workflowId"); }),
               "invalid args `workflowId` for command `save_video_bytes`: command save_video_bytes expected a "
               "value for key workflowId but the IPC call used a bytes payload");
 }
@@ -97,7 +88,7 @@ TEST(Args, RecordsAsObjectsOrArrays) {
     EXPECT_EQ(list[1].value, "2");
     EXPECT_EQ(a.record<Pair>("one", fields, read_pair).value, "3");
     EXPECT_EQ(a.optional_record<Pair>("absent", fields, read_pair).has_value(), false);
-    EXPECT_EQ(error_of([&] { a.record_list<Pair>("bad", fields, read_pair); }),
+    EXPECT_EQ(test::error_of([&] { a.record_list<Pair>("bad", fields, read_pair); }),
               "invalid args `bad` for command `cmd`: missing field `value`");
 }
 
@@ -126,11 +117,11 @@ TEST(Bytes, RejectsAnythingButIntegersUpTo255) {
     };
     for (const auto& c : cases) {
         Args a = args_of(std::string(R"({"bytes":)") + c.json + "}");
-        EXPECT_EQ(error_of([&] { a.bytes("bytes"); }), c.message) << c.json;
+        EXPECT_EQ(test::error_of([&] { a.bytes("bytes"); }), c.message) << c.json;
     }
     for (const char* bad : {"[01]", "[1,]", "[+1]"}) {
         Args a = args_of(std::string(R"({"bytes":)") + bad + "}");
-        EXPECT_NE(error_of([&] { a.bytes("bytes"); }), "<no error>") << bad;
+        EXPECT_NE(test::error_of([&] { a.bytes("bytes"); }), test::kNoError) << bad;
     }
 }
 
@@ -213,7 +204,7 @@ TEST(Bytes, FaultFarIntoALargeArrayStillNamesTheValue) {
     for (int i = 0; i < (6 << 20); ++i) json += "7,";
     json += "300]}";
     Args a = args_of(json);
-    EXPECT_EQ(error_of([&] { a.bytes_with_md5("bytes"); }),
+    EXPECT_EQ(test::error_of([&] { a.bytes_with_md5("bytes"); }),
               "invalid args `bytes` for command `cmd`: invalid value: integer `300`, expected u8");
 }
 

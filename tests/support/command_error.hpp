@@ -1,0 +1,14 @@
+#pragma once
+// The text of the CommandError an action throws, so a test compares error messages byte for byte.
+#include <functional>
+#include <string>
+
+#include "kit/error.hpp"
+#include "support/command_error.hpp"
+
+namespace parvel::test {
+
+// What error_of answers when the action throws nothing.
+inline constexpr const char* kNoError = "(no error)";
+
+inline }  // namespace parvel::test
