@@ -15,6 +15,7 @@ const Ops kDialogOps = {"dialog|message", "dialog|confirm", "dialog|open", "dial
 const Ops kOpenerOps = {"opener|open_url", "opener|reveal"};
 const Ops kProcessOps = {"process|exit", "process|restart"};
 const Ops kStoreOps = {"store|load",    "store|get_store", "store|get",    "store|set",
+                           "store|get_with_revision", "store|set_if_revision",
                            "store|has",     "store|delete",    "store|clear",  "store|reset",
                            "store|keys",    "store|values",    "store|entries", "store|length",
                            "store|save",    "store|reload"};

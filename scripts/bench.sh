@@ -21,7 +21,8 @@ done
 
 if [[ -f ui/package.json ]]; then
   echo "== UI benchmarks =="
-  (cd ui && npx vitest bench --run) || status=1
+  # React as the application runs it: its development build adds checks the application never makes.
+  (cd ui && npx vitest bench --run && NODE_ENV=production npx vitest bench --run historyPanel) || status=1
 fi
 
 exit $status

@@ -81,6 +81,8 @@ platform::Process spawn_agent(const AgentPaths& paths, const std::filesystem::pa
     setup.working_dir = folder;
     set_agent_env(setup, paths.home);
     for (auto& variable : env) setup.env_set.push_back(std::move(variable));
+    // The service holds the port and the user's key: it must not outlive a killed application.
+    setup.ends_with_this_process = true;
     auto child = platform::Process::start(setup);
     if (!child) {
         fail(std::string(agent_text::kCannotStart) + agent_exe_name() + "(" + folder.string() +

@@ -68,7 +68,11 @@ int run(const RunDeps& deps) {
         print_line(std::string(kBuildFailed) + ": " + windows.error());
         return kFatalStartExitCode;
     }
-    return (*app)->run(on_run_event);
+    const int code = (*app)->run(on_run_event);
+    // The plug-ins end with the application, after the exit event: the instance lock goes only
+    // once the stores are written and the agent is stopped.
+    app->reset();
+    return code;
 }
 
 void on_second_instance(ShellApi& shell, const std::vector<std::string>&, const std::string&) {

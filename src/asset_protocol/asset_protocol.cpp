@@ -118,7 +118,7 @@ AssetReply answer_asset_request(const Expected<fs::path>& data_dir, const AssetR
     const std::optional<fs::path> path = path_of_address(request.address);
     if (!path || !data_dir) return forbidden();
 
-    auto opened = platform::open_contained_file(*data_dir, *path);
+    auto opened = platform::open_contained_file(served_root(*data_dir), *path);
     if (auto* error = std::get_if<platform::ContainmentError>(&opened)) {
         using Kind = platform::ContainmentError::Kind;
         return error->kind == Kind::Outside || error->kind == Kind::Refused ? forbidden() : not_found();

@@ -1,6 +1,6 @@
 #pragma once
 // The asset protocol: pages load stored files as "asset://localhost/<percent-encoded absolute
-// path>". Only regular files inside the data folder are served (checked on the real path: ".."
+// path>". Only regular files in the workflows' folders of the data folder are served (checked on the real path: ".."
 // and symlinks do not escape), as a stream of the requested byte range, never read whole.
 // Everything here is independent of the web view; the shell turns an AssetReply into its
 // response.

@@ -1,5 +1,7 @@
 #include "command/bridge_calls.hpp"
 
+#include "runtime/elastic_pool.hpp"
+
 namespace parvel {
 
 void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
@@ -16,6 +18,13 @@ void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall c
     } else {
         deliver_invoke(*routes.commands, std::move(invoke));
     }
+}
+
+void start_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                       std::function<void(HttpAnswer)> finish) {
+    call_workers().spawn([routes, &shell, call = std::move(call), finish = std::move(finish)]() mutable {
+        serve_bridge_call(routes, shell, std::move(call), std::move(finish));
+    });
 }
 
 }  // namespace parvel

@@ -31,4 +31,8 @@ struct BridgeCall {
 void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
                        std::function<void(HttpAnswer)> finish);
 
+// The same on one of the call workers; returns at once.
+void start_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                       std::function<void(HttpAnswer)> finish);
+
 }  // namespace parvel

@@ -40,7 +40,13 @@ AppState& CommandCall::app_state() const {
     return *state;
 }
 
-Dispatcher::Dispatcher(std::vector<CommandEntry> commands) {
+std::string too_many_tasks(std::string_view command, std::string_view label, std::size_t limit) {
+    return "command " + std::string(command) + " refused: window " + std::string(label) + " already has " +
+           std::to_string(limit) + " tasks in flight";
+}
+
+Dispatcher::Dispatcher(std::vector<CommandEntry> commands, std::size_t tasks_per_window)
+    : tasks_(TaskBound::create(tasks_per_window)) {
     for (auto& entry : commands) commands_.emplace(entry.name, std::move(entry));
 }
 
@@ -49,7 +55,13 @@ bool Dispatcher::invoke_handler(Invoke&& invoke) const {
     if (it == commands_.end()) return false;
     const CommandEntry& entry = it->second;
     if (entry.mode == RunMode::Task) {
-        runtime().spawn([&entry, invoke = std::make_shared<Invoke>(std::move(invoke))] {
+        auto ticket = tasks_->admit(invoke.caller_label);
+        if (!ticket) {
+            invoke.responder.respond(Answer::error(too_many_tasks(invoke.name, invoke.caller_label, tasks_->limit())));
+            return true;
+        }
+        runtime().spawn([&entry, invoke = std::make_shared<Invoke>(std::move(invoke)),
+                         ticket = std::make_shared<TaskBound::Ticket>(std::move(*ticket))] {
             run_command(entry, *invoke);
         });
     } else {

@@ -6,12 +6,20 @@
 
 #include "ipc/invoke.hpp"
 #include "command/command.hpp"
+#include "runtime/task_bound.hpp"
 
 namespace parvel {
 
+// Tasks one window may have in flight: a quarter of the runtime's threads, so a page that starts
+// calls which never end (a probe of a server that does not answer) cannot stall every window.
+inline constexpr std::size_t kTasksPerWindow = 256;
+
+// The refusal of a task over its window's bound.
+std::string too_many_tasks(std::string_view command, std::string_view label, std::size_t limit);
+
 class Dispatcher {
 public:
-    explicit Dispatcher(std::vector<CommandEntry> commands);
+    explicit Dispatcher(std::vector<CommandEntry> commands, std::size_t tasks_per_window = kTasksPerWindow);
 
     // True when the name is an application command; the call is then answered (now or by its
     // task). False for any other name, without answering.
@@ -21,6 +29,7 @@ public:
 
 private:
     std::unordered_map<std::string_view, CommandEntry> commands_;
+    std::shared_ptr<TaskBound> tasks_;
 };
 
 // The shell's side of a call: hands it to the dispatcher and rejects an unknown name with

@@ -58,6 +58,8 @@ struct ProcessSetup {
     Stdio stderr_mode = Stdio::Null;
     OutputCap stdout_cap;
     OutputCap stderr_cap;
+    // The child is killed when this process ends, however it ends (SIGKILL and crashes too).
+    bool ends_with_this_process = false;
 };
 
 // How a child ended.

@@ -1,7 +1,11 @@
 #pragma once
-// One running instance per user: a lock file held for the process's life, and a Unix socket on
-// which the first instance hears from later launches. Both live in the user's runtime folder,
-// never in the data folder; both ends check that the peer runs as the same user.
+// One running instance per data folder: a lock file held for the process's life, and a Unix
+// socket on which the first instance hears from later launches. Both are keyed to the data
+// folder, not to the session, so launches that see different runtime folders still find each
+// other. They lie beside the data folder, never in it (it must stay untouched until the setup
+// hook has migrated an earlier one); a socket path too long for a socket address goes to a
+// private folder under /tmp instead, named after the lock file's device and inode. Both ends check that
+// the peer runs as the same user.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,9 +23,9 @@ struct LaunchRequest {
     std::string cwd;
 };
 
-// $XDG_RUNTIME_DIR when it is an absolute path to a folder of ours; else "/tmp/<prefix>-<uid>",
-// created with mode 0700 and refused unless it is a real folder owned by us with that mode.
-Expected<std::filesystem::path> user_runtime_dir(const std::string& fallback_prefix);
+// "/tmp/<prefix>-<uid>", created with mode 0700 and refused unless it is a real folder owned by
+// us with that mode.
+Expected<std::filesystem::path> private_temp_folder(const std::string& prefix);
 
 // The first instance's side: holds the lock and serves the socket on a thread of its own.
 class InstanceServer {
@@ -32,21 +36,21 @@ public:
 
 // What claiming the instance gave.
 struct InstanceClaim {
-    // Set for the first instance: keep it for the process's life.
+    // Set for the first instance: keep it until the process has done everything at its end.
     std::unique_ptr<InstanceServer> server;
     // True when another instance holds the lock (hand the launch over, then end).
     bool other_running = false;
 };
 
-// Takes the lock `<dir>/<name>.lock` and serves `<dir>/<name>.sock`, or reports that another
-// instance holds it. `handler` runs on the server's thread for each later launch.
-Expected<InstanceClaim> claim_instance(const std::filesystem::path& dir, const std::string& name,
-                                       InstanceServer::Handler handler);
+// Takes the lock `<data folder>.lock` (its parent made when missing) and serves the socket, or
+// reports that another instance holds it. `handler` runs on the server's thread for each later
+// launch.
+Expected<InstanceClaim> claim_instance(const std::filesystem::path& data_folder, InstanceServer::Handler handler);
 
-// Hands a launch to the running instance and waits for its receipt. Retries for up to
-// `patience` while that instance is still setting up its socket.
-Expected<std::monostate> hand_over_launch(const std::filesystem::path& dir, const std::string& name,
-                                          const LaunchRequest& request, std::chrono::milliseconds patience);
+// Hands a launch to the instance running on `data_folder` and waits for its receipt. Retries
+// for up to `patience` while that instance is still setting up its socket.
+Expected<std::monostate> hand_over_launch(const std::filesystem::path& data_folder, const LaunchRequest& request,
+                                          std::chrono::milliseconds patience);
 
 // The launch as this process sees it: its arguments (without the program) and folder.
 LaunchRequest current_launch();

@@ -71,8 +71,13 @@ size_t ElasticPool::idle_count() const {
     return idle_;
 }
 
+// Never destroyed: detached workers may still be finishing while the process exits.
 ElasticPool& runtime() {
-    // Never destroyed: detached workers may still be finishing while the process exits.
+    static auto* pool = new ElasticPool();
+    return *pool;
+}
+
+ElasticPool& call_workers() {
     static auto* pool = new ElasticPool();
     return *pool;
 }

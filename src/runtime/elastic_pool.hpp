@@ -40,4 +40,8 @@ private:
 // The process-wide runtime, created on first use.
 ElasticPool& runtime();
 
+// The workers that decode the pages' calls and hand them over, apart from the runtime: a call
+// that answers at once never waits for a thread behind tasks.
+ElasticPool& call_workers();
+
 }  // namespace parvel

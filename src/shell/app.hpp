@@ -46,7 +46,8 @@ public:
     // Builds the configured windows.
     virtual Status create_configured_windows() = 0;
     // Runs the setup hook, then the event loop until it ends; then the plug-ins' exit hooks and
-    // the exit event. Returns the process's exit code.
+    // the exit event. Returns the process's exit code. The plug-ins are destroyed with the app
+    // (before the rest of the shell).
     virtual int run(const RunEventHandler& on_run_event) = 0;
 };
 

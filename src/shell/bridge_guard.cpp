@@ -16,6 +16,8 @@ bool is_app_address(std::string_view address) {
 }
 
 std::optional<std::string> refusal_of(const CallSource& source, std::string_view invoke_key) {
+    // The scheme handler sees every host and port of app://; only our own origin is the bridge.
+    if (!is_app_address(source.request_uri)) return "not addressed to app://localhost";
     if (!source.view_label) return "not a view of this application";
     if (source.method != "POST") return "calls are POST requests";
     if (!source.key || !same_key(*source.key, invoke_key)) return "missing or wrong key";

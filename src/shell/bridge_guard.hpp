@@ -12,6 +12,7 @@ inline constexpr std::string_view kAppOrigin = "app://localhost";
 
 // What the shell knows about one bridge request.
 struct CallSource {
+    std::string_view request_uri;           // the address the call was sent to
     std::optional<std::string> view_label;  // none: not a view of ours
     std::string_view view_uri;              // what the view shows
     std::string_view method;

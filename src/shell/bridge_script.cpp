@@ -14,18 +14,40 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const handlers = new Map();
   const counts = new Map();
   const post = window.fetch.bind(window);
+  const encode = encodeURIComponent;
+  const toJson = JSON.stringify;
+  const apply = Reflect.apply;
+  const isView = ArrayBuffer.isView;
+  const bufferLength = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "byteLength").get;
+  const Refusal = TypeError;
+  const isBytes = (body) => {
+    if (isView(body)) return true;
+    try {
+      apply(bufferLength, body, []);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  // The key never leaves this closure, so every request that carries it is built here: text or
+  // bytes in one piece (WebKit ends the process reading a Blob or form body), from objects without
+  // a prototype, so no getter a page puts on Object.prototype sees the headers.
+  const send = (command, contentType, body) => {
+    if (typeof command !== "string" || typeof contentType !== "string" ||
+        !(typeof body === "string" || isBytes(body))) {
+      return Promise.reject(new Refusal("a bridge call takes a command, a content type and a text or byte body"));
+    }
+    const headers = { __proto__: null, "Content-Type": contentType, "X-Parvel-Key": key };
+    return post("app://localhost/__ipc/" + encode(command), { __proto__: null, method: "POST", headers, body });
+  };
   let nextId = 1;
   // The shell learns which events the page listens to (a page that listens to its window's
   // close requests closes the window itself).
   const tell = (command, event) =>
-    post("app://localhost/__ipc/" + encodeURIComponent("plugin:event|" + command), {
-      method: "POST",
-      headers: { "Content-Type": "application/json", "X-Parvel-Key": key },
-      body: JSON.stringify({ event }),
-    }).catch(() => {});
+    send("plugin:event|" + command, "application/json", toJson({ event })).catch(() => {});
   const bridge = Object.freeze({
     label,
-    key,
+    send,
     _emit(event, payload) {
       for (const entry of Array.from(handlers.values())) {
         if (entry.event !== event) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The script the shell injects at document start into the top frame of each of its views:
-// the frozen `window.__PARVEL__` with the view's label, the invoke key and the event hub.
+// the frozen `window.__PARVEL__` with the view's label, `send` (the only sender of calls: it
+// holds the invoke key, which no page script can read) and the event hub.
 #include <string>
 #include <string_view>
 

@@ -35,7 +35,7 @@ async function fetchAsset(driver, url, range) {
 }
 
 appTest(
-  "the asset protocol serves stored files by range and nothing outside the data folder",
+  "the asset protocol serves stored files by range and nothing outside the workflows' folders",
   async ({ driver, dirs }) => {
     const clip = path.join(dirs.dataFolder, "canvases", "wf-1", "videos", "clip.mp4");
     const size = fs.statSync(clip).size;
@@ -55,7 +55,7 @@ appTest(
       path.join(dirs.data, "com.norvane.parvel2-other", "clip.mp4"),
     ];
     for (const file of refused) assert.equal((await fetchAsset(driver, address(file))).status, 403, file);
-    for (const file of [path.join(dirs.dataFolder, "missing.mp4"), path.join(dirs.dataFolder, "nofolder", "a.mp4")]) {
+    for (const file of [path.join(dirs.dataFolder, "canvases", "missing.mp4"), path.join(dirs.dataFolder, "canvases", "nofolder", "a.mp4")]) {
       assert.equal((await fetchAsset(driver, address(file))).status, 404, file);
     }
   },

@@ -28,18 +28,13 @@ appTest("a byte argument travels as raw bytes to a real command", async ({ drive
       args: { workflowId: "wf-42", ext: "png", name: "pixels.png" }, binary: [["bytes", bytes.length]] }));
     const length = new Uint8Array(4);
     new DataView(length.buffer).setUint32(0, head.byteLength, true);
-    fetch("app://localhost/__ipc/save_image_bytes", {
-      method: "POST",
-      headers: { "Content-Type": "application/x-parvel-args", "X-Parvel-Key": window.__PARVEL__.key },
-      // One buffer: WebKitGTK 2.50 crashes reading a Blob request body.
-      body: (() => {
-        const all = new Uint8Array(4 + head.length + bytes.length);
-        all.set(length, 0);
-        all.set(head, 4);
-        all.set(bytes, 4 + head.length);
-        return all;
-      })(),
-    }).then(async (r) => done({ status: r.status, text: await r.text() }), (e) => done({ status: 0, text: String(e) }));`);
+    window.__PARVEL__.send("save_image_bytes", "application/x-parvel-args", (() => {
+      const all = new Uint8Array(4 + head.length + bytes.length);
+      all.set(length, 0);
+      all.set(head, 4);
+      all.set(bytes, 4 + head.length);
+      return all;
+    })()).then(async (r) => done({ status: r.status, text: await r.text() }), (e) => done({ status: 0, text: String(e) }));`);
   assert.equal(saved.status, 200, saved.text);
   const media = JSON.parse(saved.text);
   assert.equal(media.size, 300000);
@@ -52,7 +47,7 @@ appTest("calls without the key, from a frame or after leaving the app are refuse
   const noKey = await call(driver, "greet", { name: "x" }, { key: false });
   assert.equal(noKey.status, 403);
 
-  // A frame of the same origin can read the key, yet its calls are refused.
+  // A frame's own calls are refused, whatever it sends.
   const fromFrame = await driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     window.addEventListener("message", (e) => done(e.data), { once: true });

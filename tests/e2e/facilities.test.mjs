@@ -2,25 +2,18 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { BUILD_DIR, appTest, call, eventually } from "./support/app.mjs";
+import { BUILD_DIR, appTest, call, clickNewLink, eventually, launchRecorder } from "./support/app.mjs";
 
 // The stand-in default-program launcher records its calls; scripted dialogs answer in order.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-facilities-"));
-const opened = path.join(scratch, "xdg-open.jsonl");
 const dialogScript = path.join(scratch, "dialogs.jsonl");
-const env = {
-  PATH: `${path.join(BUILD_DIR, "fakes", "xdg-open")}:${process.env.PATH}`,
-  FAKE_XDG_OPEN_RECORD: opened,
-  PARVEL_TEST_DIALOG_SCRIPT: dialogScript,
-};
-
-const launches = () =>
-  fs.existsSync(opened) ? fs.readFileSync(opened, "utf8").trim().split("\n").filter(Boolean).map((l) => JSON.parse(l).args) : [];
+const { env: launcherEnv, launches, forget: forgetLaunches } = launchRecorder(scratch);
+const env = { ...launcherEnv, PARVEL_TEST_DIALOG_SCRIPT: dialogScript };
 
 appTest(
   "the opener hands web addresses and paths to the default program, and nothing else",
   async ({ driver, dirs }) => {
-    fs.rmSync(opened, { force: true });
+    forgetLaunches();
     assert.equal((await call(driver, "plugin:opener|open_url", { url: "https://example.com/a?b=1" })).text, "null");
     const file = await call(driver, "plugin:opener|open_url", { url: "file:///etc/passwd" });
     assert.equal(file.status, 400);
@@ -29,15 +22,15 @@ appTest(
     await eventually(() => launches().length === 2, "two launches");
     assert.deepEqual(launches().sort(), [["https://example.com/a?b=1"], [dirs.dataFolder]].sort());
 
-    // A link meant for a new window, and a link followed in place: both leave the view alone.
+    // A link meant for a new window, and a link the user follows in place: both leave the view alone.
     await driver.executeScript(`
       const link = document.createElement("a");
       link.href = "https://example.com/new";
       link.target = "_blank";
       link.textContent = "new";
       document.body.appendChild(link);
-      link.click();
-      location.href = "http://example.com/in-place";`);
+      link.click();`);
+    await clickNewLink(driver, "http://example.com/in-place");
     await eventually(() => launches().length === 4, "the links to reach the default program");
     assert.deepEqual(launches().slice(2).sort(), [["http://example.com/in-place"], ["https://example.com/new"]]);
     assert.match(await driver.executeScript("return location.href"), /^app:\/\/localhost\//);

@@ -131,11 +131,7 @@ appTest("the player covers the monitor, reads its session and reports back when 
   // The player closes itself; the window goes while the call's answer is on its way, so the
   // test does not wait for it there.
   await driver.executeScript(`
-    fetch("app://localhost/__ipc/close_fullscreen_video", {
-      method: "POST",
-      headers: { "Content-Type": "application/json", "X-Parvel-Key": window.__PARVEL__.key },
-      body: JSON.stringify({ currentTime: 40, playing: false }),
-    });`);
+    window.__PARVEL__.send("close_fullscreen_video", "application/json", JSON.stringify({ currentTime: 40, playing: false }));`);
   await switchToLabel(driver, "main");
   await eventually(() => driver.executeScript("return window.__exits.length"), "the exit event");
   assert.deepEqual(await driver.executeScript("return window.__exits"), [{ current_time: 40, playing: false }]);
@@ -154,8 +150,7 @@ appTest("a reopening right after a close keeps the player, after a command or Al
   // Closed by a command and opened again at once.
   const answers = await driver.executeAsyncScript(`
     const [url, done] = arguments;
-    const headers = { "Content-Type": "application/json", "X-Parvel-Key": window.__PARVEL__.key };
-    const post = (command, args) => fetch("app://localhost/__ipc/" + command, { method: "POST", headers, body: JSON.stringify(args) })
+    const post = (command, args) => window.__PARVEL__.send(command, "application/json", JSON.stringify(args))
       .then((r) => r.json());
     post("close_fullscreen_window", {})
       .then((closed) => post("open_fullscreen_window", { url, startTime: 1, autoplay: true, ownerLabel: "main" })

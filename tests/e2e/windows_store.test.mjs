@@ -1,14 +1,10 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { appTest, call, eventually } from "./support/app.mjs";
-import { switchToLabel } from "./support/windows.mjs";
+import { appTest, eventually } from "./support/app.mjs";
+import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
-
-/** The automation global appears at the end of the page's start-up. */
-const pageStarted = (driver) =>
-  eventually(() => driver.executeScript("return !!window.__PARVEL_AUTOMATION__"), "the page's start-up");
 
 const showMinimap = (driver) =>
   driver.executeScript("return window.__PARVEL_AUTOMATION__.getSettings().canvas.showMinimap");
@@ -24,15 +20,9 @@ const storedSettings = (dirs) => {
 appTest(
   "a value set in the main window's page is visible in a second window through the change event, and is in parvel2-store.json after the write delay",
   async ({ driver, dirs }) => {
-    await pageStarted(driver);
-    const opened = await call(driver, "open_workflow_window", { workflowId: WF });
-    assert.equal(opened.status, 200, opened.text);
-
     // The workflow window's page reads the settings before the change: only the change event can
     // bring the new value to it.
-    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the workflow window");
-    await switchToLabel(driver, `wf-${WF}`);
-    await pageStarted(driver);
+    await openWorkflowWindowPage(driver, WF);
     assert.equal(await showMinimap(driver), false);
 
     await switchToLabel(driver, "main");

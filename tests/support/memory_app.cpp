@@ -3,7 +3,7 @@
 namespace parvel::test {
 
 MemoryApp::MemoryApp(AppParts parts, AppContext context, std::shared_ptr<MemoryShell> shell)
-    : parts_(std::move(parts)), context_(std::move(context)), shell_(std::move(shell)) {}
+    : shell_(std::move(shell)), parts_(std::move(parts)), context_(std::move(context)) {}
 
 Status MemoryApp::create_configured_windows() {
     for (const auto& setup : context_.config.windows) {

@@ -20,9 +20,10 @@ public:
     const AppContext& context() const { return context_; }
 
 private:
+    // The shell outlives the plug-ins, whose threads may still reach it while they end.
+    std::shared_ptr<MemoryShell> shell_;
     AppParts parts_;
     AppContext context_;
-    std::shared_ptr<MemoryShell> shell_;
 };
 
 }  // namespace parvel::test

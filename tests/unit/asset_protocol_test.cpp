@@ -122,7 +122,13 @@ struct AssetFixture {
         test::write_file(root / "com.norvane.parvel2-other/clip.mp4", "sibling");
         fs::create_symlink(root / "outside.txt", data / "escape.mp4");
         fs::create_symlink(root.path(), data / "up");
-        fs::create_symlink(data / "canvases/wf-1/videos", data / "shortcut");
+        fs::create_symlink(data / "canvases/wf-1/videos", data / "canvases/shortcut");
+        // Beside the workflows: the stores and the agent's folder hold tokens and API keys.
+        for (const char* secret : {"parvel2-store.json", "parvel2-workflows.json", "parvel2-store.json.tmp-1",
+                                   "agent/current.json", "agent/home/.env"}) {
+            test::write_file(data / secret, "secret");
+        }
+        fs::create_symlink(data / "parvel2-store.json", data / "canvases/wf-1/store.json");
     }
     AssetReply get(const std::string& address, std::optional<std::string_view> range = std::nullopt,
                    std::string_view method = "GET") {
@@ -138,7 +144,7 @@ TEST(AssetRequest, StatusByWhatThePathReaches) {
         int status;
     } cases[] = {
         {address_of(clip), 200},
-        {address_of(f.data / "shortcut/clip.mp4"), 200},  // a link that stays inside
+        {address_of(f.data / "canvases/shortcut/clip.mp4"), 200},  // a link that stays inside
         {address_of(f.data / "canvases/wf-1/images/empty.png"), 200},
         {address_of(f.root / "outside.txt"), 403},
         {address_of(f.data / "canvases/../../outside.txt"), 403},
@@ -146,6 +152,14 @@ TEST(AssetRequest, StatusByWhatThePathReaches) {
         {address_of(f.data / "up/outside.txt"), 403},
         {address_of(f.root / "com.norvane.parvel2-other/clip.mp4"), 403},
         {address_of("/etc/passwd"), 403},
+        {address_of(f.data / "parvel2-store.json"), 403},
+        {address_of(f.data / "parvel2-workflows.json"), 403},
+        {address_of(f.data / "parvel2-store.json.tmp-1"), 403},
+        {address_of(f.data / "agent/current.json"), 403},
+        {address_of(f.data / "agent/home/.env"), 403},
+        {address_of(f.data / "canvases/../parvel2-store.json"), 403},
+        {address_of(f.data / "canvases/wf-1/store.json"), 403},  // a link out of the workflows
+        {address_of(f.data / "canvases/wf-1/../../agent/current.json"), 403},
         {"asset://localhost/relative.mp4", 403},
         {address_of(f.data / "canvases/wf-1/videos/missing.mp4"), 404},
         {address_of(f.data / "canvases/wf-9/videos/clip.mp4"), 404},

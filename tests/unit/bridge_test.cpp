@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <latch>
+#include <thread>
 
 #include "config/grants.hpp"
 #include "command/bridge_calls.hpp"
+#include "runtime/elastic_pool.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/invoke_key.hpp"
@@ -141,8 +146,9 @@ TEST(BridgeGuard, WhoMayCall) {
         bool allowed;
     };
     auto src = [&](std::optional<std::string> label, std::string_view uri, std::string_view method,
-                   std::optional<std::string_view> k, std::optional<std::string_view> referer) {
-        return CallSource{std::move(label), uri, method, k, referer};
+                   std::optional<std::string_view> k, std::optional<std::string_view> referer,
+                   std::string_view request = "app://localhost/__ipc/greet") {
+        return CallSource{request, std::move(label), uri, method, k, referer};
     };
     const Case cases[] = {
         {"top frame with key", src("main", page, "POST", key, page), true},
@@ -158,6 +164,11 @@ TEST(BridgeGuard, WhoMayCall) {
         {"subframe", src("main", page, "POST", key, "app://localhost/index.html?sub"), false},
         {"srcdoc frame", src("main", page, "POST", key, "about:srcdoc"), false},
         {"no referer", src("main", page, "POST", key, std::nullopt), false},
+        {"other host", src("main", page, "POST", key, page, "app://other-host/__ipc/greet"), false},
+        {"port", src("main", page, "POST", key, page, "app://localhost:8080/__ipc/greet"), false},
+        {"user info", src("main", page, "POST", key, page, "app://localhost@other/__ipc/greet"), false},
+        {"look-alike host", src("main", page, "POST", key, page, "app://localhost.evil/__ipc/greet"), false},
+        {"host in capitals", src("main", page, "POST", key, page, "app://LOCALHOST/__ipc/greet"), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(!refusal_of(c.source, key).has_value(), c.allowed) << c.name;
@@ -193,11 +204,12 @@ struct BridgeFixture {
     PluginRegistry plugins;
     BridgeFixture() { plugins.add(std::make_unique<EchoLabelPlugin>()); }
 
+    BridgeRoutes routes() const { return {&commands, &plugins, &config::app_grants()}; }
+
     HttpAnswer call(std::string command, std::string label, std::string type, Bytes body) {
         std::promise<HttpAnswer> done;
         auto answer = done.get_future();
-        serve_bridge_call({&commands, &plugins, &config::app_grants()}, shell.shell,
-                          {std::move(command), std::move(label), std::move(type), std::move(body)},
+        serve_bridge_call(routes(), shell.shell, {std::move(command), std::move(label), std::move(type), std::move(body)},
                           [&](HttpAnswer a) { done.set_value(std::move(a)); });
         return answer.get();
     }
@@ -212,6 +224,38 @@ TEST(BridgeCalls, BinaryArgumentAndAnswerRoundTrip) {
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.content_type, "application/octet-stream");
     EXPECT_EQ(a.body, payload);
+}
+
+TEST(BridgeCalls, QuickCallsNeverWaitBehindTasks) {
+    using namespace std::chrono_literals;
+    BridgeFixture f;
+    // Every thread of the task runtime held by work that hangs, as by probes of a server that
+    // never answers; the work outlives the test, so what it waits on is shared.
+    struct Hang {
+        std::latch release{1};
+        std::atomic<int> running = 0;
+    };
+    auto hang = std::make_shared<Hang>();
+    constexpr int kRuntimeThreads = 1024;
+    for (int i = 0; i <= kRuntimeThreads; ++i) {
+        runtime().spawn([hang] {
+            ++hang->running;
+            hang->release.wait();
+        });
+    }
+    const auto full_by = std::chrono::steady_clock::now() + 20s;
+    while (hang->running < kRuntimeThreads && std::chrono::steady_clock::now() < full_by) {
+        std::this_thread::sleep_for(1ms);
+    }
+    std::promise<HttpAnswer> done;
+    auto answer = done.get_future();
+    start_bridge_call(f.routes(), f.shell.shell, {"greet", "main", "application/json", bytes_of(R"({"name":"Ann"})")},
+                      [&](HttpAnswer a) { done.set_value(std::move(a)); });
+    const bool answered = answer.wait_for(2s) == std::future_status::ready;
+    hang->release.count_down();
+    answer.wait();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(text_of(answer.get().body), R"("hi Ann")");
 }
 
 TEST(BridgeCalls, Routing) {

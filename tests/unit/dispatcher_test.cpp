@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <latch>
+#include <thread>
 
 #include "app/command_table.hpp"
 #include "support/test_env.hpp"
@@ -79,6 +81,42 @@ TEST(Dispatcher, SlowJobDelaysNeitherAtOnceCommandsNorOtherTasks) {
     for (auto& s : slow) EXPECT_EQ(s.wait_for(0s), std::future_status::timeout);
     release.count_down();
     for (auto& s : slow) EXPECT_EQ(s.get().text, "\"slow done\"");
+}
+
+TEST(Dispatcher, TasksInFlightAreBoundedPerWindow) {
+    test::ShellFixture f;
+    std::latch release(1);
+    std::atomic<int> started = 0;
+    Dispatcher d({{"hang", RunMode::Task, [&](CommandCall&) -> Reply {
+                       ++started;
+                       release.wait();
+                       return Json("done");
+                   }},
+                  {"at_once", RunMode::AtOnce, [](CommandCall&) -> Reply { return Json("now"); }}},
+                 3);
+    auto hang = [&](std::string label) {
+        return std::async(std::launch::async, [&d, &f, label] {
+            return invoke_and_wait(d, f.shell, "hang", Args::from_json("{}"), label);
+        });
+    };
+    std::vector<std::future<Answer>> hung;
+    for (int i = 0; i < 3; ++i) hung.push_back(hang("main"));
+    while (started < 3) std::this_thread::sleep_for(1ms);
+    // The fourth of the window is refused at once; other windows and at-once commands go on.
+    EXPECT_EQ(invoke_and_wait(d, f.shell, "hang", Args::from_json("{}"), "main").text,
+              "command hang refused: window main already has 3 tasks in flight");
+    EXPECT_EQ(invoke_and_wait(d, f.shell, "at_once", Args::from_json("{}"), "main").text, "\"now\"");
+    hung.push_back(hang("wf-a"));
+    while (started < 4) std::this_thread::sleep_for(1ms);
+    release.count_down();
+    for (auto& h : hung) EXPECT_EQ(h.get().text, "\"done\"");
+    // Finished tasks give their places back (a worker lets go of its task just after the answer).
+    Answer again;
+    for (int i = 0; i < 200 && again.text != "\"done\""; ++i) {
+        if (i > 0) std::this_thread::sleep_for(5ms);
+        again = invoke_and_wait(d, f.shell, "hang", Args::from_json("{}"), "main");
+    }
+    EXPECT_EQ(again.text, "\"done\"");
 }
 
 TEST(Responder, AnswersOnceAndNeverLeavesACallHanging) {

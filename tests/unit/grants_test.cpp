@@ -19,6 +19,8 @@ TEST(Grants, LabelTimesOperation) {
         {"main", "window|start_dragging", true},
         {"main", "window|destroy", true},
         {"main", "store|set", true},
+        {"main", "store|get_with_revision", true},
+        {"wf-wf-1", "store|set_if_revision", true},
         {"main", "updater|download_and_install", true},
         {"main", "process|restart", true},
         {"main", "event|listen", true},
@@ -44,6 +46,7 @@ TEST(Grants, LabelTimesOperation) {
         {"login-window", "window|set_focus", true},
         {"login-window", "store|load", true},
         {"login-window", "store|reload", true},
+        {"login-window", "store|set_if_revision", true},
         {"login-window", "window|minimize", false},
         {"login-window", "event|listen", false},
         {"login-window", "event|emit", false},
@@ -60,6 +63,7 @@ TEST(Grants, LabelTimesOperation) {
         {"fullscreen-window", "window|inner_size", false},
         {"fullscreen-window", "window|close", false},
         {"fullscreen-window", "store|get", false},
+        {"fullscreen-window", "store|set_if_revision", false},
         {"fullscreen-window", "process|exit", false},
         // Unknown windows get nothing.
         {"", "event|listen", false},
@@ -75,9 +79,9 @@ TEST(Grants, LabelTimesOperation) {
 TEST(Grants, SetSizes) {
     // The application pages' set, with the confirmation box as an operation of its own and the
     // release of an update handle beside that of a store handle.
-    EXPECT_EQ(app_grants().operations_for("main").size(), 127u);
-    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 127u);
-    EXPECT_EQ(app_grants().operations_for("login-window").size(), 17u);
+    EXPECT_EQ(app_grants().operations_for("main").size(), 129u);
+    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 129u);
+    EXPECT_EQ(app_grants().operations_for("login-window").size(), 19u);
     EXPECT_EQ(app_grants().operations_for("fullscreen-window").size(), 5u);
 }
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -271,6 +273,56 @@ TEST(Process, KillReachesAChildAnotherThreadWaitsFor) {
     waiter.join();
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->signal, SIGKILL);
+}
+
+TEST(Process, ChildEndingWithThisProcessOutlivesTheThreadThatStartedIt) {
+    // The kernel ties the parent-death signal to the starting thread; a worker thread that ends
+    // must not take the child with it.
+    ProcessSetup setup = shell("exec sleep 1000");
+    setup.ends_with_this_process = true;
+    std::optional<Process> child;
+    std::thread([&] { child.emplace(start(setup)); }).join();
+    ASSERT_TRUE(child);
+    std::this_thread::sleep_for(100ms);
+    auto now = child->try_wait();
+    ASSERT_TRUE(now.has_value());
+    EXPECT_FALSE(now->has_value()) << "the child ended with its starting thread";
+    child->kill();
+    (void)child->wait();
+}
+
+TEST(Process, ChildEndsWithAKilledParentOnlyWhenAsked) {
+    // This test process adopts the orphans, so it can see how each ended.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Case {
+        bool ends_with_this_process;
+        int signal;  // how the orphan ended
+    };
+    for (const Case c : {Case{true, SIGKILL}, Case{false, 0}}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t parent = ::fork();
+        ASSERT_GE(parent, 0);
+        if (parent == 0) {
+            ProcessSetup setup = shell("exec sleep 1");
+            setup.ends_with_this_process = c.ends_with_this_process;
+            auto child = Process::start(setup);
+            const pid_t pid = child ? child->pid() : -1;
+            (void)!::write(fds[1], &pid, sizeof pid);
+            while (true) ::pause();
+        }
+        pid_t orphan = -1;
+        ASSERT_EQ(::read(fds[0], &orphan, sizeof orphan), static_cast<ssize_t>(sizeof orphan));
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ASSERT_GT(orphan, 0);
+        ::kill(parent, SIGKILL);
+        ASSERT_EQ(::waitpid(parent, nullptr, 0), parent);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(orphan, &raw, 0), orphan);
+        EXPECT_EQ(WIFSIGNALED(raw) ? WTERMSIG(raw) : 0, c.signal) << c.ends_with_this_process;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 const config::EmbeddedAssetTable kNoAssets(config::AssetTableData{});
 
-// run() on the in-memory shell, with its own data and runtime folders.
+// run() on the in-memory shell, with its own data folder.
 struct RunFixture {
     test::TempDir dir;
-    test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
+    fs::path data_folder = dir / "data" / "com.norvane.parvel2";
     std::shared_ptr<MemoryShell> shell = std::make_shared<MemoryShell>();
     std::size_t stack_size = 0;
     // What the shell was built with (the app itself ends with run()).
@@ -27,7 +27,7 @@ struct RunFixture {
     RunDeps deps;
 
     RunFixture() {
-        shell->set_app_data_dir(dir / "data" / "com.norvane.parvel2");
+        shell->set_app_data_dir(data_folder);
         shell->set_state_registered(false);
         deps.spawn_config_thread = [this](std::size_t stack, std::function<void()> body) {
             stack_size = stack;
@@ -66,9 +66,50 @@ TEST(Run, StartsHiddenFramelessMainAndShowsItFromTheSetupHook) {
     EXPECT_TRUE(state.visible);
     EXPECT_EQ(state.background_color, (Rgba{245, 245, 245, 255}));
     EXPECT_NE(f.shell->app_state(), nullptr);
-    // The lock and socket live in the runtime folder, never in the data folder.
-    EXPECT_TRUE(fs::exists(f.dir / "com.norvane.parvel2.lock"));
-    EXPECT_FALSE(fs::exists(f.dir / "data/com.norvane.parvel2/com.norvane.parvel2.lock"));
+    // The lock lies beside the data folder, never in it.
+    EXPECT_TRUE(fs::exists(f.dir / "data/com.norvane.parvel2.lock"));
+    EXPECT_FALSE(fs::exists(f.data_folder / "com.norvane.parvel2.lock"));
+}
+
+// The in-memory application, noting at the exit event whether the instance is still taken.
+class ExitWatchingApp : public test::MemoryApp {
+public:
+    ExitWatchingApp(AppParts parts, AppContext context, std::shared_ptr<MemoryShell> shell, fs::path data_folder,
+                    std::optional<bool>& taken_at_exit)
+        : MemoryApp(std::move(parts), std::move(context), std::move(shell)),
+          data_folder_(std::move(data_folder)),
+          taken_at_exit_(taken_at_exit) {}
+
+    int run(const RunEventHandler& on_run_event) override {
+        return MemoryApp::run([this, &on_run_event](ShellApi& shell, RunEvent event) {
+            if (event == RunEvent::Exit) taken_at_exit_ = instance_taken(data_folder_);
+            on_run_event(shell, event);
+        });
+    }
+
+    static bool instance_taken(const fs::path& data_folder) {
+        auto claim = platform::claim_instance(data_folder, [](const platform::LaunchRequest&) {});
+        return claim && claim->other_running;
+    }
+
+private:
+    fs::path data_folder_;
+    std::optional<bool>& taken_at_exit_;
+};
+
+TEST(Run, InstanceStaysTakenUntilTheExitIsDone) {
+    RunFixture f;
+    std::optional<bool> taken_at_exit;
+    f.deps.build_app = [&](AppParts parts, AppContext context) -> Expected<std::unique_ptr<App>> {
+        return std::unique_ptr<App>(std::make_unique<ExitWatchingApp>(std::move(parts), std::move(context), f.shell,
+                                                                      f.data_folder, taken_at_exit));
+    };
+    std::string err;
+    EXPECT_EQ(f.run_capturing(err), 0);
+    // Stores are written by the plug-ins' exit hooks and the agent stopped at the exit event:
+    // a new instance must not start before.
+    EXPECT_EQ(taken_at_exit, true);
+    EXPECT_FALSE(ExitWatchingApp::instance_taken(f.data_folder));
 }
 
 TEST(Run, FatalStartsEndWith101) {
@@ -108,8 +149,8 @@ TEST(Run, FatalStartsEndWith101) {
 TEST(Run, SecondLaunchHandsOverAndEndsWithZero) {
     RunFixture f;
     std::promise<platform::LaunchRequest> handed;
-    auto first = platform::claim_instance(f.dir.path(), "com.norvane.parvel2",
-                                          [&](const platform::LaunchRequest& r) { handed.set_value(r); });
+    auto first =
+        platform::claim_instance(f.data_folder, [&](const platform::LaunchRequest& r) { handed.set_value(r); });
     ASSERT_TRUE(first);
     ASSERT_TRUE(first->server);
     std::string err;
@@ -121,14 +162,30 @@ TEST(Run, SecondLaunchHandsOverAndEndsWithZero) {
 }
 
 TEST(Run, SecondInstanceFocusesMainOnly) {
-    MemoryShell shell;
-    on_second_instance(shell, {"--x"}, "/");  // no window: nothing happens
-    ASSERT_TRUE(shell.create_window(WindowBuilder("main", "index.html").setup()));
-    ASSERT_TRUE(shell.create_window(WindowBuilder("wf-wf-1", "index.html?wf=wf-1").setup()));
-    on_second_instance(shell, {"--x"}, "/");
-    EXPECT_EQ(shell.memory_window("main")->state().focus_requests, 1);
-    EXPECT_EQ(shell.memory_window("wf-wf-1")->state().focus_requests, 0);
-    EXPECT_TRUE(shell.memory_window("main")->state().visible);
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> prepare;
+        bool visible;
+        bool minimized;
+    };
+    const Case cases[] = {
+        {"shown", [](Window&) {}, true, false},
+        {"hidden", [](Window& w) { (void)w.hide(); }, false, false},
+        {"minimised", [](Window& w) { (void)w.minimize(); }, true, true},
+    };
+    for (const auto& c : cases) {
+        MemoryShell shell;
+        on_second_instance(shell, {"--x"}, "/");  // no window: nothing happens
+        ASSERT_TRUE(shell.create_window(WindowBuilder("main", "index.html").setup()));
+        ASSERT_TRUE(shell.create_window(WindowBuilder("wf-wf-1", "index.html?wf=wf-1").setup()));
+        c.prepare(*shell.get_window("main"));
+        on_second_instance(shell, {"--x"}, "/");
+        const auto main = shell.memory_window("main")->state();
+        EXPECT_EQ(main.focus_requests, 1) << c.name;
+        EXPECT_EQ(main.visible, c.visible) << c.name;
+        EXPECT_EQ(main.minimized, c.minimized) << c.name;
+        EXPECT_EQ(shell.memory_window("wf-wf-1")->state().focus_requests, 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -458,6 +458,113 @@ TEST_F(StoreCommandsTest, AnswersAsThePageExpects) {
     EXPECT_EQ(test::error_of([&] { call_rid("length", rid); }), "未知的存储句柄: " + std::to_string(rid));
 }
 
+// Every change of a key through any window counts one up; what changes nothing counts nothing.
+TEST_F(StoreCommandsTest, RevisionsCountEveryChangeOfAKey) {
+    test::write_file(data_ / "s.json", R"({"kept": 1, "index": []})");
+    const auto main_rid = call("load", R"({"path": "s.json", "autoSave": false})").get<std::uint64_t>();
+    const auto wf_rid =
+        call("load", R"({"path": "s.json", "autoSave": false})", "wf-wf-1").get<std::uint64_t>();
+    auto revision = [&](const char* key) {
+        return call_rid("get_with_revision", main_rid, {{"key", key}})["revision"].get<int>();
+    };
+    auto in_wf = [&](std::string_view name, Json args) {
+        args["rid"] = wf_rid;
+        call(name, args.dump(), "wf-wf-1");
+    };
+
+    EXPECT_EQ(call_rid("get_with_revision", main_rid, {{"key", "kept"}}),
+              Json({{"value", 1}, {"exists", true}, {"revision", 0}}));
+    EXPECT_EQ(call_rid("get_with_revision", main_rid, {{"key", "never-set"}}),
+              Json({{"value", nullptr}, {"exists", false}, {"revision", 0}}));
+
+    struct Step {
+        std::function<void()> change;
+        std::map<std::string, int> revisions;
+    };
+    const Step steps[] = {
+        {[&] { in_wf("set", {{"key", "index"}, {"value", Json::array()}}); },  // an equal value too
+         {{"index", 1}, {"kept", 0}}},
+        {[&] { call_rid("delete", main_rid, {{"key", "index"}}); }, {{"index", 2}}},
+        {[&] { in_wf("delete", {{"key", "index"}}); }, {{"index", 2}}},  // nothing to delete
+        {[&] { call_rid("set", main_rid, {{"key", "index"}, {"value", 5}}); }, {{"index", 3}}},
+        {[&] { in_wf("clear", Json::object()); }, {{"index", 4}, {"kept", 1}}},
+        {[&] { in_wf("clear", Json::object()); }, {{"index", 4}, {"kept", 1}}},  // already empty
+        {[&] { call_rid("set", main_rid, {{"key", "index"}, {"value", 6}}); }, {{"index", 5}}},
+        {[&] { in_wf("reset", Json::object()); }, {{"index", 6}, {"kept", 1}}},
+        // The file holds {"kept": 1, "index": []}: both keys come back.
+        {[&] { call_rid("reload", main_rid); }, {{"index", 7}, {"kept", 2}}},
+        {[&] { in_wf("reload", Json::object()); }, {{"index", 7}, {"kept", 2}}},  // same content
+        {[&] {
+             in_wf("set_if_revision", {{"key", "kept"}, {"value", 2}, {"expectedRevision", 2}});
+         },
+         {{"kept", 3}, {"index", 7}}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].change();
+        for (const auto& [key, expected] : steps[i].revisions) {
+            EXPECT_EQ(revision(key.c_str()), expected) << "step " << i << ", key " << key;
+        }
+    }
+    // The file keeps its plain form.
+    call_rid("save", main_rid);
+    EXPECT_EQ(file_json("s.json"), Json({{"kept", 2}, {"index", Json::array()}}));
+}
+
+TEST_F(StoreCommandsTest, SetIfRevisionWritesOnlyAtTheExpectedRevision) {
+    const auto main_rid =
+        call("load", R"({"path": "s.json", "autoSave": true})").get<std::uint64_t>();
+    call("load", R"({"path": "s.json", "autoSave": true})", "wf-wf-1");
+
+    // A key never set is at revision 0, so the first conditional write creates it.
+    EXPECT_EQ(call_rid("set_if_revision", main_rid,
+                       {{"key", "index"}, {"value", Json::array({"a"})}, {"expectedRevision", 0}}),
+              Json({{"ok", true}, {"revision", 1}}));
+    EXPECT_EQ(sent("store://change").size(), 1u);
+    scheduler_->advance(kAutoSaveDelay);
+    EXPECT_EQ(file_json("s.json"), Json({{"index", Json::array({"a"})}}));
+
+    // A writer that read before that change loses: nothing changes, nothing is announced or saved.
+    const auto scheduled = scheduler_->scheduled();
+    EXPECT_EQ(call_rid("set_if_revision", main_rid,
+                       {{"key", "index"}, {"value", Json::array({"b"})}, {"expectedRevision", 0}}),
+              Json({{"ok", false}, {"revision", 1}}));
+    EXPECT_EQ(call_rid("get", main_rid, {{"key", "index"}}), Json::parse(R"([["a"], true])"));
+    EXPECT_EQ(sent("store://change").size(), 1u);
+    EXPECT_EQ(scheduler_->scheduled(), scheduled);
+
+    EXPECT_EQ(error_of([&] { call_rid("set_if_revision", main_rid, {{"key", "index"}}); }),
+              "invalid args `expectedRevision` for command `plugin:store|set_if_revision`: command "
+              "plugin:store|set_if_revision missing required key expectedRevision");
+}
+
+// Windows that read, add their entry and write back conditionally, retrying on a conflict, lose
+// no entry however their calls interleave.
+TEST_F(KvStoreTest, ConditionalWritesOfManyWindowsLoseNoEntry) {
+    constexpr int kWindows = 4;
+    constexpr int kEntries = 50;
+    std::vector<std::thread> windows;
+    for (int w = 0; w < kWindows; ++w) {
+        const std::string label = "wf-wf-" + std::to_string(w);
+        const auto rid = registry_->load(label, "parvel2-workflows.json", false);
+        windows.emplace_back([&, label, rid, w] {
+            for (int i = 0; i < kEntries; ++i) {
+                for (;;) {
+                    auto read = registry_->store_of(label, rid)->get_with_revision("index");
+                    Json list = read.value.value_or(Json::array());
+                    list.push_back(std::to_string(w) + "-" + std::to_string(i));
+                    if (registry_->set_if_revision(label, rid, "index", list, read.revision).ok)
+                        break;
+                }
+            }
+        });
+    }
+    for (auto& w : windows) w.join();
+    const auto any_rid = registry_->loaded("wf-wf-0", "parvel2-workflows.json");
+    const auto final = registry_->store_of("wf-wf-0", *any_rid)->get_with_revision("index");
+    EXPECT_EQ(final.value->size(), size_t{kWindows * kEntries});
+    EXPECT_EQ(final.revision, std::uint64_t{kWindows * kEntries});
+}
+
 TEST_F(StoreCommandsTest, MissingArgumentsAreNamed) {
     EXPECT_EQ(test::error_of([&] { call("load", R"({"path": "s.json"})"); }),
               "invalid args `autoSave` for command `plugin:store|load`: command plugin:store|load "

@@ -2,7 +2,7 @@
 
 import { canvasStore, openWorkflowInCanvas, startPageAutosave } from "@/canvas";
 import { windowLabel } from "@/native";
-import { getSettings, initStores, saveSettings, watchSettings } from "@/persistence";
+import { flushStores, getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "@/persistence";
 import { exposeToAutomation } from "./automation";
 import { pageKindOf, workflowIdOfPage } from "./pageKind";
 
@@ -26,7 +26,7 @@ async function startApplicationPage(search: string): Promise<void> {
   startPageAutosave();
   const workflowId = workflowIdOfPage(search);
   if (workflowId !== null) await openWorkflowInCanvas(workflowId);
-  exposeToAutomation({ canvasStore, getSettings, saveSettings });
+  exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex, flushStores });
 }
 
 /**

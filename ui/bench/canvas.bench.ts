@@ -11,66 +11,13 @@ import { startCanvasAutosave, type CanvasSaveTarget } from "../canvas/file/autos
 import type { CanvasFileAccess, MediaStoreCommands } from "../canvas/file/mediaAccess";
 import { createMediaRegisters, type MediaRegisters } from "../canvas/file/mediaRegisters";
 import { documentsEqual } from "../canvas/model/history/equality";
-import type { CanvasDocument, CanvasEdge, CanvasNode } from "../canvas/model/types";
 import { createCanvasStore, type CanvasStore } from "../canvas/store/canvasStore";
+import { createReport, makeDocument, timeMedian } from "./figures";
+
+const report = createReport();
 
 v8.setFlagsFromString("--expose-gc");
 const gc = vm.runInNewContext("gc") as () => void;
-
-const hex = (i: number) => i.toString(16).padStart(32, "0");
-
-function makeDocument(count: number): CanvasDocument {
-  const nodes: CanvasNode[] = [];
-  const edges: CanvasEdge[] = [];
-  for (let i = 0; i < count; i++) {
-    const position = { x: (i % 50) * 520, y: Math.floor(i / 50) * 320 };
-    switch (i % 4) {
-      case 0:
-        nodes.push({ id: `text-${i}`, type: "text", position, data: { label: `Text ${i}`, kind: "text", content: "一段剧本文字 ".repeat(20), width: 437, height: 169, fontSize: 13 } });
-        break;
-      case 1:
-        nodes.push({
-          id: `image-${i}`,
-          type: "image",
-          position,
-          data: { label: "", image: { md5: hex(i), ext: "png" }, prompt: "a red fox in the snow, cinematic", kind: "image", aspectRatio: "16:9", resolution: "2K", count: "1张", mediaOrder: [`text-${i - 1}`], height: 270 },
-        });
-        edges.push({ id: `e-${i}`, source: `text-${i - 1}`, target: `image-${i}`, type: "animated" });
-        break;
-      case 2:
-        nodes.push({ id: `video-${i}`, type: "video", position, data: { label: `Video ${i}`, video: { md5: hex(i), ext: "mp4" }, prompt: "slow pan", ratio: "16:9", duration: "15", width: 416, height: 234 } });
-        edges.push({ id: `e-${i}`, source: `image-${i - 1}`, target: `video-${i}`, type: "animated" });
-        break;
-      default:
-        nodes.push({ id: `audio-${i}`, type: "audio", position, data: { label: `Audio ${i}`, audio: { md5: hex(i), ext: "mp3" }, prompt: "rain", width: 240, height: 80 } });
-    }
-  }
-  return { nodes, edges };
-}
-
-function median(samples: number[]): number {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)]!;
-}
-
-function timeMedian(runs: number, work: () => void): number {
-  for (let i = 0; i < 3; i++) work();
-  const samples: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    work();
-    samples.push(performance.now() - start);
-  }
-  return median(samples);
-}
-
-const report: string[] = [];
-function figure(name: string, value: number, unit: string, budget: number, baselineName: string, baseline: number) {
-  const verdict = value < budget ? "ok" : "OVER";
-  report.push(
-    `${name.padEnd(44)} ${value.toFixed(3).padStart(9)} ${unit.padEnd(3)} budget < ${String(budget).padEnd(4)} ${verdict.padEnd(4)}  ${(value / baseline).toFixed(2)}x ${baselineName}`,
-  );
-}
 
 const noFiles: CanvasFileAccess = { readKeys: async () => ({}), writeKeys: async () => {} };
 const noCommands = {} as MediaStoreCommands;
@@ -81,7 +28,7 @@ const bigText = JSON.stringify(big);
 const loadStore = createCanvasStore();
 const loadMs = timeMedian(15, () => loadStore.getState().loadDocument(JSON.parse(bigText), "wf"));
 const parseMs = timeMedian(15, () => JSON.parse(bigText));
-figure("load + normalise 5,000 nodes (incl. parse)", loadMs, "ms", 200, "JSON.parse", parseMs);
+report.figure("load + normalise 5,000 nodes (incl. parse)", loadMs, "ms", 200, "JSON.parse", parseMs);
 
 // History equality at 5,000 nodes; baseline: one pass over the node list comparing ids.
 const equalityStore = createCanvasStore();
@@ -95,8 +42,8 @@ const idPass = timeMedian(50, () => {
   for (let i = 0; i < live.nodes.length; i++) if (live.nodes[i]!.id === oneEdited.nodes[i]!.id) same++;
   if (same < 0) throw new Error();
 });
-figure("equality, one node selected (5,000)", timeMedian(50, () => documentsEqual(live, oneEdited)), "ms", 2, "id pass", idPass);
-figure("equality, whole list reordered (5,000)", timeMedian(50, () => documentsEqual(live, reordered)), "ms", 2, "id pass", idPass);
+report.figure("equality, one node selected (5,000)", timeMedian(50, () => documentsEqual(live, oneEdited)), "ms", 2, "id pass", idPass);
+report.figure("equality, whole list reordered (5,000)", timeMedian(50, () => documentsEqual(live, reordered)), "ms", 2, "id pass", idPass);
 
 // Memory of 100 history entries on 5,000 nodes; baseline: one structured clone of the document.
 function historyMemoryMb(store: CanvasStore): number {
@@ -117,7 +64,7 @@ const clone = structuredClone(big);
 gc();
 const cloneMb = (process.memoryUsage().heapUsed - cloneBefore) / 2 ** 20;
 if (clone.nodes.length !== 5000) throw new Error();
-figure("100 history entries on 5,000 nodes", historyMb, "MB", 20, "deep copy", cloneMb);
+report.figure("100 history entries on 5,000 nodes", historyMb, "MB", 20, "deep copy", cloneMb);
 
 // The page's part of one autosave at 2,000 nodes; baseline: JSON.stringify of the document.
 async function autosaveSetup(): Promise<{ store: CanvasStore; registers: MediaRegisters; target: CanvasSaveTarget }> {
@@ -133,6 +80,7 @@ async function autosaveSetup(): Promise<{ store: CanvasStore; registers: MediaRe
   store.getState().loadDocument(medium, "wf");
   const target: CanvasSaveTarget = {
     hasWorkflow: () => true,
+    saveRefusal: () => null,
     saveWorkflow: () => {},
     saveWorkflowAsync: async () => {},
     setWorkflowStats: () => {},
@@ -147,9 +95,9 @@ const autosaveMs = timeMedian(30, () => {
   autosave.flushSave();
 });
 const stringifyMs = timeMedian(30, () => JSON.stringify(saveStore.getState().nodes));
-figure("page part of one autosave (2,000 nodes)", autosaveMs, "ms", 20, "JSON.stringify", stringifyMs);
+report.figure("page part of one autosave (2,000 nodes)", autosaveMs, "ms", 20, "JSON.stringify", stringifyMs);
 
-console.log(`\ncanvas figures (median)\n${report.join("\n")}\n`);
+report.print("canvas figures (median)");
 
 describe("canvas document", () => {
   bench("load + normalise 5,000 nodes", () => loadStore.getState().loadDocument(JSON.parse(bigText), "wf"));

@@ -1,16 +1,19 @@
 import { encodeArgs, invoke, isDesktop, listen, setBridgeTransport, windowLabel, NOT_DESKTOP_MESSAGE } from "./bridge";
 
 interface SentRequest {
-  url: string;
-  init: RequestInit;
+  command: string;
+  contentType: string;
+  body: unknown;
 }
+
+let respond: (request: SentRequest) => Promise<Response> = async () => new Response("", { status: 500 });
 
 function installInjectedBridge(label = "wf-wf-1700000000000") {
   const handlers = new Map<number, (e: { event: string; payload: unknown }) => void>();
   let next = 1;
   window.__PARVEL__ = Object.freeze({
     label,
-    key: "k".repeat(20),
+    send: (command: string, contentType: string, body: unknown) => respond({ command, contentType, body }),
     listen(_event: string, handler: (e: { event: string; payload: unknown }) => void) {
       handlers.set(next, handler);
       return next++;
@@ -22,13 +25,13 @@ function installInjectedBridge(label = "wf-wf-1700000000000") {
   return handlers;
 }
 
-function stubFetch(respond: (request: SentRequest) => Response): SentRequest[] {
+/** Answers the calls the page sends through the injected object. */
+function stubSend(answer: (request: SentRequest) => Response): SentRequest[] {
   const sent: SentRequest[] = [];
-  vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
-    const request = { url, init };
+  respond = async (request) => {
     sent.push(request);
-    return respond(request);
-  });
+    return answer(request);
+  };
   return sent;
 }
 
@@ -81,24 +84,23 @@ describe("desktop detection", () => {
 describe("calls over fetch", () => {
   beforeEach(() => installInjectedBridge());
 
-  it("posts JSON arguments with the key to the command's address", async () => {
-    const sent = stubFetch(() => json({ ok: 1 }));
+  it("sends JSON arguments for the command", async () => {
+    const sent = stubSend(() => json({ ok: 1 }));
     await expect(invoke("plugin:store|get", { rid: 3, key: "settings" })).resolves.toEqual({ ok: 1 });
-    expect(sent[0]!.url).toBe("app://localhost/__ipc/plugin%3Astore%7Cget");
-    expect(sent[0]!.init.method).toBe("POST");
-    expect(sent[0]!.init.headers).toMatchObject({ "Content-Type": "application/json", "X-Parvel-Key": "k".repeat(20) });
-    expect(JSON.parse(sent[0]!.init.body as string)).toEqual({ rid: 3, key: "settings" });
+    expect(sent[0]!.command).toBe("plugin:store|get");
+    expect(sent[0]!.contentType).toBe("application/json");
+    expect(JSON.parse(sent[0]!.body as string)).toEqual({ rid: 3, key: "settings" });
   });
 
   it("sends top-level byte arguments as binary segments, not as number arrays", async () => {
-    const sent = stubFetch(() => json(null));
+    const sent = stubSend(() => json(null));
     const backing = new Uint8Array([9, 9, 1, 2, 3, 9]);
     const view = backing.subarray(2, 5);
     const buffer = new Uint8Array([7, 8]).buffer;
     await invoke("save_image_bytes", { workflowId: "wf-1234", bytes: view, extra: buffer, ext: "png" });
 
-    expect(sent[0]!.init.headers).toMatchObject({ "Content-Type": "application/x-parvel-args" });
-    const { head, segments, trailing } = decodeFramed(await bodyBytes(sent[0]!.init.body));
+    expect(sent[0]!.contentType).toBe("application/x-parvel-args");
+    const { head, segments, trailing } = decodeFramed(await bodyBytes(sent[0]!.body));
     expect(head.args).toEqual({ workflowId: "wf-1234", ext: "png" });
     expect(head.binary).toEqual([["bytes", 3], ["extra", 2]]);
     expect(segments.map((s) => [...s])).toEqual([[1, 2, 3], [7, 8]]);
@@ -107,21 +109,21 @@ describe("calls over fetch", () => {
 
   it("resolves raw answers as an ArrayBuffer", async () => {
     const raw = new Uint8Array([66, 76, 75, 50]);
-    stubFetch(() => new Response(raw, { status: 200, headers: { "Content-Type": "application/octet-stream" } }));
+    stubSend(() => new Response(raw, { status: 200, headers: { "Content-Type": "application/octet-stream" } }));
     const answer = await invoke<ArrayBuffer>("text_block_index", { path: "/p" });
     expect(answer).toBeInstanceOf(ArrayBuffer);
     expect([...new Uint8Array(answer)]).toEqual([...raw]);
   });
 
   it("rejects a failed command with its error text", async () => {
-    stubFetch(() => new Response("非法的 workflow_id", { status: 400, headers: { "Content-Type": "text/plain; charset=utf-8" } }));
+    stubSend(() => new Response("非法的 workflow_id", { status: 400, headers: { "Content-Type": "text/plain; charset=utf-8" } }));
     await expect(invoke("remove_workflow", { workflowId: "x" })).rejects.toBe("非法的 workflow_id");
   });
 
   it("rejects refused calls and transport failures with a text", async () => {
-    stubFetch(() => new Response("", { status: 403 }));
+    stubSend(() => new Response("", { status: 403 }));
     await expect(invoke("remove_workflow", {})).rejects.toBe("调用被拒绝: remove_workflow");
-    vi.stubGlobal("fetch", async () => {
+    stubSend(() => {
       throw new TypeError("Load failed");
     });
     await expect(invoke("remove_workflow", {})).rejects.toBe("Load failed");

@@ -1,5 +1,6 @@
-// Page side of the page–core bridge (docs/bridge.md): commands go out as same-origin POSTs to
-// app://localhost/__ipc/<command>, events come in through the injected window.__PARVEL__ object.
+// Page side of the page–core bridge (docs/bridge.md): commands go out through the injected
+// window.__PARVEL__.send as same-origin POSTs to app://localhost/__ipc/<command>, events come in
+// through the same object.
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -20,7 +21,8 @@ export interface BridgeTransport {
 
 interface InjectedBridge {
   readonly label: string;
-  readonly key: string;
+  /** Sends one call; the shell's script adds the key, which the page never sees. */
+  send(command: string, contentType: string, body: string | Uint8Array<ArrayBuffer>): Promise<Response>;
   listen(event: string, handler: EventHandler): number;
   unlisten(id: number): void;
 }
@@ -31,7 +33,6 @@ declare global {
   }
 }
 
-const IPC_BASE = "app://localhost/__ipc/";
 const BINARY_ARGS_TYPE = "application/x-parvel-args";
 
 /** Text every call rejects with outside the desktop application. */
@@ -77,7 +78,7 @@ export function listen<T = unknown>(event: string, handler: EventHandler<T>): Un
 function fetchTransport(injected: InjectedBridge): BridgeTransport {
   return {
     label: injected.label,
-    invoke: (command, args) => invokeOverFetch(injected.key, command, args),
+    invoke: (command, args) => invokeOverFetch(injected, command, args),
     listen(event, handler) {
       const id = injected.listen(event, handler);
       return () => injected.unlisten(id);
@@ -85,15 +86,11 @@ function fetchTransport(injected: InjectedBridge): BridgeTransport {
   };
 }
 
-async function invokeOverFetch(key: string, command: string, args: InvokeArgs): Promise<unknown> {
+async function invokeOverFetch(injected: InjectedBridge, command: string, args: InvokeArgs): Promise<unknown> {
   const { body, contentType } = encodeArgs(args);
   let response: Response;
   try {
-    response = await fetch(IPC_BASE + encodeURIComponent(command), {
-      method: "POST",
-      headers: { "Content-Type": contentType, "X-Parvel-Key": key },
-      body,
-    });
+    response = await injected.send(command, contentType, body);
   } catch (error) {
     throw transportFailureText(error);
   }

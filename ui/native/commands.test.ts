@@ -15,6 +15,7 @@ import {
   pickMediaFile,
   readAudioWaveform,
   readClipboardFilePaths,
+  readScriptFile,
   storeMediaBytes,
   storeMediaFromPath,
   storeMediaFromUrl,
@@ -64,7 +65,7 @@ describe("outside the desktop application", () => {
     ["trim", () => trimVideoSegment("wf-1234", "/v.mp4", 0, 1), "视频裁剪仅支持桌面版"],
     ["frame", () => extractVideoFrame("wf-1234", "/v.mp4", 1), "视频抽帧仅支持桌面版"],
     ["audio track", () => extractVideoAudio("wf-1234", "/v.mp4"), "音频提取仅支持桌面版"],
-    ["waveform", () => writeAudioWaveform("wf-1234", waveform), "音波解析仅支持桌面版"],
+    ["waveform", () => writeAudioWaveform("wf-1234", waveform, () => true), "音波解析仅支持桌面版"],
     ["download", () => downloadStoredFile("video", "/v.mp4", "v.mp4"), "视频下载仅支持桌面版"],
     ["file dialog", () => pickMediaFile("image"), "图片上传仅支持桌面版"],
   ])("%s fails with the desktop message", async (_name, run, message) => {
@@ -102,7 +103,9 @@ describe("checks before a command is sent", () => {
     ["trim", () => trimVideoSegment("", "/v.mp4", 0, 1), "视频裁剪缺少 workflowId"],
     ["frame", () => extractVideoFrame("", "/v.mp4", 1), "视频抽帧缺少 workflowId"],
     ["audio track", () => extractVideoAudio("", "/v.mp4"), "音频提取缺少 workflowId"],
-    ["waveform", () => writeAudioWaveform("", waveform), "音波解析缺少 workflowId"],
+    ["waveform", () => writeAudioWaveform("", waveform, () => true), "音波解析缺少 workflowId"],
+    ["waveform of audio the workflow does not hold", () => writeAudioWaveform("wf-1234", waveform, () => false), "找不到音频文件"],
+    ["script without a manifest entry", () => readScriptFile(null), "文本文件不存在"],
     ["script from URL", () => storeMediaFromUrl("script", "", "http://x/a.txt"), "文本不支持从 URL 保存"],
   ])("%s is refused with its message and sends nothing", async (_name, run, message) => {
     await expect(run()).rejects.toBe(message);

@@ -15,6 +15,14 @@ export function readTextFile(path: string): Promise<string> {
   return invoke<string>("read_text_file", { path });
 }
 
+export const SCRIPT_MISSING_MESSAGE = "文本文件不存在";
+
+/** Reads a stored script at the path its register gives for the MD5; null (no entry) is refused. */
+export async function readScriptFile(path: string | null): Promise<string> {
+  if (path === null) throw SCRIPT_MISSING_MESSAGE;
+  return readTextFile(path);
+}
+
 /** `start` and `len` count bytes of the file. */
 export function readTextRange(path: string, start: number, len: number): Promise<string> {
   return invoke<string>("read_text_range", { path, start, len });

@@ -16,4 +16,4 @@ export * from "./opener";
 export * from "./download";
 export { assetUrl } from "./assets";
 export { openStore, getLoadedStore, onStoreChange, onStoreSaveStatus, STORE_CHANGE_EVENT, STORE_SAVE_STATUS_EVENT } from "./store";
-export type { StoreHandle, StoreChange, StoreSaveStatus, StoreOpenOptions } from "./store";
+export type { StoreHandle, RevisedValue, ConditionalSetResult, StoreChange, StoreSaveStatus, StoreOpenOptions } from "./store";

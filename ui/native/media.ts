@@ -87,11 +87,21 @@ export function extractVideoAudio(workflowId: string, videoPath: string, name?: 
   return videoJob("音频提取", "extract_video_audio", workflowId, { videoPath, name });
 }
 
-/** Whether the audio is stored is the audio register's check; this sends the computed waveform. */
-export async function writeAudioWaveform(workflowId: string, waveform: AudioWaveform): Promise<void> {
+export const AUDIO_MISSING_MESSAGE = "找不到音频文件";
+
+/**
+ * Sends the waveform computed for a stored audio file. `isStoredAudio` is the audio register's answer
+ * for the waveform's MD5; a waveform of audio the workflow does not hold is refused.
+ */
+export async function writeAudioWaveform(
+  workflowId: string,
+  waveform: AudioWaveform,
+  isStoredAudio: (md5: string) => boolean,
+): Promise<void> {
   const subject = "音波解析";
   requireDesktop(subject);
   requireWorkflowId(workflowId, subject);
+  if (!isStoredAudio(waveform.md5)) throw AUDIO_MISSING_MESSAGE;
   const { md5, duration, sampleRate, peaks } = waveform;
   await invoke("write_audio_waveform", { workflowId, waveform: { md5, duration, sampleRate, peaks } });
 }

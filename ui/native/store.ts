@@ -27,12 +27,29 @@ export interface StoreOpenOptions {
   autoSave: boolean;
 }
 
+/** A key's value with its revision: a counter of the key's changes, kept in memory by the shell. */
+export interface RevisedValue {
+  value: unknown;
+  exists: boolean;
+  revision: number;
+}
+
+export interface ConditionalSetResult {
+  /** False when the key had changed since `expectedRevision`; the value was then left untouched. */
+  ok: boolean;
+  /** The key's revision after the call. */
+  revision: number;
+}
+
 export interface StoreHandle {
   readonly path: string;
   readonly rid: number;
   /** The value and whether the key exists (an absent key answers [null, false]). */
   get(key: string): Promise<[unknown, boolean]>;
   set(key: string, value: unknown): Promise<void>;
+  getWithRevision(key: string): Promise<RevisedValue>;
+  /** Sets the value only while the key is still at `expectedRevision`. */
+  setIfRevision(key: string, value: unknown, expectedRevision: number): Promise<ConditionalSetResult>;
   has(key: string): Promise<boolean>;
   /** Answers whether the key existed. */
   delete(key: string): Promise<boolean>;
@@ -69,6 +86,9 @@ function storeHandle(path: string, rid: number): StoreHandle {
     rid,
     get: (key) => call<[unknown, boolean]>("get", { key }),
     set: (key, value) => call<void>("set", { key, value }),
+    getWithRevision: (key) => invoke<RevisedValue>(cmd("get_with_revision"), { rid, key }),
+    setIfRevision: (key, value, expectedRevision) =>
+      invoke<ConditionalSetResult>(cmd("set_if_revision"), { rid, key, value, expectedRevision }),
     has: (key) => call<boolean>("has", { key }),
     delete: (key) => call<boolean>("delete", { key }),
     clear: () => call<void>("clear"),

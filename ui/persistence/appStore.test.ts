@@ -1,17 +1,12 @@
 import { FakeStoreBus } from "../test/fakeStoreBus";
-import { loadStoresPage } from "../test/loadPage";
+import { openStoresWindow } from "../test/loadPage";
 
 const APP = "parvel2-store.json";
 const INDEX = "parvel2-workflows.json";
 
 let bus: FakeStoreBus;
 
-async function openPage(label = "main") {
-  const bridge = bus.connect(label);
-  const stores = await loadStoresPage(bridge);
-  await stores.initStores();
-  return { bridge, stores };
-}
+const openPage = (label = "main") => openStoresWindow(bus, label);
 
 beforeEach(() => {
   bus = new FakeStoreBus();
@@ -125,6 +120,31 @@ describe("save failures", () => {
     await stores.flushStores();
     expect(bus.savedFile(APP)).toEqual({ "auth-token": "secret-token-123", "last-view": "home" });
     expect(events).toEqual([events[0], { failing: false }]);
+  });
+
+  it.each([
+    ["resolves once it is stored", false, "resolved"],
+    ["rejects when it fails", true, "rejected: 模拟的存储失败 (save): parvel2-store.json"],
+  ])("flushStores waits for the timer's write under way and %s", async (_name, failing, outcome) => {
+    const { bridge, stores } = await openPage();
+    bus.setFailing(APP, "save", failing);
+    const hold = bus.holdWrites(bridge, APP);
+    stores.setStoreValue("last-view", "home");
+    await vi.advanceTimersByTimeAsync(600);
+    await hold.reached;
+
+    const settled = vi.fn();
+    const flushed = stores.flushStores().then(
+      () => "resolved",
+      (error: unknown) => `rejected: ${String(error)}`,
+    );
+    void flushed.then(settled);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).not.toHaveBeenCalled();
+
+    hold.release();
+    expect(await flushed).toBe(outcome);
+    expect(bus.savedValue(APP, "last-view")).toBe(failing ? undefined : "home");
   });
 
   it("never puts a stored value into a report or the console", async () => {

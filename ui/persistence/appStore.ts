@@ -4,6 +4,7 @@
 import { isDesktop, onStoreChange, onStoreSaveStatus, openStore, type StoreChange, type StoreHandle } from "@/native";
 import type { WorkflowMeta } from "@/workflows";
 import { DelayedWriter, type PendingEntry, type WriteOutcome } from "./delayedWriter";
+import { frozenCopy } from "./frozenCopy";
 import { reportingHandle } from "./reportingHandle";
 import { errorText, reportStoreResult } from "./saveHealth";
 import { APP_STORE_FILE, STARTUP_KEYS, TOKEN_KEYS, WORKFLOW_INDEX_FILE, WORKFLOW_INDEX_KEY } from "./storeKeys";
@@ -15,9 +16,10 @@ let indexStore: StoreHandle | null = null;
 const cache = new Map<string, unknown>();
 const appWriter = new DelayedWriter(writeAppEntries);
 
-let workflowIndex: WorkflowMeta[] = [];
+/** Frozen, entries included: an entry edited in place would look unchanged to the merge. */
+let workflowIndex: readonly WorkflowMeta[] = [];
 /** The index as this window last read or wrote it: the base of the next merge. */
-let workflowIndexBase: WorkflowMeta[] = [];
+let workflowIndexBase: readonly WorkflowMeta[] = [];
 /** Index writes read, merge and write back, so they run one after the other. */
 let indexWriteQueue: Promise<unknown> = Promise.resolve();
 const indexWriter = new DelayedWriter((entries) => {
@@ -62,7 +64,7 @@ async function openAppStore(): Promise<void> {
 async function openWorkflowIndexStore(): Promise<void> {
   indexStore = await openAndRead(WORKFLOW_INDEX_FILE, async (handle) => {
     const [value] = await handle.get(WORKFLOW_INDEX_KEY);
-    workflowIndex = Array.isArray(value) ? (value as WorkflowMeta[]) : [];
+    workflowIndex = storedIndex(value);
     workflowIndexBase = workflowIndex;
   });
 }
@@ -128,13 +130,38 @@ async function writeAppEntries(entries: PendingEntry[]): Promise<WriteOutcome> {
   return outcome;
 }
 
-export function getWorkflowIndex(): WorkflowMeta[] {
+/** The index as this window holds it; the list and its entries are frozen. */
+export function getWorkflowIndex(): readonly WorkflowMeta[] {
   return workflowIndex;
 }
 
-export function setWorkflowIndex(list: WorkflowMeta[]): void {
-  workflowIndex = [...list];
+/** Replaces the list; it is copied (entries handed out by getWorkflowIndex are taken as they are). */
+export function setWorkflowIndex(list: readonly WorkflowMeta[]): void {
+  workflowIndex = frozenCopy([...list]);
   if (indexStore) indexWriter.schedule(WORKFLOW_INDEX_KEY, true);
+}
+
+function storedIndex(value: unknown): readonly WorkflowMeta[] {
+  return frozenCopy(Array.isArray(value) ? (value as WorkflowMeta[]) : []);
+}
+
+/** Rounds of re-reading after another window wrote first, before the write counts as failed. */
+const INDEX_WRITE_ATTEMPTS = 20;
+
+/**
+ * Merges `local` into the stored list and writes the result only if no other window wrote the list
+ * since it was read; otherwise reads, merges and tries again. So no window's change is overwritten by
+ * a list merged from an older read. Answers the list written.
+ */
+async function writeMergedIndex(store: StoreHandle, local: readonly WorkflowMeta[]): Promise<readonly WorkflowMeta[]> {
+  for (let attempt = 0; attempt < INDEX_WRITE_ATTEMPTS; attempt++) {
+    const stored = await store.getWithRevision(WORKFLOW_INDEX_KEY);
+    const merged = frozenCopy(mergeWorkflowIndex(workflowIndexBase, local, storedIndex(stored.value)));
+    if (!(await store.setIfRevision(WORKFLOW_INDEX_KEY, merged, stored.revision)).ok) continue;
+    await store.save();
+    return merged;
+  }
+  throw "工作流列表写入冲突过多，稍后重试";
 }
 
 /** Merges this window's list into the stored one, writes it, and adopts the result. */
@@ -143,13 +170,10 @@ async function writeWorkflowIndex(entries: PendingEntry[]): Promise<WriteOutcome
   if (!store) return { failed: [], error: null };
   const written = workflowIndex;
   try {
-    const [stored] = await store.get(WORKFLOW_INDEX_KEY);
-    const merged = mergeWorkflowIndex(workflowIndexBase, written, Array.isArray(stored) ? (stored as WorkflowMeta[]) : []);
-    await store.set(WORKFLOW_INDEX_KEY, merged);
-    await store.save();
+    const merged = await writeMergedIndex(store, written);
     workflowIndexBase = merged;
     // Changes made while writing are kept on top of the merged list.
-    workflowIndex = workflowIndex === written ? merged : mergeWorkflowIndex(written, workflowIndex, merged);
+    workflowIndex = workflowIndex === written ? merged : frozenCopy(mergeWorkflowIndex(written, workflowIndex, merged));
     return { failed: [], error: null };
   } catch (error) {
     return { failed: entries, error: errorText(error) };

@@ -1,8 +1,9 @@
 // Canvas files, one per workflow: a kept handle with automatic saving for the shown workflow, the
 // last "data" read or written, and one-off reads through a separate handle.
 
-import { openStore, removeWorkflow, type StoreHandle } from "@/native";
+import { isDesktop, openStore, removeWorkflow, type StoreHandle } from "@/native";
 import { reportingHandle } from "./reportingHandle";
+import { errorText, reportStoreResult } from "./saveHealth";
 import { CANVAS_DATA_KEY, canvasFilePath } from "./storeKeys";
 
 const handles = new Map<string, StoreHandle>();
@@ -32,16 +33,22 @@ function forgetHandle(workflowId: string): StoreHandle | undefined {
   return handle;
 }
 
-/** Opens (or reuses) the workflow's canvas file and reads "data"; on failure the cached data. */
+/**
+ * Opens (or reuses) the workflow's canvas file and reads "data"; on failure the cached data. A failure
+ * counts as a failing save until the file opens: nothing the page shows of it reaches the file.
+ */
 export async function loadCanvasFile(workflowId: string): Promise<unknown> {
+  const path = canvasFilePath(workflowId);
   try {
     const handle = await keptHandle(workflowId);
     const [data, exists] = await handle.get(CANVAS_DATA_KEY);
     if (exists) dataCache.set(workflowId, data);
     else dataCache.delete(workflowId);
+    reportStoreResult(path, "open", null);
     return exists ? data : undefined;
-  } catch {
+  } catch (error) {
     forgetHandle(workflowId);
+    if (isDesktop()) reportStoreResult(path, "open", errorText(error));
     return dataCache.get(workflowId);
   }
 }
@@ -96,4 +103,5 @@ export async function removeWorkflowFiles(workflowId: string): Promise<void> {
   // Closed first, so that no automatic save of the kept handle writes the file back after removal.
   await forgetHandle(workflowId)?.close().catch(() => {});
   await removeWorkflow(workflowId).catch(() => {});
+  reportStoreResult(canvasFilePath(workflowId), "open", null);
 }

@@ -20,6 +20,8 @@ export class DelayedWriter {
   private readonly revisions = new Map<string, number>();
   private revision = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
+  /** Writes started and not yet finished (a timer's write may still run when a flush is asked for). */
+  private readonly running = new Set<Promise<WriteOutcome>>();
 
   constructor(
     private readonly write: WriteEntries,
@@ -48,8 +50,13 @@ export class DelayedWriter {
     return this.revisions.get(key) ?? 0;
   }
 
-  /** Writes everything pending now; rejects with the failure's text when something was not written. */
+  /**
+   * Writes everything pending now, after the writes already under way; rejects with the failure's
+   * text when something was not written. A write under way that fails leaves its entries pending, so
+   * this flush tries them once more and reports the outcome.
+   */
   async flush(): Promise<void> {
+    while (this.running.size > 0) await Promise.all(this.running);
     const { error } = await this.writePending();
     if (error !== null) throw error;
   }
@@ -63,11 +70,18 @@ export class DelayedWriter {
     const entries = [...this.pending.entries()];
     const taken = new Map(entries.map(([key]) => [key, this.revisionOf(key)]));
     this.pending.clear();
-    const outcome = await this.write(entries);
-    for (const [key, value] of outcome.failed) {
-      if (taken.get(key) === this.revisionOf(key)) this.pending.set(key, value);
+    const run = this.write(entries).then((outcome) => {
+      for (const [key, value] of outcome.failed) {
+        if (taken.get(key) === this.revisionOf(key)) this.pending.set(key, value);
+      }
+      return outcome;
+    });
+    this.running.add(run);
+    try {
+      return await run;
+    } finally {
+      this.running.delete(run);
     }
-    return outcome;
   }
 
   private bump(key: string): void {

@@ -19,6 +19,8 @@ export function reportingHandle(handle: StoreHandle): StoreHandle {
   return {
     ...handle,
     set: (key, value) => reported(path, "write", () => handle.set(key, value)),
+    setIfRevision: (key, value, expectedRevision) =>
+      reported(path, "write", () => handle.setIfRevision(key, value, expectedRevision)),
     delete: (key) => reported(path, "write", () => handle.delete(key)),
     clear: () => reported(path, "write", () => handle.clear()),
     reset: () => reported(path, "write", () => handle.reset()),

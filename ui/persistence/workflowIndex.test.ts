@@ -1,9 +1,11 @@
 import { FakeStoreBus } from "../test/fakeStoreBus";
-import { loadStoresPage } from "../test/loadPage";
+import { openStoresWindow } from "../test/loadPage";
 import { mergeWorkflowIndex } from "./workflowIndexMerge";
+import type { WorkflowMeta } from "@/workflows";
 
 const INDEX = "parvel2-workflows.json";
-const entry = (id: string, name = id, updatedAt = 1) => ({ id, name, createdAt: 1, updatedAt });
+const entry = (id: string, name = id, updatedAt = 1): WorkflowMeta => ({ id, name, createdAt: 1, updatedAt });
+const byId = (list: unknown) => [...(list as WorkflowMeta[])].sort((x, y) => x.id.localeCompare(y.id));
 
 describe("mergeWorkflowIndex", () => {
   const a = entry("a");
@@ -24,27 +26,115 @@ describe("mergeWorkflowIndex", () => {
     const merged = mergeWorkflowIndex([a, b], [entry("a", "mine"), b], [a, entry("b", "theirs", 9)]);
     expect(merged).toEqual([entry("a", "mine"), entry("b", "theirs", 9)]);
   });
+
+  // The window showing a workflow moves its update time on every autosave; what the home view set
+  // meanwhile must survive that write.
+  it.each<[string, Partial<WorkflowMeta>]>([
+    ["a rename", { name: "新名字" }],
+    ["a pin", { pinned: true }],
+    ["a description", { description: "说明" }],
+    ["tags", { tags: ["短片", "草稿"] }],
+  ])("keeps %s made elsewhere when this window changed other fields of the entry", (_name, theirs) => {
+    const saved = { ...a, updatedAt: 50, stats: { nodes: 2, edges: 0, images: 0, videos: 0, audios: 0, preview: [], cv: 1, at: 50 } };
+    expect(mergeWorkflowIndex([a], [saved], [{ ...a, ...theirs }])).toEqual([{ ...saved, ...theirs }]);
+  });
+
+  it("removes a field this window removed, and one another window removed that this window left alone", () => {
+    const cover = { path: "/p/a.png", md5: "a", ext: "png", name: "a.png", kind: "image" as const };
+    const base: WorkflowMeta = { ...a, cover, description: "旧说明" };
+    const local: WorkflowMeta = { ...a, description: "旧说明", updatedAt: 7 };
+    const stored: WorkflowMeta = { ...a, cover, name: "新名字" };
+    expect(mergeWorkflowIndex([base], [local], [stored])).toEqual([{ ...a, name: "新名字", updatedAt: 7 }]);
+  });
 });
 
 describe("workflow index shared by windows", () => {
-  it("loses no entry when two windows write their own copies", async () => {
-    const bus = new FakeStoreBus();
-    bus.seedFile(INDEX, { index: [entry("wf-1")] });
-    const main = await loadStoresPage(bus.connect("main"));
-    await main.initStores();
-    const wf = await loadStoresPage(bus.connect("wf-wf-1"));
-    await wf.initStores();
+  let bus: FakeStoreBus;
 
-    wf.setWorkflowIndex([entry("wf-1", "改名", 5)]);
-    await wf.flushStores();
-    main.setWorkflowIndex([...main.getWorkflowIndex(), entry("wf-2")]);
-    await main.flushStores();
+  const openWindow = (label: string) => openStoresWindow(bus, label);
+
+  beforeEach(() => {
+    bus = new FakeStoreBus();
+    bus.seedFile(INDEX, { index: [entry("wf-1")] });
+  });
+
+  it("loses no entry when two windows write their own copies", async () => {
+    const main = await openWindow("main");
+    const wf = await openWindow("wf-wf-1");
+
+    wf.stores.setWorkflowIndex([entry("wf-1", "改名", 5)]);
+    await wf.stores.flushStores();
+    main.stores.setWorkflowIndex([...main.stores.getWorkflowIndex(), entry("wf-2")]);
+    await main.stores.flushStores();
 
     expect(bus.savedValue(INDEX, "index")).toEqual([entry("wf-1", "改名", 5), entry("wf-2")]);
-    expect(main.getWorkflowIndex()).toEqual([entry("wf-1", "改名", 5), entry("wf-2")]);
+    expect(main.stores.getWorkflowIndex()).toEqual([entry("wf-1", "改名", 5), entry("wf-2")]);
 
-    main.setWorkflowIndex(main.getWorkflowIndex().filter((e) => e.id !== "wf-1"));
-    await main.flushStores();
+    main.stores.setWorkflowIndex(main.stores.getWorkflowIndex().filter((e) => e.id !== "wf-1"));
+    await main.stores.flushStores();
     expect(bus.savedValue(INDEX, "index")).toEqual([entry("wf-2")]);
+  });
+
+  it("keeps a rename made in the home window when the window showing the workflow saves it", async () => {
+    const main = await openWindow("main");
+    const wf = await openWindow("wf-wf-1");
+    main.stores.setWorkflowIndex([entry("wf-1", "新名字")]);
+    await main.stores.flushStores();
+
+    wf.stores.setWorkflowIndex(wf.stores.getWorkflowIndex().map((e) => ({ ...e, updatedAt: 9 })));
+    await wf.stores.flushStores();
+    expect(bus.savedValue(INDEX, "index")).toEqual([entry("wf-1", "新名字", 9)]);
+    expect(wf.stores.getWorkflowIndex()).toEqual([entry("wf-1", "新名字", 9)]);
+  });
+
+  it("writes again on top of a list another window stored between this window's read and write", async () => {
+    const main = await openWindow("main");
+    const wf = await openWindow("wf-wf-1");
+
+    main.stores.setWorkflowIndex([...main.stores.getWorkflowIndex(), entry("wf-2")]);
+    const hold = bus.holdWrites(main.bridge, INDEX);
+    const mainWrite = main.stores.flushStores();
+    await hold.reached;
+
+    wf.stores.setWorkflowIndex([...wf.stores.getWorkflowIndex(), entry("wf-3")]);
+    await wf.stores.flushStores();
+    hold.release();
+    await mainWrite;
+    expect(bus.savedValue(INDEX, "index")).toEqual([entry("wf-1"), entry("wf-2"), entry("wf-3")]);
+
+    // Neither window takes the other's entry for one removed elsewhere on its next write.
+    for (const window of [main, wf]) {
+      window.stores.setWorkflowIndex(window.stores.getWorkflowIndex().map((e) => (e.id === "wf-1" ? { ...e, updatedAt: 3 } : e)));
+      await window.stores.flushStores();
+    }
+    expect(byId(bus.savedValue(INDEX, "index"))).toEqual([entry("wf-1", "wf-1", 3), entry("wf-2"), entry("wf-3")]);
+
+    // A removal is the one way out.
+    const home = await openWindow("main-2");
+    home.stores.setWorkflowIndex(home.stores.getWorkflowIndex().filter((e) => e.id !== "wf-2"));
+    await home.stores.flushStores();
+    expect(byId(bus.savedValue(INDEX, "index"))).toEqual([entry("wf-1", "wf-1", 3), entry("wf-3")]);
+  });
+
+  it("loses no entry when three windows add one at the same moment", async () => {
+    const windows = [await openWindow("main"), await openWindow("wf-wf-1"), await openWindow("wf-wf-9")];
+    windows.forEach(({ stores }, i) => stores.setWorkflowIndex([...stores.getWorkflowIndex(), entry(`new-${i}`)]));
+    await Promise.all(windows.map(({ stores }) => stores.flushStores()));
+    expect(byId(bus.savedValue(INDEX, "index"))).toEqual(["new-0", "new-1", "new-2", "wf-1"].map((id) => entry(id)));
+  });
+
+  it("hands out entries that cannot be edited in place, and keeps its own copy of a list it is given", async () => {
+    const main = await openWindow("main");
+    const [held] = main.stores.getWorkflowIndex();
+    expect(() => {
+      (held as WorkflowMeta).name = "改在原处";
+    }).toThrow(TypeError);
+
+    const given = entry("wf-1", "给出的", 2);
+    main.stores.setWorkflowIndex([given]);
+    given.name = "之后又改";
+    await main.stores.flushStores();
+    expect(main.stores.getWorkflowIndex()).toEqual([entry("wf-1", "给出的", 2)]);
+    expect(bus.savedValue(INDEX, "index")).toEqual([entry("wf-1", "给出的", 2)]);
   });
 });

@@ -12,10 +12,30 @@ function byId<T extends IndexEntry>(list: readonly T[]): Map<string, T> {
   return new Map(list.map((entry) => [entry.id, entry]));
 }
 
+type Fields = Record<string, unknown>;
+
+/**
+ * One entry that both sides hold: a field this window changed since `before` takes its value (a field
+ * it removed is removed), every other field follows the stored entry. With no `before` (the entry is
+ * new here) every field this window set counts as changed.
+ */
+function mergeEntry<T extends IndexEntry>(before: T | undefined, local: T, stored: T): T {
+  const base = (before ?? {}) as Fields;
+  const mine = local as unknown as Fields;
+  const merged: Fields = { ...(stored as unknown as Fields) };
+  for (const field of new Set([...Object.keys(base), ...Object.keys(mine)])) {
+    if (jsonEqual(base[field], mine[field])) continue;
+    if (mine[field] === undefined) delete merged[field];
+    else merged[field] = mine[field];
+  }
+  return merged as unknown as T;
+}
+
 /**
  * Three-way merge by entry id. `base` is the list both sides started from (what this window last
  * read or wrote), `local` this window's list, `stored` the list now in the store.
- * - An entry this window changed or added wins; one it left untouched follows the stored list.
+ * - Entries both sides hold are merged field by field: this window's changes win, the rest follows
+ *   the stored entry.
  * - An entry removed on one side stays removed unless the other side changed it.
  * Local order is kept; entries only the store has are appended in their stored order.
  */
@@ -28,9 +48,8 @@ export function mergeWorkflowIndex<T extends IndexEntry>(base: readonly T[], loc
   for (const entry of local) {
     const before = baseById.get(entry.id);
     const remote = storedById.get(entry.id);
-    const changedHere = before === undefined || !jsonEqual(before, entry);
-    if (remote !== undefined) merged.push(changedHere ? entry : remote);
-    else if (changedHere) merged.push(entry);
+    if (remote !== undefined) merged.push(mergeEntry(before, entry, remote));
+    else if (before === undefined || !jsonEqual(before, entry)) merged.push(entry);
     // Otherwise another window removed an entry this window did not touch.
   }
 

@@ -1,6 +1,7 @@
 // The key-value store plug-in as the native core provides it, for several simulated windows in one
 // test: one in-memory store per file shared by all windows, per-window handles, a "disk" holding
-// what was saved, and change events to every other window holding a handle on the same file.
+// what was saved, change events to every other window holding a handle on the same file, and a
+// revision per key (in memory only) for conditional writes.
 
 import type { InvokeArgs } from "../native/bridge";
 import { FakeBridge } from "./fakeBridge";
@@ -15,6 +16,14 @@ interface HandleInfo {
 interface WindowState {
   bridge: FakeBridge;
   handles: Map<number, HandleInfo>;
+  /** Writes of this window to these files wait until the hold is released. */
+  holds: Map<string, { released: Promise<void>; reached: () => void }>;
+}
+
+export interface WriteHold {
+  /** Settles once a write of the window has come to the hold and waits. */
+  reached: Promise<void>;
+  release(): void;
 }
 
 /** Values cross the bridge as JSON, so no window shares an object with another. */
@@ -22,6 +31,7 @@ const copy = (value: unknown): unknown => (value === undefined ? null : JSON.par
 
 export class FakeStoreBus {
   private readonly memory = new Map<string, Map<string, unknown>>();
+  private readonly revisions = new Map<string, Map<string, number>>();
   private readonly disk = new Map<string, Record<string, unknown>>();
   private readonly windows: WindowState[] = [];
   private readonly failures = new Map<string, Set<Operation>>();
@@ -30,7 +40,7 @@ export class FakeStoreBus {
 
   /** A new window whose bridge serves the store commands. */
   connect(label = "main"): FakeBridge {
-    const win: WindowState = { bridge: new FakeBridge(label), handles: new Map() };
+    const win: WindowState = { bridge: new FakeBridge(label), handles: new Map(), holds: new Map() };
     this.windows.push(win);
     const on = (name: string, run: (args: InvokeArgs) => unknown) => win.bridge.handle(`plugin:store|${name}`, run);
     on("load", (args) => this.load(win, String(args.path), Boolean(args.autoSave)));
@@ -40,7 +50,23 @@ export class FakeStoreBus {
       const key = String(args.key);
       return store.has(key) ? [copy(store.get(key)), true] : [null, false];
     });
-    on("set", (args) => this.set(win, args.rid, String(args.key), args.value));
+    on("get_with_revision", (args) => {
+      const store = this.storeOf(win, args.rid);
+      const key = String(args.key);
+      const exists = store.has(key);
+      const revision = this.revisionOf(this.handleOf(win, args.rid).path, key);
+      return { value: exists ? copy(store.get(key)) : null, exists, revision };
+    });
+    on("set", (args) => this.afterHold(win, args.rid, () => this.set(win, args.rid, String(args.key), args.value)));
+    on("set_if_revision", (args) =>
+      this.afterHold(win, args.rid, () => {
+        const path = this.handleOf(win, args.rid).path;
+        const key = String(args.key);
+        if (this.revisionOf(path, key) !== args.expectedRevision) return { ok: false, revision: this.revisionOf(path, key) };
+        this.set(win, args.rid, key, args.value);
+        return { ok: true, revision: this.revisionOf(path, key) };
+      }),
+    );
     on("has", (args) => this.storeOf(win, args.rid).has(String(args.key)));
     on("delete", (args) => this.delete(win, args.rid, String(args.key)));
     on("keys", (args) => [...this.storeOf(win, args.rid).keys()]);
@@ -57,6 +83,7 @@ export class FakeStoreBus {
   /** A new process: windows and in-memory stores are gone, saved files stay. */
   restartProcess(): void {
     this.memory.clear();
+    this.revisions.clear();
     this.windows.length = 0;
     this.lastSaveOk.clear();
   }
@@ -81,6 +108,44 @@ export class FakeStoreBus {
     if (!ops) this.failures.set(path, (ops = new Set()));
     if (failing) ops.add(operation);
     else ops.delete(operation);
+  }
+
+  /**
+   * Makes the window's writes to the file wait until the hold is released, so that a test can let
+   * another window write in between this window's read and its write.
+   */
+  holdWrites(bridge: FakeBridge, path: string): WriteHold {
+    const win = this.windows.find((w) => w.bridge === bridge);
+    if (!win) throw new Error(`not a window of this bus: ${bridge.label}`);
+    let release!: () => void;
+    let reached!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    const reachedPromise = new Promise<void>((resolve) => (reached = resolve));
+    win.holds.set(path, { released, reached });
+    return {
+      reached: reachedPromise,
+      release: () => {
+        win.holds.delete(path);
+        release();
+      },
+    };
+  }
+
+  private afterHold<T>(win: WindowState, rid: unknown, write: () => T): T | Promise<T> {
+    const hold = win.holds.get(this.handleOf(win, rid).path);
+    if (!hold) return write();
+    hold.reached();
+    return hold.released.then(write);
+  }
+
+  private revisionOf(path: string, key: string): number {
+    return this.revisions.get(path)?.get(key) ?? 0;
+  }
+
+  private bumpRevision(path: string, key: string): void {
+    let keys = this.revisions.get(path);
+    if (!keys) this.revisions.set(path, (keys = new Map()));
+    keys.set(key, (keys.get(key) ?? 0) + 1);
   }
 
   private failIf(path: string, operation: Operation): void {
@@ -109,6 +174,7 @@ export class FakeStoreBus {
     const handle = this.handleOf(win, rid);
     this.failIf(handle.path, "set");
     this.storeOf(win, rid).set(key, copy(value));
+    this.bumpRevision(handle.path, key);
     this.announce(win, handle.path, key, true, value);
     if (handle.autoSave) this.autoSave(handle.path);
     return null;
@@ -117,6 +183,7 @@ export class FakeStoreBus {
   private delete(win: WindowState, rid: unknown, key: string): boolean {
     const handle = this.handleOf(win, rid);
     const existed = this.storeOf(win, rid).delete(key);
+    if (existed) this.bumpRevision(handle.path, key);
     if (existed) this.announce(win, handle.path, key, false, null);
     if (existed && handle.autoSave) this.autoSave(handle.path);
     return existed;

@@ -2,4 +2,4 @@
 export { FakeBridge } from "./fakeBridge";
 export type { CommandHandler, RecordedCall } from "./fakeBridge";
 export { FakeStoreBus } from "./fakeStoreBus";
-export { loadStoresPage } from "./loadPage";
+export { loadStoresPage, openStoresWindow } from "./loadPage";

@@ -43,6 +43,19 @@ describe("ConfirmDialog", () => {
     expect(onCancel).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    ["its cancel button, focused on opening", () => document.activeElement!],
+    ["its confirm button", () => screen.getByText("删除")],
+    ["its message", () => screen.getByText("确定删除「A」？")],
+  ])("cancels on Escape coming from %s", (_name, target) => {
+    const onCancel = vi.fn();
+    render(<Harness onCancel={onCancel} />);
+    expect(document.activeElement?.textContent).toBe("取消");
+    pressEscape(target());
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
   it("lets a menu opened above it take the first Escape", () => {
     const onCancel = vi.fn();
     render(<Harness onCancel={onCancel} />);

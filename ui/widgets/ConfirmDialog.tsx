@@ -1,7 +1,7 @@
 // Modal confirmation: cancel and confirm buttons over a full-window backdrop; Escape cancels.
 
 import { useEffect, useRef, type ReactNode } from "react";
-import { isInsideOverlay, pushEscapeHandler } from "./keyboard";
+import { overlayAround, pushEscapeHandler } from "./keyboard";
 
 export interface ConfirmDialogProps {
   open: boolean;
@@ -24,6 +24,7 @@ export function ConfirmDialog({
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
+  const cardRef = useRef<HTMLDivElement>(null);
   const cancelRef = useRef<HTMLButtonElement>(null);
   const onCancelRef = useRef(onCancel);
   onCancelRef.current = onCancel;
@@ -32,8 +33,10 @@ export function ConfirmDialog({
     if (!open) return;
     cancelRef.current?.focus();
     return pushEscapeHandler((event) => {
-      // A key coming from a dialog, menu or list box belongs to that element.
-      if (isInsideOverlay(event.target)) return;
+      // A key coming from another dialog, menu or list box belongs to that element; one from inside
+      // this dialog (its cancel button has the focus when it opens) is this dialog's.
+      const overlay = overlayAround(event.target);
+      if (overlay !== null && overlay !== cardRef.current) return;
       event.preventDefault();
       onCancelRef.current();
     });
@@ -47,7 +50,7 @@ export function ConfirmDialog({
         if (event.target === event.currentTarget) onCancel();
       }}
     >
-      <div className="confirm-dialog" role="dialog" aria-modal="true">
+      <div ref={cardRef} className="confirm-dialog" role="dialog" aria-modal="true">
         <div className="confirm-dialog__title">{title}</div>
         <div className="confirm-dialog__message">{message}</div>
         <div className="confirm-dialog__actions">

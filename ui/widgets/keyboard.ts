@@ -25,9 +25,14 @@ export type EscapeHandler = (event: KeyboardEvent) => void;
 const TEXT_LIKE_INPUT_EXCLUDED = new Set(["button", "checkbox", "color", "file", "hidden", "image", "radio", "range", "reset", "submit"]);
 const OVERLAY_SELECTOR = '[role="dialog"], [role="menu"], [role="listbox"], dialog';
 
+/** The nearest dialog, menu or list box around the target (the target itself included), or null. */
+export function overlayAround(target: EventTarget | null): Element | null {
+  return target instanceof Element ? target.closest(OVERLAY_SELECTOR) : null;
+}
+
 /** The target lies inside a dialog, menu or list box. */
 export function isInsideOverlay(target: EventTarget | null): boolean {
-  return target instanceof Element && target.closest(OVERLAY_SELECTOR) !== null;
+  return overlayAround(target) !== null;
 }
 
 /** Typing goes into the target, or it belongs to an open dialog, menu or list box. */

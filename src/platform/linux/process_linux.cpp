@@ -1,13 +1,19 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -106,41 +112,156 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
     return out;
 }
 
-// Prepares one standard stream of the child; false with errno set when a pipe cannot be made.
-bool plan_stream(posix_spawn_file_actions_t& actions, Stdio mode, int target, bool child_reads,
-                 StreamEnds& ends) {
+// Opens one standard stream of the child: `ends.child` is what the child gets (-1 keeps ours).
+// False with errno set when it cannot be opened.
+bool plan_stream(Stdio mode, bool child_reads, StreamEnds& ends) {
     switch (mode) {
         case Stdio::Inherit:
             return true;
         case Stdio::Null:
-            return posix_spawn_file_actions_addopen(&actions, target, "/dev/null",
-                                                    child_reads ? O_RDONLY : O_WRONLY, 0) == 0;
+            ends.child = ::open("/dev/null", (child_reads ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+            return ends.child >= 0;
         case Stdio::Pipe: {
             int fds[2];
             if (::pipe2(fds, O_CLOEXEC) != 0) return false;
             ends.child = child_reads ? fds[0] : fds[1];
             ends.parent = child_reads ? fds[1] : fds[0];
-            return posix_spawn_file_actions_adddup2(&actions, ends.child, target) == 0;
+            return true;
         }
     }
     return true;
 }
 
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
+// Everything the child does between the clone and the exec, prepared beforehand: the child
+// shares this process's memory until it execs, so it may only make system calls.
+struct ChildPlan {
+    std::array<int, 3> streams{-1, -1, -1};  // put in place of standard input, output, error
+    const char* program = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* working_dir = nullptr;
+    bool ends_with_parent = false;
+    pid_t parent = 0;
+    int error = 0;  // set by the child when a step fails
+};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
+[[noreturn]] void child_failed(ChildPlan& plan) {
+    plan.error = errno;
+    ::_exit(127);
+}
+
+int child_main(void* arg) {
+    ChildPlan& plan = *static_cast<ChildPlan*>(arg);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
+    }
+    if (::setsid() < 0) child_failed(plan);
+    if (plan.ends_with_parent) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) child_failed(plan);
+        // The parent died before the signal was armed.
+        if (::getppid() != plan.parent) ::_exit(127);
+    }
+    for (int target = 0; target < 3; ++target) {
+        const int fd = plan.streams[target];
+        if (fd < 0) continue;
+        const int placed = fd == target ? ::fcntl(fd, F_SETFD, 0) : ::dup2(fd, target);
+        if (placed < 0) child_failed(plan);
+    }
+    if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) child_failed(plan);
+    if (plan.working_dir != nullptr && ::chdir(plan.working_dir) != 0) child_failed(plan);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(plan.program, plan.argv, plan.envp);
+    child_failed(plan);
+}
+
+// Starts the child on the calling thread, which waits until it has exec'd (or failed).
+Expected<pid_t> clone_child(ChildPlan& plan) {
+    constexpr size_t kStackSize = 256 * 1024;
+    void* stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return Failure{last_os_error()};
+    plan.parent = ::getpid();
+    // No handler of ours may run in the child while it shares our memory.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t pid =
+        ::clone(child_main, static_cast<char*>(stack) + kStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    const int clone_errno = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::munmap(stack, kStackSize);
+    if (pid < 0) return Failure{os_error_text(clone_errno)};
+    if (plan.error != 0) {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+        return Failure{os_error_text(plan.error)};
+    }
+    return pid;
+}
+
+// The kernel sends the parent-death signal when the child's parent *thread* ends, not the
+// process. Children that must end with this process are therefore started from this thread,
+// which lives as long as the process does.
+class LifelongSpawner {
+  public:
+    static Expected<pid_t> spawn(ChildPlan& plan) {
+        static std::mutex mutex;
+        static LifelongSpawner* spawner = nullptr;
+        static pid_t owner = 0;
+        LifelongSpawner* current = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            // A forked copy of this process has no such thread: it starts its own.
+            if (spawner == nullptr || owner != ::getpid()) {
+                try {
+                    // Never freed: the thread outlives static destruction at exit.
+                    spawner = new LifelongSpawner();
+                    owner = ::getpid();
+                } catch (const std::system_error& e) {
+                    spawner = nullptr;
+                    return Failure{std::string("cannot start the spawning thread: ") + e.what()};
+                }
+            }
+            current = spawner;
+        }
+        Expected<pid_t> pid = Failure{std::string()};
+        current->run([&] { pid = clone_child(plan); });
+        return pid;
+    }
+
+  private:
+    LifelongSpawner() {
+        std::thread thread([this] { loop(); });
+        ::pthread_setname_np(thread.native_handle(), "parvel-spawner");
+        thread.detach();
+    }
+
+    void run(const std::function<void()>& job) {
+        std::lock_guard one_at_a_time(callers_);
+        std::unique_lock lock(mutex_);
+        job_ = &job;
+        wake_.notify_all();
+        wake_.wait(lock, [this] { return job_ == nullptr; });
+    }
+
+    void loop() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return job_ != nullptr; });
+            (*job_)();
+            job_ = nullptr;
+            wake_.notify_all();
+        }
+    }
+
+    std::mutex callers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    const std::function<void()>* job_ = nullptr;
 };
 
 }  // namespace
@@ -259,7 +380,6 @@ Process& Process::operator=(Process&& other) noexcept = default;
 Process::~Process() = default;
 
 Expected<Process> Process::start(const ProcessSetup& launch) {
-    SpawnSetup setup;
     StreamEnds in, out, err;
     auto close_all = [&] {
         for (StreamEnds* e : {&in, &out, &err}) {
@@ -267,26 +387,12 @@ Expected<Process> Process::start(const ProcessSetup& launch) {
             close_fd(e->parent);
         }
     };
-    if (!plan_stream(setup.actions, launch.stdin_mode, STDIN_FILENO, true, in) ||
-        !plan_stream(setup.actions, launch.stdout_mode, STDOUT_FILENO, false, out) ||
-        !plan_stream(setup.actions, launch.stderr_mode, STDERR_FILENO, false, err)) {
+    if (!plan_stream(launch.stdin_mode, true, in) || !plan_stream(launch.stdout_mode, false, out) ||
+        !plan_stream(launch.stderr_mode, false, err)) {
         const std::string cause = last_os_error();
         close_all();
         return Failure{cause};
     }
-    // Nothing but the three standard streams reaches the child, whoever opened what meanwhile.
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-    if (launch.working_dir) {
-        posix_spawn_file_actions_addchdir_np(&setup.actions, launch.working_dir->c_str());
-    }
-    sigset_t no_signals;
-    sigemptyset(&no_signals);
-    sigset_t all_signals;
-    sigfillset(&all_signals);
-    posix_spawnattr_setsigmask(&setup.attr, &no_signals);
-    posix_spawnattr_setsigdefault(&setup.attr, &all_signals);
-    posix_spawnattr_setflags(&setup.attr,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::error_code ec;
     const fs::path program = fs::absolute(launch.program, ec);
@@ -298,15 +404,23 @@ Expected<Process> Process::start(const ProcessSetup& launch) {
     std::vector<std::string> env_texts = child_environment(launch);
     auto argv = c_strings(argv_texts);
     auto envp = c_strings(env_texts);
+    const std::string working_dir = launch.working_dir ? launch.working_dir->string() : std::string();
 
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program_text.c_str(), &setup.actions, &setup.attr,
-                                 argv.data(), envp.data());
+    ChildPlan plan;
+    plan.streams = {in.child, out.child, err.child};
+    plan.program = program_text.c_str();
+    plan.argv = argv.data();
+    plan.envp = envp.data();
+    plan.working_dir = launch.working_dir ? working_dir.c_str() : nullptr;
+    plan.ends_with_parent = launch.ends_with_this_process;
+    const Expected<pid_t> started =
+        launch.ends_with_this_process ? LifelongSpawner::spawn(plan) : clone_child(plan);
     for (StreamEnds* e : {&in, &out, &err}) close_fd(e->child);
-    if (rc != 0) {
+    if (!started) {
         close_all();
-        return Failure{os_error_text(rc)};
+        return Failure{started.error()};
     }
+    const pid_t pid = *started;
 
     auto state = std::make_unique<State>();
     state->pid = pid;

@@ -24,6 +24,8 @@ namespace {
 constexpr size_t kMaxMessage = 1 << 20;
 constexpr int kReceiptTimeoutSeconds = 5;
 constexpr std::chrono::milliseconds kRetryPause{50};
+// The private folder of sockets whose place beside the data folder is too long a path.
+constexpr const char* kLongPathSockets = "parvel-instances";
 
 class Fd {
 public:
@@ -161,45 +163,76 @@ Expected<Fd> listen_on(const fs::path& path) {
     return fd;
 }
 
+fs::path beside(const fs::path& folder, const char* suffix) {
+    return folder.parent_path() / (folder.filename().native() + suffix);
+}
+
+// The data folder with its parent resolved, so that every path to it names the same lock.
+Expected<fs::path> resolved_folder(const fs::path& data_folder, bool make_parent) {
+    std::error_code ec;
+    if (make_parent) fs::create_directories(data_folder.parent_path(), ec);
+    const fs::path parent = fs::canonical(data_folder.parent_path(), ec);
+    if (ec) return Failure{os_error_text(ec.value())};
+    return parent / data_folder.filename();
+}
+
+// Where the instance holding the lock file `lock` serves: beside the data folder when the
+// path fits a socket address.
+Expected<fs::path> socket_path(const fs::path& folder, const struct stat& lock) {
+    fs::path path = beside(folder, ".sock");
+    if (path.native().size() < sizeof(sockaddr_un::sun_path)) return path;
+    auto temp = private_temp_folder(kLongPathSockets);
+    if (!temp) return Failure{temp.error()};
+    return *temp / (std::to_string(lock.st_dev) + "-" + std::to_string(lock.st_ino) + ".sock");
+}
+
 }  // namespace
 
-Expected<fs::path> user_runtime_dir(const std::string& fallback_prefix) {
+Expected<fs::path> private_temp_folder(const std::string& prefix) {
     const uid_t uid = ::getuid();
     struct stat st{};
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/') {
-        if (::lstat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid) return fs::path(xdg);
-    }
-    const fs::path dir = fs::path("/tmp") / (fallback_prefix + "-" + std::to_string(uid));
+    const fs::path dir = fs::path("/tmp") / (prefix + "-" + std::to_string(uid));
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Failure{last_os_error()};
     if (::lstat(dir.c_str(), &st) != 0) return Failure{last_os_error()};
     if (!S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 077) != 0) {
-        return Failure{"unsafe runtime folder " + dir.string() + ": not a private folder of this user"};
+        return Failure{"unsafe folder " + dir.string() + ": not a private folder of this user"};
     }
     return dir;
 }
 
-Expected<InstanceClaim> claim_instance(const fs::path& dir, const std::string& name, InstanceServer::Handler handler) {
-    const fs::path lock_path = dir / (name + ".lock");
+Expected<InstanceClaim> claim_instance(const fs::path& data_folder, InstanceServer::Handler handler) {
+    auto folder = resolved_folder(data_folder, true);
+    if (!folder) return Failure{folder.error()};
+    const fs::path lock_path = beside(*folder, ".lock");
     Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (lock.get() < 0) return Failure{last_os_error()};
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return InstanceClaim{nullptr, true};
         return Failure{last_os_error()};
     }
-    const fs::path socket_path = dir / (name + ".sock");
-    auto listener = listen_on(socket_path);
+    struct stat lock_stat{};
+    if (::fstat(lock.get(), &lock_stat) != 0) return Failure{last_os_error()};
+    auto path = socket_path(*folder, lock_stat);
+    if (!path) return Failure{path.error()};
+    auto listener = listen_on(*path);
     if (!listener) return Failure{listener.error()};
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return Failure{last_os_error()};
     InstanceClaim claim;
     claim.server = std::make_unique<UnixInstanceServer>(std::move(lock), std::move(*listener), Fd(pipe_fds[0]),
-                                                        Fd(pipe_fds[1]), socket_path, std::move(handler));
+                                                        Fd(pipe_fds[1]), *path, std::move(handler));
     return claim;
 }
 
-Expected<std::monostate> hand_over_launch(const fs::path& dir, const std::string& name, const LaunchRequest& request,
+Expected<std::monostate> hand_over_launch(const fs::path& data_folder, const LaunchRequest& request,
                                           std::chrono::milliseconds patience) {
-    auto address = socket_address(dir / (name + ".sock"));
+    auto folder = resolved_folder(data_folder, false);
+    if (!folder) return Failure{folder.error()};
+    struct stat lock_stat{};
+    if (::stat(beside(*folder, ".lock").c_str(), &lock_stat) != 0) return Failure{last_os_error()};
+    auto path = socket_path(*folder, lock_stat);
+    if (!path) return Failure{path.error()};
+    auto address = socket_address(*path);
     if (!address) return Failure{address.error()};
     const auto deadline = std::chrono::steady_clock::now() + patience;
     Fd fd;

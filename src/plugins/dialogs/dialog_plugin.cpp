@@ -9,13 +9,8 @@ constexpr std::string_view kDialogScript = R"JS((() => {
   "use strict";
   const bridge = window.__PARVEL__;
   if (!bridge) return;
-  const post = window.fetch.bind(window);
   const call = (command, args) =>
-    post("app://localhost/__ipc/" + encodeURIComponent("plugin:dialog|" + command), {
-      method: "POST",
-      headers: { "Content-Type": "application/json", "X-Parvel-Key": bridge.key },
-      body: JSON.stringify(args),
-    }).then(async (response) => {
+    bridge.send("plugin:dialog|" + command, "application/json", JSON.stringify(args)).then(async (response) => {
       const text = await response.text();
       if (!response.ok) throw text;
       return JSON.parse(text);

@@ -14,7 +14,6 @@ constexpr std::string_view kLinkScript = R"JS((() => {
   "use strict";
   const bridge = window.__PARVEL__;
   if (!bridge) return;
-  const post = window.fetch.bind(window);
   const schemes = ["http:", "https:", "mailto:", "tel:"];
   window.addEventListener("click", (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
@@ -31,11 +30,7 @@ constexpr std::string_view kLinkScript = R"JS((() => {
     }
     if (!schemes.includes(url.protocol)) return;
     event.preventDefault();
-    post("app://localhost/__ipc/" + encodeURIComponent("plugin:opener|open_url"), {
-      method: "POST",
-      headers: { "Content-Type": "application/json", "X-Parvel-Key": bridge.key },
-      body: JSON.stringify({ url: url.href }),
-    }).catch(() => {});
+    bridge.send("plugin:opener|open_url", "application/json", JSON.stringify({ url: url.href })).catch(() => {});
   });
 })();
 )JS";

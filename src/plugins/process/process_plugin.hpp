@@ -3,9 +3,10 @@
 // or ends it and starts the installed executable again.
 //
 // Both go through the shell's ordinary end: the event loop stops, every plug-in's exit hook runs
-// (stores are written, the single-instance lock is released) and the exit event follows. A
-// restart starts the new process only after all of that, when this process is about to end, so
-// the new instance finds the lock free and the data complete.
+// (stores are written), the exit event follows and the plug-ins are destroyed (the
+// single-instance lock is released). A restart starts the new process only after all of that,
+// when this process is about to end, so the new instance finds the lock free and the data
+// complete.
 #include <atomic>
 #include <filesystem>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "config/app_identity.hpp"
+#include "shell/shell_api.hpp"
 
 namespace parvel {
 namespace {
@@ -15,20 +15,16 @@ void warn(const std::string& text) { std::fprintf(stderr, "[single-instance] %s\
 
 }  // namespace
 
-SingleInstancePlugin::SingleInstancePlugin(Callback on_second_instance, RuntimeDir runtime_dir)
-    : on_second_instance_(std::move(on_second_instance)), runtime_dir_(std::move(runtime_dir)) {}
-
-Expected<std::filesystem::path> SingleInstancePlugin::default_runtime_dir() {
-    return platform::user_runtime_dir(kProductName);
-}
+SingleInstancePlugin::SingleInstancePlugin(Callback on_second_instance)
+    : on_second_instance_(std::move(on_second_instance)) {}
 
 std::optional<int> SingleInstancePlugin::on_build(ShellApi& shell) {
-    auto dir = runtime_dir_();
-    if (!dir) {
-        warn("no runtime folder, running without the single-instance check: " + dir.error());
+    auto data_folder = shell.app_data_dir();
+    if (!data_folder) {
+        warn("no data folder, running without the single-instance check: " + data_folder.error());
         return std::nullopt;
     }
-    auto claim = platform::claim_instance(*dir, kAppIdentifier, [this, &shell](const platform::LaunchRequest& r) {
+    auto claim = platform::claim_instance(*data_folder, [this, &shell](const platform::LaunchRequest& r) {
         on_second_instance_(shell, r.args, r.cwd);
     });
     if (!claim) {
@@ -39,13 +35,11 @@ std::optional<int> SingleInstancePlugin::on_build(ShellApi& shell) {
         server_ = std::move(claim->server);
         return std::nullopt;
     }
-    if (auto handed = platform::hand_over_launch(*dir, kAppIdentifier, platform::current_launch(), kHandOverPatience);
+    if (auto handed = platform::hand_over_launch(*data_folder, platform::current_launch(), kHandOverPatience);
         !handed) {
         warn("the running instance did not take the launch: " + handed.error());
     }
     return 0;
 }
-
-void SingleInstancePlugin::on_exit(ShellApi&) { server_.reset(); }
 
 }  // namespace parvel

@@ -36,6 +36,18 @@ std::optional<Json> KvStore::get(const std::string& key) const {
     return *it;
 }
 
+KvStore::Revisioned KvStore::get_with_revision(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    Revisioned out{std::nullopt, revision_locked(key)};
+    if (auto it = data_.find(key); it != data_.end()) out.value = *it;
+    return out;
+}
+
+std::uint64_t KvStore::revision_locked(const std::string& key) const {
+    auto it = revisions_.find(key);
+    return it == revisions_.end() ? 0 : it->second;
+}
+
 bool KvStore::has(const std::string& key) const {
     std::lock_guard lock(mutex_);
     return data_.contains(key);
@@ -70,17 +82,30 @@ size_t KvStore::length() const {
 
 void KvStore::set(const std::string& writer, const std::string& key, Json value) {
     std::lock_guard lock(mutex_);
+    set_locked(writer, key, std::move(value));
+}
+
+KvStore::ConditionalSet KvStore::set_if_revision(const std::string& writer, const std::string& key,
+                                                 Json value, std::uint64_t expected) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t current = revision_locked(key);
+    if (current != expected) return {false, current};
+    set_locked(writer, key, std::move(value));
+    return {true, revision_locked(key)};
+}
+
+void KvStore::set_locked(const std::string& writer, const std::string& key, Json value) {
     Json& slot = data_[key];
     slot = std::move(value);
     ++generation_;
-    announce(writer, {{key, &slot}});
+    record_changes(writer, {{key, &slot}});
 }
 
 bool KvStore::erase(const std::string& writer, const std::string& key) {
     std::lock_guard lock(mutex_);
     if (data_.erase(key) == 0) return false;
     ++generation_;
-    announce(writer, {{key, nullptr}});
+    record_changes(writer, {{key, nullptr}});
     return true;
 }
 
@@ -91,7 +116,7 @@ void KvStore::clear(const std::string& writer) {
     for (const auto& [key, value] : data_.items()) changes.push_back({key, nullptr});
     data_ = Json::object();
     ++generation_;
-    announce(writer, changes);
+    record_changes(writer, changes);
 }
 
 void KvStore::reload(const std::string& writer) {
@@ -114,6 +139,11 @@ void KvStore::reload(const std::string& writer) {
     data_ = std::move(content.data);
     on_disk_ = content.on_disk;
     saved_generation_ = ++generation_;
+    record_changes(writer, changes);
+}
+
+void KvStore::record_changes(const std::string& writer, const std::vector<Change>& changes) {
+    for (const auto& change : changes) ++revisions_[change.key];
     announce(writer, changes);
 }
 

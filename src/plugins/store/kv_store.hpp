@@ -37,6 +37,13 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
     void remove_handle(const std::string& label, std::uint64_t rid);
 
     std::optional<Json> get(const std::string& key) const;
+    // A key's value with its revision: the number of changes of the key since the store was
+    // loaded, so a window can write back only if nobody changed the key in between.
+    struct Revisioned {
+        std::optional<Json> value;
+        std::uint64_t revision = 0;
+    };
+    Revisioned get_with_revision(const std::string& key) const;
     bool has(const std::string& key) const;
     std::vector<std::string> keys() const;
     Json values() const;   // array, in key order
@@ -45,6 +52,14 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
 
     // Mutations; `writer` is the label of the window that made the change.
     void set(const std::string& writer, const std::string& key, Json value);
+    // Sets the key only when its revision is still `expected`; answers whether it did and the
+    // key's revision afterwards.
+    struct ConditionalSet {
+        bool ok = false;
+        std::uint64_t revision = 0;
+    };
+    ConditionalSet set_if_revision(const std::string& writer, const std::string& key, Json value,
+                                   std::uint64_t expected);
     bool erase(const std::string& writer, const std::string& key);  // whether the key existed
     void clear(const std::string& writer);
     // Reads the file again (throws CommandError and keeps the content when that fails).
@@ -69,7 +84,10 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
         const Json* value;  // into data_; null when the key was removed
     };
     // Called with mutex_ held, so that every window sees the changes in the order they were made.
+    void record_changes(const std::string& writer, const std::vector<Change>& changes);
     void announce(const std::string& writer, const std::vector<Change>& changes) const;
+    void set_locked(const std::string& writer, const std::string& key, Json value);
+    std::uint64_t revision_locked(const std::string& key) const;
     void report_save(bool ok, const std::string& error);
     void write(bool create_missing);
     void run_autosave(SaveScheduler& scheduler);
@@ -81,6 +99,8 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
 
     mutable std::mutex mutex_;
     Json data_;
+    // Only keys changed since the load are listed; the others are at revision 0.
+    std::map<std::string, std::uint64_t, std::less<>> revisions_;
     // Every change counts one up; the file holds the content of `saved_generation_`
     // (with no file at all, an empty store counts as saved).
     std::int64_t generation_ = 0;

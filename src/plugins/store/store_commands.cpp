@@ -43,6 +43,25 @@ std::vector<StoreCommand> make_commands() {
              s.set(label, rid, key, std::move(value));
              return nullptr;
          }},
+        {"get_with_revision",
+         [](StoreRegistry& s, Args& a, Label label) -> Json {
+             const auto rid = rid_of(a);
+             const std::string key = a.text("key");
+             auto found = s.store_of(label, rid)->get_with_revision(key);
+             const bool exists = found.value.has_value();
+             return Json{{"value", exists ? std::move(*found.value) : Json(nullptr)},
+                         {"exists", exists},
+                         {"revision", found.revision}};
+         }},
+        {"set_if_revision",
+         [](StoreRegistry& s, Args& a, Label label) -> Json {
+             const auto rid = rid_of(a);
+             const std::string key = a.text("key");
+             Json value = a.optional_json("value").value_or(nullptr);
+             const auto expected = a.unsigned_integer("expectedRevision");
+             const auto result = s.set_if_revision(label, rid, key, std::move(value), expected);
+             return Json{{"ok", result.ok}, {"revision", result.revision}};
+         }},
         {"has",
          [](StoreRegistry& s, Args& a, Label label) -> Json {
              const auto rid = rid_of(a);

@@ -18,8 +18,8 @@ struct StoreCommand {
     std::function<Json(StoreRegistry& stores, Args& args, const std::string& caller_label)> run;
 };
 
-// load, get_store, get, set, has, delete, clear, reset, keys, values, entries, length, save,
-// reload, close.
+// load, get_store, get, get_with_revision, set, set_if_revision, has, delete, clear, reset, keys,
+// values, entries, length, save, reload, close.
 const std::vector<StoreCommand>& store_commands();
 
 }  // namespace parvel

@@ -70,6 +70,15 @@ void StoreRegistry::set(const std::string& label, std::uint64_t rid, const std::
     changed(handle);
 }
 
+KvStore::ConditionalSet StoreRegistry::set_if_revision(const std::string& label, std::uint64_t rid,
+                                                       const std::string& key, Json value,
+                                                       std::uint64_t expected) {
+    const Handle handle = handle_of(label, rid);
+    const auto result = handle.store->set_if_revision(label, key, std::move(value), expected);
+    if (result.ok) changed(handle);
+    return result;
+}
+
 bool StoreRegistry::erase(const std::string& label, std::uint64_t rid, const std::string& key) {
     const Handle handle = handle_of(label, rid);
     const bool existed = handle.store->erase(label, key);

@@ -43,6 +43,9 @@ class StoreRegistry {
 
     // Changes through a handle; an automatically saving handle schedules the write.
     void set(const std::string& label, std::uint64_t rid, const std::string& key, Json value);
+    KvStore::ConditionalSet set_if_revision(const std::string& label, std::uint64_t rid,
+                                            const std::string& key, Json value,
+                                            std::uint64_t expected);
     bool erase(const std::string& label, std::uint64_t rid, const std::string& key);
     void clear(const std::string& label, std::uint64_t rid);
     void reload(const std::string& label, std::uint64_t rid);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "config/grants.hpp"
 #include "config/app_identity.hpp"
@@ -15,6 +16,8 @@
 #include "shell/bridge_wire.hpp"
 #include "shell/core_plugins.hpp"
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/display_loss.hpp"
+#include "shell/gtk/exit_signals.hpp"
 #include "shell/gtk/media_environment.hpp"
 #include "shell/app_data_dir.hpp"
 
@@ -119,6 +122,10 @@ GtkShell::GtkShell(AppParts parts, AppContext context, ShellOptions options)
 }
 
 GtkShell::~GtkShell() {
+    // Plug-ins first, while what their threads may still reach exists; the single-instance
+    // claim ends here, after everything the exit did.
+    parts_.plugins.reset();
+    on_display_loss(nullptr);
     if (web_context_ != nullptr) g_object_unref(web_context_);
     if (loop_ != nullptr) g_main_loop_unref(loop_);
 }
@@ -153,6 +160,8 @@ Status GtkShell::start_web_context() {
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
     }
     loop_ = g_main_loop_new(nullptr, FALSE);
+    // As a shell reports a signal's end: 128 plus its number.
+    exit_signals_ = std::make_unique<ExitSignals>([this](int signal) { request_exit(128 + signal); });
     return ok();
 }
 
@@ -167,12 +176,24 @@ Status GtkShell::create_configured_windows() {
 int GtkShell::run(const RunEventHandler& on_run_event) {
     if (parts_.setup) parts_.setup(*this);
     on_run_event(*this, RunEvent::Ready);
+    on_display_loss([this, on_run_event] {
+        exit_signals_->release();
+        close_main_thread();
+        end(on_run_event);
+    });
     if (!windows_.empty()) g_main_loop_run(loop_);
+    exit_signals_->release();
     close_main_thread();
     drain_main_queue();
+    end(on_run_event);
+    return exit_code_;
+}
+
+void GtkShell::end(const RunEventHandler& on_run_event) {
+    // The display may go while the exit runs; its handler must not run the exit again.
+    if (std::exchange(ended_, true)) return;
     for (const auto& plugin : parts_.plugins->all()) plugin->on_exit(*this);
     on_run_event(*this, RunEvent::Exit);
-    return exit_code_;
 }
 
 Expected<fs::path> GtkShell::app_data_dir() const { return resolve_app_data_dir(); }
@@ -310,7 +331,9 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
     const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const CallSource source{window ? std::optional<std::string>(window->label()) : std::nullopt,
+    const char* request_uri = webkit_uri_scheme_request_get_uri(request);
+    const CallSource source{request_uri ? request_uri : "",
+                            window ? std::optional<std::string>(window->label()) : std::nullopt,
                             view_uri ? view_uri : "", method ? method : "", header(headers, "X-Parvel-Key"),
                             header(headers, "Referer")};
     if (auto refusal = refusal_of(source, parts_.invoke_key)) {
@@ -322,15 +345,13 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
     Bytes body = read_body(request, content_type);
     BridgeCall call{std::move(command), window->label(), std::move(content_type), std::move(body)};
     g_object_ref(request);
-    runtime().spawn([this, request, call = std::move(call)]() mutable {
-        serve_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {
-            auto shared = std::make_shared<HttpAnswer>(std::move(answer));
-            const bool posted = post_to_main([request, shared] {
-                finish(request, shared->status, shared->content_type, std::move(shared->body));
-                g_object_unref(request);
-            });
-            if (!posted) g_object_unref(request);
+    start_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {
+        auto shared = std::make_shared<HttpAnswer>(std::move(answer));
+        const bool posted = post_to_main([request, shared] {
+            finish(request, shared->status, shared->content_type, std::move(shared->body));
+            g_object_unref(request);
         });
+        if (!posted) g_object_unref(request);
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "shell/app.hpp"
 #include "command/bridge_calls.hpp"
+#include "shell/gtk/exit_signals.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "workflow/app_state.hpp"
 
@@ -52,6 +53,8 @@ public:
 private:
     GtkShell(AppParts parts, AppContext context, ShellOptions options);
     Status start_web_context();
+    // The plug-ins' exit hooks, then the exit event; once.
+    void end(const RunEventHandler& on_run_event);
     std::shared_ptr<GtkWindowRecord> find(std::string_view label);
     std::shared_ptr<GtkWindowRecord> record_of_view(WebKitWebView* view);
     Expected<WindowHandle> create_on_main(const WindowSetup& setup);
@@ -70,7 +73,9 @@ private:
     BridgeRoutes routes_;
     WebKitWebContext* web_context_ = nullptr;
     GMainLoop* loop_ = nullptr;
+    std::unique_ptr<ExitSignals> exit_signals_;
     int exit_code_ = 0;
+    bool ended_ = false;
 
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<GtkWindowRecord>, std::less<>> windows_;

@@ -156,7 +156,14 @@ Status GtkWindowRecord::hide() {
 
 Status GtkWindowRecord::set_focus() {
     return on_main([this]() -> Status {
-        gtk_window_present_with_time(GTK_WINDOW(window_), x11_time(window_));
+        // Focus only: a hidden window stays hidden and a minimised one minimised (presenting
+        // the window would show and restore it).
+        GdkWindow* gdk_window = gtk_widget_get_window(window_);
+        if (!gtk_widget_get_visible(window_) || gdk_window == nullptr ||
+            (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+            return ok();
+        }
+        gdk_window_focus(gdk_window, x11_time(window_));
         gtk_widget_grab_focus(GTK_WIDGET(view_));
         return ok();
     });
@@ -428,10 +435,13 @@ gboolean GtkWindowRecord::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
     const char* raw_uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = raw_uri ? raw_uri : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && may_navigate_to(uri)) return FALSE;
-    // New windows and navigations away from the application are refused; web links go to the
-    // opener instead.
+    // New windows and navigations away from the application are refused; a web link the user
+    // clicked goes to the opener instead. Loads nobody clicked for (a frame's, an object's or an
+    // embed's address, a script setting the location) are only refused.
     webkit_policy_decision_ignore(decision);
-    if (is_web_address(uri)) record->owner_.external_navigation(record->setup_.label, uri);
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                         webkit_navigation_action_is_user_gesture(action);
+    if (clicked && is_web_address(uri)) record->owner_.external_navigation(record->setup_.label, uri);
     return TRUE;
 }
 

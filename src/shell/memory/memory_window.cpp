@@ -36,7 +36,9 @@ Status MemoryWindow::hide() {
 }
 Status MemoryWindow::set_focus() {
     return change("set_focus", [](State& s) {
-        s.focused = true;
+        // As on a desktop: a hidden or minimised window cannot take the focus, and asking does
+        // not show or restore it.
+        s.focused = s.visible && !s.minimized;
         ++s.focus_requests;
     });
 }

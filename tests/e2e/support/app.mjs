@@ -6,7 +6,7 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { Builder } from "selenium-webdriver";
+import { Builder, By } from "selenium-webdriver";
 
 export const BUILD_DIR = process.env.PARVEL_BUILD_DIR ?? path.resolve("build");
 export const APP = path.join(BUILD_DIR, "parvel2");
@@ -79,6 +79,8 @@ export async function launch(dirs, extraEnv = {}) {
   return {
     driver,
     dirs,
+    /** The application's process: the driver's child running the program. */
+    pid: () => childPids(driverProcess.pid).find((pid) => exeOf(pid) === fs.realpathSync(APP)),
     log: () => driverLog,
     output: () => output,
     async stop() {
@@ -97,19 +99,46 @@ export async function waitForBridge(driver) {
   await driver.wait(async () => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), 10000);
 }
 
-/** Calls the bridge from the page with fetch, as the page's client does. */
+/** Calls the bridge from the page through the injected sender, as the page's client does; without the key, with a bare fetch. */
 export async function call(driver, command, args = {}, { key = true } = {}) {
   return driver.executeAsyncScript(
     `const [command, args, withKey, done] = arguments;
-     const headers = { "Content-Type": "application/json" };
-     if (withKey) headers["X-Parvel-Key"] = window.__PARVEL__.key;
-     fetch("app://localhost/__ipc/" + encodeURIComponent(command), { method: "POST", headers, body: JSON.stringify(args) })
+     const body = JSON.stringify(args);
+     const sent = withKey
+       ? window.__PARVEL__.send(command, "application/json", body)
+       : fetch("app://localhost/__ipc/" + encodeURIComponent(command), { method: "POST", headers: { "Content-Type": "application/json" }, body });
+     sent
        .then(async (r) => done({ status: r.status, type: r.headers.get("Content-Type"), text: await r.text() }))
        .catch((e) => done({ error: String(e) }));`,
     command,
     args,
     key,
   );
+}
+
+/** The stand-in default-program launcher put first on PATH; `launches()` reads what it was asked to open. */
+export function launchRecorder(scratchDir) {
+  const record = path.join(scratchDir, "xdg-open.jsonl");
+  return {
+    env: { PATH: `${path.join(BUILD_DIR, "fakes", "xdg-open")}:${process.env.PATH}`, FAKE_XDG_OPEN_RECORD: record },
+    launches: () =>
+      fs.existsSync(record) ? fs.readFileSync(record, "utf8").trim().split("\n").filter(Boolean).map((l) => JSON.parse(l).args) : [],
+    forget: () => fs.rmSync(record, { force: true }),
+  };
+}
+
+/** Puts a visible link to `href` into the page and clicks it as the user would. */
+export async function clickNewLink(driver, href) {
+  await driver.executeScript(
+    `const link = document.createElement("a");
+     link.id = "clicked-link";
+     link.href = arguments[0];
+     link.textContent = "a link";
+     link.style.cssText = "position:fixed;left:10px;top:10px;z-index:99999;font-size:30px;background:white";
+     document.body.appendChild(link);`,
+    href,
+  );
+  await driver.findElement(By.id("clicked-link")).click();
 }
 
 /** A test with its own folders and application; a screenshot is kept when it fails. */
@@ -155,5 +184,44 @@ export async function eventually(check, what, limitMs = 10000) {
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** The state letter of a process ("R", "S", "Z"...), or null when it is gone. */
+function stateOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0];
+  } catch {
+    return null;
+  }
+}
+
+/** True while the process runs (an ended one that nobody has reaped yet does not count). */
+export function running(pid) {
+  const state = stateOf(pid);
+  return state !== null && state !== "Z" && state !== "X";
+}
+
+function childPids(ppid) {
+  return fs
+    .readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((pid) => {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+        return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === ppid;
+      } catch {
+        return false;
+      }
+    });
+}
+
+function exeOf(pid) {
+  try {
+    return fs.readlinkSync(`/proc/${pid}/exe`);
+  } catch {
+    return null;
   }
 }

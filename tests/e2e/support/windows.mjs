@@ -1,7 +1,8 @@
 // Windows of the application as the tests see them: by label through WebDriver, and as X11
 // client windows (size hints, frame, geometry, focus) through xprop and xwininfo.
 import { execFileSync } from "node:child_process";
-import { call } from "./app.mjs";
+import assert from "node:assert/strict";
+import { call, eventually } from "./app.mjs";
 
 /** Makes the WebDriver session act on the window with this label; returns its handle. */
 export async function switchToLabel(driver, label) {
@@ -15,6 +16,24 @@ export async function switchToLabel(driver, label) {
     }
   }
   throw new Error(`no window labelled ${label}`);
+}
+
+/** The automation global appears at the end of the page's start-up. */
+export function pageStarted(driver) {
+  return eventually(() => driver.executeScript("return !!window.__PARVEL_AUTOMATION__"), "the page's start-up");
+}
+
+/**
+ * From the started main window, opens the workflow's window and makes the session act on it once its
+ * page has started too.
+ */
+export async function openWorkflowWindowPage(driver, workflowId) {
+  await pageStarted(driver);
+  const opened = await call(driver, "open_workflow_window", { workflowId });
+  assert.equal(opened.status, 200, opened.text);
+  await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the workflow window");
+  await switchToLabel(driver, `wf-${workflowId}`);
+  await pageStarted(driver);
 }
 
 /** The labels of the application's windows, as the page of `main` sees them. */

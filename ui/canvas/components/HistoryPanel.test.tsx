@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { Profiler } from "react";
 import { node } from "../testSupport";
 import { createCanvasStore, type CanvasStore } from "../store/canvasStore";
 import { HistoryPanel } from "./HistoryPanel";
@@ -12,22 +13,24 @@ function storeWithThreeChanges(): CanvasStore {
   return store;
 }
 
-function renderPanel(store: CanvasStore) {
+function renderPanel(store: CanvasStore, onCommit: () => void = () => {}) {
   const anchor = document.createElement("button");
   document.body.append(anchor);
   const calls = { close: 0, save: 0 };
   let escape: (() => void) | null = null;
   render(
-    <HistoryPanel
-      store={store}
-      anchor={anchor}
-      onClose={() => calls.close++}
-      onSaveNow={() => calls.save++}
-      pushEscapeHandler={(handler) => {
-        escape = handler;
-        return () => (escape = null);
-      }}
-    />,
+    <Profiler id="history" onRender={onCommit}>
+      <HistoryPanel
+        store={store}
+        anchor={anchor}
+        onClose={() => calls.close++}
+        onSaveNow={() => calls.save++}
+        pushEscapeHandler={(handler) => {
+          escape = handler;
+          return () => (escape = null);
+        }}
+      />
+    </Profiler>,
   );
   return { anchor, calls, pressEscape: () => escape?.() };
 }
@@ -66,6 +69,32 @@ describe("history panel", () => {
     ]);
     fireEvent.click(screen.getByTitle("重做 2 步:添加 image「Image」"));
     expect(store.getState().nodes.map((n) => n.id)).toEqual(["t", "i"]);
+  });
+
+  it("follows the store while open, drawing nothing again for a change that leaves every row as it was", () => {
+    const store = storeWithThreeChanges();
+    const commits = vi.fn();
+    renderPanel(store, commits);
+    commits.mockClear();
+    const items = screen.getAllByRole("listitem");
+
+    act(() => store.getState().applyNodeChanges([{ type: "select", id: "i", selected: true }]));
+    act(() => store.getState().setDataUntracked("i", { generating: true }));
+    expect(commits).not.toHaveBeenCalled();
+
+    act(() => store.getState().addNode(node("v", "video", { label: "Clip" })));
+    expect(rowTitles()).toEqual([
+      "★现在3n · 0e",
+      "撤销 1 步:添加 video「Clip」",
+      "撤销 2 步:编辑 image「Image」",
+      "撤销 3 步:添加 image「Image」",
+      "撤销 4 步:添加 text「Text」",
+    ]);
+    // The rows that were there stay the same elements.
+    const after = screen.getAllByRole("listitem");
+    expect([after[0], ...after.slice(2)].every((item, i) => item === items[i])).toBe(true);
+    fireEvent.click(screen.getByTitle("撤销 2 步:编辑 image「Image」"));
+    expect(store.getState().nodes.map((n) => [n.id, n.data.prompt])).toEqual([["t", undefined], ["i", undefined]]);
   });
 
   it("clears the history without touching the canvas", () => {

@@ -1,7 +1,7 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { useStore } from "zustand";
 import { canvasStore as pageCanvasStore, type CanvasStore } from "../store/canvasStore";
-import { buildHistoryRows, countsText, ROW_ARROWS, type HistoryRow } from "./historyRows";
+import { buildHistoryRows, countsText, ROW_ARROWS, sameRows, type HistoryRow } from "./historyRows";
 import { placeHistoryPanel } from "./panelPlacement";
 import "./historyPanel.css";
 
@@ -19,19 +19,14 @@ export interface HistoryPanelProps {
 export function HistoryPanel({ anchor, onClose, onSaveNow, pushEscapeHandler, store = pageCanvasStore }: HistoryPanelProps) {
   const panelRef = useRef<HTMLDivElement>(null);
   const [position, setPosition] = useState<{ top: number; left: number } | null>(null);
-  const pastStates = useStore(store, (s) => s.pastStates);
-  const futureStates = useStore(store, (s) => s.futureStates);
-  const nodes = useStore(store, (s) => s.nodes);
-  const edges = useStore(store, (s) => s.edges);
-  const rows = useMemo(
-    () => buildHistoryRows({ pastStates, futureStates }, { nodes, edges }),
-    [pastStates, futureStates, nodes, edges],
-  );
-  const entryCount = pastStates.length + futureStates.length;
+  const rows = useHistoryRows(store);
+  const entryCount = rows.length - 1;
 
   const closeRef = useRef(onClose);
+  const saveNowRef = useRef(onSaveNow);
   useEffect(() => {
     closeRef.current = onClose;
+    saveNowRef.current = onSaveNow;
   });
 
   useLayoutEffect(() => {
@@ -55,13 +50,24 @@ export function HistoryPanel({ anchor, onClose, onSaveNow, pushEscapeHandler, st
     return () => document.removeEventListener("pointerdown", onPointerDown, true);
   }, [anchor]);
 
-  const jump = (row: HistoryRow) => {
-    const state = store.getState();
-    if (row.kind === "past") state.undo(row.steps);
-    else state.redo(row.steps);
-    onSaveNow();
-    onClose();
-  };
+  const listRef = useRef<HTMLUListElement>(null);
+  useRowTitles(listRef, rows);
+
+  // Stable, and looked up by id at the press, so that rows stay as drawn while steps shift.
+  const rowsRef = useRef(rows);
+  rowsRef.current = rows;
+  const jump = useCallback(
+    (id: string) => {
+      const row = rowsRef.current.find((candidate) => candidate.id === id);
+      if (!row || row.kind === "present") return;
+      const state = store.getState();
+      if (row.kind === "past") state.undo(row.steps);
+      else state.redo(row.steps);
+      saveNowRef.current();
+      closeRef.current();
+    },
+    [store],
+  );
 
   const clearHistory = () => {
     store.getState().clear();
@@ -83,24 +89,17 @@ export function HistoryPanel({ anchor, onClose, onSaveNow, pushEscapeHandler, st
       {entryCount === 0 ? (
         <div className="history-panel__empty">还没有历史记录</div>
       ) : (
-        <ul className="history-panel__rows">
+        <ul ref={listRef} className="history-panel__rows">
           {rows.map((row) => (
-            <li key={`${row.kind}-${row.steps}`}>
-              {row.kind === "present" ? (
-                <div className="history-panel__row history-panel__row--present">
-                  <RowContent row={row} />
-                </div>
-              ) : (
-                <button
-                  type="button"
-                  className={`history-panel__row history-panel__row--${row.kind}`}
-                  title={row.title}
-                  onClick={() => jump(row)}
-                >
-                  <RowContent row={row} />
-                </button>
-              )}
-            </li>
+            <HistoryRowItem
+              key={row.id}
+              id={row.id}
+              kind={row.kind}
+              label={row.label}
+              nodeCount={row.nodeCount}
+              edgeCount={row.edgeCount}
+              onJump={jump}
+            />
           ))}
         </ul>
       )}
@@ -108,12 +107,63 @@ export function HistoryPanel({ anchor, onClose, onSaveNow, pushEscapeHandler, st
   );
 }
 
-function RowContent({ row }: { row: HistoryRow }) {
-  return (
+/**
+ * The rows, as the same list for as long as no row changes: most canvas changes (a selection, a
+ * measurement) leave every row as it was, and then the panel is not drawn again.
+ */
+function useHistoryRows(store: CanvasStore): HistoryRow[] {
+  const shown = useRef<HistoryRow[] | null>(null);
+  return useStore(store, (state) => {
+    const rows = buildHistoryRows(state, state);
+    if (shown.current === null || !sameRows(shown.current, rows)) shown.current = rows;
+    return shown.current;
+  });
+}
+
+/**
+ * Each row's title names its step count, so one more entry changes the title of every row. Written
+ * straight onto the buttons (only where it changed), the rest of a row stays as drawn instead of the
+ * whole list being drawn again for each change.
+ */
+function useRowTitles(listRef: RefObject<HTMLUListElement | null>, rows: readonly HistoryRow[]): void {
+  const written = useRef(new WeakMap<Element, string>());
+  useLayoutEffect(() => {
+    const items = listRef.current?.children;
+    if (!items) return;
+    rows.forEach((row, i) => {
+      const button = items[i]?.firstElementChild;
+      if (!(button instanceof HTMLButtonElement) || written.current.get(button) === row.title) return;
+      button.title = row.title;
+      written.current.set(button, row.title);
+    });
+  }, [listRef, rows]);
+}
+
+/** One row; its props stay the same while entries come and go, so it is drawn once. */
+const HistoryRowItem = memo(function HistoryRowItem({
+  onJump,
+  ...row
+}: Omit<HistoryRow, "steps" | "title"> & { onJump(id: string): void }) {
+  const content = (
     <>
       <span className="history-panel__arrow">{ROW_ARROWS[row.kind]}</span>
       <span className="history-panel__label">{row.label}</span>
       <span className="history-panel__counts">{countsText(row)}</span>
     </>
   );
-}
+  return (
+    <li>
+      {row.kind === "present" ? (
+        <div className="history-panel__row history-panel__row--present">{content}</div>
+      ) : (
+        <button
+          type="button"
+          className={`history-panel__row history-panel__row--${row.kind}`}
+          onClick={() => onJump(row.id)}
+        >
+          {content}
+        </button>
+      )}
+    </li>
+  );
+});

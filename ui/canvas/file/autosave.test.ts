@@ -7,12 +7,16 @@ import type { WorkflowCover, WorkflowStats } from "./workflowStats";
 
 class FakeIndex implements CanvasSaveTarget {
   readonly workflows = new Set(["wf-1", "wf-2"]);
+  readonly refusals = new Map<string, string>();
   readonly saves: { workflowId: string; document: SavedCanvasDocument; async?: boolean }[] = [];
   readonly stats: { workflowId: string; stats: WorkflowStats; cover?: WorkflowCover }[] = [];
   asyncFails = false;
 
   hasWorkflow(workflowId: string) {
     return this.workflows.has(workflowId);
+  }
+  saveRefusal(workflowId: string) {
+    return this.refusals.get(workflowId) ?? null;
   }
   saveWorkflow(workflowId: string, document: SavedCanvasDocument) {
     this.saves.push({ workflowId, document: JSON.parse(JSON.stringify(document)) });
@@ -73,11 +77,20 @@ describe("canvas autosave", () => {
     expect(index.saves).toHaveLength(1);
   });
 
-  it("stops saving a workflow that left the index", () => {
-    const { store, index } = setup();
+  it.each<[string, (index: FakeIndex) => void, string | undefined]>([
+    ["that left the index", (index) => index.workflows.delete("wf-1"), undefined],
+    ["whose shown document did not come from its file", (index) => index.refusals.set("wf-1", "画布文件未打开: wf-1"), "画布文件未打开: wf-1"],
+  ])("writes neither document nor statistics of a workflow %s", async (_name, leave, refusal) => {
+    const { store, index, autosave } = setup();
     store.getState().loadDocument({ nodes: [node("a")], edges: [] }, "wf-1");
-    index.workflows.delete("wf-1");
+    leave(index);
     vi.advanceTimersByTime(800);
+    store.getState().addNode(node("b"));
+    const flushed = await autosave.flushSaveAsync().then(
+      () => undefined,
+      (error: unknown) => error,
+    );
+    expect(flushed).toBe(refusal);
     expect(index.saves).toEqual([]);
     expect(index.stats).toEqual([]);
   });

@@ -16,6 +16,11 @@ export const AUTOSAVE_DELAY_MS = 800;
 export interface CanvasSaveTarget {
   /** Workflows that left the index are never written again. */
   hasWorkflow(workflowId: string): boolean;
+  /**
+   * Why the workflow's shown document must not be written, or null. A document that did not come
+   * from its file is refused: neither it nor its statistics and cover may replace what is stored.
+   */
+  saveRefusal(workflowId: string): string | null;
   /** Writes the document into the canvas file and moves the entry's update time. */
   saveWorkflow(workflowId: string, document: SavedCanvasDocument): void;
   /** As saveWorkflow, but the file is saved before the answer. */
@@ -26,7 +31,10 @@ export interface CanvasSaveTarget {
 export interface CanvasAutosave {
   /** Saves the pending change now; nothing happens when none is pending. */
   flushSave(): void;
-  /** Saves the pending change with the file written before the answer; failures reach the caller. */
+  /**
+   * Saves the pending change with the file written before the answer; failures reach the caller, and
+   * so does a refused save (the document did not come from its file).
+   */
   flushSaveAsync(): Promise<void>;
   /** Counts as a change without one in the store, as the canvas view's appearance does. */
   markChanged(): void;
@@ -82,7 +90,7 @@ export function startCanvasAutosave(options: {
   };
 
   const save = (job: PendingSave | null) => {
-    if (!job || !target.hasWorkflow(job.workflowId)) return;
+    if (!job || !target.hasWorkflow(job.workflowId) || target.saveRefusal(job.workflowId) !== null) return;
     target.saveWorkflow(job.workflowId, toSavedDocument(job.document));
     updateAfterSave(job);
   };
@@ -105,6 +113,8 @@ export function startCanvasAutosave(options: {
     flushSaveAsync: async () => {
       const job = takePending();
       if (!job || !target.hasWorkflow(job.workflowId)) return;
+      const refusal = target.saveRefusal(job.workflowId);
+      if (refusal !== null) throw refusal;
       await target.saveWorkflowAsync(job.workflowId, toSavedDocument(job.document));
       updateAfterSave(job);
     },

@@ -81,6 +81,25 @@ describe("recording", () => {
     expect(store.getState().isTracking).toBe(true);
   });
 
+  it("drops a compound edit that outlives a document load, leaving the new document's history alone", () => {
+    const store = storeWith({ nodes: [node("a1")], edges: [] });
+    const begunInA = beginCompoundEdit(store);
+    store.getState().addNode(node("a2"));
+    store.getState().loadDocument({ nodes: [node("b1")], edges: [] }, "wf-2");
+    expect(store.getState().isTracking).toBe(true);
+    store.getState().addNode(node("b2"));
+
+    const begunInB = beginCompoundEdit(store);
+    begunInA.commit();
+    expect(store.getState().isTracking).toBe(false);
+    store.getState().addNode(node("b3"));
+    begunInB.commit();
+
+    expect(store.getState().pastStates.map((s) => s.nodes.map((n) => n.id))).toEqual([["b1"], ["b1", "b2"]]);
+    store.getState().undo(2);
+    expect(ids(store)).toEqual(["b1"]);
+  });
+
   it("still records and resumes when a compound edit fails halfway", () => {
     const store = storeWith({ nodes: [node("a")], edges: [] });
     expect(() =>

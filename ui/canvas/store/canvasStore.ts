@@ -23,6 +23,8 @@ export interface CanvasStoreState extends HistoryLine, CanvasDocument {
   /** Ids of selected nodes in the order they were selected; may name nodes that are gone. */
   selectionOrder: string[];
   isTracking: boolean;
+  /** Counts loaded documents, so that a compound edit begun before a load can tell and step aside. */
+  documentLoads: number;
 
   setNodes(update: ListUpdate<CanvasNode>): void;
   setEdges(update: ListUpdate<CanvasEdge>): void;
@@ -49,6 +51,7 @@ export interface CanvasStoreState extends HistoryLine, CanvasDocument {
   /** Records `snapshot` as the past state unless it equals the present document. */
   commitSnapshot(snapshot?: HistorySnapshot): void;
   setDataUntracked(id: string, patch: Partial<NodeData>): void;
+  /** Shows the document with a fresh history: nothing recorded before carries over. */
   loadDocument(document: LoadedDocument, workflowId: string): void;
 }
 
@@ -90,6 +93,7 @@ export function createCanvasStore(): CanvasStore {
       pastStates: [],
       futureStates: [],
       isTracking: true,
+      documentLoads: 0,
 
       setNodes: (update) => change({ nodes: resolve(update, get().nodes) }),
       setEdges: (update) => change({ edges: resolve(update, get().edges) }),
@@ -179,6 +183,8 @@ export function createCanvasStore(): CanvasStore {
           selectionOrder: nodes.filter((node) => node.selected === true).map((node) => node.id),
           pastStates: [],
           futureStates: [],
+          isTracking: true,
+          documentLoads: get().documentLoads + 1,
         });
       },
     };

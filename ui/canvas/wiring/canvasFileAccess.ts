@@ -4,9 +4,13 @@
 import { getCanvasHandle, type StoreHandle } from "@/persistence";
 import type { CanvasFileAccess } from "../file/mediaAccess";
 
+export function canvasFileNotOpenMessage(workflowId: string): string {
+  return `画布文件未打开: ${workflowId}`;
+}
+
 function keptHandle(workflowId: string): StoreHandle {
   const handle = getCanvasHandle(workflowId);
-  if (!handle) throw `画布文件未打开: ${workflowId}`;
+  if (!handle) throw canvasFileNotOpenMessage(workflowId);
   return handle;
 }
 

@@ -3,3 +3,4 @@ export { pageMediaRegisters, startPageAutosave, pageAutosave, openWorkflowInCanv
 export { keptCanvasFileAccess } from "./canvasFileAccess";
 export { nativeMediaCommands } from "./mediaCommands";
 export { workflowIndexSaveTarget } from "./saveTarget";
+export { readScriptText, writeStoredAudioWaveform } from "./storedMedia";

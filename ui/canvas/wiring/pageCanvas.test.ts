@@ -97,4 +97,56 @@ describe("the page's canvas on its stores", () => {
     bus.setFailing(FILE, "save");
     await expect(autosave.flushSaveAsync()).rejects.toContain("save");
   });
+
+  it("writes nothing of a canvas whose file could not be opened, warns, and shows the file once it opens", async () => {
+    const cover = { path: "/d/aa.png", md5: "aa", ext: "png", name: "aa.png", kind: "image" };
+    const stats = { nodes: 1, edges: 0, images: 1, videos: 0, audios: 0, preview: [], cv: 1, at: 1 };
+    const indexEntry = { id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1, stats, cover };
+    bus.seedFile(INDEX, { index: [indexEntry] });
+    bus.setFailing(FILE, "load");
+    const { stores, wiring, canvasStore } = await openPage();
+    const autosave = wiring.startPageAutosave();
+    await wiring.openWorkflowInCanvas(WF);
+    expect(canvasStore.getState()).toMatchObject({ workflowId: WF, nodes: [] });
+    expect(stores.isSaveFailing()).toBe(true);
+
+    // Edits of the session stay in memory; neither the file nor the index entry hears of them.
+    canvasStore.getState().addNode({ id: "new", type: "text", position: { x: 0, y: 0 }, data: { label: "新" } });
+    await expect(autosave.flushSaveAsync()).rejects.toContain(WF);
+    canvasStore.getState().updateNodeData("new", { label: "又改" });
+    await vi.advanceTimersByTimeAsync(1000);
+    await stores.flushStores();
+    expect(bus.savedValue(INDEX, "index")).toEqual([indexEntry]);
+    expect(bus.savedValue(FILE, "data")).toEqual({ nodes: [imageNode], edges: [] });
+
+    // Still failing at the first retry; the second finds the file and shows what it holds.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(canvasStore.getState().nodes.map((n) => n.id)).toEqual(["new"]);
+    bus.setFailing(FILE, "load", false);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(canvasStore.getState()).toMatchObject({ workflowId: WF, nodes: [{ id: "i" }], pastStates: [] });
+    expect(stores.isSaveFailing()).toBe(false);
+
+    await vi.advanceTimersByTimeAsync(800);
+    await stores.flushStores();
+    expect(bus.savedValue(FILE, "data")).toMatchObject({ nodes: [{ id: "i" }] });
+    expect(bus.savedValue(INDEX, "index")).toMatchObject([{ id: WF, cover, stats: { images: 1, at: 14_800 }, updatedAt: 14_800 }]);
+  });
+
+  it("refuses a script or a waveform whose MD5 the workflow does not hold, and sends the ones it does", async () => {
+    const script = { md5: "ss", ext: "txt", path: "/d/ss.txt", name: "ss.txt", size: 6, refs: [], createdAt: 1 };
+    const audio = { md5: "au", ext: "mp3", path: "/d/au.mp3", name: "au.mp3", size: 9, refs: [], createdAt: 1 };
+    bus.seedFile(FILE, { data: { nodes: [], edges: [] }, "script-manifest": [script], "audio-manifest": [audio] });
+    const { bridge, wiring } = await openPage();
+    bridge.answer("read_text_file", "正文").answer("write_audio_waveform", null);
+    await wiring.openWorkflowInCanvas(WF);
+    const waveform = (md5: string) => ({ md5, duration: 1, sampleRate: 8000, peaks: [0.5] });
+
+    await expect(wiring.readScriptText(WF, "ss")).resolves.toBe("正文");
+    await expect(wiring.readScriptText(WF, "au")).rejects.toBe("文本文件不存在");
+    await expect(wiring.writeStoredAudioWaveform(WF, waveform("au"))).resolves.toBeUndefined();
+    await expect(wiring.writeStoredAudioWaveform(WF, waveform("ss"))).rejects.toBe("找不到音频文件");
+    expect(bridge.callsOf("read_text_file")).toEqual([{ path: "/d/ss.txt" }]);
+    expect(bridge.callsOf("write_audio_waveform")).toEqual([{ workflowId: WF, waveform: waveform("au") }]);
+  });
 });

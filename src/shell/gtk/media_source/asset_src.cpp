@@ -46,7 +46,7 @@ gboolean asset_src_start(GstBaseSrc* base) {
         GST_ELEMENT_ERROR(base, RESOURCE, NOT_AUTHORIZED, ("address not allowed"), ("%s", self->uri ? self->uri : ""));
         return FALSE;
     }
-    auto opened = parvel::platform::open_contained_file(root, *path);
+    auto opened = parvel::platform::open_contained_file(parvel::asset::served_root(root), *path);
     if (auto* error = std::get_if<parvel::platform::ContainmentError>(&opened)) {
         using Kind = parvel::platform::ContainmentError::Kind;
         if (error->kind == Kind::Outside || error->kind == Kind::Refused) {

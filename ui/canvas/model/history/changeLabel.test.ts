@@ -21,6 +21,8 @@ describe("change labels", () => {
     ],
     ["an edit of data", { ...before, nodes: [img, { ...txt, data: { ...txt.data, content: "x" } }] }, "编辑 text「text」"],
     ["an edit of style", { ...before, nodes: [{ ...img, style: { zIndex: 3 } }, txt] }, "编辑 image「Image 2」"],
+    ["a new order only", { ...before, nodes: [txt, img] }, "无变化"],
+    ["a node swapped for another", { ...before, nodes: [img, node("v", "video", { label: "Clip" })] }, "添加 video「Clip」"],
     ["a generation flag only", { ...before, nodes: [{ ...img, data: { ...img.data, generating: true } }, txt] }, "无变化"],
   ])("names %s", (_case, after, expected) => {
     expect(describeChange(before, after)).toBe(expected);

@@ -4,27 +4,46 @@ import { nonBlankLabel } from "../labels";
 import type { CanvasDocument, CanvasNode, NodeData, NodeStyle } from "../types";
 
 export function describeChange(older: CanvasDocument, newer: CanvasDocument): string {
-  const olderNodes = byId(older.nodes);
-  const newerNodes = byId(newer.nodes);
+  // Most neighbouring states hold the same nodes in the same order; they pair up by position, and
+  // building lookups over thousands of nodes is left to the states where nodes came or went.
+  const sameNodes = sameIdSequence(older.nodes, newer.nodes);
+  const olderNodes = sameNodes ? null : byId(older.nodes);
+  if (olderNodes) {
+    const added = newer.nodes.filter((node) => !olderNodes.has(node.id));
+    if (added.length > 0) return `添加 ${describeNodes(added)}`;
+    const newerIds = new Set(newer.nodes.map((node) => node.id));
+    const removed = older.nodes.filter((node) => !newerIds.has(node.id));
+    if (removed.length > 0) return `删除 ${describeNodes(removed)}`;
+  }
 
-  const added = newer.nodes.filter((node) => !olderNodes.has(node.id));
-  if (added.length > 0) return `添加 ${describeNodes(added)}`;
-  const removed = older.nodes.filter((node) => !newerNodes.has(node.id));
-  if (removed.length > 0) return `删除 ${describeNodes(removed)}`;
+  if (older.edges !== newer.edges) {
+    const olderEdgeIds = new Set(older.edges.map((edge) => edge.id));
+    const newerEdgeIds = new Set(newer.edges.map((edge) => edge.id));
+    const addedEdges = newer.edges.filter((edge) => !olderEdgeIds.has(edge.id)).length;
+    if (addedEdges > 0) return `添加 ${addedEdges} 条连线`;
+    const removedEdges = older.edges.filter((edge) => !newerEdgeIds.has(edge.id)).length;
+    if (removedEdges > 0) return `删除 ${removedEdges} 条连线`;
+  }
 
-  const olderEdgeIds = new Set(older.edges.map((edge) => edge.id));
-  const newerEdgeIds = new Set(newer.edges.map((edge) => edge.id));
-  const addedEdges = newer.edges.filter((edge) => !olderEdgeIds.has(edge.id)).length;
-  if (addedEdges > 0) return `添加 ${addedEdges} 条连线`;
-  const removedEdges = older.edges.filter((edge) => !newerEdgeIds.has(edge.id)).length;
-  if (removedEdges > 0) return `删除 ${removedEdges} 条连线`;
-
-  const pairs = newer.nodes.map((node) => [olderNodes.get(node.id)!, node] as const);
-  const moved = pairs.filter(([a, b]) => a.position.x !== b.position.x || a.position.y !== b.position.y);
-  if (moved.length > 0) return `移动 ${describeNodes(moved.map(([, b]) => b))}`;
-  const edited = pairs.filter(([a, b]) => a !== b && nodeEdited(a, b));
-  if (edited.length > 0) return `编辑 ${describeNodes(edited.map(([, b]) => b))}`;
+  const olderOf = (node: CanvasNode, index: number) => (olderNodes ? olderNodes.get(node.id)! : older.nodes[index]!);
+  const moved = newer.nodes.filter((b, i) => {
+    const a = olderOf(b, i);
+    return a !== b && (a.position.x !== b.position.x || a.position.y !== b.position.y);
+  });
+  if (moved.length > 0) return `移动 ${describeNodes(moved)}`;
+  const edited = newer.nodes.filter((b, i) => {
+    const a = olderOf(b, i);
+    return a !== b && nodeEdited(a, b);
+  });
+  if (edited.length > 0) return `编辑 ${describeNodes(edited)}`;
   return "无变化";
+}
+
+function sameIdSequence(a: readonly CanvasNode[], b: readonly CanvasNode[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i] && a[i]!.id !== b[i]!.id) return false;
+  return true;
 }
 
 /** One node as its type and title, as in image「Image 2」; several as a count. */
