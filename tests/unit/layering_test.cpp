@@ -141,7 +141,7 @@ std::vector<std::string> module_cycle(const std::vector<Include>& includes) {
 
 // The quoted includes of every source under src/ and config/ that name a module folder.
 std::vector<Include> tree_includes(const fs::path& root) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s+"([^"]+)")");
+    static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
     std::vector<Include> found;
     for (const auto& [dir, base] : {std::pair{root / "src", root / "src"}, std::pair{root / "config", root}}) {
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
