@@ -8,6 +8,7 @@
 #include "kit/error.hpp"
 #include "kit/json_write.hpp"
 #include "support/command_error.hpp"
+#include "support/deflate.hpp"
 #include "support/loopback_http_server.hpp"
 #include "support/test_env.hpp"
 #include "media/url_fetch.hpp"
