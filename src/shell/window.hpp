@@ -58,49 +58,49 @@ private:
 
 using WindowEventHandler = std::function<void(Window& window, WindowEvent& event)>;
 
-// A handle on one window. Callable from any thread: the GTK shell runs each operation on the
-// main thread and waits for it there (a destroy is only posted). Operations on a destroyed
-// window fail with the shell's error.
+// A handle on one window, callable from any thread. Each note says where the GTK shell runs it:
+// "waits for main" (on the main thread, the caller waiting; at once there), "posts to main"
+// (returns at once) or "no main thread". Operations on a destroyed window fail with an error.
 class Window : public std::enable_shared_from_this<Window> {
 public:
     virtual ~Window() = default;
 
-    virtual const std::string& label() const = 0;
-    virtual bool is_alive() const = 0;
+    virtual const std::string& label() const = 0;  // no main thread
+    virtual bool is_alive() const = 0;  // no main thread
 
-    virtual Status show() = 0;
-    virtual Status hide() = 0;
-    virtual Status set_focus() = 0;
-    virtual Status set_always_on_top(bool on) = 0;
-    virtual Status set_title(const std::string& title) = 0;
-    virtual Expected<std::string> title() = 0;
-    virtual Status minimize() = 0;
-    virtual Status toggle_maximize() = 0;
-    virtual Expected<bool> is_maximized() = 0;
-    virtual Expected<bool> is_focused() = 0;
-    virtual Status start_dragging() = 0;
+    virtual Status show() = 0;  // waits for main
+    virtual Status hide() = 0;  // waits for main
+    virtual Status set_focus() = 0;  // waits for main
+    virtual Status set_always_on_top(bool on) = 0;  // waits for main
+    virtual Status set_title(const std::string& title) = 0;  // waits for main
+    virtual Expected<std::string> title() = 0;  // waits for main
+    virtual Status minimize() = 0;  // waits for main
+    virtual Status toggle_maximize() = 0;  // waits for main
+    virtual Expected<bool> is_maximized() = 0;  // waits for main
+    virtual Expected<bool> is_focused() = 0;  // waits for main
+    virtual Status start_dragging() = 0;  // waits for main
     // Asks the window to close, as its close button does: handlers may keep it open.
-    virtual Status close() = 0;
+    virtual Status close() = 0;  // waits for main
     // Posts the window's destruction; fails only when the shell has ended.
-    virtual Status destroy() = 0;
+    virtual Status destroy() = 0;  // posts to main
 
-    virtual Status set_position(PhysicalPosition position) = 0;
-    virtual Status set_size(PhysicalSize size) = 0;
-    virtual Expected<PhysicalPosition> outer_position() = 0;
-    virtual Expected<PhysicalSize> inner_size() = 0;
-    virtual Expected<double> scale_factor() = 0;
+    virtual Status set_position(PhysicalPosition position) = 0;  // waits for main
+    virtual Status set_size(PhysicalSize size) = 0;  // waits for main
+    virtual Expected<PhysicalPosition> outer_position() = 0;  // waits for main
+    virtual Expected<PhysicalSize> inner_size() = 0;  // waits for main
+    virtual Expected<double> scale_factor() = 0;  // waits for main
     // The monitor that holds most of the window, when one is known.
-    virtual Expected<std::optional<Monitor>> current_monitor() = 0;
-    virtual Expected<bool> is_visible() = 0;
+    virtual Expected<std::optional<Monitor>> current_monitor() = 0;  // waits for main
+    virtual Expected<bool> is_visible() = 0;  // waits for main
     // The address the window's web view shows.
-    virtual Expected<std::string> url() = 0;
-    virtual Expected<Theme> theme() = 0;
+    virtual Expected<std::string> url() = 0;  // waits for main
+    virtual Expected<Theme> theme() = 0;  // waits for main
 
-    virtual Status set_background_color(std::optional<Rgba> color) = 0;
-    virtual Status set_webview_background_color(std::optional<Rgba> color) = 0;
+    virtual Status set_background_color(std::optional<Rgba> color) = 0;  // waits for main
+    virtual Status set_webview_background_color(std::optional<Rgba> color) = 0;  // waits for main
 
     // Adds a handler for this window's events; it lives as long as the window.
-    virtual Status on_event(WindowEventHandler handler) = 0;
+    virtual Status on_event(WindowEventHandler handler) = 0;  // waits for main
 };
 
 using WindowHandle = std::shared_ptr<Window>;
