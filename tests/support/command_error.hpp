@@ -4,11 +4,19 @@
 #include <string>
 
 #include "kit/error.hpp"
-#include "support/command_error.hpp"
 
 namespace parvel::test {
 
 // What error_of answers when the action throws nothing.
 inline constexpr const char* kNoError = "(no error)";
 
-inline }  // namespace parvel::test
+inline std::string error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const CommandError& e) {
+        return e.what();
+    }
+    return kNoError;
+}
+
+}  // namespace parvel::test
