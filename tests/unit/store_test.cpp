@@ -532,7 +532,7 @@ TEST_F(StoreCommandsTest, SetIfRevisionWritesOnlyAtTheExpectedRevision) {
     EXPECT_EQ(sent("store://change").size(), 1u);
     EXPECT_EQ(scheduler_->scheduled(), scheduled);
 
-    EXPECT_EQ(error_of([&] { call_rid("set_if_revision", main_rid, {{"key", "index"}}); }),
+    EXPECT_EQ(test::error_of([&] { call_rid("set_if_revision", main_rid, {{"key", "index"}}); }),
               "invalid args `expectedRevision` for command `plugin:store|set_if_revision`: command "
               "plugin:store|set_if_revision missing required key expectedRevision");
 }
