@@ -1,5 +1,6 @@
 #include "config/app_config.hpp"
 
+#include "config/test_overrides.hpp"
 #include "config/updater_build_settings.hpp"
 #include "config/app_identity.hpp"
 
@@ -25,7 +26,8 @@ WindowSetup main_window() {
 }  // namespace
 
 Json updater_settings() {
-    return Json{{"endpoints", Json::array({PARVEL_UPDATER_ENDPOINT})},
+    const std::string& test_endpoint = test_overrides().updater_endpoint;
+    return Json{{"endpoints", Json::array({test_endpoint.empty() ? PARVEL_UPDATER_ENDPOINT : test_endpoint})},
                 {"pubkey", PARVEL_UPDATER_PUBKEY},
                 {"dangerousInsecureTransportProtocol", true}};
 }

@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   ffmpeg xvfb xauth openbox webkit2gtk-driver x11-utils xclip minisign zip unzip
+  # the end-to-end file drag drives the pointer through XTest
+  libxtst-dev
 )
 
 missing=()

@@ -2,7 +2,15 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
 
+const pad = (n: number) => String(n).padStart(2, "0");
+const built = new Date();
+const buildTime =
+  `${built.getFullYear()}-${pad(built.getMonth() + 1)}-${pad(built.getDate())} ` +
+  `${pad(built.getHours())}:${pad(built.getMinutes())}:${pad(built.getSeconds())}`;
+
 export default defineConfig({
+  // Shown by the About panel.
+  define: { __PARVEL_BUILD_TIME__: JSON.stringify(buildTime) },
   plugins: [react()],
   base: "./",
   // "@/area" names an area by its folder under ui/, wherever the importing file sits.

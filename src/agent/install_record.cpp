@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "kit/json_depth.hpp"
 #include "kit/os_error.hpp"
 #include "kit/temp_file.hpp"
 #include "kit/text.hpp"
@@ -25,7 +26,7 @@ std::optional<std::string> read_whole_file(const fs::path& path) {
 
 // Parses the record strictly: one JSON object with the three keys, each once and of its type.
 std::optional<Current> parse_current(const std::string& text) {
-    if (!is_valid_utf8(text)) return std::nullopt;
+    if (!is_valid_utf8(text) || json_too_deep(text)) return std::nullopt;
     static const std::set<std::string> kKeys = {"version", "dir", "installed_at_ms"};
     std::set<std::string> seen;
     bool repeated = false;

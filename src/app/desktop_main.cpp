@@ -9,8 +9,13 @@
 #include "app/context.hpp"
 #include "app/run.hpp"
 #include "plugins/dialogs/scripted_dialogs.hpp"
+#include "shell/gtk/drop_seam.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#if PARVEL_TEST_SEAMS
+#include "config/test_overrides.hpp"
+#include "shell/page_script_plugin.hpp"
+#endif
 
 namespace {
 
@@ -27,9 +32,25 @@ void install_dialogs(parvel::ShellApi& shell) {
     parvel::set_dialog_backend(std::make_shared<parvel::gtk::GtkDialogs>(shell));
 }
 
+// Builds with test seams take endpoint overrides from the environment: the updater's before the
+// plug-ins are made, and every page gets them through a script of its own.
+void take_test_overrides() {
+#if PARVEL_TEST_SEAMS
+    parvel::config::set_test_overrides(parvel::config::test_overrides_from_env());
+#endif
+}
+
+void hand_test_overrides_to_pages([[maybe_unused]] parvel::AppParts& parts) {
+#if PARVEL_TEST_SEAMS
+    if (auto script = parvel::config::test_overrides_page_script(); !script.empty())
+        parts.plugins->add(std::make_unique<parvel::PageScriptPlugin>("test-overrides", std::move(script)));
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    take_test_overrides();
     parvel::gtk::ShellOptions options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
@@ -40,8 +61,14 @@ int main(int argc, char** argv) {
     deps.build_app = [options, &argc, &argv](parvel::AppParts parts,
                                              parvel::AppContext context) -> parvel::Expected<std::unique_ptr<parvel::App>> {
         if (!gtk_init_check(&argc, &argv)) return parvel::Failure{"cannot open the display"};
+        hand_test_overrides_to_pages(parts);
         auto app = parvel::gtk::GtkShell::build(std::move(parts), std::move(context), options);
-        if (app) install_dialogs((*app)->shell());
+        if (app) {
+            install_dialogs((*app)->shell());
+#if PARVEL_TEST_SEAMS
+            parvel::gtk::install_drop_seam((*app)->shell());
+#endif
+        }
         return app;
     };
     std::exit(parvel::run(deps));

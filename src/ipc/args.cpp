@@ -15,6 +15,7 @@
 
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
+#include "kit/json_depth.hpp"
 #include "platform/memory.hpp"
 
 namespace parvel {
@@ -75,8 +76,11 @@ size_t next_structural(std::string_view s, size_t i) {
     return i;
 }
 
-// Returns the index just past the JSON value that starts at s[i], or npos when malformed.
-// Only structure is checked here; a value is validated when it is read.
+constexpr size_t kTooDeep = std::string_view::npos - 1;
+
+// Returns the index just past the JSON value that starts at s[i], npos when malformed, or
+// kTooDeep when it nests deeper than kMaxJsonDepth. Only structure is checked here; a value is
+// validated when it is read.
 size_t skip_value(std::string_view s, size_t i) {
     if (i >= s.size()) return std::string_view::npos;
     const char c = s[i];
@@ -95,7 +99,7 @@ size_t skip_value(std::string_view s, size_t i) {
                 continue;
             }
             if (ch == '[' || ch == '{') {
-                ++depth;
+                if (++depth > static_cast<int>(kMaxJsonDepth)) return kTooDeep;
             } else if (--depth == 0) {
                 return i + 1;
             }
@@ -163,6 +167,7 @@ Json parse_or_fail(std::string_view text, const std::string& prefix) {
 // The error for the element of a byte array that starts at s[i].
 [[noreturn]] void byte_element_error(std::string_view s, size_t i, const std::string& prefix) {
     const size_t end = skip_value(s, i);
+    if (end == kTooDeep) fail(prefix + json_too_deep_message());
     if (end == std::string_view::npos || end == i) fail(prefix + "invalid JSON in byte array");
     const Json v = parse_or_fail(s.substr(i, end - i), prefix);
     if (v.is_number_integer() || v.is_number_unsigned()) {
@@ -391,16 +396,23 @@ Args Args::from_json(std::string text) {
     Args args;
     args.text_ = std::move(text);
     const std::string_view s = args.text_;
+    // Nothing but blanks may follow the value.
+    auto ends_at = [&s](size_t value_end) { return skip_ws(s, value_end) == s.size(); };
     size_t i = skip_ws(s, 0);
     if (i >= s.size() || s[i] != '{') {
         // Not an object: no key is present (a null or empty body reads as no arguments).
-        if (i < s.size() && skip_value(s, i) == std::string_view::npos) {
-            args.parse_error_ = "invalid JSON arguments";
+        if (i < s.size()) {
+            const size_t end = skip_value(s, i);
+            if (end == kTooDeep) {
+                args.parse_error_ = json_too_deep_message();
+            } else if (end == std::string_view::npos || !ends_at(end)) {
+                args.parse_error_ = "invalid JSON arguments";
+            }
         }
         return args;
     }
     i = skip_ws(s, i + 1);
-    if (i < s.size() && s[i] == '}') return args;
+    if (i < s.size() && s[i] == '}' && ends_at(i + 1)) return args;
     while (true) {
         if (i >= s.size() || s[i] != '"') break;
         const size_t key_end = skip_string(s, i);
@@ -418,6 +430,11 @@ Args Args::from_json(std::string text) {
         if (i >= s.size() || s[i] != ':') break;
         i = skip_ws(s, i + 1);
         const size_t value_end = skip_value(s, i);
+        if (value_end == kTooDeep) {
+            args.parse_error_ = json_too_deep_message();
+            args.keys_.clear();
+            return args;
+        }
         if (value_end == std::string_view::npos) break;
         args.keys_.insert_or_assign(std::move(key), Span{i, value_end});
         i = skip_ws(s, value_end);
@@ -425,7 +442,7 @@ Args Args::from_json(std::string text) {
             i = skip_ws(s, i + 1);
             continue;
         }
-        if (i < s.size() && s[i] == '}') return args;
+        if (i < s.size() && s[i] == '}' && ends_at(i + 1)) return args;
         break;
     }
     args.parse_error_ = "invalid JSON arguments";
@@ -541,15 +558,17 @@ void Args::expect_array(const Json& value, const std::string& prefix) {
 
 // ---- RecordReader ----
 
-RecordReader::RecordReader(const Json& value, std::vector<std::string_view> fields, std::string prefix)
+RecordReader::RecordReader(const Json& value, std::vector<std::string_view> fields, std::string prefix,
+                           std::string_view record_name)
     : value_(value), fields_(std::move(fields)), error_prefix_(std::move(prefix)) {
     if (value_.is_array()) {
         if (value_.size() > fields_.size()) {
-            fail(error_prefix_ + "invalid length " + std::to_string(value_.size()) +
-                 ", expected a record with " + std::to_string(fields_.size()) + " elements");
+            fail(error_prefix_ + "invalid length " + std::to_string(value_.size()) + ", expected " +
+                 std::string(record_name) + " with " + std::to_string(fields_.size()) +
+                 " elements");
         }
     } else if (!value_.is_object()) {
-        fail(error_prefix_ + type_error(value_, "a record"));
+        fail(error_prefix_ + type_error(value_, record_name));
     }
 }
 

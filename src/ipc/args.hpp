@@ -22,10 +22,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Args;
 
-// Reads the fields of one record given as an object, or as an array in field order.
+// What a type error calls a record that has no name of its own.
+inline constexpr std::string_view kAnyRecord = "a record";
+
+// Reads the fields of one record given as an object, or as an array in field order. Type errors
+// call it `record_name` (e.g. "struct BackendFileRef").
 class RecordReader {
 public:
-    RecordReader(const Json& value, std::vector<std::string_view> fields, std::string error_prefix);
+    RecordReader(const Json& value, std::vector<std::string_view> fields, std::string error_prefix,
+                 std::string_view record_name = kAnyRecord);
 
     std::string text(std::string_view field) const;
     std::optional<std::string> optional_text(std::string_view field) const;
@@ -91,8 +96,9 @@ public:
     }
     template <class T>
     std::vector<T> record_list(std::string_view key, std::vector<std::string_view> fields,
-                               const std::function<T(const RecordReader&)>& read) const {
-        return records_of(json(key), error_prefix(key), std::move(fields), read);
+                               const std::function<T(const RecordReader&)>& read,
+                               std::string_view record_name = kAnyRecord) const {
+        return records_of(json(key), error_prefix(key), std::move(fields), read, record_name);
     }
     template <class T>
     std::optional<std::vector<T>> optional_record_list(
@@ -110,11 +116,14 @@ public:
     template <class T>
     static std::vector<T> records_of(const Json& list, const std::string& prefix,
                                      std::vector<std::string_view> fields,
-                                     const std::function<T(const RecordReader&)>& read) {
+                                     const std::function<T(const RecordReader&)>& read,
+                                     std::string_view record_name = kAnyRecord) {
         expect_array(list, prefix);
         std::vector<T> out;
         out.reserve(list.size());
-        for (const auto& item : list) out.push_back(read(RecordReader(item, fields, prefix)));
+        for (const auto& item : list) {
+            out.push_back(read(RecordReader(item, fields, prefix, record_name)));
+        }
         return out;
     }
 

@@ -1,8 +1,11 @@
 #include "kit/json_reader.hpp"
 
+#include "kit/json_depth.hpp"
+
 namespace parvel {
 
 Expected<Json> read_json(std::string_view text, const Json::parser_callback_t& callback) {
+    if (json_too_deep(text)) return Failure{json_too_deep_message()};
     try {
         return Json::parse(text.begin(), text.end(), callback);
     } catch (const Json::parse_error& e) {

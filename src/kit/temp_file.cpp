@@ -26,6 +26,10 @@ std::string temp_suffix() {
     return ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(unique_nanos());
 }
 
+bool is_temp_file_name(std::string_view name) {
+    return name.find(".tmp-") != std::string_view::npos;
+}
+
 TempFile TempFile::create(const std::filesystem::path& dir, std::string_view prefix,
                           std::string_view suffix, std::string_view action, int mode) {
     for (int attempt = 0;; ++attempt) {

@@ -12,6 +12,8 @@ namespace parvel {
 std::int64_t unique_nanos();
 // ".tmp-<pid>-<nanoseconds>".
 std::string temp_suffix();
+// Whether a file name carries a temporary suffix, wherever it stands in the name.
+bool is_temp_file_name(std::string_view name);
 
 // An open temporary file that is removed when the object dies unless kept.
 class TempFile {

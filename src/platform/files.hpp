@@ -7,12 +7,16 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "kit/expected.hpp"
 
 namespace parvel::platform {
 
 using BytesConsumer = std::function<void(std::span<const std::uint8_t>)>;
+
+// Why a FIFO, a device or a socket is not read as a file.
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
 
 // True when any entry (file, folder, link, even a dangling one) stands at `path`.
 bool entry_present(const std::filesystem::path& path);
@@ -26,6 +30,9 @@ enum class Placement { Placed, AlreadyPresent };
 // already: that entry is never replaced, and `from` is then left for the caller to remove.
 Expected<Placement> place_without_replacing(const std::filesystem::path& from,
                                             const std::filesystem::path& to);
+
+// Both readers below take regular files only (links followed): anything else fails with
+// kNotRegularFile, a folder with the system's "Is a directory" text.
 
 // Reads the file at `path` from start to end through one buffer of `chunk_size` bytes, handing
 // every piece read to `consume`. Returns the number of bytes read.

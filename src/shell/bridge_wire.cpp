@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/json_depth.hpp"
 #include "kit/text.hpp"
 #include "shell/asset_resolver.hpp"
 
@@ -29,7 +30,9 @@ Expected<FramedHead> read_framed_head(std::span<const std::uint8_t> body) {
     const std::uint32_t head_size = std::uint32_t(body[0]) | (std::uint32_t(body[1]) << 8) |
                                     (std::uint32_t(body[2]) << 16) | (std::uint32_t(body[3]) << 24);
     if (head_size > body.size() - 4) return Failure{std::string(kBadBody) + "head longer than the body"};
-    const Json head = Json::parse(body.begin() + 4, body.begin() + 4 + head_size, nullptr, false);
+    const std::string_view head_text(reinterpret_cast<const char*>(body.data()) + 4, head_size);
+    if (json_too_deep(head_text)) return Failure{std::string(kBadBody) + json_too_deep_message()};
+    const Json head = Json::parse(head_text, nullptr, false);
     if (!head.is_object()) return Failure{std::string(kBadBody) + "head is not a JSON object"};
     FramedHead out;
     out.args = head.contains("args") ? head["args"] : Json::object();

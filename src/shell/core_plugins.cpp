@@ -32,6 +32,40 @@ PluginCommand ask_bool(std::string_view name, Expected<bool> (Window::*op)()) {
     return {name, [op](PluginCall& call) -> Reply { return Json(value_or_fail((*target_window(call).*op)())); }};
 }
 
+PluginCommand ask_trait(std::string_view name, bool WindowTraits::*trait) {
+    return {name, [trait](PluginCall& call) -> Reply { return Json(value_or_fail(target_window(call)->traits()).*trait); }};
+}
+
+PluginCommand ask_position(std::string_view name, Expected<PhysicalPosition> (Window::*op)()) {
+    return {name, [op](PluginCall& call) -> Reply {
+                const PhysicalPosition p = value_or_fail((*target_window(call).*op)());
+                return Json{{"x", p.x}, {"y", p.y}};
+            }};
+}
+
+Json size_json(PhysicalSize s) { return Json{{"width", s.width}, {"height", s.height}}; }
+
+PluginCommand ask_size(std::string_view name, Expected<PhysicalSize> (Window::*op)()) {
+    return {name, [op](PluginCall& call) -> Reply { return size_json(value_or_fail((*target_window(call).*op)())); }};
+}
+
+Json monitor_json(const std::optional<Monitor>& m) {
+    if (!m) return Json(nullptr);
+    return Json{{"name", m->name},
+                {"position", {{"x", m->position.x}, {"y", m->position.y}}},
+                {"size", size_json(m->size)},
+                {"scaleFactor", m->scale_factor}};
+}
+
+PluginCommand ask_monitor(std::string_view name, Expected<std::optional<Monitor>> (Window::*op)()) {
+    return {name, [op](PluginCall& call) -> Reply { return monitor_json(value_or_fail((*target_window(call).*op)())); }};
+}
+
+bool holds(const Monitor& m, std::int64_t x, std::int64_t y) {
+    return x >= m.position.x && y >= m.position.y && x < m.position.x + std::int64_t(m.size.width) &&
+           y < m.position.y + std::int64_t(m.size.height);
+}
+
 class WindowFacility : public Plugin {
 public:
     std::string_view name() const override { return "window"; }
@@ -48,21 +82,47 @@ public:
              [](PluginCall& call) -> Reply {
                  return Json(value_or_fail(target_window(call)->theme()) == Theme::Dark ? "dark" : "light");
              }},
-            {"inner_size",
+            ask_size("inner_size", &Window::inner_size),
+            ask_size("outer_size", &Window::outer_size),
+            ask_position("inner_position", &Window::inner_position),
+            ask_position("outer_position", &Window::outer_position),
+            ask_position("cursor_position", &Window::cursor_position),
+            ask_monitor("current_monitor", &Window::current_monitor),
+            ask_monitor("primary_monitor", &Window::primary_monitor),
+            {"available_monitors",
              [](PluginCall& call) -> Reply {
-                 const PhysicalSize s = value_or_fail(target_window(call)->inner_size());
-                 return Json{{"width", s.width}, {"height", s.height}};
+                 Json all = Json::array();
+                 for (const auto& m : value_or_fail(target_window(call)->monitors())) all.push_back(monitor_json(m));
+                 return all;
              }},
-            {"outer_position",
+            {"monitor_from_point",
              [](PluginCall& call) -> Reply {
-                 const PhysicalPosition p = value_or_fail(target_window(call)->outer_position());
-                 return Json{{"x", p.x}, {"y", p.y}};
+                 const double x = call.args.number("x");
+                 const double y = call.args.number("y");
+                 for (const auto& m : value_or_fail(target_window(call)->monitors())) {
+                     if (holds(m, std::int64_t(x), std::int64_t(y))) return monitor_json(m);
+                 }
+                 return Json(nullptr);
              }},
             {"scale_factor",
              [](PluginCall& call) -> Reply { return Json(value_or_fail(target_window(call)->scale_factor())); }},
             ask_bool("is_maximized", &Window::is_maximized),
             ask_bool("is_focused", &Window::is_focused),
             ask_bool("is_visible", &Window::is_visible),
+            ask_trait("is_enabled", &WindowTraits::enabled),
+            ask_trait("is_decorated", &WindowTraits::decorated),
+            ask_trait("is_resizable", &WindowTraits::resizable),
+            ask_trait("is_maximizable", &WindowTraits::maximizable),
+            ask_trait("is_minimizable", &WindowTraits::minimizable),
+            ask_trait("is_closable", &WindowTraits::closable),
+            ask_trait("is_minimized", &WindowTraits::minimized),
+            ask_trait("is_fullscreen", &WindowTraits::fullscreen),
+            ask_trait("is_always_on_top", &WindowTraits::always_on_top),
+            {"set_fullscreen",
+             [](PluginCall& call) -> Reply {
+                 const bool on = call.args.boolean("value");
+                 return done(target_window(call)->set_fullscreen(on));
+             }},
             act("minimize", &Window::minimize),
             act("toggle_maximize", &Window::toggle_maximize),
             act("internal_toggle_maximize", &Window::toggle_maximize),
@@ -117,11 +177,38 @@ public:
             {"name", [this](PluginCall&) -> Reply { return Json(name_); }},
             {"version", [this](PluginCall&) -> Reply { return Json(version_); }},
             {"identifier", [this](PluginCall&) -> Reply { return Json(identifier_); }},
+            // The shell is built into the program: it has the program's version.
+            {"shell_version", [this](PluginCall&) -> Reply { return Json(version_); }},
+            {"multiple_windows_supported", [](PluginCall&) -> Reply { return Json(true); }},
         };
     }
 
 private:
     std::string name_, version_, identifier_;
+};
+
+// Every window has one web view filling its client area, known by the window's label.
+class WebviewFacility : public Plugin {
+public:
+    std::string_view name() const override { return "webview"; }
+    std::vector<PluginCommand> commands() override {
+        return {
+            {"get_all_webviews",
+             [](PluginCall& call) -> Reply {
+                 Json all = Json::array();
+                 for (const auto& label : call.shell.window_labels()) {
+                     all.push_back(Json{{"label", label}, {"windowLabel", label}});
+                 }
+                 return all;
+             }},
+            {"webview_position",
+             [](PluginCall& call) -> Reply {
+                 (void)target_window(call);
+                 return Json{{"x", 0}, {"y", 0}};
+             }},
+            ask_size("webview_size", &Window::inner_size),
+        };
+    }
 };
 
 }  // namespace
@@ -131,6 +218,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins(const config::AppConfig& confi
     plugins.push_back(std::make_unique<WindowFacility>());
     plugins.push_back(std::make_unique<EventFacility>());
     plugins.push_back(std::make_unique<AppFacility>(config));
+    plugins.push_back(std::make_unique<WebviewFacility>());
     return plugins;
 }
 

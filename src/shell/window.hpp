@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "config/window_setup.hpp"
 #include "kit/expected.hpp"
@@ -37,6 +38,19 @@ struct Monitor {
     PhysicalPosition position;
     PhysicalSize size;
     double scale_factor = 1.0;
+};
+
+// What a window is and allows at the moment.
+struct WindowTraits {
+    bool enabled = true;
+    bool decorated = true;
+    bool resizable = true;
+    bool maximizable = true;
+    bool minimizable = true;
+    bool closable = true;
+    bool minimized = false;
+    bool fullscreen = false;
+    bool always_on_top = false;
 };
 
 enum class Theme { Light, Dark };
@@ -84,13 +98,24 @@ public:
     // Posts the window's destruction; fails only when the shell has ended.
     virtual Status destroy() = 0;  // posts to main
 
+    virtual Status set_fullscreen(bool on) = 0;  // waits for main
+
     virtual Status set_position(PhysicalPosition position) = 0;  // waits for main
     virtual Status set_size(PhysicalSize size) = 0;  // waits for main
+    // The frame's corner and the client area's; equal for a window without a frame.
     virtual Expected<PhysicalPosition> outer_position() = 0;  // waits for main
+    virtual Expected<PhysicalPosition> inner_position() = 0;  // waits for main
+    // The client area and the whole window with its frame.
     virtual Expected<PhysicalSize> inner_size() = 0;  // waits for main
+    virtual Expected<PhysicalSize> outer_size() = 0;  // waits for main
     virtual Expected<double> scale_factor() = 0;  // waits for main
+    virtual Expected<WindowTraits> traits() = 0;  // waits for main
     // The monitor that holds most of the window, when one is known.
     virtual Expected<std::optional<Monitor>> current_monitor() = 0;  // waits for main
+    // The monitors of the window's display, its primary one, and where the pointer is on it.
+    virtual Expected<std::vector<Monitor>> monitors() = 0;  // waits for main
+    virtual Expected<std::optional<Monitor>> primary_monitor() = 0;  // waits for main
+    virtual Expected<PhysicalPosition> cursor_position() = 0;  // waits for main
     virtual Expected<bool> is_visible() = 0;  // waits for main
     // The address the window's web view shows.
     virtual Expected<std::string> url() = 0;  // waits for main

@@ -18,7 +18,8 @@ std::optional<std::string> md5_from_file_name(std::string_view name);
 // A waveform cache's name: ending in ".json", in any letter case.
 bool has_waveform_suffix(std::string_view name);
 
-// The MD5s of the entries of a folder, whatever their kind, names beginning with "." left out;
+// The MD5s of the entries of a folder, whatever their kind, names beginning with "." and
+// temporary names (a write under way or cut short) left out;
 // with `skip_waveforms`, names ending in ".json" (any letter case) are left out too. Empty when
 // the folder cannot be listed.
 Md5Set collect_media_md5s(const std::filesystem::path& folder, bool skip_waveforms);

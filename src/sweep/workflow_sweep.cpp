@@ -8,6 +8,7 @@
 #include "workflow/workflow.hpp"
 #include "platform/file_access.hpp"
 #include "platform/folder_listing.hpp"
+#include "media/script/stale_temp_files.hpp"
 #include "shell/shell_api.hpp"
 
 namespace parvel {
@@ -84,6 +85,10 @@ AuxSweepResult sweep_workflow_folders(const ShellApi& shell, std::string_view wo
     const auto data = shell.app_data_dir();
     if (!data) return result;
     const fs::path workflow = workflow_dir(shell, workflow_id);
+    // What a crash left half written is no medium, and would otherwise stay for good.
+    for (const char* folder : {"scripts", "images", "videos", "audio", "thumbs"}) {
+        remove_stale_temp_files(workflow / folder);
+    }
     move_scripts_to_trash(workflow / "scripts", *data / "trash", workflow_id, keep, result);
     delete_orphan_thumbnails(workflow, keep, result);
     delete_orphan_waveforms(workflow, keep, result);

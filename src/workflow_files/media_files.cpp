@@ -47,11 +47,11 @@ void delete_medium(const fs::path& workflow, const fs::path& folder, const std::
 }
 
 // The copy is made beside the destination and renamed over it, so a failed copy leaves the
-// file that stood there intact. It carries the time of the copy, not the source's.
+// file that stood there intact. It carries the time of the copy, not the source's. Its temporary
+// name is short whatever the destination's, so any name the folder allows can be copied to.
 void copy_replacing(const fs::path& source, const fs::path& dest) {
     const fs::path folder = dest.has_parent_path() ? dest.parent_path() : fs::path(".");
-    TempFile temp =
-        TempFile::create(folder, "." + dest.filename().string(), "", kDownloadFailed, 0666);
+    TempFile temp = TempFile::create(folder, "", "", kDownloadFailed, 0666);
     const auto copied = platform::copy_file_contents(source, temp.fd());
     if (!copied) fail(with_cause(kDownloadFailed, copied.error()));
     platform::set_file_times(temp.fd(), process_clock().now());

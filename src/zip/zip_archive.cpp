@@ -3,7 +3,11 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cstring>
+#include <vector>
+
 #include "zip/entry_path.hpp"
+#include "zip/stored_names.hpp"
 
 namespace parvel::zip {
 namespace {
@@ -27,6 +31,7 @@ std::string error_text(int code) {
 
 struct ZipArchive::Handle {
     zip_t* archive = nullptr;
+    std::vector<std::string> stored_names;
     ~Handle() {
         if (archive != nullptr) zip_discard(archive);
     }
@@ -68,6 +73,12 @@ std::variant<ZipArchive, ArchiveFailure> ZipArchive::open(const std::filesystem:
     zip_error_fini(&error);
     auto handle = std::make_unique<Handle>();
     handle->archive = archive;
+    auto names = read_stored_names(path);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (!names || count < 0 || names->size() != static_cast<std::uint64_t>(count)) {
+        return ArchiveFailure{ArchiveFailure::Stage::Directory, error_text(ZIP_ER_INCONS)};
+    }
+    handle->stored_names = std::move(*names);
     return ZipArchive(std::move(handle));
 }
 
@@ -90,6 +101,10 @@ Expected<ZipEntry> ZipArchive::open_entry(std::uint64_t index) {
     }
     const char* name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
     if (name == nullptr) return Failure{error_text(zip_get_error(archive))};
+    // libzip's bytes of the name must be the stored ones, but for the NULs it made spaces.
+    const std::string& stored = handle_->stored_names.at(index);
+    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (raw == nullptr || std::strlen(raw) != stored.size()) return Failure{error_text(ZIP_ER_INCONS)};
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (file == nullptr) return Failure{error_text(zip_get_error(archive))};
 
@@ -97,6 +112,7 @@ Expected<ZipEntry> ZipArchive::open_entry(std::uint64_t index) {
     entry.stream_ = std::make_unique<ZipEntry::Stream>();
     entry.stream_->file = file;
     entry.name_ = name;
+    entry.stored_name_has_nul_ = stored.find('\0') != std::string::npos;
     if ((stat.valid & ZIP_STAT_SIZE) == 0) return Failure{error_text(ZIP_ER_INCONS)};
     entry.stream_->declared_size = stat.size;
     entry.stream_->has_crc = (stat.valid & ZIP_STAT_CRC) != 0;
@@ -124,6 +140,8 @@ bool ZipEntry::is_symlink() const {
 }
 
 std::optional<std::filesystem::path> ZipEntry::enclosed_path() const {
+    // A name holding a NUL is refused, whatever libzip made of it.
+    if (stored_name_has_nul_) return std::nullopt;
     return enclosed_entry_path(name_);
 }
 

@@ -73,6 +73,7 @@ class ZipEntry {
     ZipEntry() = default;
 
     std::string name_;
+    bool stored_name_has_nul_ = false;
     std::optional<std::uint32_t> unix_mode_;
     std::unique_ptr<Stream> stream_;
 };

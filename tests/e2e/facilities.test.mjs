@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { BUILD_DIR, appTest, call, clickNewLink, eventually, launchRecorder } from "./support/app.mjs";
+import { appPids, appTest, call, clickNewLink, eventually, launchRecorder } from "./support/app.mjs";
 
 // The stand-in default-program launcher records its calls; scripted dialogs answer in order.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-facilities-"));
@@ -19,6 +19,10 @@ appTest(
     assert.equal(file.status, 400);
     assert.equal(file.text, "不允许打开此地址: file:///etc/passwd");
     assert.equal((await call(driver, "plugin:opener|open_path", { path: dirs.dataFolder })).text, "null");
+    // A page cannot name the program that opens a path.
+    const withShell = await call(driver, "plugin:opener|open_path", { path: dirs.dataFolder, with: "sh" });
+    assert.equal(withShell.status, 400);
+    assert.equal(withShell.text, "不允许指定打开程序: sh");
     await eventually(() => launches().length === 2, "two launches");
     assert.deepEqual(launches().sort(), [["https://example.com/a?b=1"], [dirs.dataFolder]].sort());
 
@@ -74,32 +78,15 @@ appTest(
   "restart ends the application and starts the installed executable once it has ended",
   async (app) => {
     const { driver, dirs } = app;
-    const before = instancesOf(dirs);
+    const before = appPids(dirs);
     assert.equal(before.length, 1);
     await call(driver, "plugin:process|restart").catch(() => {});
     const relaunched = await eventually(() => {
-      const now = instancesOf(dirs);
+      const now = appPids(dirs);
       return now.length === 1 && now[0] !== before[0] && now[0];
     }, "a new instance in place of the old one", 20000);
     process.kill(relaunched, "SIGTERM");
-    await eventually(() => instancesOf(dirs).length === 0, "the new instance to end");
+    await eventually(() => appPids(dirs).length === 0, "the new instance to end");
   },
   { env },
 );
-
-/** Pids of the application running with this test's runtime folder. */
-function instancesOf(dirs) {
-  const pids = [];
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (fs.readlinkSync(`/proc/${entry}/exe`) !== path.join(BUILD_DIR, "parvel2")) continue;
-      const environ = fs.readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
-      const state = fs.readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1]?.[0];
-      if (environ.includes(`XDG_RUNTIME_DIR=${dirs.runtime}`) && state !== "Z") pids.push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return pids;
-}

@@ -25,8 +25,8 @@ appTest(
     // Undecorated: openbox draws no frame around it.
     const frame = execFileSync("xprop", ["-name", "Parvel 2", "_NET_FRAME_EXTENTS"], { encoding: "utf8" });
     assert.match(frame, /= 0, 0, 0, 0/);
-    // The page paints nothing below its text: the web view shows the light background.
-    await driver.executeScript("document.body.style.margin = '0'");
+    // Once the splash has gone, the page shows the light background below its views.
+    await eventually(() => driver.executeScript("return !document.getElementById('splash')"), "the splash to go");
     const shot = Buffer.from(await driver.takeScreenshot(), "base64");
     await saveScreenshot(driver, "main-window-started");
     assert.deepEqual(pixelAt(shot, 640, 600), [0xf5, 0xf5, 0xf5]);

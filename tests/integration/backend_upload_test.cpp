@@ -2,6 +2,7 @@
 #include "media/image/backend_upload.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fake_backend.hpp"
 #include "support/test_env.hpp"
@@ -106,10 +107,14 @@ TEST_F(Upload, QueryFailuresOnlyMeanUpload) {
     }
 }
 
+// Folders, missing paths, FIFOs and devices are no files to upload.
 TEST_F(Upload, FilesNotOnDiskAreSkipped) {
+    ASSERT_EQ(::mkfifo((files / "fifo").c_str(), 0600), 0);
     const std::string list = "[" + ref(kMd5A, file("a", "A")) + "," +
                              ref(kMd5B, files.path().string()) + "," +
-                             ref(kMd5B, (files / "gone").string()) + "," + R"([")" + kMd5C +
+                             ref(kMd5B, (files / "gone").string()) + "," +
+                             ref(kMd5B, (files / "fifo").string()) + "," + ref(kMd5B, "/dev/zero") +
+                             "," + R"([")" + kMd5C +
                              R"(",)" + json_string_literal(file("c", "C")) + "]]";
     expect_json(upload(backend.origin(), list),
                 R"(["http://cdn/)" + kMd5A + R"(","http://cdn/)" + kMd5C + R"("])");
@@ -174,9 +179,15 @@ TEST_F(Upload, RefusesAnythingButADigestBeforeSending) {
                                                   ref(bad, file("b", "B")) + "]"),
                      "非法的 md5");
     }
-    expect_error(
-        upload(backend.origin(), R"([{"md5":"x"}])"),
-        "invalid args `files` for command `upload_files_to_backend`: missing field `path`");
+    const std::string prefix = "invalid args `files` for command `upload_files_to_backend`: ";
+    const std::pair<std::string, std::string> malformed[] = {
+        {R"([{"md5":"x"}])", "missing field `path`"},
+        {"[5]", "invalid type: integer `5`, expected struct BackendFileRef"},
+        {R"([["a","b","c"]])", "invalid length 3, expected struct BackendFileRef with 2 elements"},
+    };
+    for (const auto& [list, reason] : malformed) {
+        expect_error(upload(backend.origin(), list), prefix + reason);
+    }
     EXPECT_TRUE(backend.received().empty());
 }
 

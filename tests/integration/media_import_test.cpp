@@ -99,14 +99,24 @@ TEST_F(MediaImport, ReadOnlySourceGivesAWritableStoredFile) {
     EXPECT_NE(fs::status(stored).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
-TEST_F(MediaImport, MissingSourceLeavesAnEmptyMediaFolder) {
-    const Answer a = f.call(
-        "save_video",
-        to_json_text(Json{{"workflowId", "wf-1"}, {"sourcePath", (f.dir / "nope.mp4").string()}}));
-    EXPECT_EQ(a.kind, Answer::Kind::Error);
-    EXPECT_EQ(a.text, "保存视频失败: No such file or directory (os error 2)");
-    ASSERT_TRUE(fs::is_directory(workflow() / "videos"));
-    EXPECT_TRUE(names_in(workflow() / "videos").empty());
+// Only a regular file is read: a FIFO would hold the import forever and /dev/zero would fill
+// the disk.
+TEST_F(MediaImport, SourceThatIsNoFileLeavesAnEmptyMediaFolder) {
+    ASSERT_EQ(::mkfifo((f.dir / "fifo").c_str(), 0600), 0);
+    const std::pair<fs::path, std::string> cases[] = {
+        {f.dir / "nope.mp4", "保存视频失败: No such file or directory (os error 2)"},
+        {f.dir.path(), "保存视频失败: Is a directory (os error 21)"},
+        {f.dir / "fifo", "保存视频失败: not a regular file"},
+        {"/dev/zero", "保存视频失败: not a regular file"},
+    };
+    for (const auto& [path, error] : cases) {
+        const Answer a = f.call(
+            "save_video", to_json_text(Json{{"workflowId", "wf-1"}, {"sourcePath", path.string()}}));
+        EXPECT_EQ(a.kind, Answer::Kind::Error) << path;
+        EXPECT_EQ(a.text, error) << path;
+        ASSERT_TRUE(fs::is_directory(workflow() / "videos"));
+        EXPECT_TRUE(names_in(workflow() / "videos").empty()) << path;
+    }
 }
 
 TEST_F(MediaImport, ArgumentsAndWorkflowIdAreCheckedBeforeAnythingIsTouched) {

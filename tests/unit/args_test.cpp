@@ -6,6 +6,7 @@
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
 #include "support/command_error.hpp"
+#include "support/deep_json.hpp"
 
 namespace parvel {
 namespace {
@@ -64,6 +65,33 @@ TEST(Args, NonObjectHasNoKeys) {
                   "invalid args `name` for command `greet`: command greet missing required key name")
             << json;
     }
+}
+
+// One JSON value and blanks: anything after it makes the whole argument text invalid.
+TEST(Args, NothingButBlanksAfterTheValue) {
+    for (const char* json : {R"({"name":"a"} x)", R"({"name":"a"}})", R"({"name":"a"}{"name":"b"})",
+                             R"({"name":"a"},)", "{} x", "{}{}", "null x", "[1] [2]", "\"t\" 1"}) {
+        Args a = args_of(json, "greet");
+        EXPECT_EQ(test::error_of([&] { a.text("name"); }),
+                  "invalid args `name` for command `greet`: invalid JSON arguments")
+            << json;
+    }
+    EXPECT_EQ(args_of("\t{\"name\":\"a\"} \r\n").text("name"), "a");
+}
+
+// Copying or writing a value recurses once per level, so deep values never get that far.
+TEST(Args, ValuesNestedTooDeeplyAreRefused) {
+    const std::string refused =
+        "invalid args `payload` for command `cmd`: JSON nested deeper than 512 levels";
+    Args deep = args_of(R"({"event":"e","payload":)" + test::nested_arrays(100000) + "}");
+    EXPECT_EQ(test::error_of([&] { deep.json("payload"); }), refused);
+    EXPECT_EQ(test::error_of([&] { deep.text("event"); }),
+              "invalid args `event` for command `cmd`: JSON nested deeper than 512 levels");
+    Args top = args_of(test::nested_arrays(100000));
+    EXPECT_EQ(test::error_of([&] { top.json("payload"); }), refused);
+
+    Args at_bound = args_of(R"({"payload":)" + test::nested_arrays(512) + "}");
+    EXPECT_TRUE(at_bound.json("payload").is_array());
 }
 
 TEST(Args, RawBodyFailsEveryKey) {

@@ -6,12 +6,15 @@
 #include <latch>
 #include <thread>
 
+#include "config/app_config.hpp"
 #include "config/grants.hpp"
 #include "command/bridge_calls.hpp"
 #include "runtime/elastic_pool.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/core_plugins.hpp"
 #include "shell/invoke_key.hpp"
+#include "support/deep_json.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
@@ -282,6 +285,38 @@ TEST(BridgeCalls, Routing) {
     }
     auto bad = f.call("greet", "main", "application/x-parvel-args", {1});
     EXPECT_EQ(bad.status, 400);
+}
+
+// Deeply nested JSON from a page is refused before anything copies or writes it (an event
+// payload is written into the script that delivers it), and the shell answers the next call.
+TEST(BridgeCalls, DeeplyNestedJsonIsRefused) {
+    BridgeFixture f;
+    for (auto& plugin : core_plugins(config::app_config())) {
+        if (plugin->name() == "event") f.plugins.add(std::move(plugin));
+    }
+    const struct {
+        const char* name;
+        const char* command;
+        const char* type;
+        Bytes body;
+    } cases[] = {
+        {"event payload", "plugin:event|emit", "application/json",
+         bytes_of(R"({"event":"e","payload":)" + test::nested_arrays(100000) + "}")},
+        {"framed head", "greet", "application/x-parvel-args",
+         framed(R"({"args":{"name":)" + test::nested_arrays(50000) + "}}", {})},
+    };
+    for (const auto& c : cases) {
+        auto a = f.call(c.command, "main", c.type, c.body);
+        EXPECT_EQ(a.status, 400) << c.name;
+        EXPECT_NE(text_of(a.body).find("JSON nested deeper than 512 levels"), std::string::npos)
+            << c.name << ": " << text_of(a.body);
+        EXPECT_EQ(text_of(f.call("greet", "main", "application/json", bytes_of(R"({"name":"Ann"})")).body),
+                  R"("hi Ann")");
+    }
+    EXPECT_EQ(f.call("plugin:event|emit", "main", "application/json",
+                     bytes_of(R"({"event":"e","payload":)" + test::nested_arrays(512) + "}"))
+                  .status,
+              200);
 }
 
 }  // namespace

@@ -78,9 +78,10 @@ TEST(Grants, LabelTimesOperation) {
 
 TEST(Grants, SetSizes) {
     // The application pages' set, with the confirmation box as an operation of its own and the
-    // release of an update handle beside that of a store handle.
-    EXPECT_EQ(app_grants().operations_for("main").size(), 129u);
-    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 129u);
+    // release of an update handle beside that of a store handle, and without the facilities this
+    // shell does not have.
+    EXPECT_EQ(app_grants().operations_for("main").size(), 76u);
+    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 76u);
     EXPECT_EQ(app_grants().operations_for("login-window").size(), 19u);
     EXPECT_EQ(app_grants().operations_for("fullscreen-window").size(), 5u);
 }

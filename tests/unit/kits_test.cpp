@@ -10,10 +10,13 @@
 #include "kit/clock.hpp"
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
+#include "kit/json_depth.hpp"
+#include "kit/json_reader.hpp"
 #include "kit/json_write.hpp"
 #include "kit/os_error.hpp"
 #include "kit/temp_file.hpp"
 #include "kit/text.hpp"
+#include "support/deep_json.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
@@ -55,6 +58,31 @@ TEST(JsonWrite, StringEscapes) {
     EXPECT_EQ(json_string_literal("/</"), R"("/</")");
     // Invalid UTF-8 (a path from the file system) is repaired, never emitted raw.
     EXPECT_EQ(json_string_literal("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\"");
+}
+
+// Only real nesting counts: brackets inside strings, escaped quotes included, do not.
+TEST(JsonDepth, CountsStructureOutsideStrings) {
+    const std::string at_bound = test::nested_arrays(kMaxJsonDepth);
+    const std::string past_bound = test::nested_arrays(kMaxJsonDepth + 1);
+    const std::string brackets(5000, '[');
+    const struct {
+        std::string text;
+        bool too_deep;
+    } cases[] = {
+        {at_bound, false},
+        {past_bound, true},
+        {"{\"a\":" + at_bound + "}", true},
+        {"[\"" + brackets + "\"]", false},
+        {"[\"\\\"" + brackets + "\"]", false},  // an escaped quote inside the string
+        {"[\"\\\\\"," + brackets, true},         // an escaped backslash ends it
+        {"]]]]" + past_bound, true},  // stray closers do not buy depth
+        {test::nested_arrays(100000), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(json_too_deep(c.text), c.too_deep) << c.text.substr(0, 40);
+    }
+    EXPECT_EQ(read_json(past_bound).error(), "JSON nested deeper than 512 levels");
+    EXPECT_TRUE(read_json(at_bound));
 }
 
 TEST(Text, Utf8Lossy) {

@@ -33,8 +33,9 @@ const std::vector<Layer>& layers() {
         {"shell interface", {"shell"}},
         {"command", {"command"}},
         {"workflow", {"workflow"}},
+        {"media", {"media"}},
         {"features",
-         {"agent", "asset_protocol", "clipboard", "editor_bridge", "http_probe", "media", "sweep", "windows",
+         {"agent", "asset_protocol", "clipboard", "editor_bridge", "http_probe", "sweep", "windows",
           "workflow_files"}},
         {"plug-ins",
          {"plugins/dialogs", "plugins/opener", "plugins/process", "plugins/single_instance", "plugins/store",
@@ -200,7 +201,10 @@ TEST(Layering, RuleOnSampleIncludes) {
          "clipboard/staging.cpp includes \"platform/linux/gtk/gtk_clipboard.hpp\": clipboard (features) may not "
          "include platform/linux/gtk (GTK platform)"},
         {{"media/media_jobs.cpp", "sweep/sweep.hpp"},
-         "media/media_jobs.cpp includes \"sweep/sweep.hpp\": media (features) may not include sweep (features)"},
+         "media/media_jobs.cpp includes \"sweep/sweep.hpp\": media (media) may not include sweep (features)"},
+        {{"windows/window_commands.cpp", "sweep/sweep.hpp"},
+         "windows/window_commands.cpp includes \"sweep/sweep.hpp\": windows (features) may not include sweep "
+         "(features)"},
         {{"plugins/store/store_plugin.cpp", "plugins/updater/updater.hpp"},
          "plugins/store/store_plugin.cpp includes \"plugins/updater/updater.hpp\": plugins/store (plug-ins) may not "
          "include plugins/updater (plug-ins)"},

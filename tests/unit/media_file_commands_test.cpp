@@ -121,12 +121,17 @@ struct CopyMedia : testing::Test {
     }
 };
 
+// Any name the folder allows, up to the longest (85 CJK characters are 255 bytes).
 TEST_F(CopyMedia, ReplacesTheDestination) {
+    std::string longest;
+    for (int i = 0; i < 85; ++i) longest += "视";
     test::write_file(f.dir / "src.bin", "new content");
-    test::write_file(f.dir / "out" / "dest.bin", "old");
-    EXPECT_EQ(copy(f.dir / "src.bin", f.dir / "out" / "dest.bin").text, "null");
-    EXPECT_EQ(test::read_file(f.dir / "out" / "dest.bin"), "new content");
-    EXPECT_TRUE(leftovers(f.dir / "out").empty());
+    for (const std::string& name : {std::string("dest.bin"), longest}) {
+        test::write_file(f.dir / "out" / name, "old");
+        EXPECT_EQ(copy(f.dir / "src.bin", f.dir / "out" / name).text, "null") << name;
+        EXPECT_EQ(test::read_file(f.dir / "out" / name), "new content") << name;
+        EXPECT_TRUE(leftovers(f.dir / "out").empty()) << name;
+    }
 }
 
 TEST_F(CopyMedia, FailedCopyLeavesTheDestinationAlone) {

@@ -8,23 +8,17 @@
 namespace parvel {
 namespace {
 
-struct Launch {
-    std::string target;
-    std::optional<std::string> program;
-};
-
 struct OpenerFixture {
     test::TempDir dir;
     MemoryShell shell;
     PluginRegistry registry;
-    std::vector<Launch> launches;
+    std::vector<std::string> launches;
 
     OpenerFixture() {
-        registry.add(std::make_unique<OpenerPlugin>(
-            [this](const std::string& target, const std::optional<std::string>& program) -> Status {
-                launches.push_back({target, program});
-                return ok();
-            }));
+        registry.add(std::make_unique<OpenerPlugin>([this](const std::string& target) -> Status {
+            launches.push_back(target);
+            return ok();
+        }));
     }
     Answer call(const std::string& command, const Json& args, const std::string& label = "main") {
         return test::call_plugin(registry, shell, label, "plugin:opener|" + command, to_json_text(args));
@@ -45,9 +39,7 @@ TEST(OpenerPlugin, AddressesOnlyOfTheAllowedSchemes) {
         const Answer a = f.call("open_url", {{"url", c.url}});
         if (c.allowed) {
             EXPECT_EQ(a.text, "null") << c.url;
-            ASSERT_EQ(f.launches.size(), 1u) << c.url;
-            EXPECT_EQ(f.launches[0].target, c.url);
-            EXPECT_FALSE(f.launches[0].program);
+            EXPECT_EQ(f.launches, std::vector<std::string>{c.url});
         } else {
             EXPECT_EQ(a.kind, Answer::Kind::Error) << c.url;
             EXPECT_EQ(a.text, url_not_allowed(c.url));
@@ -60,9 +52,7 @@ TEST(OpenerPlugin, PathsMustExist) {
     OpenerFixture f;
     const std::string folder = f.dir.path().string();
     EXPECT_EQ(f.call("open_path", {{"path", folder}}).text, "null");
-    EXPECT_EQ(f.call("open_path", {{"path", folder}, {"with", "/usr/bin/env"}}).text, "null");
-    ASSERT_EQ(f.launches.size(), 2u);
-    EXPECT_EQ(f.launches[1].program, "/usr/bin/env");
+    EXPECT_EQ(f.launches.size(), 1u);
 
     const Answer missing = f.call("open_path", {{"path", folder + "/missing"}});
     EXPECT_EQ(missing.kind, Answer::Kind::Error);
@@ -71,8 +61,32 @@ TEST(OpenerPlugin, PathsMustExist) {
     // Revealing opens the folder that holds the file.
     test::write_file(f.dir / "a.txt", "x");
     EXPECT_EQ(f.call("reveal", {{"path", (f.dir / "a.txt").string()}}).text, "null");
-    EXPECT_EQ(f.launches.back().target, folder);
-    EXPECT_EQ(f.launches.size(), 3u);
+    EXPECT_EQ(f.launches.back(), folder);
+    EXPECT_EQ(f.launches.size(), 2u);
+}
+
+TEST(OpenerPlugin, APageCannotChooseTheProgram) {
+    // A page that stored a script must not be able to run it with a shell.
+    OpenerFixture f;
+    test::write_file(f.dir / "run.sh", "echo owned\n");
+    const std::string script = (f.dir / "run.sh").string();
+    const struct {
+        const char* command;
+        Json args;
+    } cases[] = {
+        {"open_path", {{"path", script}, {"with", "sh"}}},
+        {"open_path", {{"path", script}, {"with", ""}}},
+        {"open_url", {{"url", "https://example.com/"}, {"with", "/bin/sh"}}},
+    };
+    for (const auto& c : cases) {
+        const Answer a = f.call(c.command, c.args);
+        EXPECT_EQ(a.kind, Answer::Kind::Error) << c.args.dump();
+        EXPECT_EQ(a.text, program_not_allowed(c.args["with"].get<std::string>()));
+    }
+    EXPECT_TRUE(f.launches.empty());
+    // An explicit null is no program.
+    EXPECT_EQ(f.call("open_path", {{"path", script}, {"with", nullptr}}).text, "null");
+    EXPECT_EQ(f.launches, std::vector<std::string>{script});
 }
 
 TEST(OpenerPlugin, OnlyTheApplicationPagesMayOpen) {
@@ -104,11 +118,10 @@ TEST(ProgramLookup, FindsOnPathOrByPath) {
     EXPECT_FALSE(platform::find_program(""));
 }
 
-TEST(DefaultProgram, MissingProgram) {
+TEST(DefaultProgram, MissingLauncher) {
     test::TempDir empty;
     test::ScopedEnv path("PATH", empty.path().string());
-    EXPECT_EQ(OpenerPlugin::open_default("https://example.com", std::nullopt).error(), "找不到程序: xdg-open");
-    EXPECT_EQ(OpenerPlugin::open_default("x", "no-such-program").error(), "找不到程序: no-such-program");
+    EXPECT_EQ(open_with_program("https://example.com").error(), "找不到程序: xdg-open");
 }
 
 }  // namespace

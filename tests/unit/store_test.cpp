@@ -15,6 +15,7 @@
 #include "plugins/store/store_path.hpp"
 #include "plugins/store/store_registry.hpp"
 #include "support/command_error.hpp"
+#include "support/deep_json.hpp"
 #include "support/manual_scheduler.hpp"
 #include "support/test_env.hpp"
 
@@ -139,6 +140,7 @@ TEST_F(KvStoreTest, DamagedFileIsRefusedAndNeverOverwritten) {
         {"", "第 1 字节处不是有效的 JSON"},
         {R"(["SECRET-TOKEN"])", "文件内容不是 JSON 对象"},
         {"{\"k\": \"\xff\xfe\"}", "字节处不是有效的 JSON"},
+        {R"({"SECRET": )" + test::nested_arrays(300000) + "}", "JSON nested deeper than 512 levels"},
     };
     for (const auto& c : cases) {
         test::write_file(data_ / "parvel2-store.json", c.content);

@@ -74,7 +74,7 @@ TEST_F(Sweep, ScriptsThatStay) {
     const fs::path just_young = file(scripts / (M2 + ".md"), milliseconds(599999));
     const fs::path kept = file(scripts / (M3 + ".txt"), hours(2));
     const fs::path plain = file(scripts / "notes.txt", hours(48));
-    const fs::path temp = file(scripts / (".tmp-1-2." + M1), hours(48));
+    const fs::path temp = file(scripts / (".tmp-1-2." + M1), minutes(30));  // old ones: below
     const fs::path future = file(scripts / ("ffffffffffffffffffffffffffffffff.txt"), -hours(1));
     fs::create_directories(scripts / "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     const Json r = result(Json{" \t" + upper(M3) + " \u3000"});
@@ -159,12 +159,42 @@ TEST_F(Sweep, OrphanWaveformCaches) {
     EXPECT_TRUE(fs::exists(audio / (M1 + ".mp3")));
 }
 
+// A write cut short leaves a temporary file: it is no stored audio that would keep its waveform
+// cache, and it goes itself once it is old, in every media folder.
+TEST_F(Sweep, LeftoverTemporaryFiles) {
+    const fs::path audio = workflow / "audio";
+    file(audio / (M1 + ".json"), hours(2));
+    const fs::path earlier_form = file(audio / (M1 + ".json.tmp-1-2"), hours(2));
+    const fs::path old_temps[] = {
+        earlier_form,
+        file(audio / ".tmp-1-3", hours(2)),
+        file(workflow / "images" / ".tmp-1-4.png", hours(2)),
+        file(workflow / "videos" / ".tmp-1-5.mp4", hours(2)),
+        file(workflow / "thumbs" / (M2 + ".poster.tmp-1-6.jpg"), hours(2)),
+    };
+    const fs::path young = file(audio / ".tmp-1-7", minutes(30));
+    file(workflow / "images" / (M2 + ".png"), hours(2));
+
+    EXPECT_EQ(result()["waveformsDeleted"], 1);
+    EXPECT_FALSE(fs::exists(audio / (M1 + ".json")));
+    for (const auto& temp : old_temps) EXPECT_FALSE(fs::exists(temp)) << temp;
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(workflow / "images" / (M2 + ".png")));
+}
+
 TEST_F(Sweep, WorkflowWithoutFoldersOrDataFolder) {
     EXPECT_EQ(
         sweep().text,
         R"({"skippedOpen":false,"scriptsMoved":0,"thumbsDeleted":0,"waveformsDeleted":0,"bytes":0})");
+    // Without a data folder the commands fall back to a folder under the temporary folder; there
+    // is no trash to move its scripts to, so an old unkept one stays.
+    test::TempDir tmp;
+    test::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+    const fs::path script =
+        file(tmp / "parvel2-data" / "canvases" / "wf-1" / "scripts" / (M1 + ".txt"), hours(2));
     f.shell.set_app_data_dir(std::nullopt, "no data folder");
     EXPECT_EQ(result()["scriptsMoved"], 0);
+    EXPECT_TRUE(fs::exists(script));
 }
 
 TEST_F(Sweep, AnotherWindowsWorkflowIsLeftAlone) {

@@ -135,6 +135,24 @@ TEST_F(ZipArchiveTest, TellsAMissingFileFromOneWithoutADirectory) {
     EXPECT_FALSE(std::get<ArchiveFailure>(junk).description.empty());
 }
 
+// libzip shows a NUL in a stored name as a space; the name must still be refused, and the
+// entries around it keep their paths.
+TEST_F(ZipArchiveTest, NameHoldingANulIsRefused) {
+    auto archive = open_ok(write_zip({
+        test::zip_file("a.txt", "a"),
+        test::zip_file(std::string("evil\0.txt", 9), "x"),
+        test::zip_file("evil .txt", "y"),
+    }));
+    ASSERT_EQ(archive.entry_count(), 3u);
+    const std::optional<std::string> expected[] = {"a.txt", std::nullopt, "evil .txt"};
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        auto entry = archive.open_entry(i);
+        ASSERT_TRUE(entry) << entry.error();
+        const auto path = entry->enclosed_path();
+        EXPECT_EQ(path ? std::optional(path->generic_string()) : std::nullopt, expected[i]) << i;
+    }
+}
+
 TEST_F(ZipArchiveTest, AnEmptyArchiveHasNoEntries) {
     auto archive = open_ok(write_zip({}));
     EXPECT_EQ(archive.entry_count(), 0u);

@@ -1,9 +1,23 @@
-// The page's start-up: by window label, the services the page needs before its root is drawn.
+// The page's start-up: by window label, the services the page needs, then its code (loaded on
+// demand) draws the root, and the splash leaves once that has been painted.
 
-import { canvasStore, openWorkflowInCanvas, startPageAutosave } from "@/canvas";
-import { windowLabel } from "@/native";
+import { canvasStore, loadWorkflowManifests, startPageAutosave } from "@/canvas";
+import { focusWindow, setWindowTitle, windowLabel, workflowExists } from "@/native";
 import { flushStores, getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "@/persistence";
+import { showToast } from "@/widgets";
+import {
+  dropOwnHolds,
+  ensureInitialWorkflow,
+  findWorkflow,
+  getLastView,
+  isInNewWindow,
+  preloadWorkflow,
+  setLastWorkflowId,
+} from "@/workflows";
+import { applicationServices } from "./services";
+import { dismissSplash, releaseSplashWhenRendered } from "./splash";
 import { exposeToAutomation } from "./automation";
+import { handleWindowCloseRequests } from "./close";
 import { pageKindOf, workflowIdOfPage } from "./pageKind";
 
 export interface PageAddress {
@@ -12,37 +26,106 @@ export interface PageAddress {
   search: string;
 }
 
+export type DrawPage = (root: HTMLElement) => void;
+
+/** Each page kind's code, loaded only when a window of that kind starts. */
+export interface PageCode {
+  application(): Promise<DrawPage>;
+  login(): Promise<DrawPage>;
+  player(): Promise<DrawPage>;
+}
+
+const pageCode: PageCode = {
+  application: async () => (await import("./pages/application")).drawPage,
+  login: async () => (await import("./pages/login")).drawPage,
+  player: async () => (await import("./pages/player")).drawPage,
+};
+
+export const APP_TITLE = "Parvel 2";
+
 function currentAddress(): PageAddress {
   return { label: windowLabel(), search: window.location.search };
 }
 
-/**
- * Stores and caches first; then, in a workflow window, its workflow's canvas file goes into the
- * canvas store with the autosave already following it, so the loaded document is written back.
- */
+export const missingWorkflowText = (workflowId: string) => `工作流不存在: ${workflowId}`;
+
+/** The workflow named by the window's address when it exists, else the one the index offers. */
+async function chooseWorkflow(requested: string | null): Promise<string> {
+  if (requested !== null) {
+    if (await workflowExists(requested)) {
+      setLastWorkflowId(requested);
+      return requested;
+    }
+    showToast("error", missingWorkflowText(requested));
+  }
+  return (await ensureInitialWorkflow()).id;
+}
+
 async function startApplicationPage(search: string): Promise<void> {
+  const services = applicationServices();
+  const requested = workflowIdOfPage(search);
+  const mainWindow = !isInNewWindow(search);
+
   await initStores();
+  // The window closes through the page, so that no store write of its last moments is lost.
+  handleWindowCloseRequests();
+  await services.watchTokens();
   await watchSettings();
+  services.startModelNameCache();
+  services.startPushSocket();
+  services.fetchModelCatalogue();
+  if (mainWindow) void services.startGuestSession().catch(() => {});
+  await dropOwnHolds().catch(() => {});
+
+  const workflowId = await chooseWorkflow(requested);
+  window.__INITIAL_WORKFLOW_ID__ = workflowId;
+  window.__INITIAL_VIEW__ = mainWindow ? getLastView() : "canvas";
+
   startPageAutosave();
-  const workflowId = workflowIdOfPage(search);
-  if (workflowId !== null) await openWorkflowInCanvas(workflowId);
+  await preloadWorkflow(workflowId);
+  await loadWorkflowManifests(workflowId);
+  await services.initGenerationTasks();
+
+  if (!mainWindow) {
+    const name = findWorkflow(workflowId)?.name;
+    if (name) await setWindowTitle(`${name} · ${APP_TITLE}`).catch(() => {});
+  }
+  void services.updateAgentGate().catch(() => {});
   exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex, flushStores });
 }
 
+function drawAndRelease(draw: DrawPage, root: HTMLElement): void {
+  draw(root);
+  releaseSplashWhenRendered(root);
+}
+
 /**
- * Starts what the window's page kind needs, then draws the root. When a step fails the root is not
- * drawn: the page stays as far as it got.
+ * Starts what the window's page kind needs, in order, then draws its root. When a step fails the
+ * splash goes at once and the page stays as far as it got.
  */
-export async function bootstrapPage(render: () => void, address: PageAddress = currentAddress()): Promise<void> {
-  switch (pageKindOf(address.label)) {
-    case "player":
-      break;
-    case "login":
-      await initStores();
-      break;
-    case "app":
-      await startApplicationPage(address.search);
-      break;
+export async function bootstrapPage(
+  address: PageAddress = currentAddress(),
+  code: PageCode = pageCode,
+  root: HTMLElement = document.getElementById("root")!,
+): Promise<void> {
+  try {
+    switch (pageKindOf(address.label)) {
+      case "player":
+        drawAndRelease(await code.player(), root);
+        void focusWindow().catch(() => {});
+        break;
+      case "login":
+        await initStores();
+        drawAndRelease(await code.login(), root);
+        void focusWindow().catch(() => {});
+        break;
+      case "app":
+        await startApplicationPage(address.search);
+        drawAndRelease(await code.application(), root);
+        break;
+    }
+  } catch (error) {
+    dismissSplash(true);
+    throw error;
   }
-  render();
 }

@@ -1,20 +1,16 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import { App } from "./App";
+// The page's script: the splash's time limit starts, the page-wide rules are installed, and the
+// start-up chooses what the window becomes.
 import { bootstrapPage } from "./bootstrap";
-import { installTooltips } from "@/widgets";
+import { installPageRules } from "./pageRules";
 import { installSaveFailureNotice } from "./saveFailureNotice";
+import { startSplashTimer } from "./splash";
+import "./page.css";
 
-installTooltips();
+startSplashTimer();
+installPageRules();
 installSaveFailureNotice();
 
-bootstrapPage(() =>
-  createRoot(document.getElementById("root")!).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
-  ),
-).catch((error: unknown) => {
+bootstrapPage().catch((error: unknown) => {
   // The page stays as far as it got; the cause is left for the developer console.
   console.error("page start-up failed", error);
 });

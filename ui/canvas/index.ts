@@ -5,4 +5,6 @@ export { createCanvasStore, canvasStore, selectCanUndo, selectCanRedo } from "./
 export type { CanvasStore, CanvasStoreState } from "./store/canvasStore";
 export { useCanvasStore } from "./components/useCanvasStore";
 export { HistoryPanel } from "./components/HistoryPanel";
-export { pageMediaRegisters, startPageAutosave, pageAutosave, openWorkflowInCanvas } from "./wiring";
+export { pageMediaRegisters, startPageAutosave, pageAutosave, openWorkflowInCanvas, loadWorkflowManifests } from "./wiring";
+export { computeWorkflowStats, pickCover } from "./file/workflowStats";
+export { parseManifest } from "./file/manifest";

@@ -87,12 +87,13 @@ describe("canvas files", () => {
     await expect(stores.readCanvasKeys(WF, ["data", "image-manifest"])).resolves.toEqual({ data: doc(1) });
   });
 
-  it("closes the kept handle before removing the folder and ignores a refusal", async () => {
+  it("closes the kept handle before removing the folder and passes a refusal on", async () => {
     const { bridge, stores } = await openPage();
     await stores.loadCanvasFile(WF);
     await stores.setCanvasData(WF, doc(1));
-    bridge.fail("remove_workflow", `工作流 ${WF} 正在其他窗口打开,请先关闭后再删除`);
-    await expect(stores.removeWorkflowFiles(WF)).resolves.toBeUndefined();
+    const refusal = `工作流 ${WF} 正在其他窗口打开,请先关闭后再删除`;
+    bridge.fail("remove_workflow", refusal);
+    await expect(stores.removeWorkflowFiles(WF)).rejects.toBe(refusal);
     const order = bridge.calls.map((c) => c.command).filter((c) => c === "plugin:store|close" || c === "remove_workflow");
     expect(order).toEqual(["plugin:store|close", "remove_workflow"]);
     expect(stores.getCanvasHandle(WF)).toBeNull();

@@ -97,11 +97,14 @@ export async function readCanvasKeys(workflowId: string, keys: readonly string[]
   return found;
 }
 
-/** Forgets the workflow's canvas caches and removes its folder; failures are not the caller's concern. */
+/**
+ * Forgets the workflow's canvas caches and removes its folder. Rejects with the command's text when
+ * the folder stays (another window shows the workflow), so that its entry is not dropped either.
+ */
 export async function removeWorkflowFiles(workflowId: string): Promise<void> {
   dataCache.delete(workflowId);
   // Closed first, so that no automatic save of the kept handle writes the file back after removal.
   await forgetHandle(workflowId)?.close().catch(() => {});
-  await removeWorkflow(workflowId).catch(() => {});
+  await removeWorkflow(workflowId);
   reportStoreResult(canvasFilePath(workflowId), "open", null);
 }

@@ -3,3 +3,4 @@ export { FakeBridge } from "./fakeBridge";
 export type { CommandHandler, RecordedCall } from "./fakeBridge";
 export { FakeStoreBus } from "./fakeStoreBus";
 export { loadStoresPage, openStoresWindow } from "./loadPage";
+export { watchToasts } from "./toasts";

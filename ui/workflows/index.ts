@@ -1,3 +1,11 @@
-// Workflows: the index entry of each workflow and the index operations canvas saves go through.
+// Projects: the workflow index and its entries, the page's current workflow and the home view.
+import { lazy } from "react";
+
 export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./model/workflowMeta";
-export { findWorkflow, hasWorkflow, saveWorkflow, saveWorkflowAsync, setWorkflowStats } from "./wiring/workflowIndex";
+export * from "./wiring";
+export type { HomeViewProps } from "./components/HomeView";
+export { formatRelativeTime, formatDate } from "./model/time";
+export { nextNewProjectName } from "./model/projectList";
+
+/** Loaded with its style sheet when first shown: the page's start-up needs only the index operations. */
+export const HomeView = lazy(async () => ({ default: (await import("./components/HomeView")).HomeView }));

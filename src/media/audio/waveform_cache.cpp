@@ -104,10 +104,10 @@ std::string read_text_file(const fs::path& path) {
     return text;
 }
 
-void write_cache_file(const fs::path& folder, const fs::path& target, const std::string& text,
-                      const std::string& stem) {
-    // Written aside and renamed, so the cache file is always whole.
-    TempFile temp = TempFile::create(folder, stem + ".json", "", kWriteFailed);
+void write_cache_file(const fs::path& folder, const fs::path& target, const std::string& text) {
+    // Written aside and renamed, so the cache file is always whole. The temporary name starts with
+    // a dot and carries no digest: no listing of stored audio takes it for one.
+    TempFile temp = TempFile::create(folder, "", "", kWriteFailed);
     if (!write_all(temp.fd(), text.data(), text.size())) {
         fail(with_cause(kWriteFailed, last_os_error()));
     }
@@ -143,8 +143,7 @@ Reply write_audio_waveform(CommandCall& call) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) fail(with_cause(kFolderFailed, os_error_text(ec)));
-    write_cache_file(folder, cache_path(folder, waveform.md5), audio_waveform_to_json(waveform),
-                     ascii_lower(waveform.md5));
+    write_cache_file(folder, cache_path(folder, waveform.md5), audio_waveform_to_json(waveform));
     return Json(nullptr);
 }
 

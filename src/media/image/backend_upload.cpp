@@ -87,11 +87,11 @@ std::string upload(const std::string& base, const BackendFileRef& file) {
     return url->get<std::string>();
 }
 
-// Neither folders nor what cannot be found are uploaded.
+// Only regular files are uploaded: not folders, not what cannot be found, and no FIFO or
+// device, which would hang the upload or grow its body without end.
 bool is_file_on_disk(const std::string& path) {
     std::error_code ec;
-    const auto status = fs::status(path, ec);
-    return !ec && fs::exists(status) && !fs::is_directory(status);
+    return fs::is_regular_file(fs::status(path, ec));
 }
 
 BackendFileRef read_file_ref(const RecordReader& record) {
@@ -101,7 +101,8 @@ BackendFileRef read_file_ref(const RecordReader& record) {
 Reply upload_files_to_backend(CommandCall& call) {
     const std::string base_url = call.args.text("baseUrl");
     const auto files =
-        call.args.record_list<BackendFileRef>("files", {"md5", "path"}, read_file_ref);
+        call.args.record_list<BackendFileRef>("files", {"md5", "path"}, read_file_ref,
+                                              "struct BackendFileRef");
     // The digest goes into a URL and the request body: nothing but a digest may.
     for (const auto& file : files) {
         if (!is_md5_hex(file.md5)) fail(std::string(kBadMd5));

@@ -8,6 +8,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,10 +22,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A regular file open for reading. Anything else is refused before a byte is read: a FIFO
+// would hold the reader forever and a device such as /dev/zero never ends. The open itself does
+// not wait for a FIFO's writer.
 class ReadOnlyFile {
   public:
-    explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    explicit ReadOnlyFile(const fs::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ < 0) {
+            error_ = last_os_error();
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            error_ = last_os_error();
+        } else if (S_ISDIR(st.st_mode)) {
+            error_ = os_error_text(EISDIR);
+        } else if (!S_ISREG(st.st_mode)) {
+            error_ = std::string(kNotRegularFile);
+        }
+        if (error_) return;
+        // Reads of a regular file never wait anyway; blocking mode keeps the usual semantics.
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     ~ReadOnlyFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -31,7 +52,8 @@ class ReadOnlyFile {
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool is_open() const { return fd_ >= 0; }
+    // Why the file cannot be read, when it cannot.
+    const std::optional<std::string>& error() const { return error_; }
     // The count read, 0 at the end, -1 with errno set.
     ssize_t read(std::uint8_t* buffer, size_t size) const {
         while (true) {
@@ -42,6 +64,7 @@ class ReadOnlyFile {
 
   private:
     int fd_;
+    std::optional<std::string> error_;
 };
 
 // Hands filled buffers from the copying thread to a consumer thread and returns them once
@@ -156,7 +179,7 @@ Expected<Placement> place_without_replacing(const fs::path& from, const fs::path
 Expected<std::uint64_t> read_file_in_chunks(const fs::path& path, size_t chunk_size,
                                             const BytesConsumer& consume) {
     ReadOnlyFile file(path);
-    if (!file.is_open()) return Failure{last_os_error()};
+    if (file.error()) return Failure{*file.error()};
     auto buffer = std::make_unique<std::uint8_t[]>(chunk_size);
     std::uint64_t total = 0;
     while (true) {
@@ -171,7 +194,7 @@ Expected<std::uint64_t> read_file_in_chunks(const fs::path& path, size_t chunk_s
 Expected<std::uint64_t> copy_file_to(const fs::path& source, int target_fd,
                                      const BytesConsumer& consume) {
     ReadOnlyFile file(source);
-    if (!file.is_open()) return Failure{last_os_error()};
+    if (file.error()) return Failure{*file.error()};
     PieceRelay relay(consume, kCopyBufferCount, kCopyBufferSize);
     std::uint64_t total = 0;
     while (true) {

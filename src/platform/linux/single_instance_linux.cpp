@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kit/json_depth.hpp"
 #include "kit/json_write.hpp"
 #include "kit/os_error.hpp"
 #include "platform/single_instance.hpp"
@@ -92,6 +93,7 @@ std::string receive_all(int fd) {
 }
 
 std::optional<LaunchRequest> parse_request(const std::string& text) {
+    if (json_too_deep(text)) return std::nullopt;
     const Json value = Json::parse(text, nullptr, false);
     if (!value.is_object() || !value.contains("args") || !value["args"].is_array()) return std::nullopt;
     LaunchRequest request;

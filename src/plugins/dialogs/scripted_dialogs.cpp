@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "kit/json_depth.hpp"
+
 namespace parvel {
 namespace fs = std::filesystem;
 namespace {
@@ -42,7 +44,8 @@ Expected<Json> ScriptedDialogs::next_answer(std::string_view kind, const std::st
     for (std::size_t index = 0; std::getline(in, line); ++index) {
         if (index < used_) continue;
         ++used_;
-        Json answer = Json::parse(line, nullptr, false);
+        Json answer = json_too_deep(line) ? Json(Json::value_t::discarded)
+                                          : Json::parse(line, nullptr, false);
         if (answer.is_discarded()) return Failure{"bad scripted dialog answer: " + line};
         return answer;
     }

@@ -5,10 +5,9 @@
 
 namespace parvel {
 
-Status open_with_program(const std::string& target, const std::optional<std::string>& program) {
-    const std::string name = program.value_or(kDefaultLauncher);
-    auto found = platform::find_program(name);
-    if (!found) return Failure{"找不到程序: " + name};
+Status open_with_program(const std::string& target) {
+    auto found = platform::find_program(kDefaultLauncher);
+    if (!found) return Failure{std::string("找不到程序: ") + kDefaultLauncher};
     platform::ProcessSetup setup;
     setup.program = *found;
     setup.args = {target};

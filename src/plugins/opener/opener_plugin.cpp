@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "kit/os_error.hpp"
-#include "plugins/opener/default_program.hpp"
 
 namespace parvel {
 namespace fs = std::filesystem;
@@ -47,33 +46,34 @@ void require_existing(const std::string& path) {
     if (ec) fail(os_error_text(ec));
 }
 
+// The target a call names, once the call names no program of its own.
+std::string target_of(PluginCall& call, const char* key) {
+    if (auto program = call.args.optional_text("with")) fail(program_not_allowed(*program));
+    return call.args.text(key);
+}
+
 }  // namespace
 
 std::string url_not_allowed(const std::string& url) { return "不允许打开此地址: " + url; }
 std::string path_not_allowed(const std::string& path) { return "不允许打开此路径: " + path; }
+std::string program_not_allowed(const std::string& program) { return "不允许指定打开程序: " + program; }
 
 OpenerPlugin::OpenerPlugin(Launch launch) : launch_(std::move(launch)) {}
-
-Status OpenerPlugin::open_default(const std::string& target, const std::optional<std::string>& program) {
-    return open_with_program(target, program);
-}
 
 std::vector<PluginCommand> OpenerPlugin::commands() {
     return {
         {"open_path",
          [this](PluginCall& call) -> Reply {
-             const std::string path = call.args.text("path");
-             const std::optional<std::string> with = call.args.optional_text("with");
+             const std::string path = target_of(call, "path");
              if (!call.permission.allows("path", path)) fail(path_not_allowed(path));
              require_existing(path);
-             return done(launch_(path, with));
+             return done(launch_(path));
          }},
         {"open_url",
          [this](PluginCall& call) -> Reply {
-             const std::string url = call.args.text("url");
-             const std::optional<std::string> with = call.args.optional_text("with");
+             const std::string url = target_of(call, "url");
              if (!call.permission.allows("url", url)) fail(url_not_allowed(url));
-             return done(launch_(url, with));
+             return done(launch_(url));
          }},
         {"reveal",
          [this](PluginCall& call) -> Reply {
@@ -81,7 +81,7 @@ std::vector<PluginCommand> OpenerPlugin::commands() {
              const std::string path = call.args.text("path");
              require_existing(path);
              const fs::path folder = fs::path(path).parent_path();
-             return done(launch_(folder.empty() ? path : folder.string(), std::nullopt));
+             return done(launch_(folder.empty() ? path : folder.string()));
          }},
     };
 }

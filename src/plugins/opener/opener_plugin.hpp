@@ -1,12 +1,13 @@
 #pragma once
 // The opener plug-in ("plugin:opener|..."): opens paths and web, mail and phone addresses in
 // their default programs and reveals files in their folder. Paths and addresses must pass the
-// scopes of the caller's grants. Its page script sends clicks on links meant for a new window
+// scopes of the caller's grants. A page cannot choose the program: a call naming one (`with`)
+// is refused, as a page could otherwise run a file it has just stored. Its page script sends clicks on links meant for a new window
 // (target "_blank", or Ctrl or Shift held) to the default program instead of the view.
 #include <functional>
-#include <optional>
 #include <string>
 
+#include "plugins/opener/default_program.hpp"
 #include "shell/plugin.hpp"
 #include "shell/window.hpp"
 
@@ -14,16 +15,14 @@ namespace parvel {
 
 class OpenerPlugin : public Plugin {
 public:
-    // Starts the program for a target: the default launcher, or `program` when given.
-    using Launch = std::function<Status(const std::string& target, const std::optional<std::string>& program)>;
+    // Hands a target to the default program.
+    using Launch = std::function<Status(const std::string& target)>;
 
-    explicit OpenerPlugin(Launch launch = open_default);
+    explicit OpenerPlugin(Launch launch = open_with_program);
 
     std::string_view name() const override { return "opener"; }
     std::vector<PluginCommand> commands() override;
     std::string page_script() const override;
-
-    static Status open_default(const std::string& target, const std::optional<std::string>& program);
 
 private:
     Launch launch_;
@@ -32,5 +31,6 @@ private:
 // The opener's refusals of arguments outside the caller's scope.
 std::string url_not_allowed(const std::string& url);
 std::string path_not_allowed(const std::string& path);
+std::string program_not_allowed(const std::string& program);
 
 }  // namespace parvel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/json_depth.hpp"
+
 namespace parvel::kv_messages {
 
 inline constexpr std::string_view kChangeEvent = "store://change";
@@ -30,6 +32,9 @@ inline constexpr std::string_view kOutsideDataDir = "路径不在数据目录内
 inline constexpr std::string_view kParseAction = "解析存储文件失败";
 inline std::string not_an_object(std::string_view path) {
     return std::string(path) + ": 文件内容不是 JSON 对象";
+}
+inline std::string too_deep(std::string_view path) {
+    return std::string(path) + ": " + json_too_deep_message();
 }
 // A parse error's own text may quote the bytes around the fault, which can be a secret.
 inline std::string not_json(std::string_view path, std::size_t byte) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kit/error.hpp"
+#include "kit/json_depth.hpp"
 #include "kit/os_error.hpp"
 #include "plugins/store/messages.hpp"
 #include "platform/durable_file.hpp"
@@ -38,6 +39,7 @@ StoreFileContent read_store_file(const fs::path& file, std::string_view path,
 
     StoreFileContent content;
     content.on_disk = true;
+    if (json_too_deep(text)) fail(with_cause(kv_messages::kParseAction, kv_messages::too_deep(path)));
     try {
         content.data = Json::parse(text);
     } catch (const Json::parse_error& e) {

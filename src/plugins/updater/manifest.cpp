@@ -1,6 +1,7 @@
 #include "plugins/updater/manifest.hpp"
 
 #include "kit/error.hpp"
+#include "kit/json_depth.hpp"
 #include "kit/json_write.hpp"
 #include "plugins/updater/messages.hpp"
 
@@ -30,6 +31,7 @@ std::optional<std::string> optional_text(const Json& object, std::string_view fi
 }  // namespace
 
 UpdateManifest parse_update_manifest(std::string_view body, std::string_view target) {
+    if (json_too_deep(body)) invalid(msg::kManifestNotJson);
     const Json json = Json::parse(body, nullptr, false);
     if (!json.is_object()) invalid(msg::kManifestNotJson);
 

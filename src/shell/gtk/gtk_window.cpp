@@ -10,6 +10,7 @@
 
 #include "kit/text.hpp"
 #include "shell/bridge_guard.hpp"
+#include "shell/bridge_script.hpp"
 
 namespace parvel::gtk {
 namespace {
@@ -38,6 +39,25 @@ bool may_navigate_to(std::string_view uri) {
 void report_first_paint(const std::string& label) {
     static const bool wanted = std::getenv("PARVEL_REPORT_FIRST_PAINT") != nullptr;
     if (wanted) std::fprintf(stderr, "first paint: %s\n", label.c_str());
+}
+
+std::optional<Monitor> to_monitor(GdkMonitor* monitor) {
+    if (monitor == nullptr) return std::nullopt;
+    GdkRectangle r;
+    gdk_monitor_get_geometry(monitor, &r);
+    const int s = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    return Monitor{model ? model : "",
+                   {r.x * s, r.y * s},
+                   {static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s)},
+                   double(s)};
+}
+
+// Where the pointer is on the window's screen, in GTK's (logical) units.
+void pointer_position(GtkWidget* window, int& x, int& y) {
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    gdk_device_get_position(pointer, nullptr, &x, &y);
 }
 
 guint32 x11_time(GtkWidget* window) {
@@ -116,6 +136,10 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    if (setup_.file_drop) {
+        file_drop_ = std::make_unique<FileDropTarget>(
+            GTK_WIDGET(view_), [this](const Json& payload) { emit_to_listening_page(kPageDragDropEvent, payload); });
+    }
     alive_ = true;
 
     webkit_web_view_load_uri(view_, ("app://localhost/" + setup_.page).c_str());
@@ -139,6 +163,16 @@ void GtkWindowRecord::apply_window_background(std::optional<Rgba> color) {
 }
 
 double GtkWindowRecord::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1.0; }
+
+PhysicalPosition GtkWindowRecord::physical(int x, int y) const {
+    const double s = scale();
+    return {static_cast<std::int32_t>(x * s), static_cast<std::int32_t>(y * s)};
+}
+
+PhysicalSize GtkWindowRecord::physical_size(int width, int height) const {
+    const double s = scale();
+    return {static_cast<std::uint32_t>(width * s), static_cast<std::uint32_t>(height * s)};
+}
 
 Status GtkWindowRecord::show() {
     return on_main([this]() -> Status {
@@ -219,10 +253,8 @@ Expected<bool> GtkWindowRecord::is_focused() {
 
 Status GtkWindowRecord::start_dragging() {
     return on_main([this]() -> Status {
-        GdkDisplay* display = gtk_widget_get_display(window_);
-        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
         int x = 0, y = 0;
-        gdk_device_get_position(pointer, nullptr, &x, &y);
+        pointer_position(window_, x, y);
         gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
         return ok();
     });
@@ -242,6 +274,17 @@ Status GtkWindowRecord::destroy() {
     });
     if (!posted) return Failure{kLoopEndedMessage};
     return ok();
+}
+
+Status GtkWindowRecord::set_fullscreen(bool on) {
+    return on_main([this, on]() -> Status {
+        if (on) {
+            gtk_window_fullscreen(GTK_WINDOW(window_));
+        } else {
+            gtk_window_unfullscreen(GTK_WINDOW(window_));
+        }
+        return ok();
+    });
 }
 
 Status GtkWindowRecord::set_position(PhysicalPosition p) {
@@ -265,8 +308,47 @@ Expected<PhysicalPosition> GtkWindowRecord::outer_position() {
     return on_main([this]() -> Expected<PhysicalPosition> {
         int x = 0, y = 0;
         gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
-        const double s = scale();
-        return PhysicalPosition{static_cast<std::int32_t>(x * s), static_cast<std::int32_t>(y * s)};
+        return physical(x, y);
+    });
+}
+
+Expected<PhysicalPosition> GtkWindowRecord::inner_position() {
+    return on_main([this]() -> Expected<PhysicalPosition> {
+        int x = 0, y = 0;
+        if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
+            gdk_window_get_origin(gdk_window, &x, &y);
+        } else {
+            gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+        }
+        return physical(x, y);
+    });
+}
+
+Expected<PhysicalSize> GtkWindowRecord::outer_size() {
+    return on_main([this]() -> Expected<PhysicalSize> {
+        GdkRectangle frame{};
+        if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
+            gdk_window_get_frame_extents(gdk_window, &frame);
+        } else {
+            gtk_window_get_size(GTK_WINDOW(window_), &frame.width, &frame.height);
+        }
+        return physical_size(frame.width, frame.height);
+    });
+}
+
+Expected<WindowTraits> GtkWindowRecord::traits() {
+    return on_main([this]() -> Expected<WindowTraits> {
+        GtkWindow* w = GTK_WINDOW(window_);
+        GdkWindow* gdk_window = gtk_widget_get_window(window_);
+        const GdkWindowState state = gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState(0);
+        return WindowTraits{.enabled = bool(gtk_widget_is_sensitive(window_)),
+                            .decorated = bool(gtk_window_get_decorated(w)),
+                            .resizable = bool(gtk_window_get_resizable(w)),
+                            .maximizable = bool(gtk_window_get_resizable(w)),
+                            .closable = bool(gtk_window_get_deletable(w)),
+                            .minimized = (state & GDK_WINDOW_STATE_ICONIFIED) != 0,
+                            .fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+                            .always_on_top = (state & GDK_WINDOW_STATE_ABOVE) != 0};
     });
 }
 
@@ -274,8 +356,7 @@ Expected<PhysicalSize> GtkWindowRecord::inner_size() {
     return on_main([this]() -> Expected<PhysicalSize> {
         int w = 0, h = 0;
         gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
-        const double s = scale();
-        return PhysicalSize{static_cast<std::uint32_t>(w * s), static_cast<std::uint32_t>(h * s)};
+        return physical_size(w, h);
     });
 }
 
@@ -287,18 +368,33 @@ Expected<std::optional<Monitor>> GtkWindowRecord::current_monitor() {
     return on_main([this]() -> Expected<std::optional<Monitor>> {
         GdkDisplay* display = gtk_widget_get_display(window_);
         GdkWindow* gdk_window = gtk_widget_get_window(window_);
-        GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
-                                         : gdk_display_get_primary_monitor(display);
-        if (monitor == nullptr) return std::optional<Monitor>();
-        GdkRectangle r;
-        gdk_monitor_get_geometry(monitor, &r);
-        const int s = gdk_monitor_get_scale_factor(monitor);
-        const char* model = gdk_monitor_get_model(monitor);
-        return std::optional<Monitor>(Monitor{model ? model : "",
-                                              {r.x * s, r.y * s},
-                                              {static_cast<std::uint32_t>(r.width * s),
-                                               static_cast<std::uint32_t>(r.height * s)},
-                                              double(s)});
+        return to_monitor(gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                     : gdk_display_get_primary_monitor(display));
+    });
+}
+
+Expected<std::vector<Monitor>> GtkWindowRecord::monitors() {
+    return on_main([this]() -> Expected<std::vector<Monitor>> {
+        GdkDisplay* display = gtk_widget_get_display(window_);
+        std::vector<Monitor> all;
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+            if (auto monitor = to_monitor(gdk_display_get_monitor(display, i))) all.push_back(std::move(*monitor));
+        }
+        return all;
+    });
+}
+
+Expected<std::optional<Monitor>> GtkWindowRecord::primary_monitor() {
+    return on_main([this]() -> Expected<std::optional<Monitor>> {
+        return to_monitor(gdk_display_get_primary_monitor(gtk_widget_get_display(window_)));
+    });
+}
+
+Expected<PhysicalPosition> GtkWindowRecord::cursor_position() {
+    return on_main([this]() -> Expected<PhysicalPosition> {
+        int x = 0, y = 0;
+        pointer_position(window_, x, y);
+        return physical(x, y);
     });
 }
 
@@ -364,6 +460,10 @@ bool GtkWindowRecord::page_listens_to(const std::string& event) const {
     return it != page_listeners_.end() && it->second > 0;
 }
 
+void GtkWindowRecord::emit_to_listening_page(const char* event, const Json& payload) {
+    if (page_listens_to(event)) run_script(emit_script(event, payload));
+}
+
 void GtkWindowRecord::dispatch(WindowEvent& event) {
     // Handlers may add handlers; run the ones present when the event came.
     const auto handlers = handlers_;
@@ -389,6 +489,7 @@ void GtkWindowRecord::widgets_destroyed() {
     WindowEvent event(WindowEvent::Kind::Destroyed);
     dispatch(event);
     handlers_.clear();
+    file_drop_.reset();
     window_ = nullptr;
     view_ = nullptr;
     owner_.window_destroyed(setup_.label);
@@ -409,17 +510,12 @@ void GtkWindowRecord::on_view_close(WebKitWebView*, gpointer self) {
 
 gboolean GtkWindowRecord::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
     auto* record = static_cast<GtkWindowRecord*>(self);
-    const double s = record->scale();
-    const PhysicalSize size{static_cast<std::uint32_t>(e->width * s), static_cast<std::uint32_t>(e->height * s)};
+    const PhysicalSize size = record->physical_size(e->width, e->height);
     if (size != record->last_size_) {
         record->last_size_ = size;
         WindowEvent event(WindowEvent::Kind::Resized);
         record->dispatch(event);
-        if (record->page_listens_to(kPageResizedEvent)) {
-            record->run_script(std::string("window.__PARVEL__ && window.__PARVEL__._emit(\"") + kPageResizedEvent +
-                               "\", {\"width\":" + std::to_string(size.width) +
-                               ",\"height\":" + std::to_string(size.height) + "});");
-        }
+        record->emit_to_listening_page(kPageResizedEvent, Json{{"width", size.width}, {"height", size.height}});
     }
     return FALSE;
 }

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "shell/gtk/file_drop_target.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/window.hpp"
 
@@ -56,12 +58,19 @@ public:
     Status start_dragging() override;
     Status close() override;
     Status destroy() override;
+    Status set_fullscreen(bool on) override;
     Status set_position(PhysicalPosition position) override;
     Status set_size(PhysicalSize size) override;
     Expected<PhysicalPosition> outer_position() override;
+    Expected<PhysicalPosition> inner_position() override;
     Expected<PhysicalSize> inner_size() override;
+    Expected<PhysicalSize> outer_size() override;
     Expected<double> scale_factor() override;
+    Expected<WindowTraits> traits() override;
     Expected<std::optional<Monitor>> current_monitor() override;
+    Expected<std::vector<Monitor>> monitors() override;
+    Expected<std::optional<Monitor>> primary_monitor() override;
+    Expected<PhysicalPosition> cursor_position() override;
     Expected<bool> is_visible() override;
     Expected<std::string> url() override;
     Expected<Theme> theme() override;
@@ -76,6 +85,8 @@ public:
     // them), so the shell knows when the page handles close requests itself.
     void page_listens(const std::string& event, bool on);
     bool page_listens_to(const std::string& event) const;
+    // Files dropped from other programs; null when the window takes no file drops.
+    FileDropTarget* file_drop() const { return file_drop_.get(); }
 
 private:
     // Runs `op` on the main thread when the window is still alive.
@@ -93,7 +104,11 @@ private:
     void close_requested();
     void widgets_destroyed();
     void apply_window_background(std::optional<Rgba> color);
+    // Delivers a window event to the page while it listens to it.
+    void emit_to_listening_page(const char* event, const Json& payload);
     double scale() const;
+    PhysicalPosition physical(int x, int y) const;
+    PhysicalSize physical_size(int width, int height) const;
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
@@ -110,6 +125,7 @@ private:
     WebKitWebView* view_ = nullptr;
     GtkCssProvider* css_ = nullptr;
     std::vector<WindowEventHandler> handlers_;
+    std::unique_ptr<FileDropTarget> file_drop_;
     std::map<std::string, int, std::less<>> page_listeners_;
     PhysicalSize last_size_;
     bool first_load_finished_ = false;

@@ -57,6 +57,9 @@ Status MemoryWindow::toggle_maximize() {
 Status MemoryWindow::start_dragging() {
     return change("start_dragging", [](State&) {});
 }
+Status MemoryWindow::set_fullscreen(bool on) {
+    return change("set_fullscreen", [on](State& s) { s.fullscreen = on; });
+}
 Status MemoryWindow::set_position(PhysicalPosition position) {
     return change("set_position", [&](State& s) { s.position = position; });
 }
@@ -88,8 +91,28 @@ Expected<bool> MemoryWindow::is_focused() {
 Expected<PhysicalPosition> MemoryWindow::outer_position() {
     return read("outer_position", [](const State& s) { return s.position; });
 }
+// A simulated window has no frame: its outer and inner rectangles are the same.
+Expected<PhysicalPosition> MemoryWindow::inner_position() {
+    return read("inner_position", [](const State& s) { return s.position; });
+}
 Expected<PhysicalSize> MemoryWindow::inner_size() {
     return read("inner_size", [](const State& s) { return s.size; });
+}
+Expected<PhysicalSize> MemoryWindow::outer_size() {
+    return read("outer_size", [](const State& s) { return s.size; });
+}
+Expected<WindowTraits> MemoryWindow::traits() {
+    return read("traits", [](const State& s) {
+        return WindowTraits{.decorated = s.setup.decorations,
+                            .resizable = s.setup.resizable,
+                            .maximizable = s.setup.resizable,
+                            .minimized = s.minimized,
+                            .fullscreen = s.fullscreen,
+                            .always_on_top = s.always_on_top};
+    });
+}
+Expected<PhysicalPosition> MemoryWindow::cursor_position() {
+    return read("cursor_position", [](const State&) { return PhysicalPosition{}; });
 }
 Expected<double> MemoryWindow::scale_factor() {
     return read("scale_factor", [](const State&) { return 1.0; });
@@ -108,12 +131,22 @@ Expected<Theme> MemoryWindow::theme() {
     return state_.theme;
 }
 
-Expected<std::optional<Monitor>> MemoryWindow::current_monitor() {
+// The simulated display has the shell's one monitor, or none.
+Expected<std::optional<Monitor>> MemoryWindow::shell_monitor(std::string_view operation) {
     {
         std::lock_guard lock(mutex_);
-        if (Status s = check("current_monitor"); !s) return Failure{s.error()};
+        if (Status s = check(operation); !s) return Failure{s.error()};
     }
     return shell_.monitor();
+}
+
+Expected<std::optional<Monitor>> MemoryWindow::current_monitor() { return shell_monitor("current_monitor"); }
+Expected<std::optional<Monitor>> MemoryWindow::primary_monitor() { return shell_monitor("primary_monitor"); }
+
+Expected<std::vector<Monitor>> MemoryWindow::monitors() {
+    auto monitor = shell_monitor("monitors");
+    if (!monitor) return Failure{monitor.error()};
+    return *monitor ? std::vector<Monitor>{**monitor} : std::vector<Monitor>{};
 }
 
 Status MemoryWindow::close() {

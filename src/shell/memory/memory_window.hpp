@@ -24,6 +24,7 @@ public:
         bool always_on_top = false;
         bool maximized = false;
         bool minimized = false;
+        bool fullscreen = false;
         PhysicalPosition position;
         PhysicalSize size;
         std::optional<Rgba> background_color;
@@ -50,12 +51,19 @@ public:
     Status start_dragging() override;
     Status close() override;
     Status destroy() override;
+    Status set_fullscreen(bool on) override;
     Status set_position(PhysicalPosition position) override;
     Status set_size(PhysicalSize size) override;
     Expected<PhysicalPosition> outer_position() override;
+    Expected<PhysicalPosition> inner_position() override;
     Expected<PhysicalSize> inner_size() override;
+    Expected<PhysicalSize> outer_size() override;
     Expected<double> scale_factor() override;
+    Expected<WindowTraits> traits() override;
     Expected<std::optional<Monitor>> current_monitor() override;
+    Expected<std::vector<Monitor>> monitors() override;
+    Expected<std::optional<Monitor>> primary_monitor() override;
+    Expected<PhysicalPosition> cursor_position() override;
     Expected<bool> is_visible() override;
     Expected<std::string> url() override;
     Expected<Theme> theme() override;
@@ -91,6 +99,7 @@ private:
         return get(state_);
     }
     void mark_destroyed();
+    Expected<std::optional<Monitor>> shell_monitor(std::string_view operation);
 
     MemoryShell& shell_;
     const std::string label_;

@@ -176,6 +176,23 @@ export async function saveScreenshot(driver, name) {
   }
 }
 
+/** Pids of the application running with this test's runtime folder. */
+export function appPids(dirs) {
+  const pids = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) !== APP) continue;
+      const environ = fs.readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
+      const state = fs.readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1]?.[0];
+      if (environ.includes(`XDG_RUNTIME_DIR=${dirs.runtime}`) && state !== "Z") pids.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids;
+}
+
 /** Polls until `check` returns a truthy value (or throws after the limit). */
 export async function eventually(check, what, limitMs = 10000) {
   const end = Date.now() + limitMs;

@@ -36,13 +36,17 @@ export interface CanvasAutosave {
    * so does a refused save (the document did not come from its file).
    */
   flushSaveAsync(): Promise<void>;
+  /** Takes the change not saved yet out of the autosave (its timer stops); null when none. */
+  takePendingSave(): PendingSave | null;
+  /** Saves a taken change as flushSaveAsync does. */
+  saveNow(save: PendingSave | null): Promise<void>;
   /** Counts as a change without one in the store, as the canvas view's appearance does. */
   markChanged(): void;
   hasPendingSave(): boolean;
   stop(): void;
 }
 
-interface PendingSave {
+export interface PendingSave {
   workflowId: string;
   document: CanvasDocument;
 }
@@ -108,16 +112,19 @@ export function startCanvasAutosave(options: {
     }
   });
 
+  const saveNow = async (job: PendingSave | null) => {
+    if (!job || !target.hasWorkflow(job.workflowId)) return;
+    const refusal = target.saveRefusal(job.workflowId);
+    if (refusal !== null) throw refusal;
+    await target.saveWorkflowAsync(job.workflowId, toSavedDocument(job.document));
+    updateAfterSave(job);
+  };
+
   return {
     flushSave: () => save(takePending()),
-    flushSaveAsync: async () => {
-      const job = takePending();
-      if (!job || !target.hasWorkflow(job.workflowId)) return;
-      const refusal = target.saveRefusal(job.workflowId);
-      if (refusal !== null) throw refusal;
-      await target.saveWorkflowAsync(job.workflowId, toSavedDocument(job.document));
-      updateAfterSave(job);
-    },
+    flushSaveAsync: () => saveNow(takePending()),
+    takePendingSave: takePending,
+    saveNow,
     markChanged: () => schedule(store.getState()),
     hasPendingSave: () => pending !== null,
     stop: () => {

@@ -1,5 +1,5 @@
 // The canvas document wired to the page's stores and native commands.
-export { pageMediaRegisters, startPageAutosave, pageAutosave, openWorkflowInCanvas } from "./pageCanvas";
+export { pageMediaRegisters, startPageAutosave, pageAutosave, openWorkflowInCanvas, loadWorkflowManifests } from "./pageCanvas";
 export { keptCanvasFileAccess } from "./canvasFileAccess";
 export { nativeMediaCommands } from "./mediaCommands";
 export { workflowIndexSaveTarget } from "./saveTarget";

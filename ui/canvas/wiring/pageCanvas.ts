@@ -3,7 +3,7 @@
 
 import { getCanvasHandle, loadCanvasFile } from "@/persistence";
 import { startCanvasAutosave, type CanvasAutosave } from "../file/autosave";
-import { createMediaRegisters } from "../file/mediaRegisters";
+import { createMediaRegisters, initRegisters } from "../file/mediaRegisters";
 import { prepareWorkflow, showWorkflow } from "../file/workflowLoading";
 import { canvasStore } from "../store/canvasStore";
 import { keptCanvasFileAccess } from "./canvasFileAccess";
@@ -79,4 +79,9 @@ async function reopen(workflowId: string): Promise<void> {
   if (!awaitingFile(workflowId)) return;
   if (getCanvasHandle(workflowId) === null) reopenLater(workflowId);
   else await showStored(workflowId, stored);
+}
+
+/** Reads the workflow's four manifests through its kept canvas file, in parallel. */
+export function loadWorkflowManifests(workflowId: string): Promise<void> {
+  return initRegisters(pageMediaRegisters, workflowId);
 }

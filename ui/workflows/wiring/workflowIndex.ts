@@ -1,7 +1,8 @@
-// Operations on the workflow index that the canvas saves go through: each save moves the entry's
-// update time, and the statistics and cover stored after it are stamped with that time.
+// Operations on the workflow index: the list of projects with their names, times, description,
+// tags, pin, statistics and cover. Each window holds its own copy; writes are merged into the
+// stored list (persistence), so what other windows changed meanwhile is kept.
 
-import { getWorkflowIndex, setCanvasData, setWorkflowIndex } from "@/persistence";
+import { flushStores, getWorkflowIndex, loadCanvasFile, removeWorkflowFiles, setCanvasData, setWorkflowIndex } from "@/persistence";
 import type { WorkflowCover, WorkflowMeta, WorkflowStats } from "../model/workflowMeta";
 
 export function findWorkflow(workflowId: string): WorkflowMeta | undefined {
@@ -10,6 +11,13 @@ export function findWorkflow(workflowId: string): WorkflowMeta | undefined {
 
 export function hasWorkflow(workflowId: string): boolean {
   return findWorkflow(workflowId) !== undefined;
+}
+
+/** A copy of the index, the most recently updated first. */
+export function listWorkflows(): WorkflowMeta[] {
+  return getWorkflowIndex()
+    .slice()
+    .sort((a, b) => b.updatedAt - a.updatedAt);
 }
 
 /** Replaces the entry of the id through `change`; false when the index has no such entry. */
@@ -21,6 +29,36 @@ function updateEntry(workflowId: string, change: (entry: WorkflowMeta) => Workfl
   next[at] = change(index[at]!);
   setWorkflowIndex(next);
   return true;
+}
+
+const EMPTY_DOCUMENT = { nodes: [], edges: [] };
+
+/** "wf-" and the creation time; a millisecond later while that id is taken in this window. */
+function newWorkflowId(now: number): string {
+  let time = now;
+  while (hasWorkflow(`wf-${time}`)) time += 1;
+  return `wf-${time}`;
+}
+
+/**
+ * Creates a project. Its canvas file is saved and the index written before this completes, so that
+ * a window opened for it at once finds both its folder and its entry.
+ * `savedDocument` is already in the canvas file's stored form.
+ */
+export async function createWorkflow(name: string, savedDocument: unknown = EMPTY_DOCUMENT): Promise<WorkflowMeta> {
+  const now = Date.now();
+  const entry: WorkflowMeta = { id: newWorkflowId(now), name, createdAt: now, updatedAt: now };
+  // Listed at once, so that a second creation in the same millisecond takes another id.
+  setWorkflowIndex([...getWorkflowIndex(), entry]);
+  try {
+    await loadCanvasFile(entry.id);
+    await setCanvasData(entry.id, savedDocument, true);
+  } catch (error) {
+    setWorkflowIndex(getWorkflowIndex().filter((listed) => listed.id !== entry.id));
+    throw error;
+  }
+  await flushStores();
+  return entry;
 }
 
 /**
@@ -45,6 +83,18 @@ export function saveWorkflowAsync(workflowId: string, savedDocument: unknown): P
   return writeWorkflow(workflowId, savedDocument, true);
 }
 
+/** Names, descriptions, tags and pins leave the update time as it is. */
+export function updateWorkflowMeta(
+  workflowId: string,
+  fields: Partial<Pick<WorkflowMeta, "name" | "description" | "tags" | "pinned">>,
+): void {
+  updateEntry(workflowId, (entry) => ({ ...entry, ...fields }));
+}
+
+export function renameWorkflow(workflowId: string, name: string): void {
+  updateWorkflowMeta(workflowId, { name });
+}
+
 /** Stats count as current while their `at` equals the entry's update time; no cover removes it. */
 export function setWorkflowStats(
   workflowId: string,
@@ -57,4 +107,13 @@ export function setWorkflowStats(
     if (cover) updated.cover = cover;
     return updated;
   });
+}
+
+/**
+ * Removes the project's folder, then its entry. When the folder stays (another window shows the
+ * project) this rejects with the refusal and the entry stays too.
+ */
+export async function deleteWorkflow(workflowId: string): Promise<void> {
+  await removeWorkflowFiles(workflowId);
+  setWorkflowIndex(getWorkflowIndex().filter((entry) => entry.id !== workflowId));
 }

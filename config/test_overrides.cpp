@@ -1,0 +1,36 @@
+#include "config/test_overrides.hpp"
+
+#include <cstdlib>
+
+#include "kit/json_write.hpp"
+
+namespace parvel::config {
+namespace {
+
+TestOverrides& overrides() {
+    static TestOverrides value;
+    return value;
+}
+
+}  // namespace
+
+TestOverrides test_overrides_from_env() {
+    TestOverrides found;
+    if (const char* endpoint = std::getenv(kTestUpdaterEndpointEnv)) found.updater_endpoint = endpoint;
+    return found;
+}
+
+void set_test_overrides(TestOverrides value) { overrides() = std::move(value); }
+
+const TestOverrides& test_overrides() { return overrides(); }
+
+std::string test_overrides_page_script() {
+    const TestOverrides& current = overrides();
+    if (current.updater_endpoint.empty()) return {};
+    const Json values{{"updaterEndpoint", current.updater_endpoint}};
+    // Pure ASCII JSON is also a JavaScript expression.
+    return "Object.defineProperty(window, \"__PARVEL_TEST_OVERRIDES__\", { value: Object.freeze(" +
+           values.dump(-1, ' ', true, Json::error_handler_t::replace) + ") });\n";
+}
+
+}  // namespace parvel::config

@@ -1,0 +1,26 @@
+#pragma once
+// Endpoints that a test build takes from its environment instead of the compiled-in ones, so that
+// each end-to-end test runs its own stand-in services on ports of their own. Only the program of
+// a build with test seams sets them; everywhere else they stay empty.
+#include <string>
+
+namespace parvel::config {
+
+inline constexpr const char* kTestUpdaterEndpointEnv = "PARVEL_TEST_UPDATER_ENDPOINT";
+
+struct TestOverrides {
+    // Replaces the update manifest's address; empty: the compiled-in one.
+    std::string updater_endpoint;
+};
+
+TestOverrides test_overrides_from_env();
+
+// Set once at start, before the plug-ins are made.
+void set_test_overrides(TestOverrides overrides);
+const TestOverrides& test_overrides();
+
+// The page cannot read the environment: a script that gives every page the overrides as the
+// frozen `window.__PARVEL_TEST_OVERRIDES__` ({updaterEndpoint}), or nothing without overrides.
+std::string test_overrides_page_script();
+
+}  // namespace parvel::config

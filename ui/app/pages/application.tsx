@@ -1,0 +1,30 @@
+// The application page (main and workflow windows), loaded by the start-up on demand.
+
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { AppRoot } from "../AppRoot";
+import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
+import { fillAppSlots, type RootActions } from "../slots";
+import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import "../appRoot.css";
+
+function UpdatePromptHost({ openSettings }: RootActions) {
+  return <UpdatePrompt onShowDetails={() => openSettings("about")} />;
+}
+
+fillAppSlots({
+  // The about tab stands in for the settings screen until it exists.
+  SettingsScreen: AboutScreen,
+  hostedDialogs: [CloseDialogs, UpdatePromptHost],
+  requestWindowClose: () => void requestWindowClose(),
+  leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
+  startWindowChecks: (isMainWindow) => (isMainWindow ? autoCheckForUpdate() : () => {}),
+});
+
+export function drawPage(root: HTMLElement): void {
+  createRoot(root).render(
+    <StrictMode>
+      <AppRoot />
+    </StrictMode>,
+  );
+}

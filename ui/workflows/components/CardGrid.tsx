@@ -1,0 +1,82 @@
+// A grid of equally tall cards that draws only the rows near the visible part of its scrolling
+// container, so a thousand projects cost no more to draw or filter than a screenful.
+
+import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+
+const CARD_MIN_WIDTH_PX = 240;
+const GAP_PX = 16;
+const CARD_HEIGHT_PX = 250;
+const ROW_PX = CARD_HEIGHT_PX + GAP_PX;
+/** Rows this far above and below the visible part are drawn too, so scrolling shows no gaps. */
+const OVERSCAN_PX = 800;
+/** Before the first measurement (or without layout) the grid assumes a tall window. */
+const UNMEASURED_VIEWPORT_PX = 1080;
+
+interface Frame {
+  width: number;
+  /** The grid's top edge relative to the visible part of the container (negative once scrolled past). */
+  top: number;
+  viewport: number;
+}
+
+export interface CardGridProps<T> {
+  items: readonly T[];
+  keyOf: (item: T) => string;
+  render: (item: T) => ReactNode;
+  scroller: RefObject<HTMLElement | null>;
+}
+
+export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>) {
+  const grid = useRef<HTMLDivElement>(null);
+  const [frame, setFrame] = useState<Frame>({ width: 0, top: 0, viewport: 0 });
+
+  // Measured after every drawing as well as on scrolling and resizing: the sections above this
+  // grid change height with the filters.
+  useLayoutEffect(() => {
+    const measure = () => {
+      const element = grid.current;
+      const container = scroller.current;
+      if (!element || !container) return;
+      const box = element.getBoundingClientRect();
+      const view = container.getBoundingClientRect();
+      const next = { width: box.width, top: box.top - view.top, viewport: view.height };
+      setFrame((current) =>
+        current.width === next.width && current.top === next.top && current.viewport === next.viewport ? current : next,
+      );
+    };
+    measure();
+    const container = scroller.current;
+    container?.addEventListener("scroll", measure, { passive: true });
+    // A window drawn while hidden gets its size only when shown; the grid's own size tells.
+    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    if (grid.current) resized?.observe(grid.current);
+    if (container) resized?.observe(container);
+    return () => {
+      container?.removeEventListener("scroll", measure);
+      resized?.disconnect();
+    };
+  });
+
+  const columns = Math.max(1, Math.floor((frame.width + GAP_PX) / (CARD_MIN_WIDTH_PX + GAP_PX)));
+  const rows = Math.ceil(items.length / columns);
+  const viewport = frame.viewport || UNMEASURED_VIEWPORT_PX;
+  const clampRow = (row: number) => Math.min(rows, Math.max(0, row));
+  const firstRow = clampRow(Math.floor((-frame.top - OVERSCAN_PX) / ROW_PX));
+  const endRow = clampRow(Math.ceil((-frame.top + viewport + OVERSCAN_PX) / ROW_PX));
+
+  return (
+    <div ref={grid} className="home-grid" style={{ height: Math.max(0, rows * ROW_PX - GAP_PX) }}>
+      <div
+        className="home-grid__rows"
+        // Moved by `top`, not a transform: a transform would keep a card's open menu under the next grid.
+        style={{ top: firstRow * ROW_PX, gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
+      >
+        {items.slice(firstRow * columns, endRow * columns).map((item) => (
+          <div key={keyOf(item)} className="home-grid__cell" style={{ height: CARD_HEIGHT_PX }}>
+            {render(item)}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

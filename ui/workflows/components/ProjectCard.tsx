@@ -1,0 +1,116 @@
+// One project on the home view: cover, name (or the rename field), times and counts, tags, menu.
+
+import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
+import type { WorkflowCover, WorkflowMeta } from "../model/workflowMeta";
+import { formatDate, formatRelativeTime } from "../model/time";
+import { CardMenu, type CardAction } from "./CardMenu";
+
+const SHOWN_TAGS = 3;
+
+export interface ProjectCardProps {
+  project: WorkflowMeta;
+  /** The typed name while this card's name is being edited, else null. */
+  editingName: string | null;
+  coverUrl: (path: string) => string;
+  onOpen: (project: WorkflowMeta, inNewWindow: boolean) => void;
+  onAction: (project: WorkflowMeta, action: CardAction) => void;
+  onEditName: (name: string) => void;
+  onCommitName: (how: "enter" | "blur") => void;
+  onCancelName: () => void;
+}
+
+function Cover({ cover, url }: { cover: WorkflowCover; url: string }) {
+  const [broken, setBroken] = useState(false);
+  if (broken) return <div className="project-card__cover-media project-card__cover-media--broken" />;
+  return cover.kind === "video" ? (
+    <video className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={() => setBroken(true)} />
+  ) : (
+    <img className="project-card__cover-media" src={url} alt="" loading="lazy" decoding="async" onError={() => setBroken(true)} />
+  );
+}
+
+interface NameFieldProps {
+  value: string;
+  onEdit: (name: string) => void;
+  onCommit: (how: "enter" | "blur") => void;
+  onCancel: () => void;
+}
+
+function NameField({ value, onEdit, onCommit, onCancel }: NameFieldProps) {
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    field.current?.focus();
+    field.current?.select();
+  }, []);
+  return (
+    <input
+      ref={field}
+      className="project-card__name-field"
+      value={value}
+      onChange={(event) => onEdit(event.target.value)}
+      onClick={(event) => event.stopPropagation()}
+      onBlur={() => onCommit("blur")}
+      onKeyDown={(event) => {
+        if (event.nativeEvent.isComposing) return;
+        if (event.key === "Enter") onCommit("enter");
+        else if (event.key === "Escape") {
+          event.stopPropagation();
+          onCancel();
+        }
+      }}
+    />
+  );
+}
+
+function ProjectCardView(props: ProjectCardProps) {
+  const { project, editingName, coverUrl, onOpen, onAction } = props;
+  const { stats, cover, tags = [] } = project;
+  const description = project.description ?? "";
+  const extraTags = tags.slice(SHOWN_TAGS);
+
+  const open = (event: MouseEvent) => {
+    if (editingName !== null) return;
+    onOpen(project, event.ctrlKey || event.metaKey);
+  };
+
+  return (
+    <div className="project-card" data-project={project.id} onClick={open}>
+      <div className="project-card__cover">
+        {cover && <Cover cover={cover} url={coverUrl(cover.path)} />}
+        {description !== "" && <div className="project-card__description">{description}</div>}
+        {project.pinned && <span className="project-card__badge">已置顶</span>}
+      </div>
+      <div className="project-card__body">
+        <div className="project-card__head">
+          {editingName !== null ? (
+            <NameField value={editingName} onEdit={props.onEditName} onCommit={props.onCommitName} onCancel={props.onCancelName} />
+          ) : (
+            <div className="project-card__name" title={project.name}>
+              {project.name}
+            </div>
+          )}
+          <CardMenu pinned={project.pinned === true} onAction={(action) => onAction(project, action)} />
+        </div>
+        <div className="project-card__meta">
+          {formatRelativeTime(project.updatedAt)}
+          {stats && ` · ${stats.nodes} 节点 · ${stats.images} 图`}
+        </div>
+        <div className="project-card__foot">
+          <span className="project-card__created">创建于 {formatDate(project.createdAt)}</span>
+          {tags.slice(0, SHOWN_TAGS).map((tag) => (
+            <span key={tag} className="home-chip home-chip--small">
+              {tag}
+            </span>
+          ))}
+          {extraTags.length > 0 && (
+            <span className="home-chip home-chip--small" title={extraTags.join("、")}>
+              +{extraTags.length}
+            </span>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+export const ProjectCard = memo(ProjectCardView);
