@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/json_write.hpp"
-#include "shell/window.hpp"
+#include "config/window_setup.hpp"
 
 namespace parvel::config {
 

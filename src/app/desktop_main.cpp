@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/context.hpp"
-#include "plugins/dialogs/scripted_dialogs.hpp"
+#include "app/context.hpp"
 #include "app/run.hpp"
+#include "plugins/dialogs/scripted_dialogs.hpp"
 #include "shell/gtk/drop_seam.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     parvel::RunDeps deps;
     deps.spawn_config_thread = parvel::spawn_named_config_thread;
-    deps.generate_context = [] { return parvel::config::generate_context(parvel::config::app_assets()); };
+    deps.generate_context = [] { return parvel::generate_context(parvel::config::app_assets()); };
     deps.build_app = [options, &argc, &argv](parvel::AppParts parts,
                                              parvel::AppContext context) -> parvel::Expected<std::unique_ptr<parvel::App>> {
         if (!gtk_init_check(&argc, &argv)) return parvel::Failure{"cannot open the display"};

@@ -4,8 +4,9 @@
 
 namespace parvel::platform {
 
-// Asks that a large buffer, not yet written, be backed by huge pages where the system offers
-// them: far fewer page faults while it fills. Best effort; does nothing for small buffers.
-void prefer_huge_pages(void* data, size_t size);
+// Asks that the whole 2 MiB pages inside [data, data + size) of a large buffer, not yet written,
+// be backed by huge pages where the system offers them: filled front to back, it then costs one
+// fault per 2 MiB instead of per 4 KiB. Best effort; does nothing for small buffers.
+void prefer_huge_pages(void* data, std::size_t size);
 
 }  // namespace parvel::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/memory_hints.hpp"
+#include "platform/memory.hpp"
 
 namespace parvel {
 namespace {

@@ -12,6 +12,7 @@
 #include "editor_bridge/bridge_runner.hpp"
 #include "kit/clock.hpp"
 #include "kit/error.hpp"
+#include "support/command_error.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
@@ -58,15 +59,6 @@ std::string repeat(std::string_view piece, size_t times) {
     return out;
 }
 
-std::string error_of(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
-
 class BridgeRun : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,7 +100,7 @@ class BridgeRun : public ::testing::Test {
         return run_bridge(program(), target, payload, {}, limits);
     }
     std::string run_error(BridgeTarget target, std::optional<std::string> payload = std::nullopt) {
-        return error_of([&] { run(target, std::move(payload)); });
+        return test::error_of([&] { run(target, std::move(payload)); });
     }
     // A quick run that succeeds: nothing is left holding the run lock.
     void expect_lock_free() {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "support/deflate.hpp"
 #include "support/loopback_http_server.hpp"
 
 namespace parvel::platform {

@@ -10,6 +10,7 @@
 
 #include "http_probe/http_probe.hpp"
 #include "kit/error.hpp"
+#include "support/command_error.hpp"
 #include "support/loopback_http_server.hpp"
 #include "support/test_env.hpp"
 
@@ -53,12 +54,7 @@ std::vector<std::string> seen(const HttpProbeResponse& r, std::string_view name)
 }
 
 std::string error_of(const HttpProbeRequest& request, HttpProbeLimits limits = {}) {
-    try {
-        http_probe(request, limits);
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "<no error>";
+    return test::error_of([&] { http_probe(request, limits); });
 }
 
 // A port with a listening socket that nobody ever answers on.

@@ -7,6 +7,8 @@
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
 #include "kit/json_write.hpp"
+#include "support/command_error.hpp"
+#include "support/deflate.hpp"
 #include "support/loopback_http_server.hpp"
 #include "support/test_env.hpp"
 #include "media/url_fetch.hpp"
@@ -16,15 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
-
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string joined(const DownloadedBody& body) {
     std::string out;
@@ -123,7 +116,7 @@ TEST_F(MediaUrl, FetchAcceptsExactlyTheLimitAndRefusesOneByteMore) {
     EXPECT_EQ(body.md5, md5_hex(test::pattern_bytes(0, kMiB)));
     EXPECT_EQ(joined(body), test::pattern_bytes(0, kMiB));
 
-    EXPECT_EQ(error_of([&] { fetch_url_bytes(server.url("/bytes/1048577"), kMiB); }),
+    EXPECT_EQ(test::error_of([&] { fetch_url_bytes(server.url("/bytes/1048577"), kMiB); }),
               "下载内容超过上限（1 MB）");
     EXPECT_EQ(over_limit_message(2048 * kMiB), "下载内容超过上限（2048 MB）");
     EXPECT_EQ(over_limit_message(500 * kMiB), "下载内容超过上限（500 MB）");
@@ -131,12 +124,12 @@ TEST_F(MediaUrl, FetchAcceptsExactlyTheLimitAndRefusesOneByteMore) {
 
 TEST_F(MediaUrl, FetchDecodesGzipAndCountsTheDecodedBytes) {
     EXPECT_EQ(joined(fetch_url_bytes(server.url("/gzip"), kMiB)), gzip_plain);
-    EXPECT_EQ(error_of([&] { fetch_url_bytes(server.url("/gzip"), gzip_plain.size() - 1); }),
+    EXPECT_EQ(test::error_of([&] { fetch_url_bytes(server.url("/gzip"), gzip_plain.size() - 1); }),
               "下载内容超过上限（0 MB）");
 }
 
 TEST_F(MediaUrl, StalledBodyPastTheTimeoutIsAReadFailure) {
-    const std::string error = error_of(
+    const std::string error = test::error_of(
         [&] { fetch_url_bytes(server.url("/stall"), kMiB, std::chrono::milliseconds(300)); });
     EXPECT_TRUE(error.starts_with("读取下载数据失败: ")) << error;
 }

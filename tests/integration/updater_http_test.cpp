@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kit/error.hpp"
+#include "support/command_error.hpp"
 #include "support/loopback_http_server.hpp"
 #include "support/test_env.hpp"
 #include "support/update_package.hpp"
@@ -134,15 +135,6 @@ class UpdaterHttpTest : public ::testing::Test {
     std::vector<Sent> events_;
 };
 
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 TEST_F(UpdaterHttpTest, NoUpdateWhenTheEndpointSaysSo) {
     auto s = sessions(key_.public_key_base64());
     server_.answer_manifest(204);
@@ -150,7 +142,7 @@ TEST_F(UpdaterHttpTest, NoUpdateWhenTheEndpointSaysSo) {
     offer("0.0.1", signature("0.0.1"));
     EXPECT_EQ(s.check("main"), Json(nullptr));
     server_.answer_manifest(503);
-    EXPECT_EQ(error_of([&] { s.check("main"); }), "更新服务返回 HTTP 503");
+    EXPECT_EQ(test::error_of([&] { s.check("main"); }), "更新服务返回 HTTP 503");
 }
 
 TEST_F(UpdaterHttpTest, VerifiedUpdateIsInstalledWithProgressInOrder) {
@@ -220,7 +212,7 @@ TEST_F(UpdaterHttpTest, RefusedPackagesLeaveTheApplicationAsItWas) {
         auto s = sessions(c.public_key());
         c.serve();
         const auto rid = s.check("main")["rid"].get<std::uint64_t>();
-        EXPECT_EQ(error_of([&] { s.download_and_install("main", rid); }), c.message) << c.name;
+        EXPECT_EQ(test::error_of([&] { s.download_and_install("main", rid); }), c.message) << c.name;
         EXPECT_EQ(test::read_file(install_dir_ / "parvel2"), "old program") << c.name;
         EXPECT_TRUE(fs::is_empty(dir_ / "downloads")) << c.name;
     }

@@ -1,7 +1,5 @@
 #include "support/loopback_http_server.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -30,23 +28,6 @@ void LoopbackHttpServer::start() {
 std::string LoopbackHttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::string LoopbackHttpServer::url(std::string_view path) const { return origin() + std::string(path); }
-
-std::string gzip_compress(std::string_view data) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2 failed");
-    }
-    std::string out(deflateBound(&zs, data.size()), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
-    return out;
-}
 
 namespace {
 

@@ -38,9 +38,6 @@ private:
     std::atomic<size_t> requests_{0};
 };
 
-// The gzip form of `data`, for answers sent with "Content-Encoding: gzip".
-std::string gzip_compress(std::string_view data);
-
 // `size` bytes of a fixed pattern starting at `offset` of the pattern stream.
 std::string pattern_bytes(std::uint64_t offset, size_t size);
 

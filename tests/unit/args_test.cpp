@@ -5,6 +5,7 @@
 #include "ipc/args.hpp"
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
+#include "support/command_error.hpp"
 #include "support/deep_json.hpp"
 
 namespace parvel {
@@ -14,16 +15,6 @@ Args args_of(std::string json, std::string command = "cmd") {
     Args a = Args::from_json(std::move(json));
     a.set_command(std::move(command));
     return a;
-}
-
-template <class F>
-std::string error_of(F&& read) {
-    try {
-        read();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "<no error>";
 }
 
 TEST(Args, ReadsEachKind) {
@@ -58,7 +49,7 @@ TEST(Args, ErrorsNameKeyAndCommand) {
         {[&] { a.boolean("b"); }, p + "b` for command `save_audio_bytes`: invalid type: integer `0`, expected a boolean"},
         {[&] { a.text("x"); }, p + "x` for command `save_audio_bytes`: invalid type: map, expected a string"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(c.read), c.message);
+    for (const auto& c : cases) EXPECT_EQ(test::error_of(c.read), c.message);
 }
 
 TEST(Args, EmptyTextAcceptedExtraKeysIgnored) {
@@ -70,7 +61,7 @@ TEST(Args, EmptyTextAcceptedExtraKeysIgnored) {
 TEST(Args, NonObjectHasNoKeys) {
     for (const char* json : {"", "null", "[1,2]", "\"text\""}) {
         Args a = args_of(json, "greet");
-        EXPECT_EQ(error_of([&] { a.text("name"); }),
+        EXPECT_EQ(test::error_of([&] { a.text("name"); }),
                   "invalid args `name` for command `greet`: command greet missing required key name")
             << json;
     }
@@ -81,7 +72,7 @@ TEST(Args, NothingButBlanksAfterTheValue) {
     for (const char* json : {R"({"name":"a"} x)", R"({"name":"a"}})", R"({"name":"a"}{"name":"b"})",
                              R"({"name":"a"},)", "{} x", "{}{}", "null x", "[1] [2]", "\"t\" 1"}) {
         Args a = args_of(json, "greet");
-        EXPECT_EQ(error_of([&] { a.text("name"); }),
+        EXPECT_EQ(test::error_of([&] { a.text("name"); }),
                   "invalid args `name` for command `greet`: invalid JSON arguments")
             << json;
     }
@@ -93,11 +84,11 @@ TEST(Args, ValuesNestedTooDeeplyAreRefused) {
     const std::string refused =
         "invalid args `payload` for command `cmd`: JSON nested deeper than 512 levels";
     Args deep = args_of(R"({"event":"e","payload":)" + test::nested_arrays(100000) + "}");
-    EXPECT_EQ(error_of([&] { deep.json("payload"); }), refused);
-    EXPECT_EQ(error_of([&] { deep.text("event"); }),
+    EXPECT_EQ(test::error_of([&] { deep.json("payload"); }), refused);
+    EXPECT_EQ(test::error_of([&] { deep.text("event"); }),
               "invalid args `event` for command `cmd`: JSON nested deeper than 512 levels");
     Args top = args_of(test::nested_arrays(100000));
-    EXPECT_EQ(error_of([&] { top.json("payload"); }), refused);
+    EXPECT_EQ(test::error_of([&] { top.json("payload"); }), refused);
 
     Args at_bound = args_of(R"({"payload":)" + test::nested_arrays(512) + "}");
     EXPECT_TRUE(at_bound.json("payload").is_array());
@@ -106,7 +97,7 @@ TEST(Args, ValuesNestedTooDeeplyAreRefused) {
 TEST(Args, RawBodyFailsEveryKey) {
     Args a = Args::from_raw_body({1, 2, 3});
     a.set_command("save_video_bytes");
-    EXPECT_EQ(error_of([&] { a.text("workflowId"); }),
+    EXPECT_EQ(test::error_of([&] { a.text("workflowId"); }),
               "invalid args `workflowId` for command `save_video_bytes`: command save_video_bytes expected a "
               "value for key workflowId but the IPC call used a bytes payload");
 }
@@ -125,7 +116,7 @@ TEST(Args, RecordsAsObjectsOrArrays) {
     EXPECT_EQ(list[1].value, "2");
     EXPECT_EQ(a.record<Pair>("one", fields, read_pair).value, "3");
     EXPECT_EQ(a.optional_record<Pair>("absent", fields, read_pair).has_value(), false);
-    EXPECT_EQ(error_of([&] { a.record_list<Pair>("bad", fields, read_pair); }),
+    EXPECT_EQ(test::error_of([&] { a.record_list<Pair>("bad", fields, read_pair); }),
               "invalid args `bad` for command `cmd`: missing field `value`");
 }
 
@@ -154,11 +145,11 @@ TEST(Bytes, RejectsAnythingButIntegersUpTo255) {
     };
     for (const auto& c : cases) {
         Args a = args_of(std::string(R"({"bytes":)") + c.json + "}");
-        EXPECT_EQ(error_of([&] { a.bytes("bytes"); }), c.message) << c.json;
+        EXPECT_EQ(test::error_of([&] { a.bytes("bytes"); }), c.message) << c.json;
     }
     for (const char* bad : {"[01]", "[1,]", "[+1]"}) {
         Args a = args_of(std::string(R"({"bytes":)") + bad + "}");
-        EXPECT_NE(error_of([&] { a.bytes("bytes"); }), "<no error>") << bad;
+        EXPECT_NE(test::error_of([&] { a.bytes("bytes"); }), test::kNoError) << bad;
     }
 }
 
@@ -241,7 +232,7 @@ TEST(Bytes, FaultFarIntoALargeArrayStillNamesTheValue) {
     for (int i = 0; i < (6 << 20); ++i) json += "7,";
     json += "300]}";
     Args a = args_of(json);
-    EXPECT_EQ(error_of([&] { a.bytes_with_md5("bytes"); }),
+    EXPECT_EQ(test::error_of([&] { a.bytes_with_md5("bytes"); }),
               "invalid args `bytes` for command `cmd`: invalid value: integer `300`, expected u8");
 }
 

@@ -10,6 +10,7 @@
 
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
+#include "support/command_error.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
@@ -28,15 +29,6 @@ std::vector<std::string> names_in(const fs::path& folder) {
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 // Makes writes past `bytes` fail with EFBIG, as a full disk would fail them.
@@ -93,9 +85,9 @@ TEST(FileMd5, MatchesOneShotDigestAcrossChunkBoundaries) {
 
 TEST(FileMd5, UnreadableFileGivesTheReadFailure) {
     test::TempDir dir;
-    EXPECT_EQ(error_of([&] { file_md5_hex(dir / "missing"); }),
+    EXPECT_EQ(test::error_of([&] { file_md5_hex(dir / "missing"); }),
               "读取源文件失败: No such file or directory (os error 2)");
-    EXPECT_EQ(error_of([&] { file_md5_hex(dir.path()); }),
+    EXPECT_EQ(test::error_of([&] { file_md5_hex(dir.path()); }),
               "读取源文件失败: Is a directory (os error 21)");
 }
 
@@ -164,7 +156,7 @@ TEST(StoreBytes, FailedWriteLeavesNeitherTheNameNorATemporaryFile) {
     std::string error;
     {
         FileSizeLimit limit(1000);
-        error = error_of([&] { store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages); });
+        error = test::error_of([&] { store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages); });
     }
     EXPECT_EQ(error, "保存视频失败: File too large (os error 27)");
     EXPECT_TRUE(names_in(folder).empty());
@@ -178,7 +170,7 @@ TEST(StoreBytes, FolderThatCannotBeCreatedGivesTheFolderFailure) {
     test::TempDir dir;
     test::write_file(dir / "file", "not a folder");
     const std::string content = "x";
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(test::error_of([&] {
                   store_bytes_by_md5(dir / "file" / "videos", as_bytes(content), "mp4", kMessages);
               }),
               "创建视频目录失败: Not a directory (os error 20)");
@@ -188,7 +180,7 @@ TEST(StoreBytes, ExtensionWithASeparatorIsRefused) {
     test::TempDir dir;
     const std::string content = "x";
     EXPECT_EQ(
-        error_of([&] { store_bytes_by_md5(dir / "v", as_bytes(content), "/../../x", kMessages); }),
+        test::error_of([&] { store_bytes_by_md5(dir / "v", as_bytes(content), "/../../x", kMessages); }),
         "非法的扩展名");
     EXPECT_FALSE(fs::exists(dir / "v"));
 }
@@ -225,7 +217,7 @@ TEST(ImportFile, CopiesUnderTheMd5OfTheCopyAndDropsRepeats) {
 TEST(ImportFile, FailedCopyRemovesItsTemporaryFile) {
     test::TempDir dir;
     const fs::path folder = dir / "videos";
-    EXPECT_EQ(error_of([&] { import_file_by_md5(folder, dir / "missing.mp4", "mp4", kMessages); }),
+    EXPECT_EQ(test::error_of([&] { import_file_by_md5(folder, dir / "missing.mp4", "mp4", kMessages); }),
               "保存视频失败: No such file or directory (os error 2)");
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(names_in(folder).empty());
@@ -235,7 +227,7 @@ TEST(ImportFile, FailedCopyRemovesItsTemporaryFile) {
     std::string error;
     {
         FileSizeLimit limit(1 << 20);
-        error = error_of([&] { import_file_by_md5(folder, source, "mp4", kMessages); });
+        error = test::error_of([&] { import_file_by_md5(folder, source, "mp4", kMessages); });
     }
     EXPECT_EQ(error, "保存视频失败: File too large (os error 27)");
     EXPECT_TRUE(names_in(folder).empty());

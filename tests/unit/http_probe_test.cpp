@@ -7,29 +7,20 @@
 #include "http_probe/probe_request.hpp"
 #include "http_probe/redirect_policy.hpp"
 #include "kit/error.hpp"
+#include "support/command_error.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
 namespace {
 
-template <class F>
-std::string error_of(F&& run) {
-    try {
-        run();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
-
 TEST(HttpProbeRequest, OnlyHttpAndHttpsAddressesAreTried) {
     for (const char* url : {"", "   ", "\u3000", "ftp://example.com/", "http:/example.com",
                             "https:example.com", "mailto:a@example.com", "//example.com"}) {
         SCOPED_TRACE(url);
-        EXPECT_EQ(error_of([&] { http_probe({url, "GET", {}, {}}); }), "只支持 http / https 地址");
+        EXPECT_EQ(test::error_of([&] { http_probe({url, "GET", {}, {}}); }), "只支持 http / https 地址");
     }
     // Passes the check; the client cannot use it.
-    EXPECT_TRUE(error_of([] { http_probe({"http://", "GET", {}, {}}); }).starts_with("请求失败: "));
+    EXPECT_TRUE(test::error_of([] { http_probe({"http://", "GET", {}, {}}); }).starts_with("请求失败: "));
     // The scheme in capitals and white space around pass; the letters stay as written.
     const auto request =
         probe_client_request({"\u3000 HTTPS://Example.COM/Path \u00a0", "", {}, {}});
@@ -56,7 +47,7 @@ TEST(HttpProbeRequest, MethodIsTrimmedAndUpperCasedOrRefused) {
     for (const std::string& bad : {std::string("GET /admin HTTP/1.1\r\nX: y"), std::string("GE T"),
                                    std::string("PÖST"), std::string("GET\0X", 5)}) {
         SCOPED_TRACE(bad);
-        const std::string error = error_of([&] { probe_method(bad); });
+        const std::string error = test::error_of([&] { probe_method(bad); });
         EXPECT_TRUE(error.starts_with("请求失败: the method ")) << error;
     }
 }
@@ -102,7 +93,7 @@ TEST(HttpProbeRequest, HeadersThatWouldBreakTheRequestAreRefused) {
     };
     for (const auto& headers : refused) {
         SCOPED_TRACE(headers.back().name);
-        EXPECT_TRUE(error_of([&] { probe_headers(headers); }).starts_with("请求失败: "));
+        EXPECT_TRUE(test::error_of([&] { probe_headers(headers); }).starts_with("请求失败: "));
     }
 }
 

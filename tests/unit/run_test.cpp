@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "config/context.hpp"
+#include "app/context.hpp"
 #include "app/run.hpp"
 #include "platform/single_instance.hpp"
 #include "workflow/app_state.hpp"
@@ -33,7 +33,7 @@ struct RunFixture {
             stack_size = stack;
             return spawn_named_config_thread(stack, std::move(body));
         };
-        deps.generate_context = [] { return config::generate_context(kNoAssets); };
+        deps.generate_context = [] { return generate_context(kNoAssets); };
         deps.build_app = [this](AppParts parts, AppContext context) -> Expected<std::unique_ptr<App>> {
             invoke_key = parts.invoke_key;
             for (const auto& p : parts.plugins->all()) plugin_names.emplace_back(p->name());

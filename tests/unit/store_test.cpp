@@ -14,6 +14,7 @@
 #include "plugins/store/store_commands.hpp"
 #include "plugins/store/store_path.hpp"
 #include "plugins/store/store_registry.hpp"
+#include "support/command_error.hpp"
 #include "support/deep_json.hpp"
 #include "support/manual_scheduler.hpp"
 #include "support/test_env.hpp"
@@ -61,15 +62,6 @@ class KvStoreTest : public ::testing::Test {
         return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
     }
 
-    std::string error_of(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const CommandError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
-
     test::TempDir dir_;
     fs::path data_ = dir_ / "com.norvane.parvel2";
     test::ManualScheduler* scheduler_;
@@ -111,7 +103,7 @@ TEST_F(KvStoreTest, SymlinksLeadingOutOfTheDataFolderAreRefused) {
     fs::create_symlink(dir_ / "outside" / "victim.json", data_ / "linked-file.json");
 
     for (const char* path : {"linked-dir/s.json", "linked-file.json"}) {
-        EXPECT_THAT(error_of([&] { registry_->load("main", path, true); }),
+        EXPECT_THAT(test::error_of([&] { registry_->load("main", path, true); }),
                     HasSubstr("路径不在数据目录内"))
             << path;
     }
@@ -153,7 +145,7 @@ TEST_F(KvStoreTest, DamagedFileIsRefusedAndNeverOverwritten) {
     for (const auto& c : cases) {
         test::write_file(data_ / "parvel2-store.json", c.content);
         const std::string error =
-            error_of([&] { registry_->load("main", "parvel2-store.json", true); });
+            test::error_of([&] { registry_->load("main", "parvel2-store.json", true); });
         EXPECT_THAT(error, HasSubstr("解析存储文件失败: parvel2-store.json: ")) << c.content;
         EXPECT_THAT(error, HasSubstr(c.cause)) << c.content;
         EXPECT_THAT(error, Not(HasSubstr("SECRET"))) << c.content;
@@ -228,11 +220,11 @@ TEST_F(KvStoreTest, HandlesOnOnePathShareOneStore) {
 
 TEST_F(KvStoreTest, HandlesBelongToTheWindowThatOpenedThem) {
     const auto rid = registry_->load("main", "parvel2-store.json", true);
-    EXPECT_EQ(error_of([&] { registry_->store_of("wf-wf-1", rid); }),
+    EXPECT_EQ(test::error_of([&] { registry_->store_of("wf-wf-1", rid); }),
               "未知的存储句柄: " + std::to_string(rid));
-    EXPECT_EQ(error_of([&] { registry_->close("wf-wf-1", rid); }),
+    EXPECT_EQ(test::error_of([&] { registry_->close("wf-wf-1", rid); }),
               "未知的存储句柄: " + std::to_string(rid));
-    EXPECT_EQ(error_of([&] { registry_->store_of("main", rid + 100); }),
+    EXPECT_EQ(test::error_of([&] { registry_->store_of("main", rid + 100); }),
               "未知的存储句柄: " + std::to_string(rid + 100));
 
     EXPECT_EQ(registry_->loaded("main", "parvel2-store.json"), rid);
@@ -344,7 +336,7 @@ TEST_F(KvStoreTest, FailedReloadKeepsTheContent) {
     const auto rid = registry_->load("main", "s.json", false);
     registry_->set("main", rid, "a", 1);
     test::write_file(data_ / "s.json", "{broken");
-    EXPECT_THAT(error_of([&] { registry_->reload("main", rid); }),
+    EXPECT_THAT(test::error_of([&] { registry_->reload("main", rid); }),
                 HasSubstr("解析存储文件失败: s.json: "));
     EXPECT_EQ(registry_->store_of("main", rid)->get("a"), Json(1));
 }
@@ -356,7 +348,7 @@ TEST_F(KvStoreTest, SaveFailuresAreReportedOnceAndTheStoreKeptUntilSaved) {
     // A folder where the file belongs makes every write fail.
     fs::create_directories(data_ / "s.json");
 
-    EXPECT_THAT(error_of([&] { registry_->save("main", main_rid); }),
+    EXPECT_THAT(test::error_of([&] { registry_->save("main", main_rid); }),
                 HasSubstr("保存存储失败: s.json: "));
     scheduler_->advance(kAutoSaveDelay);
     auto statuses = sent("store://save-status");
@@ -465,7 +457,7 @@ TEST_F(StoreCommandsTest, AnswersAsThePageExpects) {
     EXPECT_EQ(call_rid("reload", rid), nullptr);
     EXPECT_EQ(call_rid("length", rid), 1);
     EXPECT_EQ(call_rid("close", rid), nullptr);
-    EXPECT_EQ(error_of([&] { call_rid("length", rid); }), "未知的存储句柄: " + std::to_string(rid));
+    EXPECT_EQ(test::error_of([&] { call_rid("length", rid); }), "未知的存储句柄: " + std::to_string(rid));
 }
 
 // Every change of a key through any window counts one up; what changes nothing counts nothing.
@@ -542,7 +534,7 @@ TEST_F(StoreCommandsTest, SetIfRevisionWritesOnlyAtTheExpectedRevision) {
     EXPECT_EQ(sent("store://change").size(), 1u);
     EXPECT_EQ(scheduler_->scheduled(), scheduled);
 
-    EXPECT_EQ(error_of([&] { call_rid("set_if_revision", main_rid, {{"key", "index"}}); }),
+    EXPECT_EQ(test::error_of([&] { call_rid("set_if_revision", main_rid, {{"key", "index"}}); }),
               "invalid args `expectedRevision` for command `plugin:store|set_if_revision`: command "
               "plugin:store|set_if_revision missing required key expectedRevision");
 }
@@ -576,7 +568,7 @@ TEST_F(KvStoreTest, ConditionalWritesOfManyWindowsLoseNoEntry) {
 }
 
 TEST_F(StoreCommandsTest, MissingArgumentsAreNamed) {
-    EXPECT_EQ(error_of([&] { call("load", R"({"path": "s.json"})"); }),
+    EXPECT_EQ(test::error_of([&] { call("load", R"({"path": "s.json"})"); }),
               "invalid args `autoSave` for command `plugin:store|load`: command plugin:store|load "
               "missing required key autoSave");
 }

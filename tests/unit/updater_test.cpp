@@ -10,6 +10,7 @@
 #include "config/grants.hpp"
 #include "kit/error.hpp"
 #include "shell/plugin_registry.hpp"
+#include "support/command_error.hpp"
 #include "support/test_env.hpp"
 #include "support/update_package.hpp"
 #include "plugins/updater/folder_swap.hpp"
@@ -25,15 +26,6 @@ namespace parvel {
 namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const CommandError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(SemVer, OrdersByPrecedence) {
     // Each version sorts before the next.
@@ -108,7 +100,7 @@ TEST(UpdateManifest, RefusesIncompleteManifests) {
          "更新清单无效: 缺少 signature"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(error_of([&] { parse_update_manifest(c.body, "linux-x86_64"); }), c.message)
+        EXPECT_EQ(test::error_of([&] { parse_update_manifest(c.body, "linux-x86_64"); }), c.message)
             << c.body;
     }
 }
@@ -226,14 +218,14 @@ TEST_F(UpdaterTest, CheckAnswersOnlyNewerVersions) {
 
 TEST_F(UpdaterTest, CheckFailuresNameTheCause) {
     transport_->manifests[kEndpoint] = {500, "oops"};
-    EXPECT_EQ(error_of([&] { updater().check(); }), "更新服务返回 HTTP 500");
+    EXPECT_EQ(test::error_of([&] { updater().check(); }), "更新服务返回 HTTP 500");
 
     transport_->manifests.clear();
-    EXPECT_EQ(error_of([&] { updater().check(); }),
+    EXPECT_EQ(test::error_of([&] { updater().check(); }),
               std::string("请求更新服务失败: ") + kEndpoint + ": Connection Failed");
 
     transport_->manifests[kEndpoint] = {200, "{}"};
-    EXPECT_EQ(error_of([&] { updater().check(); }), "更新清单无效: 缺少 version");
+    EXPECT_EQ(test::error_of([&] { updater().check(); }), "更新清单无效: 缺少 version");
 }
 
 TEST_F(UpdaterTest, LaterEndpointsAnswerWhenEarlierOnesFail) {
@@ -249,7 +241,7 @@ TEST_F(UpdaterTest, PlainHttpOnlyWhenAllowed) {
     auto cfg = config();
     cfg.allow_insecure_transport = false;
     offer("1.2.0", "c2ln");
-    EXPECT_EQ(error_of([&] { Updater(cfg, transport_).check(); }), "更新地址必须使用 HTTPS");
+    EXPECT_EQ(test::error_of([&] { Updater(cfg, transport_).check(); }), "更新地址必须使用 HTTPS");
     EXPECT_TRUE(transport_->requested.empty());
 }
 
@@ -364,7 +356,7 @@ TEST_F(UpdaterTest, RefusedPackagesAreNotKept) {
         auto u = updater();
         auto update = u.check();
         ASSERT_TRUE(update) << c.name;
-        EXPECT_EQ(error_of([&] { u.download(*update, [](const DownloadEvent&) {}); }), c.message)
+        EXPECT_EQ(test::error_of([&] { u.download(*update, [](const DownloadEvent&) {}); }), c.message)
             << c.name;
         EXPECT_TRUE(fs::is_empty(dir_ / "downloads")) << c.name;
     }
@@ -376,7 +368,7 @@ TEST_F(UpdaterTest, SignedVersionMustBeNewerThanTheRunningOne) {
     AvailableUpdate update{
         parse_update_manifest(transport_->manifests[kEndpoint].body, "linux-x86_64"), "0.0.1"};
     update.manifest.version = *parse_semver("0.0.1");
-    EXPECT_EQ(error_of([&] { updater().download(update, [](const DownloadEvent&) {}); }),
+    EXPECT_EQ(test::error_of([&] { updater().download(update, [](const DownloadEvent&) {}); }),
               "更新包签名无效: 签名的版本 0.0.1 不比当前版本 0.0.1 新");
 }
 
@@ -416,7 +408,7 @@ TEST_F(UpdaterTest, FailedInstallLeavesTheOldFolder) {
                                        std::make_error_code(std::errc::io_error));
         fs::rename(from, to);
     };
-    EXPECT_THAT(error_of([&] { swap_in_folder(staging, install_dir_, second_rename_fails); }),
+    EXPECT_THAT(test::error_of([&] { swap_in_folder(staging, install_dir_, second_rename_fails); }),
                 HasSubstr("替换应用目录失败: "));
     EXPECT_EQ(test::read_file(install_dir_ / "parvel2"), "old program");
     EXPECT_TRUE(fs::exists(staging));
@@ -468,9 +460,9 @@ TEST_F(UpdateSessionsTest, CheckDownloadAndInstallThroughAHandle) {
     EXPECT_EQ(test::read_file(install_dir_ / "parvel2"), "new program");
 
     // The package went with the install; the handle stays until closed.
-    EXPECT_EQ(error_of([&] { sessions_.install("main", rid); }), "更新尚未下载");
+    EXPECT_EQ(test::error_of([&] { sessions_.install("main", rid); }), "更新尚未下载");
     sessions_.close("main", rid);
-    EXPECT_EQ(error_of([&] { sessions_.close("main", rid); }),
+    EXPECT_EQ(test::error_of([&] { sessions_.close("main", rid); }),
               "未知的更新句柄: " + std::to_string(rid));
 }
 
@@ -481,10 +473,10 @@ TEST_F(UpdateSessionsTest, NoUpdateGivesNoHandleAndHandlesStayWithTheirWindow) {
     offer("1.2.0", release_signature());
     const auto rid = sessions_.check("main")["rid"].get<std::uint64_t>();
     const std::string unknown = "未知的更新句柄: " + std::to_string(rid);
-    EXPECT_EQ(error_of([&] { sessions_.download("wf-wf-1", rid); }), unknown);
-    EXPECT_EQ(error_of([&] { sessions_.install("main", rid); }), "更新尚未下载");
+    EXPECT_EQ(test::error_of([&] { sessions_.download("wf-wf-1", rid); }), unknown);
+    EXPECT_EQ(test::error_of([&] { sessions_.install("main", rid); }), "更新尚未下载");
     sessions_.release_window("main");
-    EXPECT_EQ(error_of([&] { sessions_.download("main", rid); }), unknown);
+    EXPECT_EQ(test::error_of([&] { sessions_.download("main", rid); }), unknown);
 }
 
 TEST(UpdaterSettings, TheCompiledInSettingsMakeAWorkingConfiguration) {
@@ -558,7 +550,7 @@ class PackageArchiveTest : public ::testing::Test {
         test::write_tar_gz(dir_ / "p.tar.gz", entries);
         fs::remove_all(dir_ / "out");
         fs::create_directory(dir_ / "out");
-        return error_of([&] { unpack_package(dir_ / "p.tar.gz", dir_ / "out"); });
+        return test::error_of([&] { unpack_package(dir_ / "p.tar.gz", dir_ / "out"); });
     }
     test::TempDir dir_;
 };
@@ -568,7 +560,7 @@ TEST_F(PackageArchiveTest, LongNamesInEitherForm) {
     for (char form : {'L', 'x'}) {
         test::TarEntry entry{deep, "long", '0', 0644};
         entry.long_name_as = form;
-        EXPECT_EQ(unpack({entry}), "(no error)") << form;
+        EXPECT_EQ(unpack({entry}), test::kNoError) << form;
         EXPECT_EQ(test::read_file(dir_ / "out" / deep), "long") << form;
     }
 }
@@ -598,7 +590,7 @@ TEST_F(PackageArchiveTest, RefusesATruncatedArchive) {
     const std::string tar = test::tar_bytes({{"big", std::string(5000, 'b')}});
     test::write_file(dir_ / "cut.tar", tar.substr(0, 512 + 2048));
     fs::create_directory(dir_ / "out");
-    EXPECT_EQ(error_of([&] { unpack_package(dir_ / "cut.tar", dir_ / "out"); }),
+    EXPECT_EQ(test::error_of([&] { unpack_package(dir_ / "cut.tar", dir_ / "out"); }),
               "解压更新包失败: 包不完整");
 }
 

@@ -19,7 +19,7 @@
 #include "shell/gtk/display_loss.hpp"
 #include "shell/gtk/exit_signals.hpp"
 #include "shell/gtk/media_environment.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "shell/app_data_dir.hpp"
 
 namespace parvel::gtk {
 namespace fs = std::filesystem;

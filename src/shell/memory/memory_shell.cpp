@@ -1,16 +1,10 @@
 #include "shell/memory/memory_shell.hpp"
 
-#include "config/app_identity.hpp"
 #include "platform/paths.hpp"
+#include "shell/app_data_dir.hpp"
 
 namespace parvel {
 namespace fs = std::filesystem;
-
-Expected<fs::path> resolve_app_data_dir() {
-    auto root = platform::roaming_data_root();
-    if (!root) return Failure{root.error()};
-    return *root / kAppIdentifier;
-}
 
 MemoryShell::MemoryShell()
     : resource_dir_(platform::executable_dir() / "resources"),

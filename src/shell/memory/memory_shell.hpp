@@ -64,7 +64,4 @@ private:
     std::optional<int> exit_code_;
 };
 
-// The application-data directory as the real shell resolves it.
-Expected<std::filesystem::path> resolve_app_data_dir();
-
 }  // namespace parvel
