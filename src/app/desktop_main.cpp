@@ -8,6 +8,7 @@
 
 #include "app/context.hpp"
 #include "app/run.hpp"
+#include "platform/linux/gtk/install_gtk_clipboard.hpp"
 #include "plugins/dialogs/scripted_dialogs.hpp"
 #include "shell/gtk/drop_seam.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     deps.build_app = [options, &argc, &argv](parvel::AppParts parts,
                                              parvel::AppContext context) -> parvel::Expected<std::unique_ptr<parvel::App>> {
         if (!gtk_init_check(&argc, &argv)) return parvel::Failure{"cannot open the display"};
+        // The clipboard commands and image decoding use the display's clipboard from here on.
+        parvel::install_gtk_clipboard();
         hand_test_overrides_to_pages(parts);
         auto app = parvel::gtk::GtkShell::build(std::move(parts), std::move(context), options);
         if (app) {

@@ -15,8 +15,9 @@ appTest("a store written through the page reaches its private file shortly after
   assert.deepEqual(await json(driver, "plugin:store|get", { rid, key: "last-view" }), ["home", true]);
 
   const file = path.join(dirs.dataFolder, "parvel2-store.json");
-  const text = await eventually(() => fs.existsSync(file) && fs.readFileSync(file, "utf8"), "the automatic save");
-  assert.deepEqual(JSON.parse(text), { "last-view": "home" });
+  // The page keeps keys of its own in this store too (which window shows which workflow).
+  const saved = () => (fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, "utf8")) : {});
+  await eventually(() => saved()["last-view"] === "home", "the automatic save");
   assert.equal(fs.statSync(file).mode & 0o777, 0o600);
   assert.equal(fs.statSync(dirs.dataFolder).mode & 0o777, 0o700);
 
