@@ -58,6 +58,8 @@ describe("the import-rule check", () => {
     ["canvas/model/history/x.ts", 'import { invoke } from "@/native";', "model/ and store/ import no native/"],
     ["canvas/components/View.tsx", 'import { invoke } from "@/native";', "only wiring/ and app/ import native/ or persistence/"],
     ["widgets/notice.ts", 'import { flushStores } from "../persistence";', "only wiring/ and app/ import native/ or persistence/"],
+    ["canvas/view/components/View.tsx", 'import { invoke } from "@/native";', "only wiring/ and app/ import native/ or persistence/"],
+    ["canvas/clipboard/model/payload.ts", 'import { useState } from "react";', "model/ and store/ import no React"],
     ["canvas/wiring/x.ts", 'import { openStore } from "@/native/store";', "other areas are reached through their index.ts"],
     ["workflows/model/x.ts", 'import type { CanvasNode } from "../../canvas/model/types";', "other areas are reached through their index.ts"],
     ["canvas/wiring/x.ts", 'import { bootstrapPage } from "@/app/bootstrap";', "nothing imports app/"],
@@ -73,6 +75,7 @@ describe("the import-rule check", () => {
     ["canvas/store/canvasStore.ts", 'import { createStore } from "zustand/vanilla";'],
     ["canvas/wiring/x.ts", 'import { getCanvasHandle } from "@/persistence";\nimport { invoke } from "../../native";'],
     ["persistence/appStore.ts", 'import { openStore } from "@/native";'],
+    ["canvas/clipboard/wiring/x.ts", 'import { invoke } from "@/native";'],
     ["app/main.tsx", 'import { canvasStore } from "@/canvas";\nimport { createRoot } from "react-dom/client";'],
     ["canvas/model/x.test.ts", 'import { invoke } from "@/native/bridge";\nimport "react";'],
   ])("%s: %s is allowed", (file, source) => {

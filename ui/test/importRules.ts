@@ -42,9 +42,10 @@ function areaOf(file: string): string {
   return file.includes("/") ? file.slice(0, file.indexOf("/")) : "";
 }
 
+/** The first layer folder on the file's path inside its area, so a part of an area (canvas/view/wiring) has layers too. */
 function layerOf(file: string): string | null {
-  const second = file.split("/")[1];
-  return second !== undefined && LAYERS.has(second) ? second : null;
+  const folders = file.split("/").slice(1, -1);
+  return folders.find((folder) => LAYERS.has(folder)) ?? null;
 }
 
 /** A file of the kind table itself: the top level of nodes/, apart from its index. */
