@@ -14,3 +14,8 @@ export async function copyTextToClipboard(_text: string): Promise<boolean> {
 export async function copyFileToClipboard(_path: string | null, _label: string | undefined): Promise<boolean> {
   return false;
 }
+
+/** The last payload this page copied, cut or read (JSON text), or null; the asset library's users count it. */
+export function inMemoryClipboardPayload(): string | null {
+  return null;
+}
