@@ -2,7 +2,7 @@
 // canvas store's selection, the viewport and the canvas element's place in the window.
 
 import { useOptionsStore, useViewport } from "@xyflow/react";
-import { useEffect, useMemo, useReducer } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useCanvasStore } from "../../components/useCanvasStore";
@@ -32,14 +32,13 @@ function SelectionOverlay() {
   const drawingBox = useOptionsStore((state) => state.userSelectionActive);
   const canvasElement = useOptionsStore((state) => state.domNode);
   const viewport = useViewport();
-  useRedrawOnWindowLayout();
+  const offset = useWindowOffset(canvasElement);
 
   const selected = useMemo(() => nodes.filter((node) => node.selected === true), [nodes]);
   const items = useMemo(() => selectionItems(nodes), [nodes]);
-  if (drawingBox || items.length === 0 || !canvasElement) return null;
+  if (drawingBox || items.length === 0 || !offset) return null;
 
-  const { left, top } = canvasElement.getBoundingClientRect();
-  const frame = toScreen(boundsOf(items), viewport, { left, top });
+  const frame = toScreen(boundsOf(items), viewport, offset);
   return createPortal(
     <SelectionToolbarView
       frame={frame}
@@ -52,15 +51,34 @@ function SelectionOverlay() {
   );
 }
 
-/** Redraws when the window is resized or anything in it scrolls, which may move the canvas element. */
-function useRedrawOnWindowLayout(): void {
-  const [, redraw] = useReducer((count: number) => count + 1, 0);
+interface Offset {
+  left: number;
+  top: number;
+}
+
+/**
+ * Where the element stands in the window, measured again when the window is resized, anything in it
+ * scrolls or the element changes size (a panel docking beside the canvas); not on every frame, so
+ * a drag never waits for a layout.
+ */
+function useWindowOffset(element: Element | null): Offset | null {
+  const [offset, setOffset] = useState<Offset | null>(null);
   useEffect(() => {
-    window.addEventListener("resize", redraw);
-    window.addEventListener("scroll", redraw, true);
-    return () => {
-      window.removeEventListener("resize", redraw);
-      window.removeEventListener("scroll", redraw, true);
+    if (!element) return;
+    const measure = () => {
+      const { left, top } = element.getBoundingClientRect();
+      setOffset((old) => (old && old.left === left && old.top === top ? old : { left, top }));
     };
-  }, []);
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    window.addEventListener("resize", measure);
+    window.addEventListener("scroll", measure, true);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", measure);
+      window.removeEventListener("scroll", measure, true);
+    };
+  }, [element]);
+  return element ? offset : null;
 }
