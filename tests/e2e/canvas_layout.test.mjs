@@ -1,9 +1,7 @@
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
-import { openWorkflowWindowPage } from "./support/windows.mjs";
+import { appTest, eventually } from "./support/app.mjs";
+import { canvasReady, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -14,40 +12,26 @@ const textNode = (id, x, y) => ({
   data: { label: id, kind: "text", content: id, width: 300, height: 150 },
 });
 
-function seedWorkflow(dirs) {
-  const folder = path.join(dirs.dataFolder, "canvases", WF);
-  fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
-  const data = { nodes: [textNode("a", 100, 100), textNode("b", 600, 250)], edges: [] };
-  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data }));
-  const index = [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }];
-  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
-}
-
 const storeNodes = (driver) =>
-  driver.executeScript(`
-    return window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes.map((n) => ({
-      id: n.id, type: n.type, parentId: n.parentId ?? null, position: n.position, childIds: n.data.childIds ?? null,
-    }));`);
+  storeState(
+    driver,
+    `state.nodes.map((n) => ({ id: n.id, type: n.type, parentId: n.parentId ?? null, position: n.position, childIds: n.data.childIds ?? null }))`,
+  );
 
 /** Where each node is drawn in the window, rounded to whole pixels. */
-const drawnRects = (driver) =>
+const drawnCorners = (driver) =>
   driver.executeScript(`
-    const rects = {};
+    const corners = {};
     for (const el of document.querySelectorAll(".react-flow__node[data-id]")) {
       const r = el.getBoundingClientRect();
-      rects[el.dataset.id] = [Math.round(r.left), Math.round(r.top)];
+      corners[el.dataset.id] = [Math.round(r.left), Math.round(r.top)].join();
     }
-    return rects;`);
-
-const nodeElement = (driver, id) => driver.findElement(By.css(`.react-flow__node[data-id="${id}"]`));
+    return corners;`);
 
 appTest(
   "two nodes grouped with 分组 stay where they are drawn, relative to the new group; undo takes the group away",
   async ({ driver }) => {
-    await openWorkflowWindowPage(driver, WF);
-    await splashGone(driver);
-    await eventually(async () => (await storeNodes(driver)).length === 2, "the workflow in the canvas store");
-    await eventually(async () => Object.keys(await drawnRects(driver)).length === 2, "both nodes drawn");
+    await canvasReady(driver, WF);
 
     // Select the two as the user does: a click, then a Ctrl-click.
     await nodeElement(driver, "a").click();
@@ -56,7 +40,7 @@ appTest(
       const found = await driver.findElements(By.css('[title="分组选中节点"]'));
       return found[0] ?? false;
     }, "the multi-selection toolbar");
-    const before = await drawnRects(driver);
+    const before = await drawnCorners(driver);
     await groupButton.click();
 
     const nodes = await eventually(async () => {
@@ -70,19 +54,20 @@ appTest(
     assert.deepEqual([a.parentId, b.parentId], [group.id, group.id]);
     assert.deepEqual([a.position, b.position], [{ x: 16, y: 42 }, { x: 516, y: 192 }]);
     await eventually(async () => {
-      const after = await drawnRects(driver);
-      return after[group.id] !== undefined && after.a.join() === before.a.join() && after.b.join() === before.b.join();
-    }, "the members drawn where they were");
+      const after = await drawnCorners(driver);
+      return after[group.id] !== undefined && after.a === before.a && after.b === before.b;
+    }, "the group drawn, and its members where they were");
 
     await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
     await eventually(async () => {
       const now = await storeNodes(driver);
-      return (
-        now.length === 2 &&
-        now.every((n) => n.parentId === null) &&
-        JSON.stringify(now.map((n) => n.position)) === JSON.stringify([{ x: 100, y: 100 }, { x: 600, y: 250 }])
-      );
-    }, "the undone group");
+      return JSON.stringify(now.map((n) => [n.id, n.parentId, n.position])) ===
+        JSON.stringify([["a", null, { x: 100, y: 100 }], ["b", null, { x: 600, y: 250 }]]);
+    }, "the grouping undone");
+    await eventually(async () => {
+      const after = await drawnCorners(driver);
+      return Object.keys(after).length === 2 && after.a === before.a && after.b === before.b;
+    }, "the nodes drawn where they were, without the group");
   },
-  { prepare: seedWorkflow },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("a", 100, 100), textNode("b", 600, 250)] }]) },
 );
