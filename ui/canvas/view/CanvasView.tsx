@@ -1,6 +1,7 @@
 // The screen on which one workflow is edited: the canvas with its toolbar, controls and overlays.
 
 import { useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
 import { ReactFlowProvider } from "@xyflow/react";
 import "@xyflow/react/base.css";
 import { useStore } from "zustand";
@@ -12,6 +13,8 @@ import { FlowCanvas } from "./FlowCanvas";
 import { LoadingClock } from "./LoadingClock";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
 import { ConnectNodeMenu } from "./menus/ConnectNodeMenu";
+import { registerCanvasShortcuts } from "./shortcuts";
+import { NewNodeButtons } from "./titlebar/NewNodeButtons";
 import { useCanvasViewApi } from "./useCanvasViewApi";
 import { useCtrlHeld } from "./useCtrlHeld";
 import { useSpaceHeld } from "./useSpaceHeld";
@@ -48,7 +51,7 @@ export function CanvasView(props: CanvasViewProps) {
   );
 }
 
-function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, startupCover = NO_COVER }: CanvasViewProps) {
+function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBarCentre, startupCover = NO_COVER }: CanvasViewProps) {
   const canvasRef = useRef<HTMLDivElement | null>(null);
   const loaded = useWorkflowLoading(workflowId);
   const mounted = useMountedAfterTwoFrames();
@@ -60,6 +63,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, startup
   useCanvasViewApi(workflowId, canvasRef);
 
   useEffect(() => startMediaImport(), []);
+  useEffect(() => registerCanvasShortcuts(), []);
 
   const [coverShown] = useState(() => startupCover.isShown());
   useEffect(() => {
@@ -85,6 +89,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, startup
         )}
         {!ready && !coverShown && <LoadingClock />}
       </div>
+      {titleBarCentre && createPortal(<NewNodeButtons />, titleBarCentre)}
       <ConnectNodeMenu />
       <CanvasContextMenu />
     </div>

@@ -20,7 +20,7 @@ import { compoundEdit } from "../store/compoundEdit";
 import { connectNodes } from "../store/connect";
 import { finishConnection } from "./connecting";
 import { CANVAS_MENU } from "./menus/CanvasContextMenu";
-import { closeMenu, openMenu } from "./menus/menuFamily";
+import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
 import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
 import { edgeLookOf, toFlowEdge, toFlowNodes } from "./flowElements";
@@ -28,6 +28,7 @@ import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
 import { canvasNodeTypes } from "./nodes/NodeFrame";
 import { useNodeDragEdit } from "./useNodeDragEdit";
+import { useSelectionBox } from "./useSelectionBox";
 import { canvasViewSettings } from "./wiring/viewSettings";
 
 const NOTHING: never[] = [];
@@ -78,12 +79,15 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
   const look = useMemo(() => edgeLookOf(nodes, hideEdges, highlights), [nodes, hideEdges, highlights]);
   const flowEdges = useMemo(() => (loaded ? edges.map((edge) => toFlowEdge(edge, look)) : NOTHING), [loaded, edges, look]);
 
-  const onNodesChange = useCallback((changes: NodeChangeset) => {
-    canvasStore.getState().applyNodeChanges(storeNodeChanges(changes));
-  }, []);
-  const onEdgesChange = useCallback((changes: EdgeChangeset) => {
-    canvasStore.getState().applyEdgeChanges(storeEdgeChanges(changes));
-  }, []);
+  const box = useSelectionBox();
+  const onNodesChange = useCallback(
+    (changes: NodeChangeset) => canvasStore.getState().applyNodeChanges(box.nodeChanges(storeNodeChanges(changes))),
+    [box],
+  );
+  const onEdgesChange = useCallback(
+    (changes: EdgeChangeset) => canvasStore.getState().applyEdgeChanges(box.edgeChanges(storeEdgeChanges(changes))),
+    [box],
+  );
   const drag = useNodeDragEdit(() => {});
 
   return (
@@ -100,7 +104,9 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       onConnectEnd={finishConnection}
       onPaneContextMenu={onPaneContextMenu}
       onEdgeClick={onEdgeClick}
-      onSelectionStart={() => closeMenu()}
+      onPointerDownCapture={box.onPointerDownCapture}
+      onSelectionStart={box.onSelectionStart}
+      onSelectionEnd={box.onSelectionEnd}
       onNodeDragStart={drag.onNodeDragStart}
       onNodeDragStop={drag.onNodeDragStop}
       minZoom={MIN_ZOOM}
