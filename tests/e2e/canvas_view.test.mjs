@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
 import { canvasReady, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
@@ -96,4 +96,75 @@ appTest(
     assert.equal(await storeState(driver, "state.pastStates.length"), 2);
   },
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: A, name: "甲", nodes: [textNode("t1", 0, 0, "  一只在月光下奔跑的猫 ")] }]) },
+);
+
+appTest(
+  "three clicks on the title bar's Image button with five nodes on the canvas fan out 100, 120 and 140 px from the centred place",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const button = driver.findElement(By.css('[aria-label="新建Image节点"]'));
+    for (let i = 0; i < 3; i++) await button.click();
+    const images = await eventually(async () => {
+      const found = await storeState(driver, "state.nodes.filter((n) => n.type === 'image').map((n) => [n.data.label, n.position])");
+      return found.length === 3 && found;
+    }, "three image nodes");
+    assert.deepEqual(
+      images.map(([label]) => label),
+      ["Image", "Image 2", "Image 3"],
+    );
+    // The centred place: an image (480 x 298) centred on the canvas centre, snapped to the 15 px grid.
+    const viewport = await shownViewport(driver);
+    const [surface, flow] = await driver.executeScript(
+      "return ['.canvas-view__surface', '.react-flow'].map((s) => document.querySelector(s).getBoundingClientRect().toJSON())",
+    );
+    const toCanvas = (screen, origin, shift) => (screen - origin - shift) / viewport.zoom;
+    const snap = (value) => Math.round(value / 15) * 15;
+    const centred = {
+      x: snap(toCanvas(surface.left + surface.width / 2, flow.left, viewport.x) - 240),
+      y: snap(toCanvas(surface.top + surface.height / 2, flow.top, viewport.y) - 149),
+    };
+    assert.deepEqual(
+      images.map(([, position]) => [position.x - centred.x, position.y - centred.y]),
+      [
+        [100, 100],
+        [120, 120],
+        [140, 140],
+      ],
+    );
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        { id: A, name: "甲", nodes: [0, 1, 2, 3, 4].map((i) => textNode(`t${i}`, i * 500, 0, "")) },
+      ]),
+  },
+);
+
+appTest(
+  "Space pressed during a Ctrl selection box cancels it and restores the selection from before the box",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    await nodeElement(driver, "t1").click();
+    await eventually(() => storeState(driver, "state.selectionOrder.join() === 't1'"), "t1 selected");
+    const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).sort()");
+
+    // A Ctrl box around t2 keeps t1 selected while it is drawn.
+    const rect = await nodeElement(driver, "t2").getRect();
+    const start = { x: Math.round(rect.x - 30), y: Math.round(rect.y - 30) };
+    const end = { x: Math.round(rect.x + rect.width + 30), y: Math.round(rect.y + rect.height + 30) };
+    const actions = driver.actions();
+    await actions
+      .keyDown(Key.CONTROL)
+      .move(start)
+      .press()
+      .move({ ...end, duration: 200 })
+      .perform();
+    await eventually(async () => (await selected()).join() === "t1,t2", "t1 kept and t2 boxed");
+    await driver.actions().keyDown(" ").keyUp(" ").perform();
+    await driver.actions().release().keyUp(Key.CONTROL).perform();
+    await eventually(async () => (await selected()).join() === "t1", "the selection from before the box");
+  },
+  {
+    prepare: (dirs) => seedWorkflows(dirs, [{ id: A, name: "甲", nodes: [textNode("t1", 0, 0, ""), textNode("t2", 700, 300, "")] }]),
+  },
 );

@@ -13,6 +13,7 @@ import { FlowCanvas } from "./FlowCanvas";
 import { LoadingClock } from "./LoadingClock";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
 import { ConnectNodeMenu } from "./menus/ConnectNodeMenu";
+import { useMagnetField } from "./magnet/useMagnetField";
 import { registerCanvasShortcuts } from "./shortcuts";
 import { NewNodeButtons } from "./titlebar/NewNodeButtons";
 import { useCanvasViewApi } from "./useCanvasViewApi";
@@ -61,6 +62,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
   const showMinimap = useStore(canvasViewSettings, (settings) => settings.showMinimap);
   const showSelectionUi = useStore(canvasViewSettings, (settings) => settings.showSelectionUi);
   useCanvasViewApi(workflowId, canvasRef);
+  useMagnetField(ready);
 
   useEffect(() => startMediaImport(), []);
   useEffect(() => registerCanvasShortcuts(), []);

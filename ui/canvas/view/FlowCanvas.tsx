@@ -27,6 +27,7 @@ import { edgeLookOf, toFlowEdge, toFlowNodes } from "./flowElements";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
 import { canvasNodeTypes } from "./nodes/NodeFrame";
+import { pageMagnetField } from "./magnet/pageMagnet";
 import { useNodeDragEdit } from "./useNodeDragEdit";
 import { useSelectionBox } from "./useSelectionBox";
 import { canvasViewSettings } from "./wiring/viewSettings";
@@ -81,14 +82,18 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
 
   const box = useSelectionBox();
   const onNodesChange = useCallback(
-    (changes: NodeChangeset) => canvasStore.getState().applyNodeChanges(box.nodeChanges(storeNodeChanges(changes))),
+    (changes: NodeChangeset) => {
+      const forStore = box.nodeChanges(storeNodeChanges(changes));
+      canvasStore.getState().applyNodeChanges(forStore);
+      if (forStore.some((change) => change.type === "dimensions")) pageMagnetField.invalidate();
+    },
     [box],
   );
   const onEdgesChange = useCallback(
     (changes: EdgeChangeset) => canvasStore.getState().applyEdgeChanges(box.edgeChanges(storeEdgeChanges(changes))),
     [box],
   );
-  const drag = useNodeDragEdit(() => {});
+  const drag = useNodeDragEdit(() => pageMagnetField.invalidate());
 
   return (
     <ReactFlow

@@ -6,6 +6,7 @@ import { Handle, Position, type NodeProps } from "@xyflow/react";
 import { defaultDataSize } from "../../model/sizes";
 import type { NodeData } from "../../model/types";
 import { canvasStore } from "../../store/canvasStore";
+import { magnetHandleRef } from "../magnet/pageMagnet";
 import { InlineLabelEditor } from "./InlineLabelEditor";
 import { registeredNodeBody, type NodeBodyProps } from "./nodeBodies";
 
@@ -40,8 +41,8 @@ function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
       <Body id={id} type={type} data={nodeData} selected={selected} />
       {withHandles && (
         <>
-          <Handle type="target" position={Position.Left} className="canvas-handle canvas-handle--input" />
-          <Handle type="source" position={Position.Right} className="canvas-handle canvas-handle--output" />
+          <Handle ref={magnetHandleRef} type="target" position={Position.Left} className="canvas-handle canvas-handle--input" />
+          <Handle ref={magnetHandleRef} type="source" position={Position.Right} className="canvas-handle canvas-handle--output" />
         </>
       )}
     </div>
