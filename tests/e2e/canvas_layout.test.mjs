@@ -36,10 +36,14 @@ appTest(
     // Select the two as the user does: a click, then a Ctrl-click.
     await nodeElement(driver, "a").click();
     await driver.actions().keyDown(Key.CONTROL).click(nodeElement(driver, "b")).keyUp(Key.CONTROL).perform();
-    const groupButton = await eventually(async () => {
-      const found = await driver.findElements(By.css('[title="分组选中节点"]'));
-      return found[0] ?? false;
-    }, "the multi-selection toolbar");
+    const toolbarShown = async () => (await driver.findElements(By.css('[title="分组选中节点"]'))).length > 0;
+    await eventually(toolbarShown, "the multi-selection toolbar");
+    // The backtick switches the selection UI off and on again; the toolbar goes and comes with it.
+    await driver.actions().sendKeys("`").perform();
+    await eventually(async () => !(await toolbarShown()), "the toolbar gone with the selection UI");
+    await driver.actions().sendKeys("`").perform();
+    await eventually(toolbarShown, "the toolbar back");
+    const groupButton = driver.findElement(By.css('[title="分组选中节点"]'));
     const before = await drawnCorners(driver);
     await groupButton.click();
 
