@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { ReactFlow, ReactFlowProvider } from "@xyflow/react";
+import { ReactFlow, ReactFlowProvider, useReactFlowStoreApi, type ReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore } from "../../store/canvasStore";
 import { canvasViewSettings } from "../../view/wiring/viewSettings";
 import { box } from "../testSupport";
@@ -10,12 +10,19 @@ afterEach(() => {
   canvasViewSettings.setState({ showSelectionUi: true });
 });
 
+let flowStores: ReactFlowStoreApi | null = null;
+function GrabFlowStores() {
+  flowStores = useReactFlowStoreApi();
+  return null;
+}
+
 function renderInCanvas() {
   render(
     <ReactFlowProvider>
       <div style={{ width: 800, height: 600 }}>
         <ReactFlow nodes={[]} edges={[]}>
           <SelectionToolbar />
+          <GrabFlowStores />
         </ReactFlow>
       </div>
     </ReactFlowProvider>,
@@ -32,6 +39,14 @@ describe("the selection toolbar in the canvas", () => {
     expect(screen.getByRole("toolbar")).toBeTruthy();
     act(() => canvasViewSettings.setState({ showSelectionUi: false }));
     expect(screen.queryByRole("toolbar")).toBeNull();
+  });
+
+  it("steps aside while a selection box is drawn", () => {
+    renderInCanvas();
+    act(() => flowStores!.optionsStore.setState({ userSelectionActive: true }));
+    expect(screen.queryByRole("toolbar")).toBeNull();
+    act(() => flowStores!.optionsStore.setState({ userSelectionActive: false }));
+    expect(screen.getByRole("toolbar")).toBeTruthy();
   });
 
   it("groups the selected nodes of the page's canvas", () => {
