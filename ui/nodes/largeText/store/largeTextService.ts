@@ -49,7 +49,6 @@ interface Entry {
   users: number;
   running: [number, number] | null;
   pending: [number, number] | null;
-  listeners: Set<() => void>;
 }
 
 export function createLargeTextService(commands: LargeTextCommands, render: (text: string) => string) {
@@ -58,18 +57,20 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
   const cutEnds = createCutEndCache();
   const inFlight = new Map<string, Promise<TextWindow>>();
   const entries = new Map<string, Entry>();
+  // Apart from the states: a view subscribes before its first use creates the state.
+  const listeners = new Map<string, Set<() => void>>();
 
   const entryOf = (key: string): Entry | undefined => entries.get(key);
 
   function setState(entry: Entry, patch: Partial<TextState>): void {
     entry.state = { ...entry.state, ...patch };
-    for (const listener of [...entry.listeners]) listener();
+    for (const listener of [...(listeners.get(displayKey(entry.ref.md5, entry.ref.layout)) ?? [])]) listener();
   }
 
   function dropUnusedStates(): void {
     for (const [key, entry] of entries) {
       if (entries.size <= KEPT_UNUSED_STATES) break;
-      if (entry.users === 0 && entry.listeners.size === 0) entries.delete(key);
+      if (entry.users === 0 && !listeners.has(key)) entries.delete(key);
     }
   }
 
@@ -77,7 +78,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     const key = displayKey(ref.md5, ref.layout);
     let entry = entries.get(key);
     if (!entry) {
-      entry = { ref, state: IDLE, users: 0, running: null, pending: null, listeners: new Set() };
+      entry = { ref, state: IDLE, users: 0, running: null, pending: null };
       entries.set(key, entry);
       dropUnusedStates();
     } else {
@@ -173,10 +174,13 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     getState: (key: string): TextState => entryOf(key)?.state ?? IDLE,
 
     subscribe(key: string, listener: () => void): () => void {
-      const entry = entries.get(key);
-      if (!entry) return () => {};
-      entry.listeners.add(listener);
-      return () => entry.listeners.delete(listener);
+      let keyListeners = listeners.get(key);
+      if (!keyListeners) listeners.set(key, (keyListeners = new Set()));
+      keyListeners.add(listener);
+      return () => {
+        keyListeners.delete(listener);
+        if (keyListeners.size === 0 && listeners.get(key) === keyListeners) listeners.delete(key);
+      };
     },
 
     htmlAt(key: string, block: number): string | null {
