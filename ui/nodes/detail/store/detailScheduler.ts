@@ -2,6 +2,8 @@
 // so only nodes in or near the view have detail, never at far zoom, and the switching is spread over
 // animation frames and held back while the user zooms, so panning and zooming stay smooth.
 
+import { createKeyedListeners } from "@/kit";
+
 export interface DetailNode {
   id: string;
   /** Position on the canvas, with the positions of enclosing groups added. */
@@ -46,7 +48,7 @@ const LONGEST_COUNTED_FRAME = 5000;
 
 export function createDetailScheduler(clock: DetailClock) {
   const detail = new Map<string, boolean>();
-  const nodeListeners = new Map<string, Set<() => void>>();
+  const nodeListeners = createKeyedListeners<string>();
   let wanted = new Set<string>();
   const promotions = new Set<string>();
   const demotions = new Set<string>();
@@ -61,9 +63,7 @@ export function createDetailScheduler(clock: DetailClock) {
 
   const settleDelay = () => Math.min(800, Math.max(260, 8 * frameInterval));
 
-  function tell(id: string): void {
-    for (const listener of [...(nodeListeners.get(id) ?? [])]) listener();
-  }
+  const tell = (id: string) => nodeListeners.notify(id);
 
   function setDetail(id: string, on: boolean): void {
     if ((detail.get(id) ?? false) === on) return;
@@ -207,15 +207,7 @@ export function createDetailScheduler(clock: DetailClock) {
     /** The node draws its full contents. */
     hasDetail: (id: string): boolean => bandAllows && detail.get(id) === true,
 
-    subscribe(id: string, listener: () => void): () => void {
-      let listeners = nodeListeners.get(id);
-      if (!listeners) nodeListeners.set(id, (listeners = new Set()));
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-        if (listeners.size === 0) nodeListeners.delete(id);
-      };
-    },
+    subscribe: (id: string, listener: () => void): (() => void) => nodeListeners.add(id, listener),
   };
 }
 
