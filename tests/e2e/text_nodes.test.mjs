@@ -98,7 +98,7 @@ appTest(
     await driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform();
     await eventually(() => shown(driver, "文本对比"), "the compare view");
     const titles = await driver.findElements(By.css('[aria-label="文本对比"] .reading-compare__title'));
-    assert.deepEqual(await Promise.all(titles.map((t) => t.getText())), ["左稿", "右稿"]);
+    assert.deepEqual(await Promise.all(titles.map((t) => t.getAttribute("textContent"))), ["左稿", "右稿"]);
   },
   { prepare: twoTexts },
 );
