@@ -1,0 +1,136 @@
+// The canvas benchmark: the real application under Xvfb (software rendering) through WebKitWebDriver.
+// Prints frame times while a 1,000-node canvas is panned and 50 selected nodes are dragged, beside an
+// empty canvas panned in the same run, and the time from a click on a workflow's card to the canvas
+// view being ready, beside a 10-node workflow. Targets are printed, never asserted.
+import { By } from "selenium-webdriver";
+import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
+import { seedWorkflows } from "../../tests/e2e/support/canvas_seed.mjs";
+import { median, ms, removeFolder } from "../shell/support.mjs";
+import { DRAG_END, DRAG_SETUP, DRAG_STEP, RUN_FRAMES, WHEEL_PAN_SETUP, WHEEL_PAN_STEP, frameFigures } from "./page.mjs";
+import { bigCanvas } from "./workflows.mjs";
+
+const FRAMES = 240;
+const OPEN_ROUNDS = 3;
+const FRAME_TARGET_MS = 33;
+const OPEN_TARGET_MS = 1500;
+const DRAGGED = 50;
+
+const EMPTY = { id: "wf-1700000000001", name: "空白画布", nodes: [], edges: [] };
+const SMALL = { id: "wf-1700000000010", name: "十个节点", ...bigCanvas(10) };
+const BIG = { id: "wf-1700000001000", name: "一千个节点", ...bigCanvas(1000) };
+
+const VIEW_READY = `return document.querySelector('[data-canvas-view]')?.dataset.canvasView === "ready"`;
+const VIEW_OF_APP = `return document.querySelector('[data-page="app"]')?.dataset.view ?? null`;
+
+async function showHome(driver) {
+  if ((await driver.executeScript(VIEW_OF_APP)) !== "home") {
+    await driver.findElement(By.css('.canvas-left-toolbar [aria-label="返回首页"]')).click();
+  }
+  await eventually(async () => (await driver.executeScript(VIEW_OF_APP)) === "home" && driver.executeScript("return !document.getElementById('splash')"), "the home view", 30000);
+}
+
+/**
+ * From the click's input event on the card (its event time) to the first animation frame in which
+ * the canvas view reports itself ready for that workflow.
+ */
+async function openFromCard(driver, workflow) {
+  await showHome(driver);
+  await driver.executeScript(`
+    const id = arguments[0];
+    window.__benchOpen = new Promise((resolve) => {
+      document.addEventListener("click", (event) => {
+        const start = event.timeStamp;
+        const poll = (now) => {
+          const view = document.querySelector('[data-canvas-view]');
+          if (view && view.dataset.canvasView === "ready" && view.dataset.workflow === id) resolve(now - start);
+          else requestAnimationFrame(poll);
+        };
+        requestAnimationFrame(poll);
+      }, { capture: true, once: true });
+    });`, workflow.id);
+  await driver.findElement(By.css(`[data-section="main"] [data-project="${workflow.id}"]`)).click();
+  return driver.executeAsyncScript("const done = arguments[arguments.length - 1]; window.__benchOpen.then(done);");
+}
+
+async function runFrames(driver, setup, step) {
+  const result = await driver.executeAsyncScript(RUN_FRAMES, FRAMES, setup, step);
+  if (!Array.isArray(result)) throw new Error(`frame run failed: ${result?.error}`);
+  return frameFigures(result);
+}
+
+const drawnNodes = (driver) => driver.executeScript("return document.querySelectorAll('.react-flow__node').length");
+const zoomText = (driver) => driver.executeScript(`return document.querySelector('[aria-label="缩放选项"]')?.textContent ?? "?"`);
+
+function frameLine(label, figures, target) {
+  const verdict = target ? ` (target p95 <= ${target} ms: ${figures.p95 <= target ? "met" : "MISSED"})` : "";
+  return `${label}: p95 ${ms(figures.p95)}, p50 ${ms(figures.p50)}, max ${ms(figures.max)} over ${figures.frames} frames${verdict}`;
+}
+
+/** Selects free nodes drawn inside the window (members move with their group) and names one to grip. */
+async function selectDrawnNodes(driver, count) {
+  return driver.executeScript(`
+    const count = arguments[0];
+    const store = window.__PARVEL_AUTOMATION__.canvasStore;
+    const free = new Set(store.getState().nodes.filter((n) => !n.parentId && n.type !== "group").map((n) => n.id));
+    const inside = [...document.querySelectorAll('.react-flow__node')].filter((element) => {
+      const box = element.getBoundingClientRect();
+      return free.has(element.dataset.id) && box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+    }).map((element) => element.dataset.id).slice(0, count);
+    store.getState().applyNodeChanges(store.getState().nodes.map((n) => ({ type: "select", id: n.id, selected: inside.includes(n.id) })));
+    window.__benchDragGrip = [inside[Math.floor(inside.length / 2)]];
+    return inside.length;`, count);
+}
+
+export async function run() {
+  const dirs = scratch();
+  seedWorkflows(dirs, [EMPTY, SMALL, BIG]);
+  const app = await launch(dirs);
+  const { driver } = app;
+  try {
+    await driver.manage().setTimeouts({ script: 120000 });
+    console.log("-- canvas: a click on a workflow's card to the canvas view ready");
+    console.log("   start: the click's input event (its event time); end: the first animation frame in which the view");
+    console.log("   reports ready (its stable-frames check passed). The canvas files were written just before the");
+    console.log(`   start, so the page cache is warm. ${OPEN_ROUNDS} rounds, alternating, after one warm-up open of an empty canvas.`);
+    await openFromCard(driver, EMPTY);
+    const opens = { small: [], big: [] };
+    for (let round = 0; round < OPEN_ROUNDS; round++) {
+      opens.small.push(await openFromCard(driver, SMALL));
+      opens.big.push(await openFromCard(driver, BIG));
+    }
+    console.log(`baseline, ${SMALL.nodes.length}-node workflow: median ${ms(median(opens.small))} (${opens.small.map(ms).join(", ")})`);
+    const bigOpen = median(opens.big);
+    console.log(
+      `${BIG.nodes.length}-node workflow (${BIG.edges.length} edges): median ${ms(bigOpen)} (${opens.big.map(ms).join(", ")}) ` +
+        `(target under ${OPEN_TARGET_MS} ms: ${bigOpen < OPEN_TARGET_MS ? "met" : "MISSED"})`,
+    );
+
+    console.log("-- canvas: frame times, read with requestAnimationFrame");
+    console.log(`   start: the animation frame of the first input event; end: the frame after the last (${FRAMES} frames,`);
+    console.log("   one input event per frame: a wheel event on the canvas pane to pan, a mouse move to drag)");
+    await openFromCard(driver, EMPTY);
+    const empty = await runFrames(driver, WHEEL_PAN_SETUP, WHEEL_PAN_STEP);
+    console.log(frameLine("baseline, empty canvas panned", empty));
+
+    await openFromCard(driver, BIG);
+    const atOpen = await runFrames(driver, WHEEL_PAN_SETUP, WHEEL_PAN_STEP);
+    console.log(frameLine(`${BIG.nodes.length} nodes panned at the opened viewport (zoom ${await zoomText(driver)}, ${await drawnNodes(driver)} nodes drawn)`, atOpen, FRAME_TARGET_MS));
+
+    // The zoom button fits every node: the most nodes the view ever draws at once.
+    await driver.findElement(By.css('[aria-label="缩放选项"]')).click();
+    await driver.sleep(600);
+    const fitted = await runFrames(driver, WHEEL_PAN_SETUP, WHEEL_PAN_STEP);
+    console.log(frameLine(`${BIG.nodes.length} nodes panned with all fitted (zoom ${await zoomText(driver)}, ${await drawnNodes(driver)} nodes drawn)`, fitted, FRAME_TARGET_MS));
+
+    const selected = await selectDrawnNodes(driver, DRAGGED);
+    const dragged = await runFrames(driver, DRAG_SETUP, DRAG_STEP);
+    await driver.executeScript(DRAG_END);
+    console.log(frameLine(`${selected} selected nodes dragged (zoom ${await zoomText(driver)})`, dragged, FRAME_TARGET_MS));
+    console.log(`p95 ratios to the empty canvas: panned ${(atOpen.p95 / empty.p95).toFixed(2)}x, fitted ${(fitted.p95 / empty.p95).toFixed(2)}x, dragged ${(dragged.p95 / empty.p95).toFixed(2)}x`);
+  } finally {
+    await app.stop();
+    removeFolder(dirs.root);
+  }
+}
+
+await run();
