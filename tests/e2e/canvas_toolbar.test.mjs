@@ -36,13 +36,12 @@ const slotOrder = (driver, zone) =>
     zone,
   );
 
-const readJson = (file) => {
-  try {
-    return JSON.parse(fs.readFileSync(file, "utf8"));
-  } catch {
-    return null; // not written yet
-  }
-};
+/** The toolbar layout in the application store's file, once the store has written it. */
+function storedLayout(dirs) {
+  const file = path.join(dirs.dataFolder, "parvel2-store.json");
+  const text = fs.existsSync(file) ? fs.readFileSync(file, "utf8") : "";
+  return text.includes("sidebarLayout") ? JSON.parse(text).settings?.canvas?.sidebarLayout : null;
+}
 
 appTest(
   "an item dragged from the bottom zone to the top is stored in the settings in its new place",
@@ -65,8 +64,7 @@ appTest(
     const expected = { top: ["home", "agent", "arrange", "media", "compare", "undo", "redo"], bottom: ["jianying", "davinci"] };
     assert.deepEqual(await slotOrder(driver, "top"), expected.top);
     assert.deepEqual(await slotOrder(driver, "bottom"), expected.bottom);
-    const storeFile = path.join(dirs.dataFolder, "parvel2-store.json");
-    const stored = await eventually(() => readJson(storeFile)?.settings?.canvas?.sidebarLayout, "the layout in the store file");
+    const stored = await eventually(() => storedLayout(dirs), "the layout in the store file");
     assert.deepEqual(stored, expected);
   },
   { prepare: seed },
