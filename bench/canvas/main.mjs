@@ -2,7 +2,6 @@
 // Prints frame times while a 1,000-node canvas is panned and 50 selected nodes are dragged, beside an
 // empty canvas panned in the same run, and the time from a click on a workflow's card to the canvas
 // view being ready, beside a 10-node workflow. Targets are printed, never asserted.
-import { By } from "selenium-webdriver";
 import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { seedWorkflows } from "../../tests/e2e/support/canvas_seed.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
@@ -23,8 +22,9 @@ const VIEW_READY = `return document.querySelector('[data-canvas-view]')?.dataset
 const VIEW_OF_APP = `return document.querySelector('[data-page="app"]')?.dataset.view ?? null`;
 
 async function showHome(driver) {
-  if ((await driver.executeScript(VIEW_OF_APP)) !== "home") {
-    await driver.findElement(By.css('.canvas-left-toolbar [aria-label="返回首页"]')).click();
+  const shown = await eventually(() => driver.executeScript(VIEW_OF_APP), "the application's page", 30000);
+  if (shown !== "home") {
+    await driver.findElement({ css: '.canvas-left-toolbar [aria-label="返回首页"]' }).click();
   }
   await eventually(async () => (await driver.executeScript(VIEW_OF_APP)) === "home" && driver.executeScript("return !document.getElementById('splash')"), "the home view", 30000);
 }
@@ -48,7 +48,9 @@ async function openFromCard(driver, workflow) {
         requestAnimationFrame(poll);
       }, { capture: true, once: true });
     });`, workflow.id);
-  await driver.findElement(By.css(`[data-section="main"] [data-project="${workflow.id}"]`)).click();
+  const card = { css: `[data-section="main"] [data-project="${workflow.id}"]` };
+  await eventually(async () => (await driver.findElements(card)).length > 0, `the card of ${workflow.name}`, 30000);
+  await driver.findElement(card).click();
   return driver.executeAsyncScript("const done = arguments[arguments.length - 1]; window.__benchOpen.then(done);");
 }
 
@@ -117,14 +119,18 @@ export async function run() {
     console.log(frameLine(`${BIG.nodes.length} nodes panned at the opened viewport (zoom ${await zoomText(driver)}, ${await drawnNodes(driver)} nodes drawn)`, atOpen, FRAME_TARGET_MS));
 
     // The zoom button fits every node: the most nodes the view ever draws at once.
-    await driver.findElement(By.css('[aria-label="缩放选项"]')).click();
+    await driver.findElement({ css: '[aria-label="缩放选项"]' }).click();
     await driver.sleep(600);
     const fitted = await runFrames(driver, WHEEL_PAN_SETUP, WHEEL_PAN_STEP);
     console.log(frameLine(`${BIG.nodes.length} nodes panned with all fitted (zoom ${await zoomText(driver)}, ${await drawnNodes(driver)} nodes drawn)`, fitted, FRAME_TARGET_MS));
 
     const selected = await selectDrawnNodes(driver, DRAGGED);
+    const gripAt = () =>
+      driver.executeScript("const id = window.__benchDragGrip[0]; return JSON.stringify(window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes.find((n) => n.id === id).position);");
+    const before = await gripAt();
     const dragged = await runFrames(driver, DRAG_SETUP, DRAG_STEP);
     await driver.executeScript(DRAG_END);
+    if ((await gripAt()) === before) console.log("(the drag did not move the nodes: the figure below is not a drag)");
     console.log(frameLine(`${selected} selected nodes dragged (zoom ${await zoomText(driver)})`, dragged, FRAME_TARGET_MS));
     console.log(`p95 ratios to the empty canvas: panned ${(atOpen.p95 / empty.p95).toFixed(2)}x, fitted ${(fitted.p95 / empty.p95).toFixed(2)}x, dragged ${(dragged.p95 / empty.p95).toFixed(2)}x`);
   } finally {
@@ -133,4 +139,4 @@ export async function run() {
   }
 }
 
-await run();
+await run().catch((e) => { console.error(e.stack ?? e); process.exit(1); });
