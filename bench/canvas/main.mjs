@@ -18,7 +18,6 @@ const EMPTY = { id: "wf-1700000000001", name: "空白画布", nodes: [], edges: 
 const SMALL = { id: "wf-1700000000010", name: "十个节点", ...bigCanvas(10) };
 const BIG = { id: "wf-1700000001000", name: "一千个节点", ...bigCanvas(1000) };
 
-const VIEW_READY = `return document.querySelector('[data-canvas-view]')?.dataset.canvasView === "ready"`;
 const VIEW_OF_APP = `return document.querySelector('[data-page="app"]')?.dataset.view ?? null`;
 
 async function showHome(driver) {
@@ -41,8 +40,8 @@ async function openFromCard(driver, workflow) {
       document.addEventListener("click", (event) => {
         const start = event.timeStamp;
         const poll = (now) => {
-          const view = document.querySelector('[data-canvas-view]');
-          if (view && view.dataset.canvasView === "ready" && view.dataset.workflow === id) resolve(now - start);
+          const view = document.querySelector(".canvas-view");
+          if (view && view.dataset.ready === "true" && view.dataset.canvasWorkflow === id) resolve(now - start);
           else requestAnimationFrame(poll);
         };
         requestAnimationFrame(poll);
