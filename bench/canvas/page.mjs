@@ -23,11 +23,11 @@ export const RUN_FRAMES = `
   const frame = (t) => {
     if (last !== null) deltas.push(t - last);
     last = t;
-    if (i === frames) return done(deltas);
+    if (i === frames) return done(JSON.stringify(deltas));
     try {
       step(state, i++);
     } catch (error) {
-      return done({ error: String(error) });
+      return done(JSON.stringify({ error: String(error) }));
     }
     requestAnimationFrame(frame);
   };

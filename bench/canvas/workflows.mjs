@@ -1,5 +1,8 @@
 // The benchmark's canvases: every node type, groups with members and edges, laid out on a grid.
-import { frameNode } from "../../tests/e2e/support/canvas_seed.mjs";
+
+function frameNode(id, type, x, y, data = {}) {
+  return { id, type, position: { x, y }, data: { label: id, ...data } };
+}
 
 const TYPES = ["text", "image", "video", "audio"];
 const PITCH_X = 560;

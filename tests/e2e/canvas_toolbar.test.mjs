@@ -2,33 +2,20 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Origin } from "selenium-webdriver";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
-import { frameNode, seedWorkflows } from "./support/canvas_seed.mjs";
+import { appTest, eventually } from "./support/app.mjs";
+import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
 // Far apart, so the opening zoom of 0.8 shows only some of them.
 const spread = [
-  frameNode("a", "text", 0, 0),
-  frameNode("b", "image", 5000, 0),
-  frameNode("c", "video", 0, 3500),
-  frameNode("d", "audio", 5000, 3500),
-];
+  ["a", "text", 0, 0],
+  ["b", "image", 5000, 0],
+  ["c", "video", 0, 3500],
+  ["d", "audio", 5000, 3500],
+].map(([id, type, x, y]) => ({ id, type, position: { x, y }, data: { label: id } }));
 
-const seed = (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: spread, edges: [] }], { lastView: "canvas" });
-
-async function canvasShown(driver) {
-  await splashGone(driver);
-  await eventually(
-    () =>
-      driver.executeScript(
-        "const state = window.__PARVEL_AUTOMATION__?.canvasStore.getState(); return state?.workflowId === arguments[0] && state.nodes.length === 4 && document.querySelectorAll('.react-flow__node').length > 0;",
-        WF,
-      ),
-    "the canvas with its nodes",
-    20000,
-  );
-}
+const seed = (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: spread, edges: [] }]);
 
 const slotOrder = (driver, zone) =>
   driver.executeScript(
@@ -46,7 +33,7 @@ function storedLayout(dirs) {
 appTest(
   "an item dragged from the bottom zone to the top is stored in the settings in its new place",
   async ({ driver, dirs }) => {
-    await canvasShown(driver);
+    await canvasReady(driver, WF);
     const agent = await driver.findElement(By.css(".canvas-left-toolbar [data-toolbar-item='agent']"));
     const home = await driver.findElement(By.css(".canvas-left-toolbar [data-toolbar-item='home']"));
     const homeBox = await home.getRect();
@@ -73,7 +60,7 @@ appTest(
 appTest(
   "the zoom button fits every node into view, and the help lists 29 shortcuts",
   async ({ driver }) => {
-    await canvasShown(driver);
+    await canvasReady(driver, WF);
     const zoomButton = await driver.findElement(By.css('[aria-label="缩放选项"]'));
     await eventually(async () => (await zoomButton.getText()) === "80%", "the opening zoom of 80%");
     const insideWindow = () =>
