@@ -147,15 +147,24 @@ async function measureFrames(driver) {
   const fitted = await runFrames(driver, WHEEL_PAN_SETUP, WHEEL_PAN_STEP);
   console.log(frameLine(`${BIG.nodes.length} nodes panned with all fitted (zoom ${await zoomText(driver)}, ${await drawnNodes(driver)} nodes drawn)`, fitted, FRAME_TARGET_MS));
 
-  const selected = await selectDrawnNodes(driver, DRAGGED);
+  const selected = await step("select", () => selectDrawnNodes(driver, DRAGGED));
   const gripAt = () =>
     driver.executeScript("const id = window.__benchDragGrip[0]; return JSON.stringify(window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes.find((n) => n.id === id).position);");
-  const before = await gripAt();
-  const dragged = await runFrames(driver, DRAG_SETUP, DRAG_STEP);
-  await driver.executeScript(DRAG_END);
-  if ((await gripAt()) === before) console.log("(the drag did not move the nodes: the figure below is not a drag)");
+  const before = await step("grip", gripAt);
+  const dragged = await step("drag", () => runFrames(driver, DRAG_SETUP, DRAG_STEP));
+  await step("release", () => driver.executeScript(DRAG_END));
+  if ((await step("grip after", gripAt)) === before) console.log("(the drag did not move the nodes: the figure below is not a drag)");
   console.log(frameLine(`${selected} selected nodes dragged (zoom ${await zoomText(driver)})`, dragged, FRAME_TARGET_MS));
   console.log(`p95 ratios to the empty canvas: panned ${(atOpen.p95 / empty.p95).toFixed(2)}x, fitted ${(fitted.p95 / empty.p95).toFixed(2)}x, dragged ${(dragged.p95 / empty.p95).toFixed(2)}x`);
+}
+
+/** Names the step that failed. */
+async function step(name, body) {
+  try {
+    return await body();
+  } catch (error) {
+    throw new Error(`${name}: ${error.message}`);
+  }
 }
 
 const PARTS = { opening: measureOpening, frames: measureFrames };
