@@ -2,6 +2,8 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { registerCanvasLayer, registerNodeBody } from "@/canvas";
+import { DetailLevels, TextNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -12,6 +14,9 @@ import "../appRoot.css";
 function UpdatePromptHost({ openSettings }: RootActions) {
   return <UpdatePrompt onShowDetails={() => openSettings("about")} />;
 }
+
+registerCanvasLayer(DetailLevels);
+registerNodeBody("text", TextNodeBody);
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,
