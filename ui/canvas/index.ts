@@ -21,6 +21,7 @@ export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
 export { registerCanvasLayer } from "./view/canvasLayers";
 export { showInTitleBarCentre, hideTitleBarCentre } from "./view/titleBarCentre";
 export { setViewHook } from "./view/viewHooks";
+export { setToolbarActions } from "./toolbar";
 export type { CanvasLayerProps } from "./view/canvasLayers";
 export type { NodeBodyProps } from "./view/nodes/nodeBodies";
 export type { CanvasViewProps, StartupCover } from "./view/CanvasView";

@@ -2,7 +2,7 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer, registerNodeBody, setViewHook } from "@/canvas";
+import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
 import { CompareHost, DetailLevels, openTextCompare, TextNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
@@ -19,6 +19,7 @@ registerCanvasLayer(DetailLevels);
 registerNodeBody("text", TextNodeBody);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
+setToolbarActions({ openTextCompare });
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,
