@@ -143,11 +143,10 @@ describe("clearing unused assets", () => {
 
   it("goes on past a failed deletion and reports the count of both", async () => {
     const t = await setup({ image: ["a", "b"] });
-    const commands = t.commands;
-    const original = commands.deleteMediaFile.bind(commands);
-    commands.deleteMediaFile = async (kind, wf, sum, ext) => {
+    const original = t.commands.deleteMediaFile.bind(t.commands);
+    t.commands.deleteMediaFile = async (kind: string, workflowId: string, sum: string) => {
       if (sum === md5("a")) throw "文件被占用";
-      return original(kind, wf, sum, ext);
+      return original(kind, workflowId, sum);
     };
     await clearUnusedAssets(t.deps);
     expect(t.stored()).toEqual(["image:a"]);

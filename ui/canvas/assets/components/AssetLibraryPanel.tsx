@@ -1,0 +1,246 @@
+// The asset library panel: the shown workflow's stored images, videos or audio, to preview or play,
+// drag or add to the canvas, delete, or clear when unused.
+
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { useStore } from "zustand";
+import { ConfirmDialog } from "@/widgets";
+import { clearUnusedAssets, deleteAsset, type AssetDeletionDeps } from "../assetDeletion";
+import type { LibraryServices } from "../libraryServices";
+import { KIND_LABELS, LIBRARY_KINDS, type LibraryItem, type LibraryKind } from "../model/libraryItems";
+import { LibraryPlayer } from "../store/libraryPlayer";
+import { AudioList } from "./AudioList";
+import { followItemPress } from "./itemDrag";
+import { LibraryContext, type LibraryContextValue } from "./libraryContext";
+import { LibraryMenu, type MenuEntry } from "./LibraryMenu";
+import { MediaGrid } from "./MediaGrid";
+import { useLibraryItems } from "./useLibraryItems";
+import { ScrollRootContext } from "./nearViewport";
+import "./assetLibrary.css";
+
+type MenuState = { x: number; y: number } & ({ type: "item"; item: LibraryItem } | { type: "body" });
+
+interface PendingConfirm {
+  count: number;
+  name: string;
+  answer(confirmed: boolean): void;
+}
+
+interface Ghost {
+  item: LibraryItem;
+  x: number;
+  y: number;
+}
+
+const GHOST_OFFSET_PX = 12;
+
+const emptyText = (kind: LibraryKind) => `这个项目还没有${KIND_LABELS[kind]}素材。往画布上传文件后会出现在这里。`;
+
+export interface AssetLibraryPanelProps {
+  services: LibraryServices;
+  closing: boolean;
+  onClose(): void;
+}
+
+export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPanelProps) {
+  const workflowId = useStore(services.store, (state) => state.workflowId);
+  const [chosen, setChosen] = useState<{ workflowId: string; kind: LibraryKind } | null>(null);
+  const kind = chosen?.workflowId === workflowId ? chosen.kind : services.kindOf(workflowId);
+  const player = useMemo(() => new LibraryPlayer(), []);
+  useEffect(() => () => player.dispose(), [player]);
+  const panelRef = useRef<HTMLElement>(null);
+  const [scrollRoot, setScrollRoot] = useState<HTMLDivElement | null>(null);
+  const [menu, setMenu] = useState<MenuState | null>(null);
+  const [confirm, setConfirm] = useState<PendingConfirm | null>(null);
+  const [ghost, setGhost] = useState<Ghost | null>(null);
+  const dragEnded = useRef(false);
+
+  useEffect(() => (closing ? undefined : services.pushEscapeHandler(() => onClose())), [closing, services, onClose]);
+
+  const deletionDeps = useCallback(
+    (): AssetDeletionDeps => ({
+      workflowId,
+      registers: services.registers,
+      store: services.store,
+      confirmDelete: (count, name) => new Promise((answer) => setConfirm({ count, name, answer })),
+      toast: services.toast,
+      payloadNodes: services.payloadNodes,
+      released: (item) => {
+        player.forget(item.entry.md5);
+        services.imagePreview()?.closeIfShowing(item.entry.md5);
+      },
+    }),
+    [workflowId, services, player],
+  );
+
+  const addToCanvas = useCallback(
+    (item: LibraryItem, point?: { x: number; y: number }) => {
+      const { md5, ext } = item.entry;
+      services.view()?.insertMediaNode(item.kind, { md5, ext }, item.name, point);
+    },
+    [services],
+  );
+
+  const dropAt = useCallback(
+    (item: LibraryItem, x: number, y: number) => {
+      const canvas = services.view()?.canvasElement();
+      const target = document.elementFromPoint(x, y);
+      if (!canvas || !target || !canvas.contains(target) || panelRef.current?.contains(target)) return;
+      addToCanvas(item, { x, y });
+    },
+    [services, addToCanvas],
+  );
+
+  const context = useMemo<LibraryContextValue>(
+    () => ({
+      workflowId,
+      services,
+      player,
+      press(event, item, onDragStart) {
+        dragEnded.current = false;
+        followItemPress(event, {
+          onStart(x, y) {
+            onDragStart?.();
+            player.pause();
+            setGhost({ item, x, y });
+          },
+          onMove: (x, y) => setGhost({ item, x, y }),
+          onDrop(x, y) {
+            setGhost(null);
+            dragEnded.current = true;
+            dropAt(item, x, y);
+          },
+          onCancel() {
+            setGhost(null);
+            dragEnded.current = true;
+          },
+        });
+      },
+      click(item) {
+        if (dragEnded.current) {
+          dragEnded.current = false;
+          return;
+        }
+        if (item.kind === "audio") player.toggle(item.entry.md5, item.url);
+        else if (item.kind === "image") services.imagePreview()?.open(item);
+        else if (item.url !== null) services.playFullscreen(item.url).catch(() => {});
+      },
+      openItemMenu(event, item) {
+        event.preventDefault();
+        event.stopPropagation();
+        setMenu({ type: "item", item, x: event.clientX, y: event.clientY });
+      },
+    }),
+    [workflowId, services, player, dropAt],
+  );
+
+  const chooseKind = (next: LibraryKind) => {
+    setChosen({ workflowId, kind: next });
+    services.setKindOf(workflowId, next);
+    player.pause();
+  };
+
+  const closeMenu = useCallback(() => setMenu(null), []);
+  const menuEntries = (open: MenuState): MenuEntry[] =>
+    open.type === "item"
+      ? [
+          { label: "添加", onSelect: () => addToCanvas(open.item) },
+          { label: "删除", danger: true, onSelect: () => void deleteAsset(open.item, deletionDeps()) },
+        ]
+      : [{ label: "一键清除", onSelect: () => void clearUnusedAssets(deletionDeps()) }];
+
+  const items = useLibraryItems(services.registers, workflowId, kind);
+  let body: ReactNode;
+  if (items.length === 0) body = <EmptyKind kind={kind} />;
+  else if (kind === "audio") body = <AudioList items={items} />;
+  else body = <MediaGrid items={items} />;
+
+  const answerConfirm = (confirmed: boolean) => {
+    confirm?.answer(confirmed);
+    setConfirm(null);
+  };
+
+  return (
+    <LibraryContext.Provider value={context}>
+      <aside
+        ref={panelRef}
+        className={closing ? "asset-library asset-library--closing nowheel nopan nodrag" : "asset-library nowheel nopan nodrag"}
+        aria-label="资产库"
+      >
+        <header className="asset-library__header">
+          <span className="asset-library__title">资产库</span>
+          <div className="asset-library__kinds" role="group" aria-label="素材类型">
+            {LIBRARY_KINDS.map((k) => (
+              <button key={k} type="button" aria-pressed={k === kind} onClick={() => chooseKind(k)}>
+                {KIND_LABELS[k]}
+              </button>
+            ))}
+          </div>
+          <button type="button" className="asset-library__close" aria-label="关闭资产库" title="关闭 (Esc)" onClick={onClose}>
+            ×
+          </button>
+        </header>
+        <div
+          ref={setScrollRoot}
+          className="asset-library__body"
+          onContextMenu={(event: MouseEvent) => {
+            event.preventDefault();
+            setMenu({ type: "body", x: event.clientX, y: event.clientY });
+          }}
+        >
+          <ScrollRootContext.Provider value={scrollRoot}>{body}</ScrollRootContext.Provider>
+        </div>
+      </aside>
+      {menu && (
+        <LibraryMenu
+          key={menu.type}
+          label={menu.type === "item" ? "素材菜单" : "资产库菜单"}
+          point={{ x: menu.x, y: menu.y }}
+          entries={menuEntries(menu)}
+          onClose={closeMenu}
+          pushEscapeHandler={services.pushEscapeHandler}
+        />
+      )}
+      {createPortal(
+        <ConfirmDialog
+          open={confirm !== null}
+          title="删除素材"
+          message={
+            <>
+              有 <b>{confirm?.count}</b> 个节点正在使用「{confirm?.name}」,删除素材会把这些节点一起删除。
+            </>
+          }
+          confirmText="删除"
+          danger
+          onConfirm={() => answerConfirm(true)}
+          onCancel={() => answerConfirm(false)}
+        />,
+        document.body,
+      )}
+      {ghost && <DragGhost ghost={ghost} />}
+    </LibraryContext.Provider>
+  );
+}
+
+
+function EmptyKind({ kind }: { kind: LibraryKind }) {
+  return (
+    <div className="asset-library__empty">
+      <div className="asset-library__empty-picture" aria-hidden="true" />
+      <p>{emptyText(kind)}</p>
+    </div>
+  );
+}
+
+function DragGhost({ ghost }: { ghost: Ghost }) {
+  const { item } = ghost;
+  let content: ReactNode = <span className="asset-ghost__icon">{KIND_LABELS[item.kind]}</span>;
+  if (item.url !== null && item.kind === "video") content = <video src={item.url} muted preload="metadata" />;
+  else if (item.url !== null && item.kind === "image") content = <img src={item.url} alt="" />;
+  return createPortal(
+    <div className="asset-ghost" style={{ left: ghost.x + GHOST_OFFSET_PX, top: ghost.y + GHOST_OFFSET_PX }}>
+      {content}
+    </div>,
+    document.body,
+  );
+}
