@@ -4,6 +4,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
+import { closeMenu, openMenu, useOpenMenu } from "../../view/menus/menuFamily";
+import { MenuEntry, ViewMenu } from "../../view/menus/ViewMenu";
 import { ConfirmDialog } from "@/widgets";
 import { clearUnusedAssets, deleteAsset, type AssetDeletionDeps } from "../assetDeletion";
 import type { LibraryServices } from "../libraryServices";
@@ -12,13 +14,14 @@ import { LibraryPlayer } from "../store/libraryPlayer";
 import { AudioList } from "./AudioList";
 import { followItemPress } from "./itemDrag";
 import { LibraryContext, type LibraryContextValue } from "./libraryContext";
-import { LibraryMenu, type MenuEntry } from "./LibraryMenu";
 import { MediaGrid } from "./MediaGrid";
 import { useLibraryItems } from "./useLibraryItems";
 import { ScrollRootContext } from "./nearViewport";
 import "./assetLibrary.css";
 
-type MenuState = { x: number; y: number } & ({ type: "item"; item: LibraryItem } | { type: "body" });
+// The library's menus join the view's family: opening one closes any other.
+const ITEM_MENU = "asset-item";
+const BODY_MENU = "asset-body";
 
 interface PendingConfirm {
   count: number;
@@ -50,7 +53,15 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
   useEffect(() => () => player.dispose(), [player]);
   const panelRef = useRef<HTMLElement>(null);
   const [scrollRoot, setScrollRoot] = useState<HTMLDivElement | null>(null);
-  const [menu, setMenu] = useState<MenuState | null>(null);
+  const itemMenu = useOpenMenu<LibraryItem>(ITEM_MENU);
+  const bodyMenu = useOpenMenu(BODY_MENU);
+  useEffect(
+    () => () => {
+      closeMenu(ITEM_MENU);
+      closeMenu(BODY_MENU);
+    },
+    [],
+  );
   const [confirm, setConfirm] = useState<PendingConfirm | null>(null);
   const [ghost, setGhost] = useState<Ghost | null>(null);
   const dragEnded = useRef(false);
@@ -128,7 +139,7 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
       openItemMenu(event, item) {
         event.preventDefault();
         event.stopPropagation();
-        setMenu({ type: "item", item, x: event.clientX, y: event.clientY });
+        openMenu({ id: ITEM_MENU, x: event.clientX, y: event.clientY, payload: item });
       },
     }),
     [workflowId, services, player, dropAt],
@@ -140,14 +151,11 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
     player.pause();
   };
 
-  const closeMenu = useCallback(() => setMenu(null), []);
-  const menuEntries = (open: MenuState): MenuEntry[] =>
-    open.type === "item"
-      ? [
-          { label: "添加", onSelect: () => addToCanvas(open.item) },
-          { label: "删除", danger: true, onSelect: () => void deleteAsset(open.item, deletionDeps()) },
-        ]
-      : [{ label: "一键清除", onSelect: () => void clearUnusedAssets(deletionDeps()) }];
+  /** A menu entry closes its menu first. */
+  const pick = (menu: string, action: () => void) => () => {
+    closeMenu(menu);
+    action();
+  };
 
   const items = useLibraryItems(services.registers, workflowId, kind);
   let body: ReactNode;
@@ -185,21 +193,22 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
           className="asset-library__body"
           onContextMenu={(event: MouseEvent) => {
             event.preventDefault();
-            setMenu({ type: "body", x: event.clientX, y: event.clientY });
+            openMenu({ id: BODY_MENU, x: event.clientX, y: event.clientY });
           }}
         >
           <ScrollRootContext.Provider value={scrollRoot}>{body}</ScrollRootContext.Provider>
         </div>
       </aside>
-      {menu && (
-        <LibraryMenu
-          key={menu.type}
-          label={menu.type === "item" ? "素材菜单" : "资产库菜单"}
-          point={{ x: menu.x, y: menu.y }}
-          entries={menuEntries(menu)}
-          onClose={closeMenu}
-          pushEscapeHandler={services.pushEscapeHandler}
-        />
+      {itemMenu?.payload && (
+        <ViewMenu id={ITEM_MENU} label="素材菜单" x={itemMenu.x} y={itemMenu.y}>
+          <MenuEntry label="添加" onPick={pick(ITEM_MENU, () => addToCanvas(itemMenu.payload!))} />
+          <MenuEntry label="删除" onPick={pick(ITEM_MENU, () => void deleteAsset(itemMenu.payload!, deletionDeps()))} />
+        </ViewMenu>
+      )}
+      {bodyMenu && (
+        <ViewMenu id={BODY_MENU} label="资产库菜单" x={bodyMenu.x} y={bodyMenu.y}>
+          <MenuEntry label="一键清除" onPick={pick(BODY_MENU, () => void clearUnusedAssets(deletionDeps()))} />
+        </ViewMenu>
       )}
       {createPortal(
         <ConfirmDialog

@@ -1,5 +1,7 @@
 // Pressing an item and moving the pointer more than 5 px drags it; the secondary button cancels.
 
+import { pointerDragHandler, type PointerPress } from "@/widgets";
+
 export const DRAG_THRESHOLD_PX = 5;
 
 export interface ItemDragHandlers {
@@ -9,39 +11,29 @@ export interface ItemDragHandlers {
   onCancel(): void;
 }
 
-/** Follows the pointer from a primary press until its release; answers how to stop following. */
-export function followItemPress(down: { clientX: number; clientY: number }, handlers: ItemDragHandlers): () => void {
+/** Follows one primary press of an item until its release. */
+export function followItemPress(press: PointerPress, handlers: ItemDragHandlers): void {
+  let origin = { x: 0, y: 0 };
   let dragging = false;
-  const stop = () => {
-    window.removeEventListener("pointermove", onMove, true);
-    window.removeEventListener("pointerup", onUp, true);
-    window.removeEventListener("pointerdown", onSecondPress, true);
-    window.removeEventListener("pointercancel", onCancel, true);
-  };
-  const onMove = (event: PointerEvent) => {
-    if (!dragging) {
-      if (Math.hypot(event.clientX - down.clientX, event.clientY - down.clientY) <= DRAG_THRESHOLD_PX) return;
-      dragging = true;
-      handlers.onStart(event.clientX, event.clientY);
-    }
-    handlers.onMove(event.clientX, event.clientY);
-  };
-  const onUp = (event: PointerEvent) => {
-    stop();
-    if (dragging) handlers.onDrop(event.clientX, event.clientY);
-  };
-  const onCancel = () => {
-    stop();
-    if (dragging) handlers.onCancel();
-  };
-  const onSecondPress = (event: PointerEvent) => {
-    if (event.button !== 2) return;
-    event.preventDefault();
-    onCancel();
-  };
-  window.addEventListener("pointermove", onMove, true);
-  window.addEventListener("pointerup", onUp, true);
-  window.addEventListener("pointerdown", onSecondPress, true);
-  window.addEventListener("pointercancel", onCancel, true);
-  return stop;
+  pointerDragHandler(
+    {
+      start: (event) => {
+        origin = { x: event.clientX, y: event.clientY };
+      },
+      move: (event) => {
+        if (!dragging) {
+          if (Math.hypot(event.clientX - origin.x, event.clientY - origin.y) <= DRAG_THRESHOLD_PX) return;
+          dragging = true;
+          handlers.onStart(event.clientX, event.clientY);
+        }
+        handlers.onMove(event.clientX, event.clientY);
+      },
+      end: (event, cancelled) => {
+        if (!dragging) return;
+        if (cancelled || !event) handlers.onCancel();
+        else handlers.onDrop(event.clientX, event.clientY);
+      },
+    },
+    { cancelOnSecondaryButton: true },
+  )(press);
 }
