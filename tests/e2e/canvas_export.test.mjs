@@ -108,8 +108,10 @@ appTest(
       audios: [],
     });
 
-    // Exit 2 without error lines: the not-installed dialog with the exit code.
+    // Exit 2 with no error lines (a silent run is a failure of the command itself): the
+    // not-installed dialog with the exit code.
     fs.writeFileSync(files.exit, "2");
+    fs.writeFileSync(files.stderr, "INFO 没找到达芬奇\n");
     await (await button(driver, "打开达芬奇")).click();
     const dialog = await eventually(async () => (await driver.findElements(By.css('[role="dialog"]')))[0], "the dialog");
     assert.match(await dialog.getText(), /达芬奇没有安装[\s\S]*bridge 退出码 2/);
