@@ -2,8 +2,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
-import { frameNode, seedWorkflows } from "./support/canvas_seed.mjs";
+import { appTest, eventually } from "./support/app.mjs";
+import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 
 const WF = "wf-1700000000000";
@@ -14,22 +14,18 @@ function seed(dirs) {
   fs.mkdirSync(made);
   picture = storeMedia(dirs, WF, "image", makeMedia(made, "cover.png", "color=c=blue:s=64x48", ["-frames:v", "1"]), "封面.png");
   const ref = { md5: picture.md5, ext: "png" };
-  seedWorkflows(
-    dirs,
-    [
-      {
-        id: WF,
-        name: "工作流 1",
-        nodes: [
-          frameNode("t", "text", 0, 0, { content: "留下" }),
-          frameNode("one", "image", 600, 0, { image: ref }),
-          frameNode("many", "image", 600, 400, { images: [ref] }),
-        ],
-        edges: [],
-      },
-    ],
-    { lastView: "canvas" },
-  );
+  seedWorkflows(dirs, [
+    {
+      id: WF,
+      name: "工作流 1",
+      nodes: [
+        { id: "t", type: "text", position: { x: 0, y: 0 }, data: { content: "留下" } },
+        { id: "one", type: "image", position: { x: 600, y: 0 }, data: { image: ref } },
+        { id: "many", type: "image", position: { x: 600, y: 400 }, data: { images: [ref] } },
+      ],
+      edges: [],
+    },
+  ]);
   writeManifests(dirs, WF, { image: [picture] });
 }
 
@@ -39,8 +35,7 @@ const nodeIds = (driver) =>
 appTest(
   "an image that two nodes use, deleted in the asset library and undone, brings back the nodes but not the file",
   async ({ driver, dirs }) => {
-    await splashGone(driver);
-    await eventually(async () => (await nodeIds(driver).catch(() => [])).length === 3, "the canvas with its nodes", 20000);
+    await canvasReady(driver, WF);
 
     await (await driver.findElement(By.css('.canvas-left-toolbar button[aria-label="资产库"]'))).click();
     const tile = await eventually(

@@ -4,8 +4,8 @@ import os from "node:os";
 import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
-import { frameNode, seedWorkflows } from "./support/canvas_seed.mjs";
+import { appTest, eventually } from "./support/app.mjs";
+import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 
 const WF = "wf-1700000000000";
@@ -33,22 +33,18 @@ function seed(dirs) {
   const video = storeMedia(dirs, WF, "video", clip, "片头.mp4");
   const image = storeMedia(dirs, WF, "image", shot, "封面.png");
   stored = { video, image };
-  seedWorkflows(
-    dirs,
-    [
-      {
-        id: WF,
-        name: "工作流 1",
-        nodes: [
-          frameNode("v1", "video", 0, 0, { video: { md5: video.md5, ext: "mp4" } }),
-          frameNode("v2", "video", 600, 0, { video: { md5: video.md5, ext: "mp4" } }),
-          frameNode("i", "image", 0, 400, { image: { md5: image.md5, ext: "png" } }),
-        ],
-        edges: [],
-      },
-    ],
-    { lastView: "canvas" },
-  );
+  seedWorkflows(dirs, [
+    {
+      id: WF,
+      name: "工作流 1",
+      nodes: [
+        { id: "v1", type: "video", position: { x: 0, y: 0 }, data: { video: { md5: video.md5, ext: "mp4" } } },
+        { id: "v2", type: "video", position: { x: 600, y: 0 }, data: { video: { md5: video.md5, ext: "mp4" } } },
+        { id: "i", type: "image", position: { x: 0, y: 400 }, data: { image: { md5: image.md5, ext: "png" } } },
+      ],
+      edges: [],
+    },
+  ]);
   writeManifests(dirs, WF, { image: [image], video: [video] });
 }
 
@@ -62,26 +58,13 @@ const bridgeEnv = {
   FAKE_BRIDGE_STARTED: files.started,
 };
 
-async function canvasShown(driver) {
-  await splashGone(driver);
-  await eventually(
-    () =>
-      driver.executeScript(
-        "const state = window.__PARVEL_AUTOMATION__?.canvasStore.getState(); return state?.workflowId === arguments[0] && state.nodes.length === 3;",
-        WF,
-      ),
-    "the canvas with its nodes",
-    20000,
-  );
-}
-
 const button = (driver, label) => driver.findElement(By.css(`.canvas-left-toolbar button[aria-label="${label}"]`));
 const pageText = (driver) => driver.executeScript("return document.body.innerText");
 
 appTest(
   "the workflow goes to the stand-in bridge, and its exits 0, 2 and 1 read as the user is told",
   async ({ driver }) => {
-    await canvasShown(driver);
+    await canvasReady(driver, WF);
 
     // Exit 0, held until released: the button is busy, the other editor's click does nothing.
     fs.writeFileSync(files.exit, "0");
