@@ -9,7 +9,6 @@ import { createExportState } from "./store/exportState";
 import { callEditorBridge } from "./wiring/editorBridge";
 
 export type { EditorId } from "./model/editors";
-export { EDITORS } from "./model/editors";
 
 const pageExportState = createExportState();
 
