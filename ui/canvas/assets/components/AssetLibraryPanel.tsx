@@ -2,40 +2,25 @@
 // drag or add to the canvas, delete, or clear when unused.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { closeMenu, openMenu, useOpenMenu } from "../../view/menus/menuFamily";
 import { MenuEntry, ViewMenu } from "../../view/menus/ViewMenu";
-import { ConfirmDialog } from "@/widgets";
 import { clearUnusedAssets, deleteAsset, type AssetDeletionDeps } from "../assetDeletion";
 import type { LibraryServices } from "../libraryServices";
 import { KIND_LABELS, LIBRARY_KINDS, type LibraryItem, type LibraryKind } from "../model/libraryItems";
 import { LibraryPlayer } from "../store/libraryPlayer";
 import { AudioList } from "./AudioList";
-import { followItemPress } from "./itemDrag";
 import { LibraryContext, type LibraryContextValue } from "./libraryContext";
 import { MediaGrid } from "./MediaGrid";
 import { useLibraryItems } from "./useLibraryItems";
 import { ScrollRootContext } from "./nearViewport";
+import { useDeleteConfirm } from "./useDeleteConfirm";
+import { useItemDrag } from "./useItemDrag";
 import "./assetLibrary.css";
 
 // The library's menus join the view's family: opening one closes any other.
 const ITEM_MENU = "asset-item";
 const BODY_MENU = "asset-body";
-
-interface PendingConfirm {
-  count: number;
-  name: string;
-  answer(confirmed: boolean): void;
-}
-
-interface Ghost {
-  item: LibraryItem;
-  x: number;
-  y: number;
-}
-
-const GHOST_OFFSET_PX = 12;
 
 const emptyText = (kind: LibraryKind) => `这个项目还没有${KIND_LABELS[kind]}素材。往画布上传文件后会出现在这里。`;
 
@@ -62,9 +47,7 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
     },
     [],
   );
-  const [confirm, setConfirm] = useState<PendingConfirm | null>(null);
-  const [ghost, setGhost] = useState<Ghost | null>(null);
-  const dragEnded = useRef(false);
+  const confirm = useDeleteConfirm();
 
   useEffect(() => (closing ? undefined : services.pushEscapeHandler(() => onClose())), [closing, services, onClose]);
 
@@ -73,7 +56,7 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
       workflowId,
       registers: services.registers,
       store: services.store,
-      confirmDelete: (count, name) => new Promise((answer) => setConfirm({ count, name, answer })),
+      confirmDelete: confirm.ask,
       toast: services.toast,
       payloadNodes: services.payloadNodes,
       released: (item) => {
@@ -81,7 +64,7 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
         services.imagePreview()?.closeIfShowing(item.entry.md5);
       },
     }),
-    [workflowId, services, player],
+    [workflowId, services, player, confirm.ask],
   );
 
   const addToCanvas = useCallback(
@@ -92,46 +75,21 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
     [services],
   );
 
-  const dropAt = useCallback(
-    (item: LibraryItem, x: number, y: number) => {
-      const canvas = services.view()?.canvasElement();
-      const target = document.elementFromPoint(x, y);
-      if (!canvas || !target || !canvas.contains(target) || panelRef.current?.contains(target)) return;
-      addToCanvas(item, { x, y });
-    },
-    [services, addToCanvas],
-  );
+  const drag = useItemDrag({
+    canvasElement: () => services.view()?.canvasElement() ?? null,
+    panel: panelRef,
+    drop: addToCanvas,
+    started: () => player.pause(),
+  });
 
   const context = useMemo<LibraryContextValue>(
     () => ({
       workflowId,
       services,
       player,
-      press(event, item, onDragStart) {
-        dragEnded.current = false;
-        followItemPress(event, {
-          onStart(x, y) {
-            onDragStart?.();
-            player.pause();
-            setGhost({ item, x, y });
-          },
-          onMove: (x, y) => setGhost({ item, x, y }),
-          onDrop(x, y) {
-            setGhost(null);
-            dragEnded.current = true;
-            dropAt(item, x, y);
-          },
-          onCancel() {
-            setGhost(null);
-            dragEnded.current = true;
-          },
-        });
-      },
+      press: drag.press,
       click(item) {
-        if (dragEnded.current) {
-          dragEnded.current = false;
-          return;
-        }
+        if (drag.clickEndsDrag()) return;
         if (item.kind === "audio") player.toggle(item.entry.md5, item.url);
         else if (item.kind === "image") services.imagePreview()?.open(item);
         else if (item.url !== null) services.playFullscreen(item.url).catch(() => {});
@@ -142,7 +100,7 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
         openMenu({ id: ITEM_MENU, x: event.clientX, y: event.clientY, payload: item });
       },
     }),
-    [workflowId, services, player, dropAt],
+    [workflowId, services, player, drag.press, drag.clickEndsDrag],
   );
 
   const chooseKind = (next: LibraryKind) => {
@@ -162,11 +120,6 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
   if (items.length === 0) body = <EmptyKind kind={kind} />;
   else if (kind === "audio") body = <AudioList items={items} />;
   else body = <MediaGrid items={items} />;
-
-  const answerConfirm = (confirmed: boolean) => {
-    confirm?.answer(confirmed);
-    setConfirm(null);
-  };
 
   return (
     <LibraryContext.Provider value={context}>
@@ -210,27 +163,11 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
           <MenuEntry label="一键清除" onPick={pick(BODY_MENU, () => void clearUnusedAssets(deletionDeps()))} />
         </ViewMenu>
       )}
-      {createPortal(
-        <ConfirmDialog
-          open={confirm !== null}
-          title="删除素材"
-          message={
-            <>
-              有 <b>{confirm?.count}</b> 个节点正在使用「{confirm?.name}」,删除素材会把这些节点一起删除。
-            </>
-          }
-          confirmText="删除"
-          danger
-          onConfirm={() => answerConfirm(true)}
-          onCancel={() => answerConfirm(false)}
-        />,
-        document.body,
-      )}
-      {ghost && <DragGhost ghost={ghost} />}
+      {confirm.dialog}
+      {drag.ghost}
     </LibraryContext.Provider>
   );
 }
-
 
 function EmptyKind({ kind }: { kind: LibraryKind }) {
   return (
@@ -238,18 +175,5 @@ function EmptyKind({ kind }: { kind: LibraryKind }) {
       <div className="asset-library__empty-picture" aria-hidden="true" />
       <p>{emptyText(kind)}</p>
     </div>
-  );
-}
-
-function DragGhost({ ghost }: { ghost: Ghost }) {
-  const { item } = ghost;
-  let content: ReactNode = <span className="asset-ghost__icon">{KIND_LABELS[item.kind]}</span>;
-  if (item.url !== null && item.kind === "video") content = <video src={item.url} muted preload="metadata" />;
-  else if (item.url !== null && item.kind === "image") content = <img src={item.url} alt="" />;
-  return createPortal(
-    <div className="asset-ghost" style={{ left: ghost.x + GHOST_OFFSET_PX, top: ghost.y + GHOST_OFFSET_PX }}>
-      {content}
-    </div>,
-    document.body,
   );
 }
