@@ -1,19 +1,19 @@
-// Layout and grouping of the selected nodes. (Placeholder surface: the layout module fills it.)
+// Layout and grouping of the selected nodes: the commands, and the toolbar that offers them.
 
-export type LayoutCommandId =
-  | "align-top"
-  | "align-bottom"
-  | "align-left"
-  | "align-right"
-  | "match-size"
-  | "match-size-max"
-  | "distribute"
-  | "toggle-arrangement";
-
-/** Runs a layout command on the selection, as one undo step when anything moves. */
-export function runLayoutCommand(_id: LayoutCommandId): void {}
-
-/** The multi-selection toolbar; drawn inside the canvas component. */
-export function SelectionToolbar(): null {
-  return null;
-}
+export {
+  alignSelectedNodes,
+  arrangeSelectedNodes,
+  distributeSelectedNodes,
+  matchSelectedSize,
+  runLayoutCommand,
+  toggleSelectedArrangement,
+} from "./layoutCommands";
+export type { LayoutCommandId } from "./layoutCommands";
+export type { AlignSide, SizeMatch } from "./model/align";
+export type { Arrangement } from "./model/arrange";
+export { groupSelectedNodes, ungroupGroup } from "./grouping";
+export { handleToggleHideSelection, handleToggleLockSelection } from "./selectionToggles";
+export { flagToggleFor } from "./model/selectionFlags";
+export type { FlagToggle } from "./model/selectionFlags";
+export type { LayoutContext } from "./layoutContext";
+export { SelectionToolbar } from "./components/SelectionToolbar";

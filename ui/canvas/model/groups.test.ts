@@ -52,6 +52,21 @@ describe("grouping", () => {
     expect(result.every((n) => !("parentId" in n) && !("extent" in n))).toBe(true);
   });
 
+  it("ungrouping releases the nodes that stand inside the group, whatever its member list names", () => {
+    const group = node("g", "group", { childIds: ["listed", "elsewhere"] }, { position: { x: 100, y: 100 } });
+    const nodes = [
+      group,
+      node("listed", "text", {}, { parentId: "g", position: { x: 1, y: 1 } }),
+      node("unlisted", "text", {}, { parentId: "g", position: { x: 2, y: 2 } }),
+      node("elsewhere", "text", {}, { position: { x: 3, y: 3 } }),
+    ];
+    expect(ungroupNodes(nodes, "g")!.map((n) => [n.id, n.parentId, n.position])).toEqual([
+      ["listed", undefined, { x: 101, y: 101 }],
+      ["unlisted", undefined, { x: 102, y: 102 }],
+      ["elsewhere", undefined, { x: 3, y: 3 }],
+    ]);
+  });
+
   it("leaves a locked group alone", () => {
     const locked = node("g", "group", { locked: true, childIds: ["a"] });
     expect(ungroupNodes([locked, node("a", "text", {}, { parentId: "g" })], "g")).toBeNull();

@@ -2,6 +2,7 @@
 
 import { groupId as freshGroupId, type UuidSource } from "./ids";
 import { nextGroupLabel } from "./labels";
+import { shownSize } from "./sizes";
 import type { CanvasNode, XY } from "./types";
 
 export const GROUP_PADDING = 16;
@@ -28,8 +29,9 @@ export function groupNodes(
   const wanted = new Set(memberIds);
   const members = nodes.filter((node) => wanted.has(node.id));
   if (members.length < 2) return { ok: false, error: null };
-  if (members.some((node) => node.type === "group")) return { ok: false, error: GROUP_NESTING_REFUSED };
-  if (members.some((node) => node.parentId !== undefined)) return { ok: false, error: ALREADY_GROUPED_REFUSED };
+  // The first offending member in list order decides which refusal the user reads.
+  const refused = members.find((node) => node.type === "group" || node.parentId !== undefined);
+  if (refused) return { ok: false, error: refused.type === "group" ? GROUP_NESTING_REFUSED : ALREADY_GROUPED_REFUSED };
 
   let minX = Infinity;
   let minY = Infinity;
@@ -73,15 +75,17 @@ export function groupNodes(
   return { ok: true, nodes: [group, ...grouped], groupId: id };
 }
 
-/** Dissolves an unlocked group, giving its members absolute positions again; null when nothing changes. */
+/**
+ * Dissolves an unlocked group, giving its members absolute positions again; null when nothing changes.
+ * Members are the nodes whose parent it is: their positions are relative to it, whatever `childIds` says.
+ */
 export function ungroupNodes(nodes: readonly CanvasNode[], id: string): CanvasNode[] | null {
   const group = nodes.find((node) => node.id === id && node.type === "group");
   if (!group || group.data.locked === true) return null;
-  const childIds = Array.isArray(group.data.childIds) ? new Set<unknown>(group.data.childIds) : new Set<unknown>();
   const result: CanvasNode[] = [];
   for (const node of nodes) {
     if (node === group) continue;
-    result.push(childIds.has(node.id) ? releaseMember(node, group.position) : node);
+    result.push(node.parentId === id ? releaseMember(node, group.position) : node);
   }
   return result;
 }
@@ -92,11 +96,6 @@ function releaseMember(node: CanvasNode, origin: XY): CanvasNode {
 }
 
 function memberExtent(node: CanvasNode): { width: number; height: number } {
-  const width = node.measured?.width ?? node.width ?? numberOr(node.data.width, 0);
-  const height = node.measured?.height ?? node.height ?? numberOr(node.data.height, 0);
+  const { width, height } = shownSize(node);
   return { width: Math.max(MEMBER_MIN_EXTENT, width), height: Math.max(MEMBER_MIN_EXTENT, height) };
-}
-
-function numberOr(value: unknown, fallback: number): number {
-  return typeof value === "number" ? value : fallback;
 }

@@ -1,6 +1,7 @@
 /** Default and estimated node sizes, in canvas units; the figures are the kind table's. */
 
 import { NODE_KINDS, nodeKindOf, type Size } from "@/nodes/kinds";
+import type { CanvasNode } from "./types";
 
 export type { Size };
 
@@ -25,4 +26,16 @@ export function clampGroupSize(size: Size): Size {
     width: Math.max(GROUP_MIN_SIZE.width, size.width),
     height: Math.max(GROUP_MIN_SIZE.height, size.height),
   };
+}
+
+/** The size a node is drawn at: as measured by the view, else its own or its data's size, else 0. */
+export function shownSize(node: CanvasNode): Size {
+  return {
+    width: node.measured?.width ?? node.width ?? numberOr(node.data.width, 0),
+    height: node.measured?.height ?? node.height ?? numberOr(node.data.height, 0),
+  };
+}
+
+function numberOr(value: unknown, fallback: number): number {
+  return typeof value === "number" ? value : fallback;
 }

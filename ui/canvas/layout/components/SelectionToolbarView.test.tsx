@@ -1,0 +1,64 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { SelectionToolbarView, type SelectionToolbarViewProps } from "./SelectionToolbarView";
+
+afterEach(cleanup);
+
+function renderToolbar(overrides: Partial<SelectionToolbarViewProps> = {}) {
+  const calls: string[] = [];
+  render(
+    <SelectionToolbarView
+      frame={{ x: 100, y: 200, width: 300, height: 50 }}
+      multiple
+      lock={{ title: "锁定选中节点", label: "锁定" }}
+      hide={{ title: "隐藏选中节点", label: "隐藏" }}
+      onArrange={(arrangement) => calls.push(arrangement)}
+      onGroup={() => calls.push("group")}
+      onToggleLock={() => calls.push("lock")}
+      onToggleHide={() => calls.push("hide")}
+      {...overrides}
+    />,
+  );
+  return calls;
+}
+
+const menu = () => screen.queryByRole("menu");
+
+describe("the selection toolbar", () => {
+  it("stands centred 12 px above the frame and offers layout, grouping, lock and hide", () => {
+    const calls = renderToolbar();
+    const toolbar = screen.getByRole("toolbar");
+    expect([toolbar.style.left, toolbar.style.top]).toEqual(["250px", "188px"]);
+    expect(screen.getByTestId("selection-frame").style.width).toBe("300px");
+    fireEvent.click(screen.getByTitle("分组选中节点"));
+    fireEvent.click(screen.getByTitle("锁定选中节点"));
+    fireEvent.click(screen.getByTitle("隐藏选中节点"));
+    expect(calls).toEqual(["group", "lock", "hide"]);
+  });
+
+  it("offers only the lock and hide toggles, without a frame, for a single selection", () => {
+    renderToolbar({ multiple: false });
+    expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual(["锁定", "隐藏"]);
+    expect(screen.queryByTestId("selection-frame")).toBeNull();
+  });
+
+  it("runs an arrangement from the layout menu and closes it", () => {
+    const calls = renderToolbar();
+    fireEvent.click(screen.getByText("布局"));
+    expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["宫格排列", "水平排列", "垂直排列"]);
+    fireEvent.click(screen.getByText("水平排列"));
+    expect(calls).toEqual(["horizontal"]);
+    expect(menu()).toBeNull();
+  });
+
+  it.each([
+    ["the layout button again", () => fireEvent.click(screen.getByText("布局"))],
+    ["a press outside", () => fireEvent.pointerDown(document.body)],
+    ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],
+  ])("closes the menu on %s", (_name, close) => {
+    renderToolbar();
+    fireEvent.click(screen.getByText("布局"));
+    expect(menu()).not.toBeNull();
+    close();
+    expect(menu()).toBeNull();
+  });
+});
