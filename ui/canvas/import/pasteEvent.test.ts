@@ -7,10 +7,11 @@ import { fakeServices, fakeView, settle, type FakeServices } from "./testSupport
 const T = 1_700_000_000_000;
 const PNG = new Uint8Array([137, 80, 78, 71, 1, 2, 3]);
 
-/** A paste event whose data holds the given files (and the "Files" type when there are any). */
-function pasteEvent(files: File[] = [], types: string[] = []) {
+/** A paste event whose data holds the given files (and the "Files" type when there are any) and texts. */
+function pasteEvent(files: File[] = [], texts: Record<string, string> = {}) {
   const items = files.map((file) => ({ kind: "file", type: file.type, getAsFile: () => file }));
-  const data = { items, types: files.length > 0 ? [...types, "Files"] : types } as unknown as DataTransfer;
+  const types = [...Object.keys(texts), ...(files.length > 0 ? ["Files"] : [])];
+  const data = { items, types, getData: (type: string) => texts[type] ?? "" } as unknown as DataTransfer;
   return { clipboardData: data, preventDefault: vi.fn() };
 }
 
@@ -115,12 +116,25 @@ describe("the paste event", () => {
     expect(services.store.getState().nodes).toEqual([]);
   });
 
-  it("leaves a plain text paste to the page", async () => {
-    const services = fakeServices();
-    const event = pasteEvent([], ["text/plain"]);
+  it.each([
+    ["a plain text", { "text/plain": "hello" }],
+    ["a copied link", { "text/uri-list": "https://example.org/a.png", "text/plain": "https://example.org/a.png" }],
+  ])("leaves %s to the page", async (_case, texts) => {
+    const services = fakeServices({ clipboardFilePaths: vi.fn(async () => []) });
+    const event = pasteEvent([], texts);
     await paste(services, event).done;
     expect(event.preventDefault).not.toHaveBeenCalled();
+    expect(services.clipboardFilePaths).not.toHaveBeenCalled();
     expect(services.store.getState().nodes).toEqual([]);
+  });
+
+  it("takes file addresses on the clipboard as copied files", async () => {
+    const importPaths = vi.fn(async () => {});
+    const services = fakeServices({ importPaths, clipboardFilePaths: async () => ["/d/a b.png"] });
+    const event = pasteEvent([], { "text/uri-list": "# copied\r\nfile:///d/a%20b.png\r\n" });
+    await paste(services, event).done;
+    expect(event.preventDefault).toHaveBeenCalled();
+    expect(importPaths).toHaveBeenCalledWith(expect.anything(), ["/d/a b.png"], expect.anything());
   });
 
   it("falls back to the system clipboard's first known media type", async () => {

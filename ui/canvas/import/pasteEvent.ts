@@ -16,7 +16,7 @@ export interface SystemClipboardItem {
 export interface PasteEventServices extends ImportServices {
   /** True when the native clipboard holds a node payload of the current version. */
   holdsNodePayload(): Promise<boolean>;
-  /** The system clipboard's items; empty when it cannot be read. */
+  /** The system clipboard's items; empty when it cannot be read. Called while the event is handled. */
   readSystemClipboard(): Promise<readonly SystemClipboardItem[]>;
   importPaths(view: CanvasViewApi, paths: readonly string[], point: ScreenPoint): Promise<void>;
 }
@@ -35,8 +35,10 @@ export async function handlePasteEvent(
   if (!data) return;
   // The event's data is unreadable once the handler has returned: take the files now.
   const files = eventFiles(data);
-  const holdsFiles = files.length > 0 || data.types.includes("Files");
+  const holdsFiles = files.length > 0 || data.types.includes("Files") || namesLocalFiles(data);
   if (holdsFiles) event.preventDefault();
+  // The web view allows reading the system clipboard only while the event is being handled.
+  const systemItems = services.readSystemClipboard();
 
   if (await services.holdsNodePayload()) return;
   if (holdsFiles) {
@@ -46,8 +48,17 @@ export async function handlePasteEvent(
       return;
     }
   }
-  const media = mediaOfEventFiles(files) ?? (await mediaOfSystemClipboard(services));
+  const media = mediaOfEventFiles(files) ?? (await mediaOfSystemClipboard(await systemItems));
   if (media) pasteMedia(services, view, media);
+}
+
+/** The web view shows files copied in a file manager as a list of file addresses, not as files. */
+function namesLocalFiles(data: DataTransfer): boolean {
+  if (!data.types.includes("text/uri-list")) return false;
+  return data
+    .getData("text/uri-list")
+    .split(/\r?\n/)
+    .some((line) => line.trim().toLowerCase().startsWith("file:"));
 }
 
 function eventFiles(data: DataTransfer): EventFile[] {
@@ -65,9 +76,9 @@ function mediaOfEventFiles(files: readonly EventFile[]): PastedMedia | null {
   return null;
 }
 
-async function mediaOfSystemClipboard(services: PasteEventServices): Promise<PastedMedia | null> {
+async function mediaOfSystemClipboard(items: readonly SystemClipboardItem[]): Promise<PastedMedia | null> {
   try {
-    for (const item of await services.readSystemClipboard()) {
+    for (const item of items) {
       for (const type of item.types) {
         const pasted = clipboardMediaType(type);
         if (pasted) return { ...pasted, content: await item.getType(type), sourceName: null };
