@@ -153,6 +153,13 @@ describe("the paste event", () => {
     expect(storeBytes).toHaveBeenCalledWith("audio", "wf-1", expect.any(Uint8Array), "m4a", `paste-${T}`);
   });
 
+  it("starts reading the system clipboard before the handler first waits", () => {
+    const readSystemClipboard = vi.fn(async () => []);
+    const services = fakeServices({ readSystemClipboard });
+    void paste(services).done;
+    expect(readSystemClipboard).toHaveBeenCalledTimes(1);
+  });
+
   it.each([
     ["video/mp4; codecs=avc1", "video", "mp4"],
     ["image/", "image", "bin"],

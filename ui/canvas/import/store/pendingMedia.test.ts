@@ -33,7 +33,7 @@ describe("the pending-media registry", () => {
     pending.mark("a", "saving-bytes");
     pending.remove("missing");
     pending.mark("missing", "failed");
-    pending.keepOnly(new Set(["a"]));
+    pending.removeAll(["missing"]);
     expect(heard).toHaveBeenCalledTimes(2);
     expect(pending.get("a")?.status).toBe("saving-bytes");
   });

@@ -21,8 +21,10 @@ export interface PendingMediaRegistry {
   /** Changes an entry's status (and error); nothing when the node has none. */
   mark(nodeId: string, status: PendingStatus, error?: string): void;
   remove(nodeId: string): void;
-  /** Removes the entries of nodes that are not in the set. */
-  keepOnly(nodeIds: ReadonlySet<string>): void;
+  /** Ids of the nodes that have an entry. */
+  nodeIds(): string[];
+  /** Removes the entries of the nodes. */
+  removeAll(nodeIds: readonly string[]): void;
   clear(): void;
   subscribe(listener: PendingListener): () => void;
 }
@@ -39,6 +41,11 @@ export function createPendingMediaRegistry(releaseUrl: (url: string) => void): P
     entries.delete(nodeId);
     if (entry.url !== null) releaseUrl(entry.url);
     return true;
+  };
+  const removeAll = (nodeIds: readonly string[]) => {
+    let changed = false;
+    for (const nodeId of nodeIds) changed = drop(nodeId) || changed;
+    if (changed) notify();
   };
 
   return {
@@ -58,16 +65,9 @@ export function createPendingMediaRegistry(releaseUrl: (url: string) => void): P
     remove(nodeId) {
       if (drop(nodeId)) notify();
     },
-    keepOnly(nodeIds) {
-      let changed = false;
-      for (const nodeId of [...entries.keys()]) if (!nodeIds.has(nodeId)) changed = drop(nodeId) || changed;
-      if (changed) notify();
-    },
-    clear() {
-      if (entries.size === 0) return;
-      for (const nodeId of [...entries.keys()]) drop(nodeId);
-      notify();
-    },
+    nodeIds: () => [...entries.keys()],
+    removeAll,
+    clear: () => removeAll([...entries.keys()]),
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);
@@ -78,7 +78,10 @@ export function createPendingMediaRegistry(releaseUrl: (url: string) => void): P
 /** Drops the entries of nodes that leave the canvas, on every change of its node list. */
 export function followCanvasNodes(registry: PendingMediaRegistry, store: CanvasStore): () => void {
   return store.subscribe((state, previous) => {
-    if (state.nodes !== previous.nodes) registry.keepOnly(new Set(state.nodes.map((node) => node.id)));
+    const pending = registry.nodeIds();
+    if (state.nodes === previous.nodes || pending.length === 0) return;
+    const present = new Set(state.nodes.map((node) => node.id));
+    registry.removeAll(pending.filter((nodeId) => !present.has(nodeId)));
   });
 }
 
