@@ -1,0 +1,137 @@
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { Key } from "selenium-webdriver";
+import { appPids, appTest, eventually, splashGone } from "./support/app.mjs";
+import { openWorkflowWindowPage } from "./support/windows.mjs";
+
+const WF = "wf-1700000000000";
+const MIB = 1024 * 1024;
+// A 4 x 4 red picture.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGP4z8AARwzEcQCukw/x0F8jngAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+// Drops are played into the application from this file on SIGUSR1 (a test-seam build).
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-import-"));
+const dropScript = path.join(scratch, "drops.jsonl");
+
+function seedWorkflow(dirs) {
+  const folder = path.join(dirs.dataFolder, "canvases", WF);
+  fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
+  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [], edges: [] } }));
+  const index = [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }];
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+}
+
+/** Opens the workflow's window and waits until its canvas shows it. */
+async function openCanvas(driver) {
+  await splashGone(driver);
+  await openWorkflowWindowPage(driver, WF);
+  await splashGone(driver);
+  await eventually(
+    () => driver.executeScript("return window.__PARVEL_AUTOMATION__.canvasStore.getState().workflowId === arguments[0]", WF),
+    "the workflow in the canvas store",
+  );
+  await eventually(() => driver.executeScript("return !!document.querySelector('.react-flow__pane')"), "the canvas");
+}
+
+/** A client point in the middle of the canvas, and the canvas point under it. */
+function canvasPoint(driver) {
+  return driver.executeScript(`
+    const pane = document.querySelector(".react-flow__pane").getBoundingClientRect();
+    const client = { x: Math.round(pane.left + pane.width / 2), y: Math.round(pane.top + pane.height / 2) };
+    const matrix = new DOMMatrix(getComputedStyle(document.querySelector(".react-flow__viewport")).transform);
+    const canvas = { x: (client.x - pane.left - matrix.e) / matrix.a, y: (client.y - pane.top - matrix.f) / matrix.d };
+    return { client, canvas, ratio: window.devicePixelRatio || 1 };`);
+}
+
+const nodesOf = (driver) => driver.executeScript("return window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes");
+const manifestOf = (dirs, key) =>
+  JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", WF, "canvas.json"), "utf8"))[key] ?? [];
+const snap = (v) => Math.round(v / 15) * 15;
+
+appTest(
+  "three dropped files: the oversized image is skipped with a toast, the other two become nodes and are stored",
+  async ({ driver, dirs }) => {
+    await openCanvas(driver);
+    const big = path.join(scratch, "big.png");
+    fs.writeFileSync(big, "");
+    fs.truncateSync(big, 21 * MIB);
+    const film = path.join(scratch, "film.mp4");
+    fs.writeFileSync(film, "not really a film");
+    const notes = path.join(scratch, "notes.txt");
+    fs.writeFileSync(notes, "第一场\n".repeat(100));
+
+    const { client, canvas, ratio } = await canvasPoint(driver);
+    const drop = { window: `wf-${WF}`, paths: [big, film, notes], x: client.x * ratio, y: client.y * ratio };
+    fs.writeFileSync(dropScript, JSON.stringify(drop) + "\n");
+    for (const pid of appPids(dirs)) process.kill(pid, "SIGUSR1");
+
+    const nodes = await eventually(async () => {
+      const found = await nodesOf(driver);
+      return found.length === 2 && found;
+    }, "two nodes");
+    const at = { x: snap(canvas.x), y: snap(canvas.y) };
+    assert.deepEqual(
+      nodes.map((n) => [n.type, n.data.label, n.position]),
+      [
+        ["video", "film", at],
+        ["text", "notes", { x: at.x + 30, y: at.y + 30 }],
+      ],
+    );
+    await eventually(
+      () => driver.executeScript("return document.body.innerText.includes(arguments[0])", "文件超过大小上限,已跳过：「big.png」超出 21.0 MB / 上限 20 MB"),
+      "the size toast",
+    );
+
+    const stored = await eventually(async () => {
+      const [video, text] = await nodesOf(driver);
+      return video.data.video?.md5 && text.data.script?.md5 && { video: video.data.video, script: text.data.script };
+    }, "both files stored");
+    const md5 = (file) => crypto.createHash("md5").update(fs.readFileSync(file)).digest("hex");
+    assert.deepEqual(stored.video, { md5: md5(film), ext: "mp4", size: fs.statSync(film).size });
+    assert.equal(stored.script.md5, md5(notes));
+    assert.ok(fs.existsSync(path.join(dirs.dataFolder, "canvases", WF, "videos", `${md5(film)}.mp4`)));
+    await eventually(() => manifestOf(dirs, "script-manifest").some((e) => e.md5 === md5(notes)), "the script manifest");
+  },
+  { prepare: seedWorkflow, env: { PARVEL_TEST_DROP_SCRIPT: dropScript } },
+);
+
+appTest(
+  "a picture on the clipboard pastes as an image node stored from its bytes",
+  async ({ driver, dirs }) => {
+    await openCanvas(driver);
+    const picture = path.join(scratch, "clip.png");
+    fs.writeFileSync(picture, PNG);
+    // Another program owns the clipboard with the picture alone, as after a screenshot.
+    const xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", "image/png", "-i", picture], { stdio: "ignore" });
+    try {
+      const { client } = await canvasPoint(driver);
+      await driver.actions().move({ x: client.x, y: client.y, origin: "viewport" }).perform();
+      await driver.actions().keyDown(Key.CONTROL).sendKeys("v").keyUp(Key.CONTROL).perform();
+
+      const [node] = await eventually(async () => {
+        const found = await nodesOf(driver);
+        return found.length === 1 && found[0].data.image?.md5 && found;
+      }, "the pasted image stored");
+      assert.equal(node.type, "image");
+      const t = node.data.label.match(/^image-(\d+)$/)?.[1];
+      assert.ok(t, node.data.label);
+      assert.equal(node.selected, true);
+      const md5 = crypto.createHash("md5").update(PNG).digest("hex");
+      assert.deepEqual(node.data.image, { md5, ext: "png", size: PNG.length });
+      const entry = await eventually(() => manifestOf(dirs, "image-manifest").find((e) => e.md5 === md5), "the image manifest");
+      // Stored from the bytes: named after the paste, not after a file.
+      assert.equal(entry.name, `paste-${t}.png`);
+      assert.deepEqual(fs.readFileSync(entry.path), PNG);
+    } finally {
+      xclip.kill();
+    }
+  },
+  { prepare: seedWorkflow },
+);
