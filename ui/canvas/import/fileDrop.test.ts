@@ -1,9 +1,12 @@
-import { canvasDropOf, type DragDropPayload } from "./fileDrop";
+import { canvasDropOf, OUTSIDE_CANVAS_ATTRIBUTE, type DragDropPayload } from "./fileDrop";
 
 describe("a file drop", () => {
   const canvas = document.createElement("div");
   const minimap = canvas.appendChild(document.createElement("div"));
   const toolbar = document.createElement("div");
+  const library = canvas.appendChild(document.createElement("aside"));
+  library.setAttribute(OUTSIDE_CANVAS_ATTRIBUTE, "");
+  const libraryTile = library.appendChild(document.createElement("img"));
   const place = (target: Element | null, devicePixelRatio?: number) => {
     const elementAt = vi.fn(() => target);
     return { elementAt, canvas, devicePixelRatio };
@@ -24,6 +27,7 @@ describe("a file drop", () => {
 
   it.each([
     ["onto an element outside the canvas", drop(), toolbar],
+    ["onto a panel over the canvas that is not part of it", drop(), libraryTile],
     ["onto nothing", drop(), null],
     ["without paths", drop({ paths: [] }), canvas],
     ["of a drag entering", drop({ type: "enter" }), canvas],

@@ -10,6 +10,12 @@ export interface DragDropPayload {
   position?: { x: number; y: number };
 }
 
+/**
+ * Marks a panel that lies over the canvas without being part of it (the asset library): files
+ * dropped onto it are not imported.
+ */
+export const OUTSIDE_CANVAS_ATTRIBUTE = "data-outside-canvas";
+
 export interface DropPlace {
   /** Answers the element at a page point, or null. */
   elementAt(point: ScreenPoint): Element | null;
@@ -28,5 +34,6 @@ export function canvasDropOf(payload: DragDropPayload, place: DropPlace): Canvas
   const ratio = place.devicePixelRatio || 1;
   const point = { x: payload.position.x / ratio, y: payload.position.y / ratio };
   const target = place.elementAt(point);
-  return target && place.canvas.contains(target) ? { paths: payload.paths, point } : null;
+  const onCanvas = target && place.canvas.contains(target) && !target.closest(`[${OUTSIDE_CANVAS_ATTRIBUTE}]`);
+  return onCanvas ? { paths: payload.paths, point } : null;
 }

@@ -14,3 +14,4 @@ export { usePendingMedia } from "./components/usePendingMedia";
 export type { DerivedMedia } from "./derivedMedia";
 export type { Waveforms } from "./waveforms";
 export type { Waveform } from "./model/waveformPeaks";
+export { OUTSIDE_CANVAS_ATTRIBUTE } from "./fileDrop";
