@@ -4,10 +4,10 @@
 import { MEDIA_KINDS } from "@/nodes/kinds";
 import { errorMessageOf } from "@/widgets";
 import { beginCompoundEdit } from "../store/compoundEdit";
+import { snapPointToGrid } from "../model/placement";
 import type { CanvasViewApi, ScreenPoint } from "../view/viewApi";
 import type { ImportServices } from "./importServices";
 import { checkSizes, importItemsOf, importNodeOf, oversizedToast, uploadSummaryToast, type ImportItem } from "./model/importItems";
-import { snapToGrid } from "./model/placement";
 import { markFailed } from "./store/pendingMedia";
 
 /** Files stored at once per import. */
@@ -29,7 +29,7 @@ export async function importFiles(
   point: ScreenPoint,
 ): Promise<void> {
   if (paths.length === 0) return;
-  const anchor = snapToGrid(view.screenToCanvas(point));
+  const anchor = snapPointToGrid(view.screenToCanvas(point));
   const items = importItemsOf(paths);
   if (items.length === 0) return;
   let sizes: number[];

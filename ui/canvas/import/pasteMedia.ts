@@ -6,10 +6,10 @@ import { MEDIA_KINDS } from "@/nodes/kinds";
 import { errorMessageOf } from "@/widgets";
 import type { CanvasNode, MediaRef, XY } from "../model/types";
 import { compoundEdit } from "../store/compoundEdit";
+import { snapPointToGrid } from "../model/placement";
 import type { CanvasViewApi, ScreenPoint } from "../view/viewApi";
 import type { ImportServices } from "./importServices";
 import { fileNameOf, mediaNodeData } from "./model/importItems";
-import { snapToGrid } from "./model/placement";
 import type { PastedType } from "./model/pasteTypes";
 import { markFailed } from "./store/pendingMedia";
 
@@ -46,7 +46,7 @@ export function pasteMedia(services: ImportServices, view: CanvasViewApi, media:
 
 function pastePosition(services: ImportServices, view: CanvasViewApi): XY {
   const at = view.screenToCanvas(pointerOrCentre(view));
-  return services.snapEnabled() ? snapToGrid(at) : at;
+  return services.snapEnabled() ? snapPointToGrid(at) : at;
 }
 
 /** The last pointer position; before the pointer ever moved, the canvas centre. */
