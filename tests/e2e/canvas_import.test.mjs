@@ -4,7 +4,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { Key } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { appPids, appTest, eventually, splashGone } from "./support/app.mjs";
 import { openWorkflowWindowPage } from "./support/windows.mjs";
 
@@ -19,6 +19,7 @@ const PNG = Buffer.from(
 // Drops are played into the application from this file on SIGUSR1 (a test-seam build).
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-import-"));
 const dropScript = path.join(scratch, "drops.jsonl");
+const dialogScript = path.join(scratch, "dialogs.jsonl");
 
 function seedWorkflow(dirs) {
   const folder = path.join(dirs.dataFolder, "canvases", WF);
@@ -134,4 +135,43 @@ appTest(
     }
   },
   { prepare: seedWorkflow },
+);
+
+appTest(
+  "上传 in the canvas menu imports the chosen files where the menu was opened",
+  async ({ driver }) => {
+    await openCanvas(driver);
+    const picture = path.join(scratch, "upload.png");
+    fs.writeFileSync(picture, PNG);
+    const outline = path.join(scratch, "大纲.md");
+    fs.writeFileSync(outline, "# 第一集");
+    fs.writeFileSync(dialogScript, JSON.stringify([picture, outline]) + "\n");
+
+    const { client, canvas } = await canvasPoint(driver);
+    await driver.actions().move({ x: client.x, y: client.y, origin: "viewport" }).contextClick().perform();
+    await (await driver.findElement(By.xpath("//button[@role='menuitem' and text()='上传']"))).click();
+
+    const nodes = await eventually(async () => {
+      const found = await nodesOf(driver);
+      return found.length === 2 && found.every((n) => n.data.image?.md5 || n.data.script?.md5) && found;
+    }, "both files imported and stored");
+    const at = { x: snap(canvas.x), y: snap(canvas.y) };
+    assert.deepEqual(
+      nodes.map((n) => [n.type, n.data.label, n.position]),
+      [
+        ["image", "upload", at],
+        ["text", "大纲", { x: at.x + 30, y: at.y + 30 }],
+      ],
+    );
+    const [request] = fs.readFileSync(`${dialogScript}.requests`, "utf8").trim().split("\n").map((l) => JSON.parse(l));
+    assert.equal(request.options.title, "上传文件");
+    assert.equal(request.options.multiple, true);
+    assert.deepEqual(request.options.filters, [
+      {
+        name: "文件",
+        extensions: "txt md json png jpg jpeg gif webp bmp svg mp4 webm mov mkv avi m4v mp3 wav ogg m4a flac aac wma opus".split(" "),
+      },
+    ]);
+  },
+  { prepare: seedWorkflow, env: { PARVEL_TEST_DIALOG_SCRIPT: dialogScript } },
 );
