@@ -56,6 +56,15 @@ const manifestOf = (dirs, key) =>
   JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", WF, "canvas.json"), "utf8"))[key] ?? [];
 const snap = (v) => Math.round(v / 15) * 15;
 
+/** The nodes are of these types and labels, in order, the first at the snapped point and each next one 30 px further. */
+function assertImportedAt(nodes, canvas, expected) {
+  const at = { x: snap(canvas.x), y: snap(canvas.y) };
+  assert.deepEqual(
+    nodes.map((n) => [n.type, n.data.label, n.position]),
+    expected.map(([type, label], i) => [type, label, { x: at.x + 30 * i, y: at.y + 30 * i }]),
+  );
+}
+
 appTest(
   "three dropped files: the oversized image is skipped with a toast, the other two become nodes and are stored",
   async ({ driver, dirs }) => {
@@ -77,14 +86,10 @@ appTest(
       const found = await nodesOf(driver);
       return found.length === 2 && found;
     }, "two nodes");
-    const at = { x: snap(canvas.x), y: snap(canvas.y) };
-    assert.deepEqual(
-      nodes.map((n) => [n.type, n.data.label, n.position]),
-      [
-        ["video", "film", at],
-        ["text", "notes", { x: at.x + 30, y: at.y + 30 }],
-      ],
-    );
+    assertImportedAt(nodes, canvas, [
+      ["video", "film"],
+      ["text", "notes"],
+    ]);
     await eventually(
       () => driver.executeScript("return document.body.innerText.includes(arguments[0])", "文件超过大小上限,已跳过：「big.png」超出 21.0 MB / 上限 20 MB"),
       "the size toast",
@@ -155,14 +160,10 @@ appTest(
       const found = await nodesOf(driver);
       return found.length === 2 && found.every((n) => n.data.image?.md5 || n.data.script?.md5) && found;
     }, "both files imported and stored");
-    const at = { x: snap(canvas.x), y: snap(canvas.y) };
-    assert.deepEqual(
-      nodes.map((n) => [n.type, n.data.label, n.position]),
-      [
-        ["image", "upload", at],
-        ["text", "大纲", { x: at.x + 30, y: at.y + 30 }],
-      ],
-    );
+    assertImportedAt(nodes, canvas, [
+      ["image", "upload"],
+      ["text", "大纲"],
+    ]);
     const [request] = fs.readFileSync(`${dialogScript}.requests`, "utf8").trim().split("\n").map((l) => JSON.parse(l));
     assert.equal(request.options.title, "上传文件");
     assert.equal(request.options.multiple, true);
