@@ -108,18 +108,30 @@ appTest(
   { prepare: seedWorkflow, env: { PARVEL_TEST_DROP_SCRIPT: dropScript } },
 );
 
+/** Another program owns the clipboard with the content as the one type, until `stop`. */
+function ownClipboard(type, file) {
+  const xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", type, "-i", file], { stdio: "ignore" });
+  return { stop: () => xclip.kill() };
+}
+
+/** Moves the pointer to the middle of the canvas and presses Ctrl+V there; answers the points. */
+async function pasteOnCanvas(driver) {
+  const point = await canvasPoint(driver);
+  await driver.actions().move({ x: point.client.x, y: point.client.y, origin: "viewport" }).perform();
+  await driver.actions().keyDown(Key.CONTROL).sendKeys("v").keyUp(Key.CONTROL).perform();
+  return point;
+}
+
 appTest(
   "a picture on the clipboard pastes as an image node stored from its bytes",
   async ({ driver, dirs }) => {
     await openCanvas(driver);
     const picture = path.join(scratch, "clip.png");
     fs.writeFileSync(picture, PNG);
-    // Another program owns the clipboard with the picture alone, as after a screenshot.
-    const xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", "image/png", "-i", picture], { stdio: "ignore" });
+    // The picture alone, as after a screenshot.
+    const clipboard = ownClipboard("image/png", picture);
     try {
-      const { client } = await canvasPoint(driver);
-      await driver.actions().move({ x: client.x, y: client.y, origin: "viewport" }).perform();
-      await driver.actions().keyDown(Key.CONTROL).sendKeys("v").keyUp(Key.CONTROL).perform();
+      await pasteOnCanvas(driver);
 
       const [node] = await eventually(async () => {
         const found = await nodesOf(driver);
@@ -136,7 +148,33 @@ appTest(
       assert.equal(entry.name, `paste-${t}.png`);
       assert.deepEqual(fs.readFileSync(entry.path), PNG);
     } finally {
-      xclip.kill();
+      clipboard.stop();
+    }
+  },
+  { prepare: seedWorkflow },
+);
+
+appTest(
+  "files copied in a file manager paste like a drop at the pointer, without the node payload file",
+  async ({ driver }) => {
+    await openCanvas(driver);
+    const picture = path.join(scratch, "copied.png");
+    fs.writeFileSync(picture, PNG);
+    const payloadFile = path.join(scratch, "clipboard", "clipboard-nodes.json");
+    fs.mkdirSync(path.dirname(payloadFile), { recursive: true });
+    fs.writeFileSync(payloadFile, JSON.stringify({ version: 1, nodes: [], edges: [] }));
+    const uris = path.join(scratch, "uris.txt");
+    fs.writeFileSync(uris, [picture, payloadFile].map((p) => `file://${p}`).join("\r\n") + "\r\n");
+    const clipboard = ownClipboard("text/uri-list", uris);
+    try {
+      const { canvas } = await pasteOnCanvas(driver);
+      const nodes = await eventually(async () => {
+        const found = await nodesOf(driver);
+        return found.length > 0 && found[0].data.image?.md5 && found;
+      }, "the copied picture imported and stored");
+      assertImportedAt(nodes, canvas, [["image", "copied"]]);
+    } finally {
+      clipboard.stop();
     }
   },
   { prepare: seedWorkflow },

@@ -128,10 +128,13 @@ describe("the paste event", () => {
     expect(services.store.getState().nodes).toEqual([]);
   });
 
-  it("takes file addresses on the clipboard as copied files", async () => {
+  it.each([
+    ["file addresses", "# copied\r\nfile:///d/a%20b.png\r\n"],
+    ["an address list the web view hides", ""],
+  ])("takes %s on the clipboard as copied files", async (_case, uriList) => {
     const importPaths = vi.fn(async () => {});
     const services = fakeServices({ importPaths, clipboardFilePaths: async () => ["/d/a b.png"] });
-    const event = pasteEvent([], { "text/uri-list": "# copied\r\nfile:///d/a%20b.png\r\n" });
+    const event = pasteEvent([], { "text/uri-list": uriList });
     await paste(services, event).done;
     expect(event.preventDefault).toHaveBeenCalled();
     expect(importPaths).toHaveBeenCalledWith(expect.anything(), ["/d/a b.png"], expect.anything());

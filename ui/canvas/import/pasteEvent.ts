@@ -52,13 +52,18 @@ export async function handlePasteEvent(
   if (media) pasteMedia(services, view, media);
 }
 
-/** The web view shows files copied in a file manager as a list of file addresses, not as files. */
+/**
+ * The web view shows files copied in a file manager as a list of addresses, not as files, and
+ * hides file addresses from the page: a list that reads empty or names a file counts as files.
+ */
 function namesLocalFiles(data: DataTransfer): boolean {
   if (!data.types.includes("text/uri-list")) return false;
-  return data
+  const lines = data
     .getData("text/uri-list")
     .split(/\r?\n/)
-    .some((line) => line.trim().toLowerCase().startsWith("file:"));
+    .map((line) => line.trim())
+    .filter((line) => line !== "" && !line.startsWith("#"));
+  return lines.length === 0 || lines.some((line) => line.toLowerCase().startsWith("file:"));
 }
 
 function eventFiles(data: DataTransfer): EventFile[] {
