@@ -21,6 +21,14 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-import-"));
 const dropScript = path.join(scratch, "drops.jsonl");
 const dialogScript = path.join(scratch, "dialogs.jsonl");
 
+/** Writes a file of the scratch folder (its folders too) and answers its path. */
+function scratchFile(name, content) {
+  const file = path.join(scratch, name);
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, content);
+  return file;
+}
+
 function seedWorkflow(dirs) {
   const folder = path.join(dirs.dataFolder, "canvases", WF);
   fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
@@ -52,6 +60,14 @@ function canvasPoint(driver) {
 }
 
 const nodesOf = (driver) => driver.executeScript("return window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes");
+
+/** Waits until the canvas's nodes pass the check; answers them. */
+function nodesWhen(driver, check, what) {
+  return eventually(async () => {
+    const nodes = await nodesOf(driver);
+    return check(nodes) && nodes;
+  }, what);
+}
 const manifestOf = (dirs, key) =>
   JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", WF, "canvas.json"), "utf8"))[key] ?? [];
 const snap = (v) => Math.round(v / 15) * 15;
@@ -69,31 +85,23 @@ appTest(
   "three dropped files: the oversized image is skipped with a toast, the other two become nodes and are stored",
   async ({ driver, dirs }) => {
     await openCanvas(driver);
-    const big = path.join(scratch, "big.png");
-    fs.writeFileSync(big, "");
+    const big = scratchFile("big.png", "");
     fs.truncateSync(big, 21 * MIB);
-    const film = path.join(scratch, "film.mp4");
-    fs.writeFileSync(film, "not really a film");
-    const notes = path.join(scratch, "notes.txt");
-    fs.writeFileSync(notes, "第一场\n".repeat(100));
+    const film = scratchFile("film.mp4", "not really a film");
+    const notes = scratchFile("notes.txt", "第一场\n".repeat(100));
 
     const { client, canvas, ratio } = await canvasPoint(driver);
     const drop = { window: `wf-${WF}`, paths: [big, film, notes], x: client.x * ratio, y: client.y * ratio };
     fs.writeFileSync(dropScript, JSON.stringify(drop) + "\n");
     for (const pid of appPids(dirs)) process.kill(pid, "SIGUSR1");
 
-    const nodes = await eventually(async () => {
-      const found = await nodesOf(driver);
-      return found.length === 2 && found;
-    }, "two nodes");
+    const nodes = await nodesWhen(driver, (found) => found.length === 2, "two nodes");
     assertImportedAt(nodes, canvas, [
       ["video", "film"],
       ["text", "notes"],
     ]);
-    await eventually(
-      () => driver.executeScript("return document.body.innerText.includes(arguments[0])", "文件超过大小上限,已跳过：「big.png」超出 21.0 MB / 上限 20 MB"),
-      "the size toast",
-    );
+    const toast = "文件超过大小上限,已跳过：「big.png」超出 21.0 MB / 上限 20 MB";
+    await eventually(() => driver.executeScript("return document.body.innerText.includes(arguments[0])", toast), "the size toast");
 
     const stored = await eventually(async () => {
       const [video, text] = await nodesOf(driver);
@@ -108,10 +116,14 @@ appTest(
   { prepare: seedWorkflow, env: { PARVEL_TEST_DROP_SCRIPT: dropScript } },
 );
 
-/** Another program owns the clipboard with the content as the one type, until `stop`. */
-function ownClipboard(type, file) {
+/** Runs `body` while another program owns the clipboard with the file's content as the one type. */
+async function withClipboard(type, file, body) {
   const xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", type, "-i", file], { stdio: "ignore" });
-  return { stop: () => xclip.kill() };
+  try {
+    await body();
+  } finally {
+    xclip.kill();
+  }
 }
 
 /** Moves the pointer to the middle of the canvas and presses Ctrl+V there; answers the points. */
@@ -126,17 +138,13 @@ appTest(
   "a picture on the clipboard pastes as an image node stored from its bytes",
   async ({ driver, dirs }) => {
     await openCanvas(driver);
-    const picture = path.join(scratch, "clip.png");
-    fs.writeFileSync(picture, PNG);
+    const picture = scratchFile("clip.png", PNG);
     // The picture alone, as after a screenshot.
-    const clipboard = ownClipboard("image/png", picture);
-    try {
+    await withClipboard("image/png", picture, async () => {
       await pasteOnCanvas(driver);
 
-      const [node] = await eventually(async () => {
-        const found = await nodesOf(driver);
-        return found.length === 1 && found[0].data.image?.md5 && found;
-      }, "the pasted image stored");
+      const stored = (found) => found.length === 1 && found[0].data.image?.md5;
+      const [node] = await nodesWhen(driver, stored, "the pasted image stored");
       assert.equal(node.type, "image");
       const t = node.data.label.match(/^image-(\d+)$/)?.[1];
       assert.ok(t, node.data.label);
@@ -147,9 +155,7 @@ appTest(
       // Stored from the bytes: named after the paste, not after a file.
       assert.equal(entry.name, `paste-${t}.png`);
       assert.deepEqual(fs.readFileSync(entry.path), PNG);
-    } finally {
-      clipboard.stop();
-    }
+    });
   },
   { prepare: seedWorkflow },
 );
@@ -158,24 +164,15 @@ appTest(
   "files copied in a file manager paste like a drop at the pointer, without the node payload file",
   async ({ driver }) => {
     await openCanvas(driver);
-    const picture = path.join(scratch, "copied.png");
-    fs.writeFileSync(picture, PNG);
-    const payloadFile = path.join(scratch, "clipboard", "clipboard-nodes.json");
-    fs.mkdirSync(path.dirname(payloadFile), { recursive: true });
-    fs.writeFileSync(payloadFile, JSON.stringify({ version: 1, nodes: [], edges: [] }));
-    const uris = path.join(scratch, "uris.txt");
-    fs.writeFileSync(uris, [picture, payloadFile].map((p) => `file://${p}`).join("\r\n") + "\r\n");
-    const clipboard = ownClipboard("text/uri-list", uris);
-    try {
+    const picture = scratchFile("copied.png", PNG);
+    const payloadFile = scratchFile("clipboard/clipboard-nodes.json", JSON.stringify({ version: 1, nodes: [], edges: [] }));
+    const uris = scratchFile("uris.txt", [picture, payloadFile].map((p) => `file://${p}`).join("\r\n") + "\r\n");
+    await withClipboard("text/uri-list", uris, async () => {
       const { canvas } = await pasteOnCanvas(driver);
-      const nodes = await eventually(async () => {
-        const found = await nodesOf(driver);
-        return found.length > 0 && found[0].data.image?.md5 && found;
-      }, "the copied picture imported and stored");
+      const stored = (found) => found.length > 0 && found[0].data.image?.md5;
+      const nodes = await nodesWhen(driver, stored, "the copied picture imported and stored");
       assertImportedAt(nodes, canvas, [["image", "copied"]]);
-    } finally {
-      clipboard.stop();
-    }
+    });
   },
   { prepare: seedWorkflow },
 );
@@ -184,20 +181,16 @@ appTest(
   "上传 in the canvas menu imports the chosen files where the menu was opened",
   async ({ driver }) => {
     await openCanvas(driver);
-    const picture = path.join(scratch, "upload.png");
-    fs.writeFileSync(picture, PNG);
-    const outline = path.join(scratch, "大纲.md");
-    fs.writeFileSync(outline, "# 第一集");
+    const picture = scratchFile("upload.png", PNG);
+    const outline = scratchFile("大纲.md", "# 第一集");
     fs.writeFileSync(dialogScript, JSON.stringify([picture, outline]) + "\n");
 
     const { client, canvas } = await canvasPoint(driver);
     await driver.actions().move({ x: client.x, y: client.y, origin: "viewport" }).contextClick().perform();
     await (await driver.findElement(By.xpath("//button[@role='menuitem' and text()='上传']"))).click();
 
-    const nodes = await eventually(async () => {
-      const found = await nodesOf(driver);
-      return found.length === 2 && found.every((n) => n.data.image?.md5 || n.data.script?.md5) && found;
-    }, "both files imported and stored");
+    const stored = (found) => found.length === 2 && found.every((n) => n.data.image?.md5 || n.data.script?.md5);
+    const nodes = await nodesWhen(driver, stored, "both files imported and stored");
     assertImportedAt(nodes, canvas, [
       ["image", "upload"],
       ["text", "大纲"],

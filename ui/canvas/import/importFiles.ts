@@ -5,6 +5,7 @@ import { MEDIA_KINDS } from "@/nodes/kinds";
 import { errorMessageOf } from "@/widgets";
 import { beginCompoundEdit } from "../store/compoundEdit";
 import { snapPointToGrid } from "../model/placement";
+import type { XY } from "../model/types";
 import type { CanvasViewApi, ScreenPoint } from "../view/viewApi";
 import type { ImportServices } from "./importServices";
 import { checkSizes, importItemsOf, importNodeOf, oversizedToast, uploadSummaryToast, type ImportItem } from "./model/importItems";
@@ -46,7 +47,7 @@ export async function importFiles(
   void storeAll(services, workflowId, placed);
 }
 
-function placeNodes(services: ImportServices, view: CanvasViewApi, items: ImportItem[], anchor: { x: number; y: number }): PlacedItem[] {
+function placeNodes(services: ImportServices, view: CanvasViewApi, items: ImportItem[], anchor: XY): PlacedItem[] {
   const edit = beginCompoundEdit(services.store);
   try {
     return items.map((item, i) => {
