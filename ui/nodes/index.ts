@@ -2,3 +2,4 @@
 // canvas model and the native command client.
 export * from "./kinds";
 export * from "./markdown";
+export * from "./largeText";
