@@ -61,12 +61,17 @@ describe("the paste event", () => {
 
   describe("a copied file behind the pasted content", () => {
     const copied = "/home/u/Pictures/shot.png";
+    const large = new Uint8Array(4 * 1024 * 1024 + 3).map((_, i) => i % 251);
+    const largeStandIn = large.slice();
+    largeStandIn[large.length - 1] = 0;
     const cases = [
-      ["the same content", PNG, true],
-      ["a stand-in of the same name and size", new Uint8Array([137, 80, 78, 71, 9, 9, 9]), false],
+      ["the same content", PNG, PNG, true],
+      ["a stand-in of the same name and size", PNG, new Uint8Array([137, 80, 78, 71, 9, 9, 9]), false],
+      ["the same content, hashed in slices", large, large, true],
+      ["a stand-in differing in the last slice", large, largeStandIn, false],
     ] as const;
 
-    it.each(cases)("with %s is kept: %s", async (_case, onDisk, kept) => {
+    it.each(cases)("with %s is kept: %s", async (_case, pasted, onDisk, kept) => {
       const keep = vi.fn(async () => {});
       const storeCandidate = vi.fn(async () => ({
         stored: { md5: SparkMD5.ArrayBuffer.hash(onDisk.slice().buffer), ext: "png", size: onDisk.length },
@@ -76,14 +81,14 @@ describe("the paste event", () => {
       const services = fakeServices({ storeCandidate, storeBytes });
       // When the event is read the clipboard names no file yet, so the content is pasted as media.
       services.clipboardFilePaths = vi.fn().mockResolvedValueOnce([]).mockResolvedValue(["/other/x.png", copied]);
-      await paste(services, pasteEvent([new File([PNG], "SHOT.PNG", { type: "image/png" })])).done;
-      await settle();
+      await paste(services, pasteEvent([new File([pasted], "SHOT.PNG", { type: "image/png" })])).done;
+      await vi.waitFor(() => expect(services.store.getState().nodes[0]!.data.image).toBeTruthy());
 
       expect(storeCandidate).toHaveBeenCalledWith("image", "wf-1", copied);
       expect(keep).toHaveBeenCalledTimes(kept ? 1 : 0);
       expect(storeBytes).toHaveBeenCalledTimes(kept ? 0 : 1);
       const md5 = (services.store.getState().nodes[0]!.data.image as { md5: string }).md5;
-      expect(md5).toBe(kept ? SparkMD5.ArrayBuffer.hash(PNG.slice().buffer) : "from-bytes");
+      expect(md5).toBe(kept ? SparkMD5.ArrayBuffer.hash(pasted.slice().buffer) : "from-bytes");
     });
 
     it.each([

@@ -99,7 +99,7 @@ async function storeFromCopiedFile(services: ImportServices, workflowId: string,
     if (path === null) return null;
     const candidate = await services.storeCandidate(media.kind, workflowId, path);
     if (candidate.stored.size !== media.content.size) return null;
-    if (candidate.stored.md5.toLowerCase() !== md5Of(await media.content.arrayBuffer())) return null;
+    if (candidate.stored.md5.toLowerCase() !== (await md5Of(media.content))) return null;
     await candidate.keep();
     return candidate.stored;
   } catch {
@@ -117,6 +117,13 @@ export function copiedFilePath(paths: readonly string[], name: string): string |
   );
 }
 
-function md5Of(content: ArrayBuffer): string {
-  return SparkMD5.ArrayBuffer.hash(content);
+/** Pasted videos can be large: hashed a slice at a time, so the page stays responsive. */
+const HASH_SLICE_BYTES = 4 * 1024 * 1024;
+
+async function md5Of(content: Blob): Promise<string> {
+  const hash = new SparkMD5.ArrayBuffer();
+  for (let at = 0; at < content.size; at += HASH_SLICE_BYTES) {
+    hash.append(await content.slice(at, at + HASH_SLICE_BYTES).arrayBuffer());
+  }
+  return hash.end();
 }
