@@ -9,7 +9,7 @@ import { AssetLibrary } from "../assets";
 import { startMediaImport } from "../import";
 import { SelectionToolbar } from "../layout";
 import { CanvasControls, CanvasMinimap, LeftToolbar } from "../toolbar";
-import { DetailLevels } from "./DetailLevels";
+import { canvasLayers } from "./canvasLayers";
 import { FlowCanvas } from "./FlowCanvas";
 import { LoadingClock } from "./LoadingClock";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
@@ -88,7 +88,9 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
             {showMinimap && <CanvasMinimap />}
             <SelectionToolbar />
             <AssetLibrary />
-            <DetailLevels workflowId={workflowId} />
+            {canvasLayers().map((Layer, i) => (
+              <Layer key={i} workflowId={workflowId} />
+            ))}
           </FlowCanvas>
         )}
         {!ready && !coverShown && <LoadingClock />}

@@ -3,3 +3,4 @@ export { createDetailScheduler, zoomBand } from "./store/detailScheduler";
 export type { CanvasSnapshot, DetailNode, DetailScheduler, ZoomBand } from "./store/detailScheduler";
 export { pageDetail } from "./pageDetail";
 export { useNodeDetail } from "./components/useNodeDetail";
+export { DetailLevels } from "./components/DetailLevels";

@@ -3,7 +3,8 @@
 
 import { useEffect } from "react";
 import { useReactFlowStoreApi, type ReactFlowStoreApi } from "@xyflow/react";
-import { pageDetail, type CanvasSnapshot, type DetailNode } from "@/nodes";
+import { pageDetail } from "../pageDetail";
+import type { CanvasSnapshot, DetailNode } from "../store/detailScheduler";
 
 function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
   const viewport = stores.viewportStore.getState();
