@@ -19,6 +19,8 @@ export { copyTextToClipboard, copyFileToClipboard } from "./clipboard";
 export { openMenu, closeMenu, useOpenMenu } from "./view/menus/menuFamily";
 export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
 export { registerCanvasLayer } from "./view/canvasLayers";
+export { showInTitleBarCentre, hideTitleBarCentre } from "./view/titleBarCentre";
+export { setViewHook } from "./view/viewHooks";
 export type { CanvasLayerProps } from "./view/canvasLayers";
 export type { NodeBodyProps } from "./view/nodes/nodeBodies";
 export type { CanvasViewProps, StartupCover } from "./view/CanvasView";
