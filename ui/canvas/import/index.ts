@@ -1,12 +1,17 @@
-// Media files becoming nodes: chosen in a dialog, dropped or pasted. (Placeholder surface: the
-// import module fills it.)
+// Media files becoming nodes (chosen in a dialog, dropped or pasted), the media being stored for
+// nodes meanwhile, and the thumbnails, posters and waveforms derived from stored media.
 
-import type { ScreenPoint } from "../view/viewApi";
-
-/** "上传": imports the files chosen in a file dialog at the point. */
-export async function importFilesFromDialog(_point: ScreenPoint): Promise<void> {}
-
-/** Starts the window's file-drop and paste listeners for the shown canvas view; answers how to stop them. */
-export function startMediaImport(): () => void {
-  return () => {};
-}
+export {
+  processUploadFiles,
+  importFilesFromDialog,
+  startMediaImport,
+  pageDerivedMedia,
+  pageWaveforms,
+} from "./wiring/pageImport";
+export { pagePendingMedia } from "./store/pendingMedia";
+export type { PendingMedia, PendingStatus, PendingMediaRegistry } from "./store/pendingMedia";
+export { usePendingMedia } from "./components/usePendingMedia";
+export type { DerivedMedia } from "./derivedMedia";
+export type { Waveforms } from "./waveforms";
+export type { Waveform } from "./model/waveformPeaks";
+export { OUTSIDE_CANVAS_ATTRIBUTE } from "./fileDrop";

@@ -12,6 +12,10 @@ export function snapToGrid(value: number): number {
   return Math.round(value / GRID_STEP) * GRID_STEP;
 }
 
+export function snapPointToGrid(point: XY): XY {
+  return { x: snapToGrid(point.x), y: snapToGrid(point.y) };
+}
+
 /** The top left of a node of the type centred on the canvas point. */
 export function topLeftCentredOn(type: string, point: XY, snap: boolean): XY {
   const size = estimatedSize(type);

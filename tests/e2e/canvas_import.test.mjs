@@ -1,0 +1,209 @@
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { By, Key } from "selenium-webdriver";
+import { appPids, appTest, eventually, splashGone } from "./support/app.mjs";
+import { openWorkflowWindowPage } from "./support/windows.mjs";
+
+const WF = "wf-1700000000000";
+const MIB = 1024 * 1024;
+// A 4 x 4 red picture.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGP4z8AARwzEcQCukw/x0F8jngAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+// Drops are played into the application from this file on SIGUSR1 (a test-seam build).
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-import-"));
+const dropScript = path.join(scratch, "drops.jsonl");
+const dialogScript = path.join(scratch, "dialogs.jsonl");
+
+/** Writes a file of the scratch folder (its folders too) and answers its path. */
+function scratchFile(name, content) {
+  const file = path.join(scratch, name);
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, content);
+  return file;
+}
+
+function seedWorkflow(dirs) {
+  const folder = path.join(dirs.dataFolder, "canvases", WF);
+  fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
+  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [], edges: [] } }));
+  const index = [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }];
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+}
+
+/** Opens the workflow's window and waits until its canvas shows it. */
+async function openCanvas(driver) {
+  await splashGone(driver);
+  await openWorkflowWindowPage(driver, WF);
+  await splashGone(driver);
+  await eventually(
+    () => driver.executeScript("return window.__PARVEL_AUTOMATION__.canvasStore.getState().workflowId === arguments[0]", WF),
+    "the workflow in the canvas store",
+  );
+  await eventually(() => driver.executeScript("return !!document.querySelector('.react-flow__pane')"), "the canvas");
+}
+
+/** A client point in the middle of the canvas, and the canvas point under it. */
+function canvasPoint(driver) {
+  return driver.executeScript(`
+    const pane = document.querySelector(".react-flow__pane").getBoundingClientRect();
+    const client = { x: Math.round(pane.left + pane.width / 2), y: Math.round(pane.top + pane.height / 2) };
+    const matrix = new DOMMatrix(getComputedStyle(document.querySelector(".react-flow__viewport")).transform);
+    const canvas = { x: (client.x - pane.left - matrix.e) / matrix.a, y: (client.y - pane.top - matrix.f) / matrix.d };
+    return { client, canvas, ratio: window.devicePixelRatio || 1 };`);
+}
+
+const nodesOf = (driver) => driver.executeScript("return window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes");
+
+/** Waits until the canvas's nodes pass the check; answers them. */
+function nodesWhen(driver, check, what) {
+  return eventually(async () => {
+    const nodes = await nodesOf(driver);
+    return check(nodes) && nodes;
+  }, what);
+}
+const manifestOf = (dirs, key) =>
+  JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", WF, "canvas.json"), "utf8"))[key] ?? [];
+const snap = (v) => Math.round(v / 15) * 15;
+
+/** The nodes are of these types and labels, in order, the first at the snapped point and each next one 30 px further. */
+function assertImportedAt(nodes, canvas, expected) {
+  const at = { x: snap(canvas.x), y: snap(canvas.y) };
+  assert.deepEqual(
+    nodes.map((n) => [n.type, n.data.label, n.position]),
+    expected.map(([type, label], i) => [type, label, { x: at.x + 30 * i, y: at.y + 30 * i }]),
+  );
+}
+
+appTest(
+  "three dropped files: the oversized image is skipped with a toast, the other two become nodes and are stored",
+  async ({ driver, dirs }) => {
+    await openCanvas(driver);
+    const big = scratchFile("big.png", "");
+    fs.truncateSync(big, 21 * MIB);
+    const film = scratchFile("film.mp4", "not really a film");
+    const notes = scratchFile("notes.txt", "第一场\n".repeat(100));
+
+    const { client, canvas, ratio } = await canvasPoint(driver);
+    const drop = { window: `wf-${WF}`, paths: [big, film, notes], x: client.x * ratio, y: client.y * ratio };
+    fs.writeFileSync(dropScript, JSON.stringify(drop) + "\n");
+    for (const pid of appPids(dirs)) process.kill(pid, "SIGUSR1");
+
+    const nodes = await nodesWhen(driver, (found) => found.length === 2, "two nodes");
+    assertImportedAt(nodes, canvas, [
+      ["video", "film"],
+      ["text", "notes"],
+    ]);
+    const toast = "文件超过大小上限,已跳过：「big.png」超出 21.0 MB / 上限 20 MB";
+    await eventually(() => driver.executeScript("return document.body.innerText.includes(arguments[0])", toast), "the size toast");
+
+    const stored = await eventually(async () => {
+      const [video, text] = await nodesOf(driver);
+      return video.data.video?.md5 && text.data.script?.md5 && { video: video.data.video, script: text.data.script };
+    }, "both files stored");
+    const md5 = (file) => crypto.createHash("md5").update(fs.readFileSync(file)).digest("hex");
+    assert.deepEqual(stored.video, { md5: md5(film), ext: "mp4", size: fs.statSync(film).size });
+    assert.equal(stored.script.md5, md5(notes));
+    assert.ok(fs.existsSync(path.join(dirs.dataFolder, "canvases", WF, "videos", `${md5(film)}.mp4`)));
+    await eventually(() => manifestOf(dirs, "script-manifest").some((e) => e.md5 === md5(notes)), "the script manifest");
+  },
+  { prepare: seedWorkflow, env: { PARVEL_TEST_DROP_SCRIPT: dropScript } },
+);
+
+/** Runs `body` while another program owns the clipboard with the file's content as the one type. */
+async function withClipboard(type, file, body) {
+  const xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", type, "-i", file], { stdio: "ignore" });
+  try {
+    await body();
+  } finally {
+    xclip.kill();
+  }
+}
+
+/** Moves the pointer to the middle of the canvas and presses Ctrl+V there; answers the points. */
+async function pasteOnCanvas(driver) {
+  const point = await canvasPoint(driver);
+  await driver.actions().move({ x: point.client.x, y: point.client.y, origin: "viewport" }).perform();
+  await driver.actions().keyDown(Key.CONTROL).sendKeys("v").keyUp(Key.CONTROL).perform();
+  return point;
+}
+
+appTest(
+  "a picture on the clipboard pastes as an image node stored from its bytes",
+  async ({ driver, dirs }) => {
+    await openCanvas(driver);
+    const picture = scratchFile("clip.png", PNG);
+    // The picture alone, as after a screenshot.
+    await withClipboard("image/png", picture, async () => {
+      await pasteOnCanvas(driver);
+
+      const stored = (found) => found.length === 1 && found[0].data.image?.md5;
+      const [node] = await nodesWhen(driver, stored, "the pasted image stored");
+      assert.equal(node.type, "image");
+      const t = node.data.label.match(/^image-(\d+)$/)?.[1];
+      assert.ok(t, node.data.label);
+      assert.equal(node.selected, true);
+      const md5 = crypto.createHash("md5").update(PNG).digest("hex");
+      assert.deepEqual(node.data.image, { md5, ext: "png", size: PNG.length });
+      const entry = await eventually(() => manifestOf(dirs, "image-manifest").find((e) => e.md5 === md5), "the image manifest");
+      // Stored from the bytes: named after the paste, not after a file.
+      assert.equal(entry.name, `paste-${t}.png`);
+      assert.deepEqual(fs.readFileSync(entry.path), PNG);
+    });
+  },
+  { prepare: seedWorkflow },
+);
+
+appTest(
+  "files copied in a file manager paste like a drop at the pointer, without the node payload file",
+  async ({ driver }) => {
+    await openCanvas(driver);
+    const picture = scratchFile("copied.png", PNG);
+    const payloadFile = scratchFile("clipboard/clipboard-nodes.json", JSON.stringify({ version: 1, nodes: [], edges: [] }));
+    const uris = scratchFile("uris.txt", [picture, payloadFile].map((p) => `file://${p}`).join("\r\n") + "\r\n");
+    await withClipboard("text/uri-list", uris, async () => {
+      const { canvas } = await pasteOnCanvas(driver);
+      const stored = (found) => found.length > 0 && found[0].data.image?.md5;
+      const nodes = await nodesWhen(driver, stored, "the copied picture imported and stored");
+      assertImportedAt(nodes, canvas, [["image", "copied"]]);
+    });
+  },
+  { prepare: seedWorkflow },
+);
+
+appTest(
+  "上传 in the canvas menu imports the chosen files where the menu was opened",
+  async ({ driver }) => {
+    await openCanvas(driver);
+    const picture = scratchFile("upload.png", PNG);
+    const outline = scratchFile("大纲.md", "# 第一集");
+    fs.writeFileSync(dialogScript, JSON.stringify([picture, outline]) + "\n");
+
+    const { client, canvas } = await canvasPoint(driver);
+    await driver.actions().move({ x: client.x, y: client.y, origin: "viewport" }).contextClick().perform();
+    await (await driver.findElement(By.xpath("//button[@role='menuitem' and text()='上传']"))).click();
+
+    const stored = (found) => found.length === 2 && found.every((n) => n.data.image?.md5 || n.data.script?.md5);
+    const nodes = await nodesWhen(driver, stored, "both files imported and stored");
+    assertImportedAt(nodes, canvas, [
+      ["image", "upload"],
+      ["text", "大纲"],
+    ]);
+    const [request] = fs.readFileSync(`${dialogScript}.requests`, "utf8").trim().split("\n").map((l) => JSON.parse(l));
+    assert.equal(request.options.title, "上传文件");
+    assert.equal(request.options.multiple, true);
+    assert.deepEqual(request.options.filters, [
+      {
+        name: "文件",
+        extensions: "txt md json png jpg jpeg gif webp bmp svg mp4 webm mov mkv avi m4v mp3 wav ogg m4a flac aac wma opus".split(" "),
+      },
+    ]);
+  },
+  { prepare: seedWorkflow, env: { PARVEL_TEST_DIALOG_SCRIPT: dialogScript } },
+);
