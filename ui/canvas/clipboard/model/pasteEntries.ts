@@ -1,0 +1,47 @@
+// The payload's node entries as the paste accepts them. The text may come from any program, so an
+// entry of an unknown type or without a finite offset is left out, and the others get safe values.
+
+import { isFiniteNumber, isRecord } from "@/kit";
+import { nodeKindOf, type NodeType } from "@/nodes/kinds";
+import type { NodeData, NodeStyle } from "../../model/types";
+
+export interface PasteEntry {
+  /** The id in the source canvas; null when the entry has none that edges or members could name. */
+  id: string | null;
+  type: NodeType;
+  relX: number;
+  relY: number;
+  data: NodeData;
+  width?: number;
+  height?: number;
+  parentId: string | null;
+  extent?: "parent";
+  style?: NodeStyle;
+  srcPath: string | null;
+  srcWf: string;
+}
+
+const textOrNull = (value: unknown) => (typeof value === "string" ? value : null);
+
+export function pasteEntries(raw: readonly unknown[]): PasteEntry[] {
+  return raw.flatMap((item) => {
+    if (!isRecord(item) || !isFiniteNumber(item.relX) || !isFiniteNumber(item.relY)) return [];
+    const kind = nodeKindOf(item.type);
+    if (!kind) return [];
+    const entry: PasteEntry = {
+      id: textOrNull(item.id),
+      type: kind.type,
+      relX: item.relX,
+      relY: item.relY,
+      data: isRecord(item.data) ? item.data : {},
+      parentId: textOrNull(item.parentId),
+      srcPath: textOrNull(item.srcPath),
+      srcWf: textOrNull(item.srcWf) ?? "",
+    };
+    if (isFiniteNumber(item.width)) entry.width = item.width;
+    if (isFiniteNumber(item.height)) entry.height = item.height;
+    if (item.extent === "parent") entry.extent = "parent";
+    if (isRecord(item.style)) entry.style = { ...item.style };
+    return [entry];
+  });
+}
