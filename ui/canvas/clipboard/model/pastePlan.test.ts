@@ -1,9 +1,9 @@
-import { pasteEntries } from "./pasteEntries";
+import { pasteEntries, type PasteEntry } from "./pasteEntries";
 import { planPaste, type PastePlan } from "./pastePlan";
 
 const ANCHOR = { x: 1000, y: 500 };
 
-function plan(nodes: unknown[], edges: unknown[] = [], keepsSource = () => false): PastePlan {
+function plan(nodes: unknown[], edges: unknown[] = [], keepsSource: (entry: PasteEntry) => boolean = () => false): PastePlan {
   let n = 0;
   const ids = { nodeId: (type: string) => `${type}-${++n}`, edgeId: (s: string, t: string) => `e-${s}-${t}` };
   return planPaste(pasteEntries(nodes), edges, ANCHOR, ids, keepsSource);

@@ -1,7 +1,7 @@
 import { edge, node } from "../../testSupport";
 import type { NodeData } from "../../model/types";
 import { buildPayload, payloadText, type ClipboardNode } from "./payload";
-import { payloadWrite } from "./writeTiers";
+import { payloadWrite, type PayloadWrite } from "./writeTiers";
 import type { NodeFile } from "./nodeFiles";
 
 const IMG = "a".repeat(32);
@@ -73,9 +73,9 @@ function clip(type: string, data: NodeData, srcPath?: string): ClipboardNode {
 }
 
 describe("the plain formats written beside the payload", () => {
-  const blank = { json: "{}", imageFile: null, videoFile: null, audioFile: null, textFile: null, textValue: null, payloadOnly: false, files: [] };
+  const blank: PayloadWrite = { json: "{}", imageFile: null, videoFile: null, audioFile: null, textFile: null, textValue: null, payloadOnly: false, files: [] };
 
-  it.each<[string, ClipboardNode[], Partial<typeof blank>]>([
+  it.each<[string, ClipboardNode[], Partial<PayloadWrite>]>([
     ["an empty text node: the payload alone", [clip("text", { content: "  " })], { payloadOnly: true }],
     ["an image without any file: the payload alone", [clip("image", { image: null, images: [{ ext: "png" }] })], { payloadOnly: true }],
     ["an empty video node: the payload alone", [clip("video", { video: { ext: "mp4" } })], { payloadOnly: true }],
