@@ -3,22 +3,14 @@
 
 import { isFiniteNumber, isRecord } from "@/kit";
 import { nodeKindOf, type NodeType } from "@/nodes/kinds";
-import type { NodeData, NodeStyle } from "../../model/types";
+import type { ClipboardNode } from "./payload";
 
-export interface PasteEntry {
-  /** The id in the source canvas; null when the entry has none that edges or members could name. */
+/** A node entry as pasted: its id may be missing and its source path is null when absent. */
+export interface PasteEntry extends Omit<ClipboardNode, "id" | "type" | "srcPath"> {
+  /** Null when the entry has no id that edges or members could name. */
   id: string | null;
   type: NodeType;
-  relX: number;
-  relY: number;
-  data: NodeData;
-  width?: number;
-  height?: number;
-  parentId: string | null;
-  extent?: "parent";
-  style?: NodeStyle;
   srcPath: string | null;
-  srcWf: string;
 }
 
 const textOrNull = (value: unknown) => (typeof value === "string" ? value : null);
