@@ -1,10 +1,9 @@
 // Where pasted content goes: the last pointer position in canvas coordinates, on the grid when
 // snapping is on.
 
+import { snapToGrid } from "../../model/placement";
 import type { XY } from "../../model/types";
 import type { CanvasViewApi, ScreenPoint } from "../../view/viewApi";
-
-export const GRID_STEP = 15;
 
 /** Before any mouse move, the middle of the canvas stands in for the pointer. */
 function pointerOrCentre(view: CanvasViewApi): ScreenPoint {
@@ -16,6 +15,5 @@ function pointerOrCentre(view: CanvasViewApi): ScreenPoint {
 
 export function pasteAnchor(view: CanvasViewApi, snap: boolean): XY {
   const point = view.screenToCanvas(pointerOrCentre(view));
-  if (!snap) return point;
-  return { x: Math.round(point.x / GRID_STEP) * GRID_STEP, y: Math.round(point.y / GRID_STEP) * GRID_STEP };
+  return snap ? { x: snapToGrid(point.x), y: snapToGrid(point.y) } : point;
 }
