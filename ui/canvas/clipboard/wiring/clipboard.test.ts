@@ -252,7 +252,7 @@ describe("copying", () => {
     ]);
   });
 
-  it("leaves a text selected in an input to the system", async () => {
+  it("leaves a text selected in an input to the system, and takes the key press over otherwise", async () => {
     const window = await openWindow(SRC, [node("t", "text", { content: "x" })]);
     select(window.store, "t");
     const input = document.createElement("input");
@@ -260,10 +260,19 @@ describe("copying", () => {
     document.body.append(input);
     input.focus();
     input.setSelectionRange(0, 8);
-    await copyNodes(window.ctx);
-    await cutNodes(window.ctx);
+    const keyPresses = [new KeyboardEvent("keydown", { cancelable: true }), new KeyboardEvent("keydown", { cancelable: true })];
+    await copyNodes(window.ctx, keyPresses[0]);
+    await cutNodes(window.ctx, keyPresses[1]);
     expect(bridge.callsOf("write_clipboard_payload")).toEqual([]);
     expect(window.store.getState().nodes).toHaveLength(1);
+    expect(keyPresses.map((press) => press.defaultPrevented)).toEqual([false, false]);
+
+    // Without a selected text the web view's own copy would replace the payload on the clipboard.
+    input.setSelectionRange(3, 3);
+    await copyNodes(window.ctx, keyPresses[0]);
+    await cutNodes(window.ctx, keyPresses[1]);
+    expect(keyPresses.map((press) => press.defaultPrevented)).toEqual([true, true]);
+    expect(bridge.callsOf("write_clipboard_payload")).toHaveLength(2);
   });
 
   it("keeps the payload for pasting in the page when the clipboard cannot be written or read", async () => {

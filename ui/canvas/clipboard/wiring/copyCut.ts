@@ -22,15 +22,25 @@ function writePayload(ctx: ClipboardContext, payload: ClipboardPayload): Promise
   return writeNodePayload(payloadWrite(payloadText(payload), payload.nodes, storedName));
 }
 
-export async function copyNodes(ctx: ClipboardContext): Promise<void> {
-  if (hasTextSelection()) return;
+/**
+ * A selected text is left to the browser's own copy. Otherwise the key press's default is
+ * suppressed: the web view would put its own (empty) copy on the clipboard over the payload.
+ */
+function takeOverKeyPress(keyPress: Event | undefined): boolean {
+  if (hasTextSelection()) return false;
+  keyPress?.preventDefault();
+  return true;
+}
+
+export async function copyNodes(ctx: ClipboardContext, keyPress?: Event): Promise<void> {
+  if (!takeOverKeyPress(keyPress)) return;
   const ids = copyChoice(ctx.store.getState());
   if (ids.length === 0) return;
   await writePayload(ctx, payloadOf(ctx, ids));
 }
 
-export async function cutNodes(ctx: ClipboardContext): Promise<void> {
-  if (hasTextSelection()) return;
+export async function cutNodes(ctx: ClipboardContext, keyPress?: Event): Promise<void> {
+  if (!takeOverKeyPress(keyPress)) return;
   const ids = cutChoice(ctx.store.getState());
   if (ids.length === 0) return;
   const payload = payloadOf(ctx, ids);

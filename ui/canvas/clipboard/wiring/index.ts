@@ -3,8 +3,9 @@ import { pageClipboardContext } from "./context";
 import { cutNodes, copyNodes } from "./copyCut";
 import { paste } from "./paste";
 
-export const handleCopy = (): Promise<void> => copyNodes(pageClipboardContext);
-export const handleCut = (): Promise<void> => cutNodes(pageClipboardContext);
+/** The key press, when given, loses its default unless a text is selected. */
+export const handleCopy = (keyPress?: Event): Promise<void> => copyNodes(pageClipboardContext, keyPress);
+export const handleCut = (keyPress?: Event): Promise<void> => cutNodes(pageClipboardContext, keyPress);
 export const handlePaste = (): Promise<void> => paste(pageClipboardContext);
 export { copyTextToClipboard, copyFileToClipboard } from "./copyHelpers";
 export { inMemoryClipboardPayload, readNodePayload } from "./payloadMemory";

@@ -1,0 +1,34 @@
+import { appTest, eventually } from "./support/app.mjs";
+import { openWorkflowWindowPage } from "./support/windows.mjs";
+import { canvasShown, pressOnCanvas, clipboardTarget } from "./support/clipboard.mjs";
+import fs from "node:fs";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+import crypto from "node:crypto";
+const WF = "wf-1700000000001";
+let md5;
+appTest("debug", async (app) => {
+  const { driver } = app;
+  await openWorkflowWindowPage(driver, WF);
+  await canvasShown(driver, WF);
+  await driver.executeScript(`const s = window.__PARVEL_AUTOMATION__.canvasStore.getState(); s.applyNodeChanges(["t","i"].map((id) => ({type:"select", id, selected:true})));`);
+  await driver.executeScript(`window.__ev = []; for (const t of ["copy","cut","beforecopy"]) { window.addEventListener(t, (e) => window.__ev.push([t, "capture", e.defaultPrevented]), true); window.addEventListener(t, (e) => setTimeout(() => window.__ev.push([t, "after", e.defaultPrevented])), false); }`);
+  await pressOnCanvas(driver, "c");
+  await new Promise((r) => setTimeout(r, 2500));
+  console.log("EV", await driver.executeScript("return window.__ev"));
+  console.log("SEL", await driver.executeScript("return window.__PARVEL_AUTOMATION__.canvasStore.getState().selectionOrder"));
+  console.log("CLIP", clipboardTarget("TARGETS"));
+  console.log("OUT", app.output());
+  console.log("STAGE", execFileSync("find", [path.join(app.dirs.dataFolder, "clipboard")], { encoding: "utf8" }));
+}, { prepare(dirs) {
+  const folder = path.join(dirs.dataFolder, "canvases", WF);
+  fs.mkdirSync(path.join(folder, "images"), { recursive: true });
+  const tmp = path.join(dirs.root, "r.png");
+  execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1", tmp]);
+  md5 = crypto.createHash("md5").update(fs.readFileSync(tmp)).digest("hex");
+  const file = path.join(folder, "images", md5 + ".png");
+  fs.renameSync(tmp, file);
+  const entry = { md5, ext: "png", path: file, name: "red.png", size: fs.statSync(file).size, refs: [], createdAt: 1 };
+  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [{ id: "t", type: "text", position: { x: 0, y: 0 }, data: { label: "T", content: "x" } }, { id: "i", type: "image", position: { x: 500, y: 0 }, data: { label: "红", image: { md5, ext: "png" } } }], edges: [] }, "image-manifest": [entry] }));
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [{ id: WF, name: "w", createdAt: 1, updatedAt: 1 }] }));
+} });
