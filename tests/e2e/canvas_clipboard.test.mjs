@@ -70,10 +70,11 @@ appTest(
 
     await openAnotherWorkflowWindow(driver, TARGET);
     await pressOnCanvas(driver, "v");
+    // Settled: the temporary keys are cleared (undefined reads as null through the driver).
     const pasted = await eventually(async () => {
       const nodes = await canvasNodes(driver);
       const image = nodes.find((n) => n.type === "image");
-      return nodes.length === 2 && image && !("__srcPath" in image.data) && nodes;
+      return nodes.length === 2 && image?.data.__srcPath == null && nodes;
     }, "the pasted nodes settled");
     const [text, image] = pasted;
     assert.deepEqual([text.data.content, image.data.image.md5], ["台词", red.md5]);
@@ -129,10 +130,11 @@ appTest(
       await pressOnCanvas(driver, "v");
       const nodes = await eventually(async () => {
         const found = await canvasNodes(driver);
-        return found.length === 2 && !("__srcPath" in found[1].data) && found;
+        return found.length === 2 && found[1].data.__srcPath == null && found;
       }, "the pasted nodes settled");
       assert.deepEqual(nodes.map((n) => n.data.label), ["outside", "inside"]);
       assert.equal("__srcPath" in nodes[0].data, false);
+      assert.equal(nodes[1].data.image.size, fs.statSync(inside.path).size);
     } finally {
       clipboard.stop();
     }

@@ -43,7 +43,11 @@ export async function pressOnCanvas(driver, key, at = { x: 400, y: 300 }) {
 /** The clipboard content of one target, or null when the clipboard does not offer it. */
 export function clipboardTarget(target) {
   try {
-    return execFileSync("xclip", ["-selection", "clipboard", "-o", "-t", target], { encoding: "utf8", timeout: 5000 });
+    return execFileSync("xclip", ["-selection", "clipboard", "-o", "-t", target], {
+      encoding: "utf8",
+      timeout: 5000,
+      stdio: ["ignore", "pipe", "ignore"],
+    });
   } catch {
     return null;
   }
