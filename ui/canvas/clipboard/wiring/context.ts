@@ -2,12 +2,12 @@
 // shown canvas view. The page's own are wired here; tests pass fakes.
 
 import { getAppDataDir } from "@/native";
+import { getSettings } from "@/persistence";
 import { nativeMediaCommands, pageMediaRegisters } from "../../wiring";
 import type { MediaStoreCommands } from "../../file/mediaAccess";
 import type { MediaRegisters } from "../../file/mediaRegisters";
 import { canvasStore, type CanvasStore } from "../../store/canvasStore";
 import { currentCanvasView, type CanvasViewApi } from "../../view/viewApi";
-import { canvasViewSettings } from "../../view/wiring/viewSettings";
 
 export interface ClipboardContext {
   store: CanvasStore;
@@ -35,6 +35,8 @@ export const pageClipboardContext: ClipboardContext = {
   registers: pageMediaRegisters,
   commands: nativeMediaCommands,
   view: currentCanvasView,
-  snapEnabled: () => canvasViewSettings.getState().snapEnabled,
+  // The stored setting, which the view writes on every toggle; read when asked, so that loading this
+  // module reads no settings.
+  snapEnabled: () => getSettings().canvas.snapEnabled,
   appDataDir: pageAppDataDir,
 };
