@@ -35,3 +35,23 @@ export async function readClipboardFilePaths(): Promise<string[]> {
 export async function writeClipboardFilePaths(files: ClipboardFile[]): Promise<void> {
   await invoke("write_clipboard_file_paths", { files: files.map(({ path, name }) => ({ path, name })) });
 }
+
+/** The system clipboard's plain text; a clipboard that cannot be read counts as holding none. */
+export async function readClipboardText(): Promise<string> {
+  try {
+    const text = await navigator.clipboard.readText();
+    return typeof text === "string" ? text : "";
+  } catch {
+    return "";
+  }
+}
+
+/** Puts a plain text on the system clipboard; rejects with the reason as text. */
+export async function writeClipboardText(text: string): Promise<void> {
+  if (typeof navigator === "undefined" || !navigator.clipboard) throw "剪贴板不可用";
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch (error) {
+    throw error instanceof Error ? error.message || error.name : String(error);
+  }
+}

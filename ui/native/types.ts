@@ -17,7 +17,8 @@ export interface SweepResult {
 
 export interface ClipboardFile {
   path: string;
-  name?: string;
+  /** The staged copy's display name; none (or null) keeps the file's own name. */
+  name?: string | null;
 }
 
 export interface ClipboardPayloadWrite {

@@ -1,0 +1,39 @@
+// The payload's node entries as the paste accepts them. The text may come from any program, so an
+// entry of an unknown type or without a finite offset is left out, and the others get safe values.
+
+import { isFiniteNumber, isRecord } from "@/kit";
+import { nodeKindOf, type NodeType } from "@/nodes/kinds";
+import type { ClipboardNode } from "./payload";
+
+/** A node entry as pasted: its id may be missing and its source path is null when absent. */
+export interface PasteEntry extends Omit<ClipboardNode, "id" | "type" | "srcPath"> {
+  /** Null when the entry has no id that edges or members could name. */
+  id: string | null;
+  type: NodeType;
+  srcPath: string | null;
+}
+
+const textOrNull = (value: unknown) => (typeof value === "string" ? value : null);
+
+export function pasteEntries(raw: readonly unknown[]): PasteEntry[] {
+  return raw.flatMap((item) => {
+    if (!isRecord(item) || !isFiniteNumber(item.relX) || !isFiniteNumber(item.relY)) return [];
+    const kind = nodeKindOf(item.type);
+    if (!kind) return [];
+    const entry: PasteEntry = {
+      id: textOrNull(item.id),
+      type: kind.type,
+      relX: item.relX,
+      relY: item.relY,
+      data: isRecord(item.data) ? item.data : {},
+      parentId: textOrNull(item.parentId),
+      srcPath: textOrNull(item.srcPath),
+      srcWf: textOrNull(item.srcWf) ?? "",
+    };
+    if (isFiniteNumber(item.width)) entry.width = item.width;
+    if (isFiniteNumber(item.height)) entry.height = item.height;
+    if (item.extent === "parent") entry.extent = "parent";
+    if (isRecord(item.style)) entry.style = { ...item.style };
+    return [entry];
+  });
+}
