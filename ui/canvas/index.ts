@@ -16,5 +16,10 @@ export type { PublishedViewport } from "./view/viewportPublication";
 export { registerNodeBody } from "./view/nodes/nodeBodies";
 export type { NodeBodyProps } from "./view/nodes/nodeBodies";
 export type { CanvasViewProps, StartupCover } from "./view/CanvasView";
+export { menuFamily, openMenu, closeMenu, useOpenMenu } from "./view/menus/menuFamily";
+export type { OpenMenu } from "./view/menus/menuFamily";
+export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
+export { setViewHook } from "./view/viewHooks";
+export type { ViewHookId } from "./view/viewHooks";
 // Loaded on first use: the canvas component is large and only the canvas view draws it.
 export const CanvasView = lazy(async () => ({ default: (await import("./view/CanvasView")).CanvasView }));
