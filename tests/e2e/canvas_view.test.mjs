@@ -159,6 +159,35 @@ appTest(
 );
 
 appTest(
+  "a title-bar button dragged over the canvas places its node centred on the release point; released elsewhere, nothing",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const button = driver.findElement(By.css('[aria-label="新建分镜节点"]'));
+    const surface = await driver.findElement(By.css(".canvas-view__surface")).getRect();
+    const release = { x: Math.round(surface.x + surface.width / 2), y: Math.round(surface.y + surface.height / 2) };
+    const drag = (to) =>
+      driver.actions().move({ origin: button }).press().move({ origin: button, x: 0, y: 20 }).move(to).release().perform();
+
+    // Released on the title bar: no node, and the click after the drag is swallowed.
+    await drag({ x: 20, y: 15 });
+    await drag(release);
+    const made = await eventually(() => storeState(driver, "state.nodes.filter((n) => n.type === 'text')"), "the node");
+    assert.equal(made.length, 1);
+    assert.deepEqual([made[0].data.kind, made[0].data.label], ["storyboard", "分镜"]);
+    // A text node is 437 x 169: its centre lies within half a grid step of the release point.
+    const viewport = await shownViewport(driver);
+    const flow = await driver.findElement(By.css(".react-flow")).getRect();
+    const centre = {
+      x: flow.x + viewport.x + (made[0].position.x + 437 / 2) * viewport.zoom,
+      y: flow.y + viewport.y + (made[0].position.y + 169 / 2) * viewport.zoom,
+    };
+    assert.ok(Math.abs(centre.x - release.x) <= 7.5 * viewport.zoom + 1, `${centre.x} near ${release.x}`);
+    assert.ok(Math.abs(centre.y - release.y) <= 7.5 * viewport.zoom + 1, `${centre.y} near ${release.y}`);
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: A, name: "甲", nodes: [{ ...textNode("i1", 0, 0, ""), type: "image", data: { label: "i1" } }] }]) },
+);
+
+appTest(
   "Space pressed during a Ctrl selection box cancels it and restores the selection from before the box",
   async ({ driver }) => {
     await canvasReady(driver, A);
