@@ -2,3 +2,5 @@
 // canvas model and the native command client.
 export * from "./kinds";
 export * from "./markdown";
+export * from "./largeText";
+export * from "./detail";
