@@ -1,6 +1,5 @@
 // The canvas: its document model, the page's canvas store with its history, the canvas file's
 // save and load, and their wiring to the page's stores and native commands.
-import { lazy } from "react";
 export type { CanvasDocument, CanvasEdge, CanvasNode, MediaRef, NodeData, TextKind, XY } from "./model/types";
 export { createCanvasStore, canvasStore, selectCanUndo, selectCanRedo } from "./store/canvasStore";
 export type { CanvasStore, CanvasStoreState } from "./store/canvasStore";
@@ -23,5 +22,4 @@ export type { OpenMenu } from "./view/menus/menuFamily";
 export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
 export { setViewHook } from "./view/viewHooks";
 export type { ViewHookId } from "./view/viewHooks";
-// Loaded on first use: the canvas component is large and only the canvas view draws it.
-export const CanvasView = lazy(async () => ({ default: (await import("./view/CanvasView")).CanvasView }));
+export { CanvasView } from "./view/CanvasView";
