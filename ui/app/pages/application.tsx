@@ -2,8 +2,8 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer } from "@/canvas";
-import { DetailLevels } from "@/nodes";
+import { registerCanvasLayer, registerNodeBody } from "@/canvas";
+import { DetailLevels, TextNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -16,6 +16,7 @@ function UpdatePromptHost({ openSettings }: RootActions) {
 }
 
 registerCanvasLayer(DetailLevels);
+registerNodeBody("text", TextNodeBody);
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,

@@ -1,0 +1,6 @@
+// The text node: writing on the canvas, inline or from a stored file of any size.
+export { TextNodeBody } from "./components/TextNodeBody";
+export { TitleEditor } from "./components/TitleEditor";
+export type { TitleEditorProps } from "./components/TitleEditor";
+export { commitNodeText } from "./wiring/textCommit";
+export { editingRefusal, downloadFileName, EDIT_LIMIT_MESSAGE } from "./model/textEditing";
