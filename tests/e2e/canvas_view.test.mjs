@@ -23,6 +23,8 @@ function readCanvasFile(dirs, id) {
   }
 }
 
+const imageNode = (id, x, y, data = {}) => ({ id, type: "image", position: { x, y }, data: { label: id, ...data } });
+
 const goHome = (driver) => driver.findElement(By.css('[aria-label="返回首页"]')).click();
 async function openCard(driver, id) {
   const card = By.css(`[data-section="main"] [data-project="${id}"]`);
@@ -262,7 +264,8 @@ appTest(
         {
           id: A,
           name: "甲",
-          nodes: [textNode("t1", 0, 0, ""), textNode("t2", 700, 0, ""), { ...textNode("t3", 0, 400, ""), data: { ...textNode("t3", 0, 400, "").data, locked: true } }],
+          // Media nodes, whose plain frames show the label to drag by.
+          nodes: [imageNode("t1", 0, 0), imageNode("t2", 700, 0), imageNode("t3", 0, 400, { locked: true })],
           edges: [
             { id: "e1", source: "t1", target: "t2", type: "animated" },
             { id: "e2", source: "t2", target: "t3", type: "animated" },
