@@ -48,3 +48,57 @@ appTest(
       ]),
   },
 );
+
+const B = "wf-1600000000000";
+const twoTexts = (dirs) =>
+  seedWorkflows(dirs, [
+    {
+      id: B,
+      name: "乙",
+      nodes: [
+        { id: "a", type: "text", position: { x: 0, y: 0 }, data: { label: "左稿", kind: "text", content: "左边的字", width: 437, height: 169 } },
+        { id: "b", type: "text", position: { x: 600, y: 0 }, data: { label: "右稿", kind: "text", content: "右边的字", width: 437, height: 169 } },
+      ],
+    },
+  ]);
+const dialog = (label) => By.css(`[role="dialog"][aria-label="${label}"]`);
+const shown = async (driver, label) => (await driver.findElements(dialog(label))).length > 0;
+
+appTest(
+  "the preview: V switches reading mode, Escape while editing saves and stays, a second Escape closes",
+  async ({ driver }) => {
+    await canvasReady(driver, B);
+    const node = driver.findElement(By.css('.react-flow__node[data-id="a"] .text-node__content'));
+    await driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform();
+    await eventually(() => shown(driver, "全屏预览"), "the preview");
+    await driver.actions().sendKeys("v").perform();
+    await eventually(async () => (await driver.findElement(dialog("全屏预览")).getAttribute("class")).includes("is-reading"), "reading mode");
+    await driver.actions().sendKeys("v").perform();
+    await eventually(async () => !(await driver.findElement(dialog("全屏预览")).getAttribute("class")).includes("is-reading"), "reading mode off");
+
+    await driver.actions().doubleClick(driver.findElement(By.css('[aria-label="全屏预览"] .reading-body'))).perform();
+    const editor = By.css('[aria-label="全屏预览"] textarea');
+    await eventually(async () => (await driver.findElements(editor)).length > 0, "the preview's editor");
+    await driver.findElement(editor).sendKeys(Key.END, "!", Key.ESCAPE);
+    await eventually(async () => (await storeState(driver, "state.nodes.find((n) => n.id === 'a').data.content")) === "左边的字!", "the saved text");
+    assert.equal(await shown(driver, "全屏预览"), true);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await eventually(async () => !(await shown(driver, "全屏预览")), "the preview closed");
+  },
+  { prepare: twoTexts },
+);
+
+appTest(
+  "two selected text nodes compare side by side on Ctrl+P",
+  async ({ driver }) => {
+    await canvasReady(driver, B);
+    await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
+    await driver.actions().keyDown(Key.CONTROL).click(driver.findElement(By.css('.react-flow__node[data-id="b"]'))).keyUp(Key.CONTROL).perform();
+    await eventually(async () => (await storeState(driver, "state.nodes.filter((n) => n.selected).length")) === 2, "two selected");
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform();
+    await eventually(() => shown(driver, "文本对比"), "the compare view");
+    const titles = await driver.findElements(By.css('[aria-label="文本对比"] .reading-compare__title'));
+    assert.deepEqual(await Promise.all(titles.map((t) => t.getAttribute("textContent"))), ["左稿", "右稿"]);
+  },
+  { prepare: twoTexts },
+);

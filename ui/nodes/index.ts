@@ -5,3 +5,4 @@ export * from "./markdown";
 export * from "./largeText";
 export * from "./detail";
 export * from "./text";
+export * from "./preview";

@@ -2,8 +2,8 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer, registerNodeBody } from "@/canvas";
-import { DetailLevels, TextNodeBody } from "@/nodes";
+import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
+import { CompareHost, DetailLevels, openTextCompare, TextNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -17,6 +17,9 @@ function UpdatePromptHost({ openSettings }: RootActions) {
 
 registerCanvasLayer(DetailLevels);
 registerNodeBody("text", TextNodeBody);
+registerCanvasLayer(CompareHost);
+setViewHook("compare-text", openTextCompare);
+setToolbarActions({ openTextCompare });
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,

@@ -13,6 +13,7 @@ import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
 import { textBeingSaved } from "../store/scriptSaves";
 import { commitNodeText } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
+import { FullscreenPreview } from "../../preview/components/FullscreenPreview";
 import { InlineMarkdownBody, PlaceholderLines } from "./InlineMarkdownBody";
 import { TextEditorArea } from "./TextEditorArea";
 import { DEFAULT_FONT_SIZE, TextNodeMenu } from "./TextNodeMenu";
@@ -38,6 +39,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const stores = useReactFlowStoreApi();
   const zoom = useCallback(() => stores.viewportStore.getState().transform[2], [stores]);
   const [editing, setEditing] = useState<Editing | null>(null);
+  const [preview, setPreview] = useState<{ reading: boolean } | null>(null);
   const menuId = `text-node:${id}`;
   const menu = useOpenMenu(menuId);
   const burst = useRef(createStyleBurst(canvasStore, id));
@@ -65,6 +67,16 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
     return sourceOffsetAt(element, block, content, { x: event.clientX, y: event.clientY }) ?? markdownBlocks(content).srcOffsets?.[block] ?? null;
   };
 
+  /** The whole text under the editing limit, for the preview's editor. */
+  const loadForEditing = async (): Promise<string | null> => {
+    if (!script || !workflowId || refuseOverLimit(workflowId, script)) return null;
+    const known = textBeingSaved(id) ?? loadedTextOf(id, script.md5);
+    if (known !== null) return known;
+    const text = await readWholeText(workflowId, script);
+    if (text !== null) rememberLoadedText(id, script.md5, text);
+    return text;
+  };
+
   const startEditing = async (event: MouseEvent) => {
     if (event.altKey || editing) return;
     const caret = caretAt(event);
@@ -72,14 +84,14 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
       setEditing({ text: content, caret });
       return;
     }
-    if (!workflowId || refuseOverLimit(workflowId, script)) return;
-    let text = textBeingSaved(id) ?? loadedTextOf(id, script.md5);
-    if (text === null) {
-      text = await readWholeText(workflowId, script);
-      if (text === null) return;
-      rememberLoadedText(id, script.md5, text);
-    }
-    setEditing({ text, caret });
+    const text = await loadForEditing();
+    if (text !== null) setEditing({ text, caret });
+  };
+
+  const onClick = (event: MouseEvent) => {
+    if (!event.altKey || editing) return;
+    event.stopPropagation();
+    setPreview({ reading: event.ctrlKey || event.metaKey });
   };
 
   const onContextMenu = (event: MouseEvent) => {
@@ -121,7 +133,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   }
 
   return (
-    <div className={`text-node${editing ? " is-editing" : ""}`} onContextMenu={onContextMenu}>
+    <div className={`text-node${editing ? " is-editing" : ""}`} onContextMenu={onContextMenu} onClick={onClick}>
       <header className="text-node__header">
         <span className={`text-node__icon text-node__icon--${kind.icon}`} aria-hidden="true" />
         <TitleEditor label={typeof data.label === "string" ? data.label : ""} placeholder="未命名文本" onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })} />
@@ -130,6 +142,17 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         {body}
       </div>
       {!data.locked && <div className={`text-node__resize nodrag${selected ? " is-shown" : ""}`} onPointerDown={resize} />}
+      {preview && (
+        <FullscreenPreview
+          content={script ? "" : content}
+          script={script}
+          path={path}
+          load={loadForEditing}
+          onSave={(text) => void commitNodeText(workflowId, id, text)}
+          onClose={() => setPreview(null)}
+          startInReadingMode={preview.reading}
+        />
+      )}
       {menu && (
         <TextNodeMenu
           menuId={menuId}
