@@ -25,6 +25,5 @@ export type { CanvasViewProps, StartupCover } from "./view/CanvasView";
 export { menuFamily, openMenu, closeMenu, useOpenMenu } from "./view/menus/menuFamily";
 export type { OpenMenu } from "./view/menus/menuFamily";
 export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
-export { setViewHook } from "./view/viewHooks";
 export type { ViewHookId } from "./view/viewHooks";
 export { CanvasView } from "./view/CanvasView";
