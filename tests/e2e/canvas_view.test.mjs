@@ -1,4 +1,6 @@
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
 import { canvasReady, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
@@ -13,10 +15,28 @@ const textNode = (id, x, y, content) => ({
   data: { label: id, kind: "text", content, width: 437, height: 169 },
 });
 
+function readCanvasFile(dirs, id) {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", id, "canvas.json"), "utf8"));
+  } catch {
+    return null; // being written
+  }
+}
+
+const imageNode = (id, x, y, data = {}) => ({ id, type: "image", position: { x, y }, data: { label: id, ...data } });
+
 const goHome = (driver) => driver.findElement(By.css('[aria-label="返回首页"]')).click();
 async function openCard(driver, id) {
   const card = By.css(`[data-section="main"] [data-project="${id}"]`);
-  await eventually(async () => (await driver.findElements(card)).length > 0, `the card of ${id}`);
+  // The home view lays its cards out after they appear: click once the card stays put.
+  let last = null;
+  await eventually(async () => {
+    const cards = await driver.findElements(card);
+    const rect = cards.length > 0 ? JSON.stringify(await cards[0].getRect()) : null;
+    const settled = rect !== null && rect === last;
+    last = rect;
+    return settled;
+  }, `the card of ${id} in place`);
   await driver.findElement(card).click();
 }
 const homeShown = (driver) =>
@@ -141,6 +161,35 @@ appTest(
 );
 
 appTest(
+  "a title-bar button dragged over the canvas places its node centred on the release point; released elsewhere, nothing",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const button = driver.findElement(By.css('[aria-label="新建分镜节点"]'));
+    const surface = await driver.findElement(By.css(".canvas-view__surface")).getRect();
+    const release = { x: Math.round(surface.x + surface.width / 2), y: Math.round(surface.y + surface.height / 2) };
+    const drag = (to) =>
+      driver.actions().move({ origin: button }).press().move({ origin: button, x: 0, y: 20 }).move(to).release().perform();
+
+    // Released on the title bar: no node, and the click after the drag is swallowed.
+    await drag({ x: 20, y: 15 });
+    await drag(release);
+    const made = await eventually(() => storeState(driver, "state.nodes.filter((n) => n.type === 'text')"), "the node");
+    assert.equal(made.length, 1);
+    assert.deepEqual([made[0].data.kind, made[0].data.label], ["storyboard", "分镜"]);
+    // A text node is 437 x 169: its centre lies within half a grid step of the release point.
+    const viewport = await shownViewport(driver);
+    const flow = await driver.findElement(By.css(".react-flow")).getRect();
+    const centre = {
+      x: flow.x + viewport.x + (made[0].position.x + 437 / 2) * viewport.zoom,
+      y: flow.y + viewport.y + (made[0].position.y + 169 / 2) * viewport.zoom,
+    };
+    assert.ok(Math.abs(centre.x - release.x) <= 7.5 * viewport.zoom + 1, `${centre.x} near ${release.x}`);
+    assert.ok(Math.abs(centre.y - release.y) <= 7.5 * viewport.zoom + 1, `${centre.y} near ${release.y}`);
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: A, name: "甲", nodes: [{ ...textNode("i1", 0, 0, ""), type: "image", data: { label: "i1" } }] }]) },
+);
+
+appTest(
   "Space pressed during a Ctrl selection box cancels it and restores the selection from before the box",
   async ({ driver }) => {
     await canvasReady(driver, A);
@@ -166,5 +215,62 @@ appTest(
   },
   {
     prepare: (dirs) => seedWorkflows(dirs, [{ id: A, name: "甲", nodes: [textNode("t1", 0, 0, ""), textNode("t2", 700, 300, "")] }]),
+  },
+);
+
+appTest(
+  "a node drag is one undo step saved at once; Ctrl-click removes an edge; Delete removes the selection but not a locked node",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, A);
+    const past = () => storeState(driver, "state.pastStates.length");
+
+    // Dragged by its label: the frame moves by the screen distance over the zoom, in one step.
+    const label = nodeElement(driver, "t1").findElement(By.css(".canvas-node__label"));
+    // The driver sends one event per move: step there, as a hand would.
+    await driver
+      .actions()
+      .move({ origin: label })
+      .press()
+      .move({ origin: label, x: 10, y: 5 })
+      .move({ origin: label, x: 40, y: 20 })
+      .move({ origin: label, x: 80, y: 40 })
+      .release()
+      .perform();
+    const moved = await eventually(() => storeState(driver, "state.nodes.find((n) => n.id === 't1').position.x !== 0 && state.nodes[0].position"), "t1 moved");
+    assert.equal(await past(), 1);
+    const saved = await eventually(() => {
+      const file = readCanvasFile(dirs, A);
+      const t1 = file?.data?.nodes?.find((n) => n.id === "t1");
+      return t1 && t1.position.x === moved.x && t1;
+    }, "the move saved", 3000);
+    assert.deepEqual(saved.position, moved);
+
+    // Ctrl-click on the edge's path removes it.
+    const edgePath = driver.findElement(By.css('.react-flow__edge[data-id="e1"] .react-flow__edge-interaction'));
+    await driver.actions().keyDown(Key.CONTROL).move({ origin: edgePath }).click().keyUp(Key.CONTROL).perform();
+    await eventually(() => storeState(driver, "state.edges.every((e) => e.id !== 'e1')"), "e1 removed");
+
+    // Delete: the selected t2 goes with its edge; the locked t3 stays.
+    await driver.executeScript(`window.__PARVEL_AUTOMATION__.canvasStore.getState().applyNodeChanges(
+      [["t1", false], ["t2", true], ["t3", true]].map(([id, selected]) => ({ type: "select", id, selected })))`);
+    await driver.actions().sendKeys(Key.DELETE).perform();
+    await eventually(() => storeState(driver, "state.nodes.map((n) => n.id).join() === 't1,t3'"), "t2 deleted");
+    assert.equal(await storeState(driver, "state.edges.length"), 0);
+    assert.equal(await past(), 3);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        {
+          id: A,
+          name: "甲",
+          // Media nodes, whose plain frames show the label to drag by.
+          nodes: [imageNode("t1", 0, 0), imageNode("t2", 700, 0), imageNode("t3", 0, 400, { locked: true })],
+          edges: [
+            { id: "e1", source: "t1", target: "t2", type: "animated" },
+            { id: "e2", source: "t2", target: "t3", type: "animated" },
+          ],
+        },
+      ]),
   },
 );

@@ -1,6 +1,5 @@
 // The canvas: its document model, the page's canvas store with its history, the canvas file's
 // save and load, and their wiring to the page's stores and native commands.
-import { lazy } from "react";
 export type { CanvasDocument, CanvasEdge, CanvasNode, MediaRef, NodeData, TextKind, TextNodeData, XY } from "./model/types";
 export { createCanvasStore, canvasStore, selectCanUndo, selectCanRedo } from "./store/canvasStore";
 export type { CanvasStore, CanvasStoreState } from "./store/canvasStore";
@@ -16,8 +15,6 @@ export type { PublishedViewport } from "./view/viewportPublication";
 export { registerNodeBody } from "./view/nodes/nodeBodies";
 export { readScriptText } from "./wiring";
 export { copyTextToClipboard, copyFileToClipboard } from "./clipboard";
-export { openMenu, closeMenu, useOpenMenu } from "./view/menus/menuFamily";
-export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
 export { registerCanvasLayer } from "./view/canvasLayers";
 export { showInTitleBarCentre, hideTitleBarCentre } from "./view/titleBarCentre";
 export { setViewHook } from "./view/viewHooks";
@@ -25,5 +22,8 @@ export { setToolbarActions } from "./toolbar";
 export type { CanvasLayerProps } from "./view/canvasLayers";
 export type { NodeBodyProps } from "./view/nodes/nodeBodies";
 export type { CanvasViewProps, StartupCover } from "./view/CanvasView";
-// Loaded on first use: the canvas component is large and only the canvas view draws it.
-export const CanvasView = lazy(async () => ({ default: (await import("./view/CanvasView")).CanvasView }));
+export { menuFamily, openMenu, closeMenu, useOpenMenu } from "./view/menus/menuFamily";
+export type { OpenMenu } from "./view/menus/menuFamily";
+export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
+export type { ViewHookId } from "./view/viewHooks";
+export { CanvasView } from "./view/CanvasView";

@@ -10,7 +10,11 @@ import { installUpdateFromPrompt } from "./installFromPrompt";
 import { closeUpdatePrompt, getUpdatePrompt } from "./promptState";
 import { parseReleaseNotes } from "./releaseNotes";
 
-vi.mock("@/persistence", () => ({ getSettings: vi.fn(), flushStores: vi.fn(async () => {}) }));
+vi.mock("@/persistence", async (original) => ({
+  ...(await original<typeof import("@/persistence")>()),
+  getSettings: vi.fn(),
+  flushStores: vi.fn(async () => {}),
+}));
 vi.mock("@/widgets", async (original) => ({
   ...(await original<typeof import("@/widgets")>()),
   showToast: vi.fn(),

@@ -7,7 +7,6 @@ import {
   BackgroundVariant,
   ReactFlow,
   SelectionMode,
-  type Connection,
   type Edge,
   type EdgeChangeset,
   type Node,
@@ -17,8 +16,7 @@ import { useStore } from "zustand";
 import { useCanvasStore } from "../components/useCanvasStore";
 import { canvasStore } from "../store/canvasStore";
 import { compoundEdit } from "../store/compoundEdit";
-import { connectNodes } from "../store/connect";
-import { finishConnection } from "./connecting";
+import { connectAtHandle, finishConnection } from "./connecting";
 import { CANVAS_MENU } from "./menus/CanvasContextMenu";
 import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
@@ -36,6 +34,9 @@ const NOTHING: never[] = [];
 const SNAP_GRID: [number, number] = [GRID_STEP, GRID_STEP];
 const CONNECTION_RADIUS = 50;
 const CLICK_TOLERANCE_PX = 4;
+const DEFAULT_EDGE_OPTIONS = { type: "animated" };
+const PRO_OPTIONS = { hideAttribution: true };
+const CTRL_OR_COMMAND = ["Control", "Meta"];
 
 export interface FlowCanvasProps {
   loaded: boolean;
@@ -54,11 +55,6 @@ function deleteElements({ nodes, edges }: { nodes: Node[]; edges: Edge[] }): Pro
     state.removeNodes(nodes.map((node) => node.id));
   });
   return Promise.resolve(false);
-}
-
-function onConnect(connection: Connection): void {
-  if (connection.source === connection.target) return;
-  connectNodes(canvasStore, connection.source, connection.target);
 }
 
 function onPaneContextMenu(event: MouseEvent | ReactMouseEvent): void {
@@ -101,11 +97,11 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       edges={flowEdges}
       nodeTypes={canvasNodeTypes}
       edgeTypes={canvasEdgeTypes}
-      defaultEdgeOptions={{ type: "animated" }}
+      defaultEdgeOptions={DEFAULT_EDGE_OPTIONS}
       onNodesChange={onNodesChange}
       onEdgesChange={onEdgesChange}
       onBeforeDelete={deleteElements}
-      onConnect={onConnect}
+      onConnect={connectAtHandle}
       onConnectEnd={finishConnection}
       onPaneContextMenu={onPaneContextMenu}
       onEdgeClick={onEdgeClick}
@@ -122,13 +118,13 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       panOnScroll
       zoomOnScroll={false}
       zoomOnPinch
-      zoomActivationKeyCode={["Control", "Meta"]}
+      zoomActivationKeyCode={CTRL_OR_COMMAND}
       panOnDrag={panMode}
       selectionOnDrag={!panMode}
       panActivationKeyCode={null}
       selectionKeyCode={null}
       selectionMode={ctrlHeld ? SelectionMode.Partial : SelectionMode.Full}
-      multiSelectionKeyCode={["Control", "Meta"]}
+      multiSelectionKeyCode={CTRL_OR_COMMAND}
       nodeDragThreshold={CLICK_TOLERANCE_PX}
       connectionRadius={CONNECTION_RADIUS}
       deleteKeyCode="Delete"
@@ -136,7 +132,7 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       disableKeyboardA11y
       nodesFocusable={false}
       edgesFocusable={false}
-      proOptions={{ hideAttribution: true }}
+      proOptions={PRO_OPTIONS}
     >
       <Background variant={BackgroundVariant.Dots} gap={16} size={1} color="#6666665F" />
       {children}

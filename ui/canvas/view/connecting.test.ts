@@ -1,6 +1,6 @@
 import { node } from "../testSupport";
 import { canvasStore } from "../store/canvasStore";
-import { connectFromStart } from "./connecting";
+import { connectAtHandle, connectFromStart } from "./connecting";
 
 function showCanvas(textContent: string, imagePrompt?: string) {
   const image = imagePrompt === undefined ? {} : { prompt: imagePrompt };
@@ -34,6 +34,13 @@ describe("connecting from a drag's start node", () => {
     expect(edge!.type).toBe("animated");
     expect(edge!.id).toMatch(new RegExp(`^e-${ends[0]}-${ends[1]}-[0-9a-f]{13}$`));
     expect(promptOf("i")).toBe(prompt);
+  });
+
+  it("a release on a handle of the node where it began is ignored", () => {
+    showCanvas("x");
+    connectAtHandle({ source: "t", target: "t", sourceHandle: null, targetHandle: null });
+    connectAtHandle({ source: "t", target: "i", sourceHandle: null, targetHandle: null });
+    expect(canvasStore.getState().edges.map((edge) => [edge.source, edge.target])).toEqual([["t", "i"]]);
   });
 
   it("a second edge between the same handles is ignored", () => {

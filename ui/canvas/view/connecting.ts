@@ -1,7 +1,7 @@
 // Connections the user draws: released on a handle, on another node's body, or on empty canvas
 // (which opens the connect-node menu).
 
-import type { FinalConnectionState } from "@xyflow/react";
+import type { Connection, FinalConnectionState } from "@xyflow/react";
 import { connectNodes } from "../store/connect";
 import { canvasStore } from "../store/canvasStore";
 import { edgeEnds, resolveConnectionRelease, type ReleaseLayer } from "./model/connectionRelease";
@@ -19,6 +19,12 @@ export interface PendingConnection {
 export function connectFromStart(startNodeId: string, otherNodeId: string, startedAtInput: boolean): boolean {
   const { source, target } = edgeEnds(startNodeId, otherNodeId, startedAtInput);
   return connectNodes(canvasStore, source, target);
+}
+
+/** A release on (or within reach of) a handle; a node's connection to itself is ignored. */
+export function connectAtHandle(connection: Connection): void {
+  if (connection.source === connection.target) return;
+  connectNodes(canvasStore, connection.source, connection.target);
 }
 
 function layerOf(element: Element): ReleaseLayer {
