@@ -2,6 +2,7 @@
 // drag or add to the canvas, delete, or clear when unused.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import { OUTSIDE_CANVAS_ATTRIBUTE } from "../../import";
 import { useStore } from "zustand";
 import { closeMenu, openMenu, useOpenMenu } from "../../view/menus/menuFamily";
 import { MenuEntry, ViewMenu } from "../../view/menus/ViewMenu";
@@ -127,6 +128,8 @@ export function AssetLibraryPanel({ services, closing, onClose }: AssetLibraryPa
         ref={panelRef}
         className={closing ? "asset-library asset-library--closing nowheel nopan nodrag" : "asset-library nowheel nopan nodrag"}
         aria-label="资产库"
+        // A file dropped on the library is not dropped on the canvas.
+        {...{ [OUTSIDE_CANVAS_ATTRIBUTE]: "" }}
       >
         <header className="asset-library__header">
           <span className="asset-library__title">资产库</span>

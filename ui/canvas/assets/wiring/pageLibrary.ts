@@ -2,9 +2,10 @@
 // view, the canvas settings, the thumbnail and waveform services, the fullscreen player and the
 // copied payloads (this page's and the clipboard's).
 
-import { openFullscreenWindow, readAudioWaveform, readClipboardPayload, ensureImageThumbnailUrl } from "@/native";
+import { openFullscreenWindow, readClipboardPayload } from "@/native";
 import { pushEscapeHandler, showToast } from "@/widgets";
 import { inMemoryClipboardPayload } from "../../clipboard";
+import { pageDerivedMedia, pageWaveforms } from "../../import";
 import { canvasStore } from "../../store/canvasStore";
 import { currentCanvasView } from "../../view/viewApi";
 import { canvasViewSettings, setCanvasSetting } from "../../view/wiring/viewSettings";
@@ -31,15 +32,9 @@ export const pageLibraryServices: LibraryServices = {
       ...canvasViewSettings.getState().mediaLibraryKindByWorkflow,
       [workflowId]: kind,
     }),
-  thumbnail: ensureImageThumbnailUrl,
-  waveforms: {
-    read: readAudioWaveform,
-    readOrCompute: async (workflowId, md5) => {
-      const cached = await readAudioWaveform(workflowId, md5);
-      if (!cached) throw "没有音波";
-      return cached;
-    },
-  },
+  // The import's shared slots and waveform cache, so the library and the canvas never derive one file twice.
+  thumbnail: pageDerivedMedia.thumbnail,
+  waveforms: pageWaveforms,
   playFullscreen: (url) => openFullscreenWindow(url, 0, true),
   imagePreview: assetImagePreview,
   payloadNodes: async () => [...payloadNodes(inMemoryClipboardPayload()), ...payloadNodes(await clipboardPayloadText())],

@@ -10,11 +10,10 @@ import {
   pickCanvasUploadFiles,
   readAudioWaveform,
   readClipboardFilePaths,
-  readClipboardPayload,
   storeMediaFromPath,
 } from "@/native";
-import { isRecord } from "@/kit";
 import { showErrorToast } from "@/widgets";
+import { readNodePayload } from "../../clipboard";
 import { canvasStore } from "../../store/canvasStore";
 import { currentCanvasView, type CanvasViewApi, type ScreenPoint } from "../../view/viewApi";
 import { canvasViewSettings } from "../../view/wiring/viewSettings";
@@ -72,16 +71,9 @@ export async function importFilesFromDialog(point: ScreenPoint): Promise<void> {
   if (view) await importAtView(view, paths, point);
 }
 
-/** A version 2 node payload on the native clipboard; anything unreadable counts as none. */
+/** A version 2 node payload on the native clipboard (kept in memory for the node paste); anything unreadable counts as none. */
 async function holdsNodePayload(): Promise<boolean> {
-  try {
-    const text = await readClipboardPayload();
-    if (!text) return false;
-    const payload: unknown = JSON.parse(text);
-    return isRecord(payload) && payload.version === 2;
-  } catch {
-    return false;
-  }
+  return (await readNodePayload()).outcome === "payload";
 }
 
 const pasteServices: PasteEventServices = {
