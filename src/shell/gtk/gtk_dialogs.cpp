@@ -8,7 +8,7 @@
 
 #include "plugins/dialogs/file_patterns.hpp"
 #include "shell/gtk/gtk_window.hpp"
-#include "shell/gtk/main_thread.hpp"
+#include "platform/linux/gtk/main_thread.hpp"
 
 namespace parvel::gtk {
 namespace fs = std::filesystem;

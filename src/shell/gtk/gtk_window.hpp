@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/gtk/file_drop_target.hpp"
-#include "shell/gtk/main_thread.hpp"
+#include "platform/linux/gtk/main_thread.hpp"
 #include "shell/window.hpp"
 
 namespace parvel::gtk {
