@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kit/clock.hpp"
+#include "kit/installed_service.hpp"
 #include "windows/window_messages.hpp"
 
 namespace parvel {
@@ -88,19 +89,11 @@ Json json_number(double value) {
 }
 
 namespace {
-std::mutex g_player_mutex;
-std::shared_ptr<FullscreenPlayer> g_player;
+InstalledService<FullscreenPlayer> g_player(+[] { return std::make_shared<FullscreenPlayer>(); });
 }  // namespace
 
-std::shared_ptr<FullscreenPlayer> fullscreen_player() {
-    std::lock_guard lock(g_player_mutex);
-    if (!g_player) g_player = std::make_shared<FullscreenPlayer>();
-    return g_player;
-}
+std::shared_ptr<FullscreenPlayer> fullscreen_player() { return g_player.get(); }
 
-void install_fullscreen_player(std::shared_ptr<FullscreenPlayer> player) {
-    std::lock_guard lock(g_player_mutex);
-    g_player = std::move(player);
-}
+void install_fullscreen_player(std::shared_ptr<FullscreenPlayer> player) { g_player.install(std::move(player)); }
 
 }  // namespace parvel
