@@ -1,14 +1,12 @@
 #include "media/video/video_jobs.hpp"
 
-#include <unistd.h>
-
 #include <system_error>
 
 #include "media/audio/audio_store.hpp"
 #include "media/ffmpeg/ffmpeg_runner.hpp"
 #include "media/ffmpeg/ffmpeg_text.hpp"
 #include "media/image/image_store.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "workflow/workflow.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -136,8 +134,7 @@ SavedMedia trim_video_task(const ShellApi& shell, const std::string& workflow_id
     // ffmpeg writes the segment by name: into a folder nobody else can enter.
     auto dir = platform::PrivateDir::create(platform::temp_dir(), "parvel2-trim-");
     if (!dir) fail(with_cause(kTrimDirFailed, dir.error()));
-    const fs::path temp = dir->path() / ("parvel2-trim-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(unique_nanos()) + ".mp4");
+    const fs::path temp = dir->path() / ("parvel2-trim-" + platform::process_unique_stamp() + ".mp4");
 
     const FfmpegOutput out = run_or_fail(
         shell, {"-ss", from, "-i", video_path, "-t", duration, "-c:v", "libx264", "-c:a", "aac",

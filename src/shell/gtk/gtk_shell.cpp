@@ -7,7 +7,8 @@
 
 #include "config/grants.hpp"
 #include "config/app_identity.hpp"
-#include "plugins/opener/default_program.hpp"
+#include "platform/cache_dir.hpp"
+#include "platform/default_launcher.hpp"
 #include "platform/linux/gtk/g_owned.hpp"
 #include "platform/paths.hpp"
 #include "runtime/elastic_pool.hpp"
@@ -33,16 +34,6 @@ constexpr const char* kScheme = "app";
 fs::path webkit_data_dir() {
     auto root = platform::roaming_data_root();
     return (root ? *root : platform::temp_dir()) / (std::string(kAppIdentifier) + ".webkit");
-}
-
-fs::path webkit_cache_dir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return fs::path(xdg) / kAppIdentifier;
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        return fs::path(home) / ".cache" / kAppIdentifier;
-    }
-    return platform::temp_dir() / (std::string(kAppIdentifier) + ".cache");
 }
 
 std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* name) {
@@ -142,7 +133,7 @@ Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext contex
 Status GtkShell::start_web_context() {
     prepare_media_environment(app_data_dir());
     const std::string data = webkit_data_dir().string();
-    const std::string cache = webkit_cache_dir().string();
+    const std::string cache = platform::cache_dir(kAppIdentifier).string();
     const GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
         WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
         nullptr)));
@@ -289,7 +280,7 @@ void GtkShell::external_navigation(const std::string& label, const std::string& 
     // address; the others' links only stay out of the view.
     auto permission = context_.grants->check(label, "opener|open_url");
     if (!permission || !permission->allows("url", uri)) return;
-    runtime().spawn([uri] { (void)open_with_program(uri); });
+    runtime().spawn([uri] { (void)platform::open_with_default_program(uri); });
 }
 
 std::shared_ptr<GtkWindowRecord> GtkShell::record_of_view(WebKitWebView* view) {
