@@ -12,7 +12,7 @@
 #include "kit/text.hpp"
 #include "agent/agent_activate.hpp"
 #include "agent/agent_files.hpp"
-#include "agent/agent_messages.hpp"
+#include "agent/messages.hpp"
 #include "agent/agent_progress.hpp"
 #include "platform/files.hpp"
 #include "platform/http_client.hpp"

@@ -7,7 +7,7 @@
 
 #include "kit/clock.hpp"
 #include "kit/installed_service.hpp"
-#include "windows/window_messages.hpp"
+#include "windows/messages.hpp"
 
 namespace parvel {
 
@@ -24,7 +24,7 @@ FullscreenHooks FullscreenHooks::standard() {
 FullscreenPlayer::FullscreenPlayer(FullscreenHooks hooks) : hooks_(std::move(hooks)) {}
 
 void FullscreenPlayer::log(std::string_view tag, std::string_view message) const {
-    std::string line(window_text::kLogPrefix);
+    std::string line(windows_text::kLogPrefix);
     line.append(tag).append(": ").append(message);
     hooks_.print_line(line);
 }

@@ -10,7 +10,7 @@
 
 namespace parvel {
 namespace fs = std::filesystem;
-namespace msg = updater_messages;
+namespace msg = updater_text;
 
 void rename_folder(const fs::path& from, const fs::path& to) {
     fs::rename(from, to);
