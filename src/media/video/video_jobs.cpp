@@ -2,16 +2,14 @@
 
 #include <system_error>
 
-#include "media/audio/audio_store.hpp"
 #include "media/ffmpeg/ffmpeg_runner.hpp"
 #include "media/ffmpeg/ffmpeg_text.hpp"
-#include "media/image/image_store.hpp"
+#include "media/media_jobs.hpp"
 #include "platform/temp_file.hpp"
 #include "workflow/workflow.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/private_dir.hpp"
-#include "media/video/video_store.hpp"
 
 namespace parvel {
 namespace fs = std::filesystem;
@@ -109,7 +107,8 @@ SavedMedia extract_frame_task(const ShellApi& shell, const std::string& workflow
              "s): " + stderr_text_or_placeholder(out.stderr_bytes));
     }
     if (out.stdout_bytes.empty()) fail(std::string(kNoFrame));
-    return store_image_bytes(shell, workflow_id, out.stdout_bytes, "png", name);
+    return store_media_bytes(media_kind(MediaKindId::Image), shell, workflow_id, out.stdout_bytes, "png",
+                             name);
 }
 
 SavedMedia extract_audio_task(const ShellApi& shell, const std::string& workflow_id,
@@ -123,7 +122,8 @@ SavedMedia extract_audio_task(const ShellApi& shell, const std::string& workflow
         fail(std::string(kAudioFailed) + stderr_text_or_placeholder(out.stderr_bytes));
     }
     if (out.stdout_bytes.empty()) fail(std::string(kNoAudio));
-    return store_audio_bytes(shell, workflow_id, out.stdout_bytes, "m4a", name);
+    return store_media_bytes(media_kind(MediaKindId::Audio), shell, workflow_id, out.stdout_bytes, "m4a",
+                             name);
 }
 
 SavedMedia trim_video_task(const ShellApi& shell, const std::string& workflow_id,
@@ -144,7 +144,7 @@ SavedMedia trim_video_task(const ShellApi& shell, const std::string& workflow_id
     }
     const Bytes segment = read_trimmed(temp);
     if (segment.empty()) fail(std::string(kNoTrim));
-    return store_video_bytes(shell, workflow_id, segment, "mp4", name);
+    return store_media_bytes(media_kind(MediaKindId::Video), shell, workflow_id, segment, "mp4", name);
 }
 
 std::vector<CommandEntry> video_job_commands() {
