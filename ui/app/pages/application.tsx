@@ -5,6 +5,7 @@ import { createRoot } from "react-dom/client";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
+import { WorkflowCanvas } from "../WorkflowCanvas";
 import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
 import "../appRoot.css";
 
@@ -13,6 +14,7 @@ function UpdatePromptHost({ openSettings }: RootActions) {
 }
 
 fillAppSlots({
+  CanvasView: WorkflowCanvas,
   // The about tab stands in for the settings screen until it exists.
   SettingsScreen: AboutScreen,
   hostedDialogs: [CloseDialogs, UpdatePromptHost],
