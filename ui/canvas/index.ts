@@ -14,6 +14,8 @@ export type { CanvasViewApi } from "./view/viewApi";
 export { publishedViewport } from "./view/viewportPublication";
 export type { PublishedViewport } from "./view/viewportPublication";
 export { registerNodeBody } from "./view/nodes/nodeBodies";
+export { registerCanvasLayer } from "./view/canvasLayers";
+export type { CanvasLayerProps } from "./view/canvasLayers";
 export type { NodeBodyProps } from "./view/nodes/nodeBodies";
 export type { CanvasViewProps, StartupCover } from "./view/CanvasView";
 // Loaded on first use: the canvas component is large and only the canvas view draws it.

@@ -3,3 +3,4 @@
 export * from "./kinds";
 export * from "./markdown";
 export * from "./largeText";
+export * from "./detail";

@@ -2,6 +2,8 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { registerCanvasLayer } from "@/canvas";
+import { DetailLevels } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -12,6 +14,8 @@ import "../appRoot.css";
 function UpdatePromptHost({ openSettings }: RootActions) {
   return <UpdatePrompt onShowDetails={() => openSettings("about")} />;
 }
+
+registerCanvasLayer(DetailLevels);
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,

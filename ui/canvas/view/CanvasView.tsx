@@ -9,6 +9,7 @@ import { AssetLibrary } from "../assets";
 import { startMediaImport } from "../import";
 import { SelectionToolbar } from "../layout";
 import { CanvasControls, CanvasMinimap, LeftToolbar } from "../toolbar";
+import { canvasLayers } from "./canvasLayers";
 import { FlowCanvas } from "./FlowCanvas";
 import { LoadingClock } from "./LoadingClock";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
@@ -87,6 +88,9 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
             {showMinimap && <CanvasMinimap />}
             <SelectionToolbar />
             <AssetLibrary />
+            {canvasLayers().map((Layer, i) => (
+              <Layer key={i} workflowId={workflowId} />
+            ))}
           </FlowCanvas>
         )}
         {!ready && !coverShown && <LoadingClock />}

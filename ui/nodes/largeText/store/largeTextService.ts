@@ -2,6 +2,7 @@
 // layout that its line breaks depend on), loaded through the block index and read window by window.
 // The text node and the fullscreen views subscribe to it; no view reads a file-backed text whole.
 
+import { createKeyedListeners } from "@/kit";
 import type { TextLayout } from "../../markdown";
 import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { blockFormTexts, emPerLine } from "../model/windowText";
@@ -58,13 +59,13 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
   const inFlight = new Map<string, Promise<TextWindow>>();
   const entries = new Map<string, Entry>();
   // Apart from the states: a view subscribes before its first use creates the state.
-  const listeners = new Map<string, Set<() => void>>();
+  const listeners = createKeyedListeners<string>();
 
   const entryOf = (key: string): Entry | undefined => entries.get(key);
 
   function setState(entry: Entry, patch: Partial<TextState>): void {
     entry.state = { ...entry.state, ...patch };
-    for (const listener of [...(listeners.get(displayKey(entry.ref.md5, entry.ref.layout)) ?? [])]) listener();
+    listeners.notify(displayKey(entry.ref.md5, entry.ref.layout));
   }
 
   function dropUnusedStates(): void {
@@ -173,15 +174,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
 
     getState: (key: string): TextState => entryOf(key)?.state ?? IDLE,
 
-    subscribe(key: string, listener: () => void): () => void {
-      let keyListeners = listeners.get(key);
-      if (!keyListeners) listeners.set(key, (keyListeners = new Set()));
-      keyListeners.add(listener);
-      return () => {
-        keyListeners.delete(listener);
-        if (keyListeners.size === 0 && listeners.get(key) === keyListeners) listeners.delete(key);
-      };
-    },
+    subscribe: (key: string, listener: () => void): (() => void) => listeners.add(key, listener),
 
     htmlAt(key: string, block: number): string | null {
       const window = newestWindowWith(key, block);
