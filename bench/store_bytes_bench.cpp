@@ -13,7 +13,7 @@
 #include "app/command_table.hpp"
 #include "shell/memory/memory_shell.hpp"
 #include "support/test_env.hpp"
-#include "media/video/video_store.hpp"
+#include "media/media_jobs.hpp"
 
 using namespace parvel;
 namespace fs = std::filesystem;
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     const Bytes bytes = parse_byte_array(array_json, "bench: ");
     const double saver_s = bench::best_seconds(3, [&] {
         fs::remove_all(videos);
-        store_video_bytes(shell, "wf-1", bytes, "mp4", "bench");
+        store_media_bytes(media_kind(MediaKindId::Video), shell, "wf-1", bytes, "mp4", "bench");
     });
     const double md5_s = bench::best_seconds(3, [&] {
         md5_hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     std::printf("storing adds %.1f%% to reading the bytes (target < 20%%)\n",
                 (store_s / parse_s - 1.0) * 100.0);
     std::printf(
-        "  of which: scanning the call's keys %.3f s, store_video_bytes %.3f s (its MD5 alone %.3f "
+        "  of which: scanning the call's keys %.3f s, store_media_bytes %.3f s (its MD5 alone %.3f "
         "s)\n",
         scan_s, saver_s, md5_s);
     return 0;

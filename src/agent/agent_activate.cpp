@@ -8,11 +8,11 @@
 #include "kit/clock.hpp"
 #include "kit/error.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "kit/text.hpp"
 #include "agent/agent_child.hpp"
 #include "agent/agent_files.hpp"
-#include "agent/agent_messages.hpp"
+#include "agent/messages.hpp"
 #include "agent/agent_progress.hpp"
 #include "agent/install_record.hpp"
 #include "platform/files.hpp"
@@ -101,7 +101,7 @@ std::optional<fs::path> move_into_place(const ActivationInput& input, const fs::
     std::optional<fs::path> aside;
     std::error_code ec;
     if (platform::entry_present(version_dir)) {
-        aside = version_dir.parent_path() / (version_dir.filename().string() + temp_suffix());
+        aside = version_dir.parent_path() / (version_dir.filename().string() + platform::temp_suffix());
         fs::rename(version_dir, *aside, ec);
         if (ec) fail_to_place(ec);
     }

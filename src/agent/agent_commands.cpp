@@ -3,7 +3,7 @@
 #include "agent/agent_child.hpp"
 #include "agent/agent_endpoint.hpp"
 #include "agent/agent_install.hpp"
-#include "agent/agent_messages.hpp"
+#include "agent/messages.hpp"
 #include "agent/agent_start.hpp"
 #include "agent/agent_status.hpp"
 

@@ -8,11 +8,11 @@
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "kit/text.hpp"
 #include "agent/agent_activate.hpp"
 #include "agent/agent_files.hpp"
-#include "agent/agent_messages.hpp"
+#include "agent/messages.hpp"
 #include "agent/agent_progress.hpp"
 #include "platform/files.hpp"
 #include "platform/http_client.hpp"
@@ -46,7 +46,7 @@ struct JobPaths {
 };
 
 JobPaths job_paths(const AgentPaths& paths, const std::string& version_id) {
-    const std::string suffix = temp_suffix();  // ".tmp-<pid>-<ns>"
+    const std::string suffix = platform::temp_suffix();  // ".tmp-<pid>-<ns>"
     const std::string stamp = suffix.substr(std::string_view(".tmp-").size());
     return {paths.root / ("agent-" + version_id + ".zip" + suffix),
             paths.root / ("staging-" + stamp)};

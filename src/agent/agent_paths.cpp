@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "kit/error.hpp"
-#include "agent/agent_messages.hpp"
+#include "agent/messages.hpp"
 #include "platform/paths.hpp"
 #include "shell/shell_api.hpp"
 

@@ -8,7 +8,7 @@
 #include "kit/text.hpp"
 #include "agent/agent_child.hpp"
 #include "agent/agent_endpoint.hpp"
-#include "agent/agent_messages.hpp"
+#include "agent/messages.hpp"
 #include "agent/install_record.hpp"
 
 namespace parvel {

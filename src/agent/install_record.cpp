@@ -7,7 +7,7 @@
 
 #include "kit/json_depth.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "kit/text.hpp"
 #include "platform/output_file.hpp"
 
@@ -73,7 +73,7 @@ Json serialize_current(const Current& record) {
 
 std::optional<std::string> write_current(const AgentPaths& paths, const Current& record) {
     const std::string text = to_json_text(serialize_current(record));
-    const fs::path temp = paths.root / (paths.current.filename().string() + temp_suffix());
+    const fs::path temp = paths.root / (paths.current.filename().string() + platform::temp_suffix());
     auto file = platform::OutputFile::create(temp, platform::OutputFile::Open::Exclusive);
     if (!file) return file.error();
 

@@ -1,20 +1,17 @@
 #include "app/command_table.hpp"
 
-#include "media/audio/audio_store.hpp"
 #include "media/audio/waveform_cache.hpp"
 #include "sweep/sweep.hpp"
 #include "editor_bridge/bridge_commands.hpp"
 #include "clipboard/clipboard_commands.hpp"
 #include "http_probe/http_probe.hpp"
 #include "media/image/backend_upload.hpp"
-#include "media/image/image_store.hpp"
 #include "media/image/image_thumbnail.hpp"
 #include "workflow/workflow.hpp"
 #include "agent/agent_commands.hpp"
-#include "media/script/script_store.hpp"
 #include "media/video/video_jobs.hpp"
 #include "media/video/video_poster.hpp"
-#include "media/video/video_store.hpp"
+#include "media/media_commands.hpp"
 #include "windows/window_commands.hpp"
 #include "workflow_files/workflow_files.hpp"
 
@@ -27,9 +24,7 @@ std::vector<CommandEntry> application_commands() {
     };
     add(workflow_commands());
     add(window_cmds_commands());
-    add(image_store_commands());
-    add(video_store_commands());
-    add(audio_store_commands());
+    add(media_store_commands());
     add(image_thumbnail_commands());
     add(backend_upload_commands());
     add(video_poster_commands());
@@ -40,7 +35,6 @@ std::vector<CommandEntry> application_commands() {
     add(bridge_commands());
     add(http_probe_commands());
     add(workflow_files_commands());
-    add(script_store_commands());
     add(aux_sweep_commands());
     return all;
 }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "kit/text.hpp"
 
 namespace parvel {
@@ -87,7 +87,7 @@ void remove_stale_staging(const fs::path& parent, const std::string& prefix) {
 bool copy_into_place(const fs::path& legacy, const fs::path& data_dir, const LineSink& print) {
     const std::string prefix = data_dir.filename().native() + std::string(kStagingMark);
     remove_stale_staging(data_dir.parent_path(), prefix);
-    const fs::path staging = data_dir.parent_path() / (prefix + temp_suffix());
+    const fs::path staging = data_dir.parent_path() / (prefix + platform::temp_suffix());
     std::error_code ec;
     if (copy_dir_recursive(legacy, staging, print)) {
         fs::rename(staging, data_dir, ec);

@@ -4,7 +4,7 @@
 
 #include "editor_bridge/bridge_env.hpp"
 #include "editor_bridge/bridge_locate.hpp"
-#include "editor_bridge/bridge_messages.hpp"
+#include "editor_bridge/messages.hpp"
 #include "editor_bridge/bridge_runner.hpp"
 #include "kit/text.hpp"
 #include "shell/shell_api.hpp"
@@ -31,19 +31,19 @@ Json run_bridge_job(F&& job) {
     } catch (const CommandError&) {
         throw;
     } catch (const std::exception& e) {
-        fail(with_cause(bridge_text::kJobFailed, e.what()));
+        fail(with_cause(editor_bridge_text::kJobFailed, e.what()));
     } catch (...) {
-        fail(with_cause(bridge_text::kJobFailed, "the job ended abnormally"));
+        fail(with_cause(editor_bridge_text::kJobFailed, "the job ended abnormally"));
     }
 }
 
 void check_project_named(std::string_view project) {
     if (!trim_unicode_ws(project).empty()) return;
-    std::string text(bridge_text::kUnnamedProjectHead);
+    std::string text(editor_bridge_text::kUnnamedProjectHead);
     text += bridge_label(BridgeTarget::Resolve);
-    text += bridge_text::kUnnamedProjectMiddle;
-    text += bridge_text::kProjectWord;
-    text += bridge_text::kUnnamedProjectTail;
+    text += editor_bridge_text::kUnnamedProjectMiddle;
+    text += editor_bridge_text::kProjectWord;
+    text += editor_bridge_text::kUnnamedProjectTail;
     fail(std::move(text));
 }
 
@@ -55,7 +55,7 @@ void check_media_names(const std::vector<BridgeMedia>& items, std::string_view l
             continue;
         }
         std::string text(list_label);
-        text += bridge_text::kBadMediaName;
+        text += editor_bridge_text::kBadMediaName;
         text += item.name;
         fail(std::move(text));
     }
@@ -88,9 +88,9 @@ Reply open_in_resolve(CommandCall& call) {
     const std::optional<std::string> editor = call.args.optional_text("resolveExe");
 
     check_project_named(project);
-    check_media_names(videos, bridge_text::kVideosLabel);
-    check_media_names(images, bridge_text::kImagesLabel);
-    check_media_names(audios, bridge_text::kAudiosLabel);
+    check_media_names(videos, editor_bridge_text::kVideosLabel);
+    check_media_names(images, editor_bridge_text::kImagesLabel);
+    check_media_names(audios, editor_bridge_text::kAudiosLabel);
 
     return run_bridge_job([&] {
         const auto program = find_bridge_exe(call.shell.resource_dir());
@@ -98,7 +98,7 @@ Reply open_in_resolve(CommandCall& call) {
         try {
             payload = resolve_payload(trim_unicode_ws(project), videos, images, audios);
         } catch (const std::exception& e) {
-            fail(with_cause(bridge_text::kPayloadFailed, e.what()));
+            fail(with_cause(editor_bridge_text::kPayloadFailed, e.what()));
         }
         const BridgeEnv env = bridge_env(BridgeTarget::Resolve, editor);
         return bridge_result_json(run_bridge(program, BridgeTarget::Resolve, payload, env));

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "editor_bridge/bridge_messages.hpp"
+#include "editor_bridge/messages.hpp"
 #include "kit/error.hpp"
 #include "platform/paths.hpp"
 
@@ -17,9 +17,9 @@ std::string program_name() {
 }
 
 std::string missing_program_message() {
-    std::string text(bridge_text::kMissingProgram);
+    std::string text(editor_bridge_text::kMissingProgram);
     text += '\n';
-    text += bridge_text::kMissingProgramHint;
+    text += editor_bridge_text::kMissingProgramHint;
     text += platform::kExeSuffix;
     text += "。";
     return text;

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "editor_bridge/bridge_messages.hpp"
+#include "editor_bridge/messages.hpp"
 #include "kit/text.hpp"
 
 namespace parvel {
@@ -67,7 +67,7 @@ std::string log_tail(std::string_view text) {
     if (text.size() <= kTailBytes) return std::string(trim_unicode_ws(text));
     size_t start = text.size() - kTailBytes;
     while (start < text.size() && is_continuation_byte(text[start])) ++start;
-    std::string tail(bridge_text::kTailEllipsis);
+    std::string tail(editor_bridge_text::kTailEllipsis);
     tail += trim_unicode_ws(text.substr(start));
     return tail;
 }

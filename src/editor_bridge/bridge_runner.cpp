@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "editor_bridge/bridge_messages.hpp"
+#include "editor_bridge/messages.hpp"
 #include "kit/clock.hpp"
 #include "kit/error.hpp"
 #include "kit/text.hpp"
@@ -33,14 +33,14 @@ std::mutex& run_lock() {
 }
 
 std::string busy_message(BridgeTarget target) {
-    std::string text(bridge_text::kBusyHead);
+    std::string text(editor_bridge_text::kBusyHead);
     text += bridge_label(target);
-    text += bridge_text::kBusyTail;
+    text += editor_bridge_text::kBusyTail;
     return text;
 }
 
 std::string start_failed_message(const fs::path& program, std::string_view cause) {
-    std::string text(bridge_text::kCannotStart);
+    std::string text(editor_bridge_text::kCannotStart);
     text += program.string();
     text += "): ";
     text += cause;
@@ -49,19 +49,19 @@ std::string start_failed_message(const fs::path& program, std::string_view cause
 
 std::string timed_out_message(BridgeTarget target, std::string_view tail) {
     std::string text(bridge_label(target));
-    text += bridge_text::kTimedOutMiddle;
+    text += editor_bridge_text::kTimedOutMiddle;
     text +=
         std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kShippedTimeLimit).count());
-    text += bridge_text::kTimedOutTail;
+    text += editor_bridge_text::kTimedOutTail;
     text += '\n';
     text += tail;
     return text;
 }
 
 std::string silent_exit_message(std::int32_t code) {
-    std::string text(bridge_text::kSilentExitHead);
+    std::string text(editor_bridge_text::kSilentExitHead);
     text += std::to_string(code);
-    text += bridge_text::kSilentExitTail;
+    text += editor_bridge_text::kSilentExitTail;
     return text;
 }
 
@@ -99,7 +99,7 @@ ChildEnd await_child(Process& child, platform::Deadline deadline) {
         if (!ended) {
             child.kill();
             (void)child.wait();
-            fail(with_cause(bridge_text::kWaitFailed, ended.error()));
+            fail(with_cause(editor_bridge_text::kWaitFailed, ended.error()));
         }
         if (*ended) return {(*ended)->code_or_signal(), false, outputs_done};
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "http_probe/probe_messages.hpp"
+#include "http_probe/messages.hpp"
 #include "http_probe/probe_request.hpp"
 #include "http_probe/redirect_policy.hpp"
 #include "kit/error.hpp"
@@ -49,7 +49,7 @@ HttpProbeRequest read_request(const RecordReader& r) {
 Reply http_probe_command(CommandCall& call) {
     const HttpProbeRequest request = call.args.record<HttpProbeRequest>(
         "req", {"url", "method", "headers", "body"}, read_request);
-    return run_job(probe_text::kTaskName,
+    return run_job(http_probe_text::kTaskName,
                    [&] { return http_probe_response_json(http_probe(request)); });
 }
 
@@ -84,10 +84,10 @@ HttpProbeResponse http_probe(const HttpProbeRequest& request, const HttpProbeLim
 
     const platform::HttpExchange exchange =
         platform::http_send(std::move(client_request), receiver);
-    if (refused_redirect) fail(with_cause(probe_text::kRequestFailed, *refused_redirect));
+    if (refused_redirect) fail(with_cause(http_probe_text::kRequestFailed, *refused_redirect));
     // A failure while the content is read keeps what arrived; only a missing answer fails.
     if (exchange.failure && exchange.failure->stage == platform::HttpStage::Request) {
-        fail(with_cause(probe_text::kRequestFailed, exchange.failure->description));
+        fail(with_cause(http_probe_text::kRequestFailed, exchange.failure->description));
     }
     const auto status = static_cast<std::uint16_t>(exchange.head.status);
     return {status, status >= 200 && status <= 299, utf8_lossy(body.bytes())};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "http_probe/probe_messages.hpp"
+#include "http_probe/messages.hpp"
 #include "kit/error.hpp"
 #include "kit/json_write.hpp"
 #include "kit/text.hpp"
@@ -25,7 +25,7 @@ bool is_field_value(std::string_view value) {
 }
 
 [[noreturn]] void refuse(std::string_view cause) {
-    fail(with_cause(probe_text::kRequestFailed, cause));
+    fail(with_cause(http_probe_text::kRequestFailed, cause));
 }
 
 std::string ascii_upper(std::string_view text) {
@@ -44,7 +44,7 @@ std::string checked_url(std::string_view url) {
     const std::string trimmed(trim_unicode_ws(url));
     const std::string lowered = ascii_lower(trimmed);
     if (!lowered.starts_with("http://") && !lowered.starts_with("https://")) {
-        fail(std::string(probe_text::kOnlyHttp));
+        fail(std::string(http_probe_text::kOnlyHttp));
     }
     return trimmed;
 }

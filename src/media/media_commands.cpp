@@ -12,7 +12,7 @@ Reply save_by_path(const MediaKind& kind, CommandCall& call) {
     const std::string source_path = call.args.text("sourcePath");
     require_workflow_id(workflow_id);
     return run_job(kind.save_task, [&] {
-        return serialize_saved_media(import_media_file(kind, call.shell, workflow_id, source_path));
+        return serialize_saved_media(kind.import(kind, call.shell, workflow_id, source_path));
     });
 }
 
@@ -40,20 +40,31 @@ Reply save_from_url(const MediaKind& kind, CommandCall& call) {
     // An extension the saver would refuse is refused before anything is downloaded.
     bytes_extension(kind, import.ext);
     return run_job(kind.download_task,
-                   [&] { return serialize_saved_media(kind.download(call.shell, import)); });
+                   [&] { return serialize_saved_media(kind.download(kind, call.shell, import)); });
 }
 
 }  // namespace
 
 std::vector<CommandEntry> media_commands(const MediaKind& kind) {
-    return {
+    std::vector<CommandEntry> commands = {
         {kind.import_command, RunMode::Task,
          [&kind](CommandCall& call) { return save_by_path(kind, call); }},
         {kind.bytes_command, RunMode::Task,
          [&kind](CommandCall& call) { return save_bytes(kind, call); }},
-        {kind.url_command, RunMode::Task,
-         [&kind](CommandCall& call) { return save_from_url(kind, call); }},
     };
+    if (!kind.url_command.empty()) {
+        commands.push_back({kind.url_command, RunMode::Task,
+                            [&kind](CommandCall& call) { return save_from_url(kind, call); }});
+    }
+    return commands;
+}
+
+std::vector<CommandEntry> media_store_commands() {
+    std::vector<CommandEntry> all;
+    for (const MediaKind& kind : media_kinds()) {
+        for (auto& entry : media_commands(kind)) all.push_back(std::move(entry));
+    }
+    return all;
 }
 
 }  // namespace parvel

@@ -3,6 +3,7 @@
 #include "kit/error.hpp"
 #include "workflow/workflow.hpp"
 #include "media/media_names.hpp"
+#include "media/url_fetch.hpp"
 
 namespace parvel {
 
@@ -39,6 +40,12 @@ SavedMedia store_media_bytes(const MediaKind& kind, const ShellApi& shell,
                              std::string_view workflow_id, std::span<const std::uint8_t> data,
                              std::string_view ext, std::string_view name) {
     return store_media_bytes(kind, shell, workflow_id, ContentPieces{{data}, {}}, ext, name);
+}
+
+SavedMedia download_media(const MediaKind& kind, const ShellApi& shell, const UrlImport& import) {
+    const DownloadedBody body = fetch_url_bytes(import.url, kind.download_limit);
+    return store_media_bytes(kind, shell, import.workflow_id, body.content(), import.ext,
+                             import.name);
 }
 
 }  // namespace parvel

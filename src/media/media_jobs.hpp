@@ -1,5 +1,5 @@
 #pragma once
-// The jobs that put media into a workflow's media folder, shared by the three kinds.
+// The jobs that put media into a workflow's media folder, shared by the kinds.
 #include <span>
 #include <string_view>
 
@@ -26,5 +26,9 @@ SavedMedia store_media_bytes(const MediaKind& kind, const ShellApi& shell,
 SavedMedia store_media_bytes(const MediaKind& kind, const ShellApi& shell,
                              std::string_view workflow_id, std::span<const std::uint8_t> data,
                              std::string_view ext, std::string_view name);
+
+// The URL import of audio and video: downloads at most the kind's limit (fetch_url_bytes) and
+// stores the body with the kind's byte saver.
+SavedMedia download_media(const MediaKind& kind, const ShellApi& shell, const UrlImport& import);
 
 }  // namespace parvel

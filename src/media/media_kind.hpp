@@ -1,7 +1,10 @@
 #pragma once
-// The three media kinds share every rule of storing; what differs between them is this table.
+// The four media kinds share every rule of storing; what differs between them is one row of the
+// kind table (media_kinds.cpp).
 #include <chrono>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "media/content/content_store.hpp"
@@ -10,6 +13,7 @@ namespace parvel {
 
 class ShellApi;
 struct UrlImport;
+struct MediaKind;
 
 // How a byte saver reads the wished extension.
 enum class ExtRule {
@@ -17,12 +21,19 @@ enum class ExtRule {
     LowerThenDefault  // lower-case; cut leading dots; nothing left means the default
 };
 
+// The import by path: copies the file at `source_path` into the kind's folder.
+using ImportJob = SavedMedia (*)(const MediaKind& kind, const ShellApi& shell,
+                                 std::string_view workflow_id, std::string_view source_path);
+// The URL import's job: download, then store with the kind's byte saver.
+using DownloadJob = SavedMedia (*)(const MediaKind& kind, const ShellApi& shell,
+                                   const UrlImport& import);
+
 struct MediaKind {
     std::string_view folder;  // inside the workflow folder
 
     std::string_view import_command;  // by path
     std::string_view bytes_command;
-    std::string_view url_command;
+    std::string_view url_command;  // empty: the kind has no URL import
 
     std::string_view import_default_ext;
     std::string_view bytes_default_ext;
@@ -35,9 +46,10 @@ struct MediaKind {
     std::string_view save_task;      // "<task>任务失败: " when a save job ends abnormally
     std::string_view download_task;  // the same for a URL import
 
-    bool url_reads_name;  // whether the URL import takes a `name` key
-    // The URL import's job: download, then store with this kind's byte saver.
-    SavedMedia (*download)(const ShellApi& shell, const UrlImport& import);
+    ImportJob import;
+    DownloadJob download;
+    bool url_reads_name;          // whether the URL import takes a `name` key
+    std::uint64_t download_limit;  // for kinds whose download is download_media
 
     StoreMessages messages() const { return {create_folder_failed, save_failed}; }
 };
@@ -49,5 +61,11 @@ struct UrlImport {
     std::string ext;
     std::string name;  // empty when the kind reads no name
 };
+
+enum class MediaKindId { Image, Video, Audio, Script };
+
+const MediaKind& media_kind(MediaKindId id);
+// Every kind, in the order of MediaKindId.
+std::span<const MediaKind> media_kinds();
 
 }  // namespace parvel

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "kit/installed_service.hpp"
 #include "platform/memory_clipboard.hpp"
 
 namespace parvel::platform {
@@ -44,20 +45,14 @@ std::optional<std::string> FormatRegistry::name_of(ClipboardFormat format) const
 
 namespace {
 
-std::mutex g_backend_mutex;
-std::shared_ptr<Clipboard> g_backend;
+InstalledService<Clipboard> g_backend(+[]() -> std::shared_ptr<Clipboard> {
+    return std::make_shared<MemoryClipboard>();
+});
 
 }  // namespace
 
-std::shared_ptr<Clipboard> clipboard_backend() {
-    std::lock_guard lock(g_backend_mutex);
-    if (!g_backend) g_backend = std::make_shared<MemoryClipboard>();
-    return g_backend;
-}
+std::shared_ptr<Clipboard> clipboard_backend() { return g_backend.get(); }
 
-void set_clipboard_backend(std::shared_ptr<Clipboard> clipboard) {
-    std::lock_guard lock(g_backend_mutex);
-    g_backend = std::move(clipboard);
-}
+void set_clipboard_backend(std::shared_ptr<Clipboard> clipboard) { g_backend.install(std::move(clipboard)); }
 
 }  // namespace parvel::platform

@@ -1,7 +1,7 @@
 #include "sweep/md5_names.hpp"
 
 #include "kit/digest.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "kit/text.hpp"
 #include "platform/folder_listing.hpp"
 
@@ -22,7 +22,7 @@ Md5Set collect_media_md5s(const std::filesystem::path& folder, bool skip_wavefor
     const auto entries = platform::list_folder(folder);
     if (!entries) return out;
     for (const auto& entry : *entries) {
-        if (entry.name.starts_with('.') || is_temp_file_name(entry.name)) continue;
+        if (entry.name.starts_with('.') || platform::is_temp_file_name(entry.name)) continue;
         if (skip_waveforms && has_waveform_suffix(entry.name)) continue;
         if (auto md5 = md5_from_file_name(entry.name)) out.insert(std::move(*md5));
     }

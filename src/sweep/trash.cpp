@@ -5,7 +5,7 @@
 
 #include "kit/clock.hpp"
 #include "kit/error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "platform/file_access.hpp"
 #include "platform/file_copy.hpp"
 #include "platform/files.hpp"
@@ -32,7 +32,7 @@ std::string second_name(const std::string& name) {
 // The file system cannot rename across devices: copy into the trash, then delete.
 bool copy_then_delete(const std::filesystem::path& file, const std::filesystem::path& target) {
     try {
-        TempFile temp = TempFile::create(target.parent_path(), "", "", "trash");
+        platform::TempFile temp = platform::TempFile::create(target.parent_path(), "", "", "trash");
         if (!platform::copy_file_contents(file, temp.fd())) return false;
         temp.close("trash");
         const auto placed = platform::place_without_replacing(temp.path(), target);

@@ -4,7 +4,7 @@
 
 #include "kit/clock.hpp"
 #include "windows/fullscreen_player.hpp"
-#include "windows/window_messages.hpp"
+#include "windows/messages.hpp"
 
 namespace parvel {
 
@@ -23,16 +23,16 @@ std::string FullscreenPlayer::finish(ShellApi& shell, WindowHandle player, std::
 
     if (!player) player = shell.get_window(kFullscreenLabel);
     if (!player) {
-        log("close", window_text::kNoWindowLog);
-        return std::string(window_text::kAbsent);
+        log("close", windows_text::kNoWindowLog);
+        return std::string(windows_text::kAbsent);
     }
     (void)player->hide();
     (void)player->set_always_on_top(false);
-    log("close", window_text::kHiddenLog);
+    log("close", windows_text::kHiddenLog);
     hooks_.start_thread([self = shared_from_this(), player, started_generation] {
         self->destroy_later(player, started_generation);
     });
-    return std::string(window_text::kDestroyScheduled);
+    return std::string(windows_text::kDestroyScheduled);
 }
 
 // An opening that got past its argument checks after this close began has reused (or will
@@ -41,12 +41,12 @@ std::string FullscreenPlayer::finish(ShellApi& shell, WindowHandle player, std::
 void FullscreenPlayer::destroy_later(WindowHandle window, std::uint64_t started_generation) {
     process_clock().sleep_for(kDestroyDelay);
     if (generation() != started_generation) {
-        log("destroy", window_text::kGenerationMovedLog);
+        log("destroy", windows_text::kGenerationMovedLog);
         return;
     }
     const Status destroyed = window->destroy();
-    log("destroy", destroyed ? std::string(window_text::kDestroyPostedLog)
-                             : std::string(window_text::kDestroyFailedLog) + destroyed.error());
+    log("destroy", destroyed ? std::string(windows_text::kDestroyPostedLog)
+                             : std::string(windows_text::kDestroyFailedLog) + destroyed.error());
 }
 
 void FullscreenPlayer::on_window_event(ShellApi& shell, Window& window, WindowEvent& event) {
@@ -56,7 +56,7 @@ void FullscreenPlayer::on_window_event(ShellApi& shell, Window& window, WindowEv
     event.prevent_close();
     WindowHandle handle = window.shared_from_this();
     hooks_.start_thread([self = shared_from_this(), &shell, handle] {
-        self->log("close-requested", window_text::kOsCloseLog);
+        self->log("close-requested", windows_text::kOsCloseLog);
         (void)self->finish(shell, handle, std::nullopt, std::nullopt);
     });
 }

@@ -1,7 +1,7 @@
 // Opening the player: store the session, then reuse the window or create it.
 #include "kit/error.hpp"
 #include "windows/fullscreen_player.hpp"
-#include "windows/window_messages.hpp"
+#include "windows/messages.hpp"
 
 namespace parvel {
 namespace {
@@ -27,17 +27,17 @@ std::string FullscreenPlayer::reuse(ShellApi& shell, Window& window) {
     shell.emit_to(kFullscreenLabel, kFullscreenRefreshEvent, Json(nullptr));
     const std::string state = describe(window);
     (void)window.set_always_on_top(true);
-    if (Status shown = window.show(); !shown) fail(with(window_text::kShowFailed, shown.error()));
-    if (Status focused = window.set_focus(); !focused) fail(with(window_text::kFocusFailed, focused.error()));
-    const std::string message = std::string(window_text::kReusedLead) + state + std::string(window_text::kReusedTail);
+    if (Status shown = window.show(); !shown) fail(with(windows_text::kShowFailed, shown.error()));
+    if (Status focused = window.set_focus(); !focused) fail(with(windows_text::kFocusFailed, focused.error()));
+    const std::string message = std::string(windows_text::kReusedLead) + state + std::string(windows_text::kReusedTail);
     log("focus", message);
     return message;
 }
 
 std::string FullscreenPlayer::create(ShellApi& shell) {
     if (!begin_creation()) {
-        log("create", window_text::kInFlightLog);
-        return std::string(window_text::kIgnoredInFlight);
+        log("create", windows_text::kInFlightLog);
+        return std::string(windows_text::kIgnoredInFlight);
     }
     // The guard ends with this creation however it ends.
     struct GuardEnd {
@@ -46,7 +46,7 @@ std::string FullscreenPlayer::create(ShellApi& shell) {
     } guard_end{*this};
 
     auto built = shell.create_window(player_setup());
-    if (!built) fail(with(window_text::kCreateFailed, built.error()));
+    if (!built) fail(with(windows_text::kCreateFailed, built.error()));
     WindowHandle window = *built;
     // Built hidden and fitted before it is first shown: a window manager takes the first size
     // of a fixed-size window as final, so a resize right after showing may be lost.
@@ -58,7 +58,7 @@ std::string FullscreenPlayer::create(ShellApi& shell) {
     (void)window->on_event([shell_ptr, weak](Window& w, WindowEvent& event) {
         if (auto player = weak.lock()) player->on_window_event(*shell_ptr, w, event);
     });
-    const std::string message = std::string(window_text::kCreatedLead) + describe(*window);
+    const std::string message = std::string(windows_text::kCreatedLead) + describe(*window);
     log("create", message);
     return message;
 }
@@ -105,8 +105,8 @@ std::string FullscreenPlayer::describe(Window& window) {
     const bool visible_value = visible && *visible;
     auto url = window.url();
     const std::string url_text = url ? *url : bracket_error(url.error());
-    return size_text + std::string(window_text::kVisibleField) + (visible_value ? "true" : "false") +
-           std::string(window_text::kUrlField) + url_text;
+    return size_text + std::string(windows_text::kVisibleField) + (visible_value ? "true" : "false") +
+           std::string(windows_text::kUrlField) + url_text;
 }
 
 }  // namespace parvel

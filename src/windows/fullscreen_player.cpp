@@ -6,7 +6,8 @@
 #include <thread>
 
 #include "kit/clock.hpp"
-#include "windows/window_messages.hpp"
+#include "kit/installed_service.hpp"
+#include "windows/messages.hpp"
 
 namespace parvel {
 
@@ -23,7 +24,7 @@ FullscreenHooks FullscreenHooks::standard() {
 FullscreenPlayer::FullscreenPlayer(FullscreenHooks hooks) : hooks_(std::move(hooks)) {}
 
 void FullscreenPlayer::log(std::string_view tag, std::string_view message) const {
-    std::string line(window_text::kLogPrefix);
+    std::string line(windows_text::kLogPrefix);
     line.append(tag).append(": ").append(message);
     hooks_.print_line(line);
 }
@@ -88,19 +89,11 @@ Json json_number(double value) {
 }
 
 namespace {
-std::mutex g_player_mutex;
-std::shared_ptr<FullscreenPlayer> g_player;
+InstalledService<FullscreenPlayer> g_player(+[] { return std::make_shared<FullscreenPlayer>(); });
 }  // namespace
 
-std::shared_ptr<FullscreenPlayer> fullscreen_player() {
-    std::lock_guard lock(g_player_mutex);
-    if (!g_player) g_player = std::make_shared<FullscreenPlayer>();
-    return g_player;
-}
+std::shared_ptr<FullscreenPlayer> fullscreen_player() { return g_player.get(); }
 
-void install_fullscreen_player(std::shared_ptr<FullscreenPlayer> player) {
-    std::lock_guard lock(g_player_mutex);
-    g_player = std::move(player);
-}
+void install_fullscreen_player(std::shared_ptr<FullscreenPlayer> player) { g_player.install(std::move(player)); }
 
 }  // namespace parvel

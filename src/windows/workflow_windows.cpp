@@ -6,7 +6,7 @@
 #include "windows/window_background.hpp"
 #include "workflow/workflow.hpp"
 #include "workflow/app_state.hpp"
-#include "windows/window_messages.hpp"
+#include "windows/messages.hpp"
 
 namespace parvel {
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ constexpr Rgba kTransparent{0, 0, 0, 0};
 std::string with(std::string_view lead, const std::string& tail) { return std::string(lead) + tail; }
 
 void require_window_workflow_id(const std::string& id) {
-    if (!is_valid_workflow_id(id)) fail(with(window_text::kInvalidWorkflowId, id));
+    if (!is_valid_workflow_id(id)) fail(with(windows_text::kInvalidWorkflowId, id));
 }
 
 WindowSetup workflow_window_setup(ShellApi& shell, const std::string& id) {
@@ -56,15 +56,15 @@ Reply open_workflow_window(CommandCall& call) {
     const std::string label = workflow_window_label(id);
 
     if (WindowHandle existing = call.shell.get_window(label)) {
-        if (Status focused = existing->set_focus(); !focused) fail(with(window_text::kFocusExistingFailed, focused.error()));
+        if (Status focused = existing->set_focus(); !focused) fail(with(windows_text::kFocusExistingFailed, focused.error()));
         return Json(nullptr);
     }
     // Anything at the folder's path counts; the canvas file is not looked at.
     std::error_code ec;
-    if (!fs::exists(workflow_dir(call.shell, id), ec)) fail(with(window_text::kWorkflowMissing, id));
+    if (!fs::exists(workflow_dir(call.shell, id), ec)) fail(with(windows_text::kWorkflowMissing, id));
 
     auto window = call.shell.create_window(workflow_window_setup(call.shell, id));
-    if (!window) fail(with(window_text::kCreateWindowFailed, window.error()));
+    if (!window) fail(with(windows_text::kCreateWindowFailed, window.error()));
     state.register_window(id, label);
     ShellApi& shell = call.shell;
     (void)(*window)->on_event([&shell, id](Window&, WindowEvent& event) { on_workflow_window_event(shell, id, event); });
@@ -76,7 +76,7 @@ Reply close_workflow_window(CommandCall& call) {
     const std::string id = call.args.text("workflowId");
     require_window_workflow_id(id);
     if (WindowHandle window = call.shell.get_window(workflow_window_label(id))) {
-        if (Status posted = window->destroy(); !posted) fail(with(window_text::kCloseWindowFailed, posted.error()));
+        if (Status posted = window->destroy(); !posted) fail(with(windows_text::kCloseWindowFailed, posted.error()));
     }
     state.remove_window(id);
     return Json(nullptr);
@@ -85,11 +85,11 @@ Reply close_workflow_window(CommandCall& call) {
 Reply open_login_window(CommandCall& call) {
     if (WindowHandle existing = call.shell.get_window(kLoginWindowLabel)) {
         (void)existing->show();
-        if (Status focused = existing->set_focus(); !focused) fail(with(window_text::kFocusLoginFailed, focused.error()));
+        if (Status focused = existing->set_focus(); !focused) fail(with(windows_text::kFocusLoginFailed, focused.error()));
         return Json(nullptr);
     }
     auto window = call.shell.create_window(login_window_setup());
-    if (!window) fail(with(window_text::kCreateLoginFailed, window.error()));
+    if (!window) fail(with(windows_text::kCreateLoginFailed, window.error()));
     (void)(*window)->set_focus();
     return Json(nullptr);
 }

@@ -7,7 +7,7 @@
 #include "kit/clock.hpp"
 #include "kit/digest.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "kit/text.hpp"
 #include "workflow/workflow.hpp"
 #include "platform/file_access.hpp"
@@ -51,7 +51,7 @@ void delete_medium(const fs::path& workflow, const fs::path& folder, const std::
 // name is short whatever the destination's, so any name the folder allows can be copied to.
 void copy_replacing(const fs::path& source, const fs::path& dest) {
     const fs::path folder = dest.has_parent_path() ? dest.parent_path() : fs::path(".");
-    TempFile temp = TempFile::create(folder, "", "", kDownloadFailed, 0666);
+    platform::TempFile temp = platform::TempFile::create(folder, "", "", kDownloadFailed, 0666);
     const auto copied = platform::copy_file_contents(source, temp.fd());
     if (!copied) fail(with_cause(kDownloadFailed, copied.error()));
     platform::set_file_times(temp.fd(), process_clock().now());

@@ -15,6 +15,7 @@
 #include "platform/clipboard.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/linux/gtk/install_gtk_clipboard.hpp"
+#include "platform/linux/gtk/main_thread.hpp"
 #include "platform/linux/x11_targets.hpp"
 #include "support/test_env.hpp"
 
@@ -179,6 +180,8 @@ class X11Clipboard : public ::testing::Test {
     static void SetUpTestSuite() {
         if (std::getenv("DISPLAY") != nullptr)
             gtk_ready_ = gtk_init_check(nullptr, nullptr) != FALSE;
+        // This thread runs the loop that serves the clipboard.
+        gtk::mark_main_thread();
     }
 
     void SetUp() override {

@@ -186,7 +186,7 @@ TEST(Layering, RuleOnSampleIncludes) {
     const std::vector<Case> cases = {
         {{"command/dispatcher.cpp", "kit/error.hpp"}, ""},
         {{"shell/gtk/gtk_window.cpp", "shell/window.hpp"}, ""},
-        {{"platform/linux/gtk/main_loop.cpp", "platform/thread.hpp"}, ""},
+        {{"platform/linux/gtk/main_thread.cpp", "kit/expected.hpp"}, ""},
         {{"plugins/store/store_plugin.cpp", "plugins/store/kv_store.hpp"}, ""},
         {{"media/image/image_store.cpp", "media/media_kind.hpp"}, ""},
         {{"kit/text.cpp", "app/run.hpp"},

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "media/audio/audio_store.hpp"
 #include "media/image/image_store.hpp"
+#include "media/media_kind.hpp"
 #include "kit/error.hpp"
-#include "media/video/video_store.hpp"
 
 namespace parvel {
 namespace {
@@ -71,9 +70,9 @@ TEST(MediaNames, ByteSaverExtensions) {
         {"ä", refused.c_str(), refused.c_str(), refused.c_str()},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ext_or_error(image_kind(), c.wished), c.image) << "[" << c.wished << "]";
-        EXPECT_EQ(ext_or_error(audio_kind(), c.wished), c.audio) << "[" << c.wished << "]";
-        EXPECT_EQ(ext_or_error(video_kind(), c.wished), c.video) << "[" << c.wished << "]";
+        EXPECT_EQ(ext_or_error(media_kind(MediaKindId::Image), c.wished), c.image) << "[" << c.wished << "]";
+        EXPECT_EQ(ext_or_error(media_kind(MediaKindId::Audio), c.wished), c.audio) << "[" << c.wished << "]";
+        EXPECT_EQ(ext_or_error(media_kind(MediaKindId::Video), c.wished), c.video) << "[" << c.wished << "]";
     }
 }
 

@@ -9,7 +9,7 @@
 #include "kit/json_reader.hpp"
 #include "kit/digest.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "kit/text.hpp"
 #include "workflow/workflow.hpp"
 #include "platform/files.hpp"
@@ -107,8 +107,8 @@ std::string read_text_file(const fs::path& path) {
 void write_cache_file(const fs::path& folder, const fs::path& target, const std::string& text) {
     // Written aside and renamed, so the cache file is always whole. The temporary name starts with
     // a dot and carries no digest: no listing of stored audio takes it for one.
-    TempFile temp = TempFile::create(folder, "", "", kWriteFailed);
-    if (!write_all(temp.fd(), text.data(), text.size())) {
+    platform::TempFile temp = platform::TempFile::create(folder, "", "", kWriteFailed);
+    if (!platform::write_all(temp.fd(), text.data(), text.size())) {
         fail(with_cause(kWriteFailed, last_os_error()));
     }
     temp.close(kWriteFailed);

@@ -4,7 +4,7 @@
 #include "kit/digest.hpp"
 #include "kit/error.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "platform/files.hpp"
 
 namespace parvel {
@@ -36,7 +36,7 @@ std::string temp_name_suffix(std::string_view ext) {
 
 // Moves a finished temporary file to its content name; a present entry wins and the temporary
 // file goes when `temp` dies.
-bool place(TempFile& temp, const fs::path& target, const StoreMessages& messages) {
+bool place(platform::TempFile& temp, const fs::path& target, const StoreMessages& messages) {
     temp.close(messages.save_failed);
     auto placed = platform::place_without_replacing(temp.path(), target);
     if (!placed) fail(with_cause(messages.save_failed, placed.error()));
@@ -65,9 +65,9 @@ StoredFile store_bytes_by_md5(const fs::path& folder, const ContentPieces& conte
         stored.was_present = true;
         return stored;
     }
-    TempFile temp = TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
+    platform::TempFile temp = platform::TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
     for (const auto& piece : content.pieces) {
-        if (!write_all(temp.fd(), piece.data(), piece.size())) {
+        if (!platform::write_all(temp.fd(), piece.data(), piece.size())) {
             fail(with_cause(messages.save_failed, last_os_error()));
         }
     }
@@ -84,7 +84,7 @@ StoredFile import_file_by_md5(const fs::path& folder, const fs::path& source, st
                               const StoreMessages& messages) {
     stored_path(folder, "", ext);  // refuses a separator before anything is created
     create_folder(folder, messages);
-    TempFile temp = TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
+    platform::TempFile temp = platform::TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
     Digest md5(Digest::Kind::Md5);
     auto copied = platform::copy_file_to(
         source, temp.fd(),

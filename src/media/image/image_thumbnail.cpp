@@ -6,7 +6,7 @@
 #include "media/ffmpeg/ffmpeg_text.hpp"
 #include "media/content/content_store.hpp"
 #include "media/image/image_probe.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "media/picture_request.hpp"
 
 namespace parvel {
@@ -49,7 +49,7 @@ std::string make_thumbnail_task(const ShellApi& shell, const fs::path& source,
                                 const std::string& thumb_ext, const fs::path& target) {
     if (small_enough(source)) return path_to_utf8_lossy(source);
     create_thumbs_dir(thumbs_dir, kFolderFailed);
-    const fs::path temp = thumbs_dir / (md5 + temp_suffix() + "." + thumb_ext);
+    const fs::path temp = thumbs_dir / (md5 + platform::temp_suffix() + "." + thumb_ext);
     if (!is_utf8_path(source)) fail(std::string(kSourceNotUtf8));
     if (!is_utf8_path(temp)) fail(std::string(kTempNotUtf8));
 

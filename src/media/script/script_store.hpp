@@ -1,13 +1,17 @@
 #pragma once
-// The scripts of a workflow: text files stored once under the MD5 of their content in the
-// workflow's "scripts" folder, the way the media library stores media.
-#include <vector>
+// What scripts store differently from the other kinds: text files imported by path must be
+// regular files, and stale temporary files are cleared first.
+#include <string_view>
 
-#include "command/command.hpp"
+#include "media/content/content_store.hpp"
+#include "media/media_kind.hpp"
 
 namespace parvel {
 
-// save_script (a file by its path) and save_script_bytes (text handed over as bytes).
-std::vector<CommandEntry> script_store_commands();
+class ShellApi;
+
+// The import by path of `save_script`.
+SavedMedia import_script(const MediaKind& kind, const ShellApi& shell, std::string_view workflow_id,
+                         std::string_view source_path);
 
 }  // namespace parvel

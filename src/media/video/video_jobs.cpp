@@ -1,19 +1,15 @@
 #include "media/video/video_jobs.hpp"
 
-#include <unistd.h>
-
 #include <system_error>
 
-#include "media/audio/audio_store.hpp"
 #include "media/ffmpeg/ffmpeg_runner.hpp"
 #include "media/ffmpeg/ffmpeg_text.hpp"
-#include "media/image/image_store.hpp"
-#include "kit/temp_file.hpp"
+#include "media/media_jobs.hpp"
+#include "platform/temp_file.hpp"
 #include "workflow/workflow.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/private_dir.hpp"
-#include "media/video/video_store.hpp"
 
 namespace parvel {
 namespace fs = std::filesystem;
@@ -111,7 +107,8 @@ SavedMedia extract_frame_task(const ShellApi& shell, const std::string& workflow
              "s): " + stderr_text_or_placeholder(out.stderr_bytes));
     }
     if (out.stdout_bytes.empty()) fail(std::string(kNoFrame));
-    return store_image_bytes(shell, workflow_id, out.stdout_bytes, "png", name);
+    return store_media_bytes(media_kind(MediaKindId::Image), shell, workflow_id, out.stdout_bytes, "png",
+                             name);
 }
 
 SavedMedia extract_audio_task(const ShellApi& shell, const std::string& workflow_id,
@@ -125,7 +122,8 @@ SavedMedia extract_audio_task(const ShellApi& shell, const std::string& workflow
         fail(std::string(kAudioFailed) + stderr_text_or_placeholder(out.stderr_bytes));
     }
     if (out.stdout_bytes.empty()) fail(std::string(kNoAudio));
-    return store_audio_bytes(shell, workflow_id, out.stdout_bytes, "m4a", name);
+    return store_media_bytes(media_kind(MediaKindId::Audio), shell, workflow_id, out.stdout_bytes, "m4a",
+                             name);
 }
 
 SavedMedia trim_video_task(const ShellApi& shell, const std::string& workflow_id,
@@ -136,8 +134,7 @@ SavedMedia trim_video_task(const ShellApi& shell, const std::string& workflow_id
     // ffmpeg writes the segment by name: into a folder nobody else can enter.
     auto dir = platform::PrivateDir::create(platform::temp_dir(), "parvel2-trim-");
     if (!dir) fail(with_cause(kTrimDirFailed, dir.error()));
-    const fs::path temp = dir->path() / ("parvel2-trim-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(unique_nanos()) + ".mp4");
+    const fs::path temp = dir->path() / ("parvel2-trim-" + platform::process_unique_stamp() + ".mp4");
 
     const FfmpegOutput out = run_or_fail(
         shell, {"-ss", from, "-i", video_path, "-t", duration, "-c:v", "libx264", "-c:a", "aac",
@@ -147,7 +144,7 @@ SavedMedia trim_video_task(const ShellApi& shell, const std::string& workflow_id
     }
     const Bytes segment = read_trimmed(temp);
     if (segment.empty()) fail(std::string(kNoTrim));
-    return store_video_bytes(shell, workflow_id, segment, "mp4", name);
+    return store_media_bytes(media_kind(MediaKindId::Video), shell, workflow_id, segment, "mp4", name);
 }
 
 std::vector<CommandEntry> video_job_commands() {

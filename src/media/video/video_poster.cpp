@@ -3,7 +3,7 @@
 #include "media/ffmpeg/ffmpeg_runner.hpp"
 #include "media/ffmpeg/ffmpeg_text.hpp"
 #include "media/content/content_store.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "media/picture_request.hpp"
 
 namespace parvel {
@@ -40,7 +40,7 @@ std::string make_poster_task(const ShellApi& shell, const fs::path& source,
                              const fs::path& thumbs_dir, const std::string& md5,
                              const fs::path& target) {
     create_thumbs_dir(thumbs_dir, kFolderFailed);
-    const fs::path temp = thumbs_dir / (md5 + ".poster" + temp_suffix() + ".jpg");
+    const fs::path temp = thumbs_dir / (md5 + ".poster" + platform::temp_suffix() + ".jpg");
     if (!is_utf8_path(source)) fail(std::string(kSourceNotUtf8));
     if (!is_utf8_path(temp)) fail(std::string(kTempNotUtf8));
     const std::string scale = picture_scale_filter();

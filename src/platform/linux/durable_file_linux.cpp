@@ -6,7 +6,7 @@
 
 #include "kit/error.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "platform/durable_file.hpp"
 
 namespace parvel::platform {

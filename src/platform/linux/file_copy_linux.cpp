@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "platform/file_copy.hpp"
 
 namespace parvel::platform {

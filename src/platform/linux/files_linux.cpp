@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "platform/files.hpp"
 
 namespace parvel::platform {

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "platform/overwrite_file.hpp"
 
 namespace parvel::platform {

@@ -1,21 +1,16 @@
 #include "plugins/dialogs/dialog_backend.hpp"
 
-#include <mutex>
+#include "kit/installed_service.hpp"
 
 namespace parvel {
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<DialogBackend> g_backend;
+
+InstalledService<DialogBackend> g_backend;
+
 }  // namespace
 
-std::shared_ptr<DialogBackend> dialog_backend() {
-    std::lock_guard lock(g_mutex);
-    return g_backend;
-}
+std::shared_ptr<DialogBackend> dialog_backend() { return g_backend.get(); }
 
-void set_dialog_backend(std::shared_ptr<DialogBackend> backend) {
-    std::lock_guard lock(g_mutex);
-    g_backend = std::move(backend);
-}
+void set_dialog_backend(std::shared_ptr<DialogBackend> backend) { g_backend.install(std::move(backend)); }
 
 }  // namespace parvel

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "plugins/opener/default_program.hpp"
+#include "platform/default_launcher.hpp"
 #include "shell/plugin.hpp"
 #include "shell/window.hpp"
 
@@ -18,7 +18,7 @@ public:
     // Hands a target to the default program.
     using Launch = std::function<Status(const std::string& target)>;
 
-    explicit OpenerPlugin(Launch launch = open_with_program);
+    explicit OpenerPlugin(Launch launch = platform::open_with_default_program);
 
     std::string_view name() const override { return "opener"; }
     std::vector<PluginCommand> commands() override;

@@ -122,7 +122,7 @@ void KvStore::clear(const std::string& writer) {
 void KvStore::reload(const std::string& writer) {
     // A write in flight would otherwise land after the read and leave file and memory apart.
     std::lock_guard writing(save_mutex_);
-    const std::string action = kv_messages::reload_action(path_);
+    const std::string action = store_text::reload_action(path_);
     StoreFileContent content =
         read_store_file(confined_store_file(data_dir_, path_, action), path_, action);
 
@@ -151,7 +151,7 @@ void KvStore::announce(const std::string& writer, const std::vector<Change>& cha
     for (const auto& [label, rids] : handles_) {
         if (label == writer) continue;
         for (const auto& change : changes) {
-            emit_(label, kv_messages::kChangeEvent,
+            emit_(label, store_text::kChangeEvent,
                   Json{{"path", path_},
                        {"resourceId", *rids.begin()},
                        {"key", change.key},
@@ -189,7 +189,7 @@ void KvStore::write(bool create_missing) {
         text = store_file_text(data_);
         generation = generation_;
     }
-    const std::string action = kv_messages::save_action(path_);
+    const std::string action = store_text::save_action(path_);
     try {
         write_store_file(confined_store_file(data_dir_, path_, action), text, action);
     } catch (const CommandError& e) {
@@ -209,7 +209,7 @@ void KvStore::report_save(bool ok, const std::string& error) {
     if (ok == last_save_ok_) return;
     last_save_ok_ = ok;
     const Json payload{{"path", path_}, {"ok", ok}, {"error", ok ? Json(nullptr) : Json(error)}};
-    for (const auto& [label, rids] : handles_) emit_(label, kv_messages::kSaveStatusEvent, payload);
+    for (const auto& [label, rids] : handles_) emit_(label, store_text::kSaveStatusEvent, payload);
 }
 
 void KvStore::request_autosave(SaveScheduler& scheduler, std::chrono::milliseconds delay,

@@ -7,7 +7,7 @@
 
 #include "kit/json_depth.hpp"
 
-namespace parvel::kv_messages {
+namespace parvel::store_text {
 
 inline constexpr std::string_view kChangeEvent = "store://change";
 inline constexpr std::string_view kSaveStatusEvent = "store://save-status";
@@ -41,4 +41,4 @@ inline std::string not_json(std::string_view path, std::size_t byte) {
     return std::string(path) + ": 第 " + std::to_string(byte) + " 字节处不是有效的 JSON";
 }
 
-}  // namespace parvel::kv_messages
+}  // namespace parvel::store_text

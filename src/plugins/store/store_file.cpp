@@ -39,14 +39,14 @@ StoreFileContent read_store_file(const fs::path& file, std::string_view path,
 
     StoreFileContent content;
     content.on_disk = true;
-    if (json_too_deep(text)) fail(with_cause(kv_messages::kParseAction, kv_messages::too_deep(path)));
+    if (json_too_deep(text)) fail(with_cause(store_text::kParseAction, store_text::too_deep(path)));
     try {
         content.data = Json::parse(text);
     } catch (const Json::parse_error& e) {
-        fail(with_cause(kv_messages::kParseAction, kv_messages::not_json(path, e.byte)));
+        fail(with_cause(store_text::kParseAction, store_text::not_json(path, e.byte)));
     }
     if (!content.data.is_object()) {
-        fail(with_cause(kv_messages::kParseAction, kv_messages::not_an_object(path)));
+        fail(with_cause(store_text::kParseAction, store_text::not_an_object(path)));
     }
     return content;
 }

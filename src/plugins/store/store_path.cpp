@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 Expected<std::string> check_store_path(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
         path.find('\0') != std::string_view::npos) {
-        return Failure{kv_messages::invalid_path(path)};
+        return Failure{store_text::invalid_path(path)};
     }
     size_t start = 0;
     while (start <= path.size()) {
@@ -21,7 +21,7 @@ Expected<std::string> check_store_path(std::string_view path) {
         if (end == std::string_view::npos) end = path.size();
         const std::string_view segment = path.substr(start, end - start);
         if (segment.empty() || segment == "." || segment == "..") {
-            return Failure{kv_messages::invalid_path(path)};
+            return Failure{store_text::invalid_path(path)};
         }
         start = end + 1;
     }
@@ -46,7 +46,7 @@ fs::path confined_store_file(const fs::path& data_dir, const std::string& path,
     const fs::path resolved = fs::weakly_canonical(root / path, ec);
     if (ec) fail(with_cause(action, os_error_text(ec)));
     if (!is_within(resolved, root) || resolved == root) {
-        fail(with_cause(action, kv_messages::kOutsideDataDir));
+        fail(with_cause(action, store_text::kOutsideDataDir));
     }
     return resolved;
 }

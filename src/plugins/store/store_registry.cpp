@@ -19,9 +19,9 @@ std::uint64_t StoreRegistry::load(const std::string& label, std::string_view pat
     std::lock_guard lock(mutex_);
     auto found = stores_.find(*checked);
     if (found == stores_.end()) {
-        const std::string action = kv_messages::load_action(*checked);
+        const std::string action = store_text::load_action(*checked);
         platform::ensure_private_directory(data_dir_,
-                                           with_cause(action, kv_messages::kDataDirAction));
+                                           with_cause(action, store_text::kDataDirAction));
         StoreFileContent content =
             read_store_file(confined_store_file(data_dir_, *checked, action), *checked, action);
         auto store = std::make_shared<KvStore>(*checked, data_dir_, std::move(content), emit_);
@@ -49,7 +49,7 @@ StoreRegistry::Handle StoreRegistry::handle_of(const std::string& label, std::ui
     std::lock_guard lock(mutex_);
     auto it = handles_.find(rid);
     // Another window's handle is as unknown to this window as one that never existed.
-    if (it == handles_.end() || it->second.label != label) fail(kv_messages::invalid_handle(rid));
+    if (it == handles_.end() || it->second.label != label) fail(store_text::invalid_handle(rid));
     return it->second;
 }
 
@@ -103,7 +103,7 @@ void StoreRegistry::save(const std::string& label, std::uint64_t rid) {
 void StoreRegistry::close(const std::string& label, std::uint64_t rid) {
     std::lock_guard lock(mutex_);
     auto it = handles_.find(rid);
-    if (it == handles_.end() || it->second.label != label) fail(kv_messages::invalid_handle(rid));
+    if (it == handles_.end() || it->second.label != label) fail(store_text::invalid_handle(rid));
     close_locked(it);
 }
 

@@ -4,13 +4,13 @@
 
 #include "kit/error.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "platform/durable_file.hpp"
 #include "plugins/updater/messages.hpp"
 
 namespace parvel {
 namespace fs = std::filesystem;
-namespace msg = updater_messages;
+namespace msg = updater_text;
 
 void rename_folder(const fs::path& from, const fs::path& to) {
     fs::rename(from, to);
@@ -18,7 +18,7 @@ void rename_folder(const fs::path& from, const fs::path& to) {
 
 fs::path sibling_folder(const fs::path& installed, std::string_view role) {
     return installed.parent_path() /
-           (installed.filename().string() + "." + std::string(role) + temp_suffix());
+           (installed.filename().string() + "." + std::string(role) + platform::temp_suffix());
 }
 
 void swap_in_folder(const fs::path& replacement, const fs::path& installed,

@@ -7,7 +7,7 @@
 #include "plugins/updater/messages.hpp"
 
 namespace parvel {
-namespace msg = updater_messages;
+namespace msg = updater_text;
 using namespace std::chrono_literals;
 
 namespace {

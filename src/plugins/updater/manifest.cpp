@@ -6,7 +6,7 @@
 #include "plugins/updater/messages.hpp"
 
 namespace parvel {
-namespace msg = updater_messages;
+namespace msg = updater_text;
 
 namespace {
 

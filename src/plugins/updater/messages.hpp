@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace parvel::updater_messages {
+namespace parvel::updater_text {
 
 inline constexpr std::string_view kProgressEvent = "updater://progress";
 
@@ -72,4 +72,4 @@ inline std::string unsupported_entry(std::string_view name) {
 inline constexpr std::string_view kTruncatedArchive = "包不完整";
 inline constexpr std::string_view kEmptyArchive = "包内没有文件";
 
-}  // namespace parvel::updater_messages
+}  // namespace parvel::updater_text

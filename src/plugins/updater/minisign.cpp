@@ -13,7 +13,7 @@
 
 namespace parvel {
 namespace fs = std::filesystem;
-namespace msg = updater_messages;
+namespace msg = updater_text;
 
 std::optional<std::string> base64_decode(std::string_view text) {
     static constexpr std::string_view kAlphabet =

@@ -17,7 +17,7 @@
 
 namespace parvel {
 namespace fs = std::filesystem;
-namespace msg = updater_messages;
+namespace msg = updater_text;
 
 namespace {
 

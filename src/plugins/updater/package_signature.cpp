@@ -5,7 +5,7 @@
 #include "plugins/updater/minisign.hpp"
 
 namespace parvel {
-namespace msg = updater_messages;
+namespace msg = updater_text;
 
 std::optional<std::string> trusted_comment_field(std::string_view comment, std::string_view name) {
     while (true) {

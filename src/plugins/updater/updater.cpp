@@ -12,7 +12,7 @@
 
 namespace parvel {
 namespace fs = std::filesystem;
-namespace msg = updater_messages;
+namespace msg = updater_text;
 
 namespace {
 
@@ -68,7 +68,7 @@ DownloadedPackage Updater::download(const AvailableUpdate& update,
     require_allowed_url(update.manifest.url);
     std::error_code ec;
     fs::create_directories(config_.download_dir, ec);
-    TempFile file = TempFile::create(config_.download_dir, "parvel2-update", ".tar.gz",
+    platform::TempFile file = platform::TempFile::create(config_.download_dir, "parvel2-update", ".tar.gz",
                                      msg::kDownloadFailed, 0600);
 
     long refused_status = 0;
@@ -86,7 +86,7 @@ DownloadedPackage Updater::download(const AvailableUpdate& update,
         return true;
     };
     receiver.on_data = [&](std::span<const std::uint8_t> piece) {
-        if (!write_all(file.fd(), piece.data(), piece.size())) {
+        if (!platform::write_all(file.fd(), piece.data(), piece.size())) {
             write_error = last_os_error();
             return false;
         }

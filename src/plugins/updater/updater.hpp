@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 #include "plugins/updater/manifest.hpp"
 #include "plugins/updater/update_transport.hpp"
 
@@ -43,11 +43,11 @@ using DownloadProgress = std::function<void(const DownloadEvent&)>;
 // A downloaded and verified package; its file goes away with the object.
 class DownloadedPackage {
   public:
-    explicit DownloadedPackage(TempFile file) : file_(std::move(file)) {}
+    explicit DownloadedPackage(platform::TempFile file) : file_(std::move(file)) {}
     const std::filesystem::path& path() const { return file_.path(); }
 
   private:
-    TempFile file_;
+    platform::TempFile file_;
 };
 
 class Updater {

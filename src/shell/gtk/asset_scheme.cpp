@@ -7,29 +7,26 @@
 #include <string>
 
 #include "asset_protocol/asset_protocol.hpp"
+#include "platform/linux/gtk/g_owned.hpp"
 #include "shell/gtk/bounded_stream.hpp"
 
 namespace parvel::gtk {
 namespace {
 
-GInputStream* body_of(asset::AssetReply& reply) {
+GObjectPtr<GInputStream> body_of(asset::AssetReply& reply) {
     if (reply.file) {
         const int fd = reply.file->release();
         if (reply.offset > 0 && ::lseek(fd, static_cast<off_t>(reply.offset), SEEK_SET) < 0) {
             ::close(fd);
-            return g_memory_input_stream_new();
+            return GObjectPtr<GInputStream>(g_memory_input_stream_new());
         }
-        GInputStream* file_stream = g_unix_input_stream_new(fd, TRUE);
-        GInputStream* bounded = bounded_stream_new(file_stream, reply.length);
-        g_object_unref(file_stream);
-        return bounded;
+        GObjectPtr<GInputStream> file_stream(g_unix_input_stream_new(fd, TRUE));
+        return GObjectPtr<GInputStream>(bounded_stream_new(file_stream.get(), reply.length));
     }
     auto* text = new std::string(std::move(reply.text));
-    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, text);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    return stream;
+    GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text));
+    return GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -44,16 +41,16 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
                      range ? std::optional<std::string_view>(range) : std::nullopt});
 
     const gint64 length = reply.file ? static_cast<gint64>(reply.length) : static_cast<gint64>(reply.text.size());
-    GInputStream* body = body_of(reply);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), reply.reason.c_str());
-    if (!reply.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
+    const GObjectPtr<GInputStream> body = body_of(reply);
+    const GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(body.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), reply.reason.c_str());
+    if (!reply.content_type.empty()) {
+        webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
+    }
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(body);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

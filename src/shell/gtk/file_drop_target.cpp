@@ -15,7 +15,6 @@ FileDropTarget::FileDropTarget(GtkWidget* view, FileDropTracker::Emit emit)
 
 FileDropTarget::~FileDropTarget() {
     cancel_pending_leave();
-    if (waiting_drop_ != nullptr) g_object_unref(waiting_drop_);
     if (view_ == nullptr) return;
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
@@ -80,8 +79,7 @@ gboolean FileDropTarget::on_drop(GtkWidget*, GdkDragContext* context, gint x, gi
         gtk_drag_finish(context, TRUE, FALSE, time);
         return TRUE;
     }
-    if (target->waiting_drop_ != nullptr) g_object_unref(target->waiting_drop_);
-    target->waiting_drop_ = GDK_DRAG_CONTEXT(g_object_ref(context));
+    target->waiting_drop_.reset(GDK_DRAG_CONTEXT(g_object_ref(context)));
     target->ask_for_data(context, time);
     return TRUE;
 }
@@ -97,10 +95,7 @@ void FileDropTarget::on_data(GtkWidget* view, GdkDragContext* context, gint, gin
         raw != nullptr && length > 0 ? std::string_view(reinterpret_cast<const char*>(raw), length) : std::string_view();
     if (!target->tracker_.data(text)) return;
     gtk_drag_finish(context, TRUE, FALSE, time);
-    if (target->waiting_drop_ != nullptr) {
-        g_object_unref(target->waiting_drop_);
-        target->waiting_drop_ = nullptr;
-    }
+    target->waiting_drop_.reset();
 }
 
 }  // namespace parvel::gtk

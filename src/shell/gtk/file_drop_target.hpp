@@ -5,6 +5,7 @@
 // carry no text/uri-list, stay WebKit's.
 #include <gtk/gtk.h>
 
+#include "platform/linux/gtk/g_owned.hpp"
 #include "shell/file_drop.hpp"
 
 namespace parvel::gtk {
@@ -38,7 +39,7 @@ private:
     GdkAtom uri_list_;
     guint pending_leave_ = 0;
     // The drop waiting for its data, to be finished when the data comes.
-    GdkDragContext* waiting_drop_ = nullptr;
+    GObjectPtr<GdkDragContext> waiting_drop_;
 };
 
 }  // namespace parvel::gtk

@@ -8,7 +8,8 @@
 
 #include "plugins/dialogs/file_patterns.hpp"
 #include "shell/gtk/gtk_window.hpp"
-#include "shell/gtk/main_thread.hpp"
+#include "platform/linux/gtk/g_owned.hpp"
+#include "platform/linux/gtk/main_thread.hpp"
 
 namespace parvel::gtk {
 namespace fs = std::filesystem;
@@ -92,8 +93,8 @@ Paths chosen_paths(GtkWidget* dialog, gint response) {
     std::vector<std::string> paths;
     GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     for (GSList* n = names; n != nullptr; n = n->next) {
-        paths.emplace_back(static_cast<char*>(n->data));
-        g_free(n->data);
+        const GFreed<char> name(static_cast<char*>(n->data));
+        paths.emplace_back(name.get());
     }
     g_slist_free(names);
     if (paths.empty()) return std::nullopt;

@@ -7,7 +7,9 @@
 
 #include "config/grants.hpp"
 #include "config/app_identity.hpp"
-#include "plugins/opener/default_program.hpp"
+#include "platform/cache_dir.hpp"
+#include "platform/default_launcher.hpp"
+#include "platform/linux/gtk/g_owned.hpp"
 #include "platform/paths.hpp"
 #include "runtime/elastic_pool.hpp"
 #include "shell/asset_resolver.hpp"
@@ -32,16 +34,6 @@ constexpr const char* kScheme = "app";
 fs::path webkit_data_dir() {
     auto root = platform::roaming_data_root();
     return (root ? *root : platform::temp_dir()) / (std::string(kAppIdentifier) + ".webkit");
-}
-
-fs::path webkit_cache_dir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return fs::path(xdg) / kAppIdentifier;
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        return fs::path(home) / ".cache" / kAppIdentifier;
-    }
-    return platform::temp_dir() / (std::string(kAppIdentifier) + ".cache");
 }
 
 std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* name) {
@@ -82,36 +74,32 @@ void reserve_stated_length(std::string_view content_type, Bytes& body) {
 
 Bytes read_body(WebKitURISchemeRequest* request, std::string_view content_type) {
     Bytes body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (stream == nullptr) return body;
-    if (read_piece(stream, body)) {
+    const GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) return body;
+    if (read_piece(stream.get(), body)) {
         reserve_stated_length(content_type, body);
-        while (read_piece(stream, body)) {
+        while (read_piece(stream.get(), body)) {
         }
     }
-    g_object_unref(stream);
     return body;
 }
 
 void finish(WebKitURISchemeRequest* request, int status, std::string_view content_type, Bytes body) {
     auto* owned = new Bytes(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+    const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned));
+    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
     const std::string type(content_type);
-    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
     // fetch() reads the type from the headers only.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace
@@ -126,8 +114,9 @@ GtkShell::~GtkShell() {
     // claim ends here, after everything the exit did.
     parts_.plugins.reset();
     on_display_loss(nullptr);
-    if (web_context_ != nullptr) g_object_unref(web_context_);
-    if (loop_ != nullptr) g_main_loop_unref(loop_);
+    // The web context and the loop go before the window records, in this order.
+    web_context_.reset();
+    loop_.reset();
 }
 
 Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext context, ShellOptions options) {
@@ -144,22 +133,22 @@ Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext contex
 Status GtkShell::start_web_context() {
     prepare_media_environment(app_data_dir());
     const std::string data = webkit_data_dir().string();
-    const std::string cache = webkit_cache_dir().string();
-    WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+    const std::string cache = platform::cache_dir(kAppIdentifier).string();
+    const GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
         WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
-        nullptr));
-    web_context_ = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
-    if (web_context_ == nullptr) return Failure{"cannot create the web context"};
-    webkit_web_context_register_uri_scheme(web_context_, kScheme, on_app_request, this, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+        nullptr)));
+    web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    if (!web_context_) return Failure{"cannot create the web context"};
+    WebKitWebContext* context = web_context_.get();
+    webkit_web_context_register_uri_scheme(context, kScheme, on_app_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    register_asset_scheme(web_context_, [this] { return app_data_dir(); });
+    register_asset_scheme(context, [this] { return app_data_dir(); });
     if (options_.automation) {
-        webkit_web_context_set_automation_allowed(web_context_, TRUE);
-        g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
     }
-    loop_ = g_main_loop_new(nullptr, FALSE);
+    loop_.reset(g_main_loop_new(nullptr, FALSE));
     // As a shell reports a signal's end: 128 plus its number.
     exit_signals_ = std::make_unique<ExitSignals>([this](int signal) { request_exit(128 + signal); });
     return ok();
@@ -181,7 +170,7 @@ int GtkShell::run(const RunEventHandler& on_run_event) {
         close_main_thread();
         end(on_run_event);
     });
-    if (!windows_.empty()) g_main_loop_run(loop_);
+    if (!windows_.empty()) g_main_loop_run(loop_.get());
     exit_signals_->release();
     close_main_thread();
     drain_main_queue();
@@ -255,7 +244,7 @@ Expected<WindowHandle> GtkShell::create_on_main(const WindowSetup& setup) {
         std::lock_guard lock(mutex_);
         windows_.emplace(setup.label, record);
     }
-    if (Status built = record->build({web_context_, bridge_script(script), options_.automation}); !built) {
+    if (Status built = record->build({web_context_.get(), bridge_script(script), options_.automation}); !built) {
         std::lock_guard lock(mutex_);
         windows_.erase(setup.label);
         return Failure{built.error()};
@@ -266,7 +255,7 @@ Expected<WindowHandle> GtkShell::create_on_main(const WindowSetup& setup) {
 void GtkShell::request_exit(int code) {
     post_to_main([this, code] {
         exit_code_ = code;
-        g_main_loop_quit(loop_);
+        g_main_loop_quit(loop_.get());
     });
 }
 
@@ -283,7 +272,7 @@ void GtkShell::window_destroyed(const std::string& label) {
         windows_.erase(label);
         last = windows_.empty();
     }
-    if (last) g_main_loop_quit(loop_);
+    if (last) g_main_loop_quit(loop_.get());
 }
 
 void GtkShell::external_navigation(const std::string& label, const std::string& uri) {
@@ -291,7 +280,7 @@ void GtkShell::external_navigation(const std::string& label, const std::string& 
     // address; the others' links only stay out of the view.
     auto permission = context_.grants->check(label, "opener|open_url");
     if (!permission || !permission->allows("url", uri)) return;
-    runtime().spawn([uri] { (void)open_with_program(uri); });
+    runtime().spawn([uri] { (void)platform::open_with_default_program(uri); });
 }
 
 std::shared_ptr<GtkWindowRecord> GtkShell::record_of_view(WebKitWebView* view) {
@@ -344,6 +333,7 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
     std::string content_type(header(headers, "Content-Type").value_or(""));
     Bytes body = read_body(request, content_type);
     BridgeCall call{std::move(command), window->label(), std::move(content_type), std::move(body)};
+    // Held until the answer is finished on the main thread, where the reference is given back.
     g_object_ref(request);
     start_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {
         auto shared = std::make_shared<HttpAnswer>(std::move(answer));
@@ -356,11 +346,10 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
 }
 
 void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, kProductName);
-    webkit_application_info_set_version(info, 0, 0, 1);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    const GOwned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), kProductName);
+    webkit_application_info_set_version(info.get(), 0, 0, 1);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/linux/gtk/g_owned.hpp"
 #include "shell/app.hpp"
 #include "command/bridge_calls.hpp"
 #include "shell/gtk/exit_signals.hpp"
@@ -71,8 +72,8 @@ private:
     AppContext context_;
     ShellOptions options_;
     BridgeRoutes routes_;
-    WebKitWebContext* web_context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
+    GObjectPtr<WebKitWebContext> web_context_;
+    GOwned<GMainLoop, g_main_loop_unref> loop_;
     std::unique_ptr<ExitSignals> exit_signals_;
     int exit_code_ = 0;
     bool ended_ = false;

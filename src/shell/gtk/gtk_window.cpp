@@ -70,9 +70,7 @@ guint32 x11_time(GtkWidget* window) {
 
 GtkWindowRecord::GtkWindowRecord(WindowOwner& owner, WindowSetup setup) : owner_(owner), setup_(std::move(setup)) {}
 
-GtkWindowRecord::~GtkWindowRecord() {
-    if (css_ != nullptr) g_object_unref(css_);
-}
+GtkWindowRecord::~GtkWindowRecord() = default;
 
 Status GtkWindowRecord::build(const ViewEnvironment& env) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -109,16 +107,14 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
     }
     apply_window_background(setup_.background_color);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     const char* const allowed[] = {"app://localhost/*", nullptr};
-    WebKitUserScript* script =
+    const GOwned<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(env.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", env.context, "user-content-manager",
-                                         content, "is-controlled-by-automation", env.automation, nullptr));
-    g_object_unref(content);
+                                         content.get(), "is-controlled-by-automation", env.automation, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -154,12 +150,12 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
 
 void GtkWindowRecord::apply_window_background(std::optional<Rgba> color) {
     if (!color) return;
-    if (css_ == nullptr) {
-        css_ = gtk_css_provider_new();
-        gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css_),
+    if (!css_) {
+        css_.reset(gtk_css_provider_new());
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css_.get()),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    gtk_css_provider_load_from_data(css_, css_color(*color).c_str(), -1, nullptr);
+    gtk_css_provider_load_from_data(css_.get(), css_color(*color).c_str(), -1, nullptr);
 }
 
 double GtkWindowRecord::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1.0; }
@@ -416,8 +412,8 @@ Expected<Theme> GtkWindowRecord::theme() {
         gboolean prefer_dark = FALSE;
         gchar* name = nullptr;
         g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+        const GFreed<> owned_name(name);
         const std::string theme_name = name ? ascii_lower(name) : "";
-        g_free(name);
         const bool dark = prefer_dark || theme_name.ends_with("-dark") || theme_name.ends_with(":dark");
         return dark ? Theme::Dark : Theme::Light;
     });

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "shell/gtk/file_drop_target.hpp"
-#include "shell/gtk/main_thread.hpp"
+#include "platform/linux/gtk/g_owned.hpp"
+#include "platform/linux/gtk/main_thread.hpp"
 #include "shell/window.hpp"
 
 namespace parvel::gtk {
@@ -123,7 +124,7 @@ private:
     std::atomic<bool> alive_{false};
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    GtkCssProvider* css_ = nullptr;
+    GObjectPtr<GtkCssProvider> css_;
     std::vector<WindowEventHandler> handlers_;
     std::unique_ptr<FileDropTarget> file_drop_;
     std::map<std::string, int, std::less<>> page_listeners_;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/linux/gtk/main_loop.hpp"
+#include "platform/linux/gtk/main_thread.hpp"
 #include "platform/linux/x11_targets.hpp"
 
 namespace parvel::gtk {
@@ -32,7 +32,7 @@ void drop_targets(GtkClipboard*, gpointer data) {
 
 // Takes ownership of the clipboard with these targets; none leaves it owned and empty.
 bool publish(Targets targets) {
-    return call_on_main_loop<bool>([targets = std::move(targets)](auto promise) mutable {
+    auto owned = call_on_main<bool>([targets = std::move(targets)](auto promise) mutable {
         std::vector<GtkTargetEntry> entries;
         for (std::size_t i = 0; i < targets.size(); ++i) {
             entries.push_back(
@@ -47,6 +47,7 @@ bool publish(Targets targets) {
         if (!owned) delete served;
         promise->set_value(owned != FALSE);
     });
+    return owned && *owned;
 }
 
 void on_contents(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
@@ -64,10 +65,12 @@ void on_contents(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
 
 // What the clipboard's owner delivers for one target; none when it has no such target.
 std::optional<ClipboardBytes> request_target(const std::string& target) {
-    return call_on_main_loop<std::optional<ClipboardBytes>>([target](auto promise) {
+    auto delivered = call_on_main<std::optional<ClipboardBytes>>([target](auto promise) {
         gtk_clipboard_request_contents(system_clipboard(), gdk_atom_intern(target.c_str(), FALSE),
                                        on_contents, new decltype(promise)(promise));
     });
+    if (!delivered) return std::nullopt;
+    return std::move(*delivered);
 }
 
 class Session : public platform::ClipboardSession {

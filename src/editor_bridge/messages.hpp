@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace parvel::bridge_text {
+namespace parvel::editor_bridge_text {
 
 inline constexpr std::string_view kMissingProgram =
     "找不到内置的 bridge.exe(安装包不完整,或还没编译)。";
@@ -30,4 +30,4 @@ inline constexpr std::string_view kAudiosLabel = "音频";
 inline constexpr std::string_view kPayloadFailed = "拼不出 bridge 的载荷";
 inline constexpr std::string_view kJobFailed = "任务线程出错";
 
-}  // namespace parvel::bridge_text
+}  // namespace parvel::editor_bridge_text

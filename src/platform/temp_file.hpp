@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace parvel {
+namespace parvel::platform {
 
-// Nanoseconds since 1970, strictly increasing across calls in this process.
-std::int64_t unique_nanos();
+// "<pid>-<nanoseconds>": unique across the processes running now and within this one.
+std::string process_unique_stamp();
 // ".tmp-<pid>-<nanoseconds>".
 std::string temp_suffix();
 // Whether a file name carries a temporary suffix, wherever it stands in the name.
@@ -42,4 +42,4 @@ private:
 // Writes all of `size` bytes to fd, retrying short writes; false with errno set on failure.
 bool write_all(int fd, const void* data, size_t size);
 
-}  // namespace parvel
+}  // namespace parvel::platform

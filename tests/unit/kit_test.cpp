@@ -14,7 +14,6 @@
 #include "kit/json_reader.hpp"
 #include "kit/json_write.hpp"
 #include "kit/os_error.hpp"
-#include "kit/temp_file.hpp"
 #include "kit/text.hpp"
 #include "support/deep_json.hpp"
 #include "support/test_env.hpp"
@@ -141,41 +140,6 @@ TEST(Digest, HexAndMd5Text) {
     EXPECT_FALSE(is_md5_hex("d41d8cd98f00b204e9800998ecf8427"));
     EXPECT_FALSE(is_md5_hex("g41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_FALSE(is_md5_hex("../../../../../../../../etc/pass"));
-}
-
-TEST(TempFile, NamesUniqueWithinOneClockTick) {
-    auto frozen = std::make_shared<ManualClock>();
-    set_process_clock(frozen);
-    std::set<std::string> names;
-    for (int i = 0; i < 1000; ++i) names.insert(temp_suffix());
-    set_process_clock(nullptr);
-    EXPECT_EQ(names.size(), 1000u);
-    EXPECT_TRUE(names.begin()->starts_with(".tmp-" + std::to_string(::getpid()) + "-"));
-}
-
-TEST(TempFile, CreatedExclusivelyAndRemovedUnlessKept) {
-    test::TempDir dir;
-    std::filesystem::path kept;
-    {
-        auto a = TempFile::create(dir.path(), "x", ".part", "写入失败");
-        auto b = TempFile::create(dir.path(), "x", ".part", "写入失败");
-        EXPECT_NE(a.path(), b.path());
-        ASSERT_TRUE(write_all(a.fd(), "data", 4));
-        a.close("写入失败");
-        a.keep();
-        kept = a.path();
-    }
-    EXPECT_EQ(test::read_file(kept), "data");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-TEST(TempFile, FailureCarriesActionAndCause) {
-    try {
-        TempFile::create("/nonexistent-folder-for-test", "x", "", "创建临时文件失败");
-        FAIL();
-    } catch (const CommandError& e) {
-        EXPECT_EQ(std::string(e.what()), "创建临时文件失败: No such file or directory (os error 2)");
-    }
 }
 
 }  // namespace

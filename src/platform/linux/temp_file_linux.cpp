@@ -1,4 +1,4 @@
-#include "kit/temp_file.hpp"
+#include "platform/temp_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,10 @@
 #include "kit/error.hpp"
 #include "kit/os_error.hpp"
 
-namespace parvel {
+namespace parvel::platform {
+namespace {
 
+// Nanoseconds since 1970, strictly increasing across calls in this process.
 std::int64_t unique_nanos() {
     static std::atomic<std::int64_t> last{0};
     std::int64_t now = process_clock().unix_nanos();
@@ -22,9 +24,13 @@ std::int64_t unique_nanos() {
     }
 }
 
-std::string temp_suffix() {
-    return ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(unique_nanos());
+}  // namespace
+
+std::string process_unique_stamp() {
+    return std::to_string(::getpid()) + "-" + std::to_string(unique_nanos());
 }
+
+std::string temp_suffix() { return ".tmp-" + process_unique_stamp(); }
 
 bool is_temp_file_name(std::string_view name) {
     return name.find(".tmp-") != std::string_view::npos;
@@ -76,4 +82,4 @@ bool write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
-}  // namespace parvel
+}  // namespace parvel::platform

@@ -2,7 +2,7 @@
 // Texts of the window commands, byte for byte: errors, answers and the player's diagnostic lines.
 #include <string_view>
 
-namespace parvel::window_text {
+namespace parvel::windows_text {
 
 // Workflow and login windows.
 inline constexpr std::string_view kInvalidWorkflowId = "非法 workflow_id: ";
@@ -38,4 +38,4 @@ inline constexpr std::string_view kOsCloseLog = "OS 关闭(Alt+F4 / 任务栏)�
 inline constexpr std::string_view kDestroyPostedLog = "✓ 销毁请求已提交";
 inline constexpr std::string_view kDestroyFailedLog = "✗ 销毁请求失败: ";
 
-}  // namespace parvel::window_text
+}  // namespace parvel::windows_text

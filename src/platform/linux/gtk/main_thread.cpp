@@ -1,4 +1,4 @@
-#include "shell/gtk/main_thread.hpp"
+#include "platform/linux/gtk/main_thread.hpp"
 
 #include <glib.h>
 
@@ -46,6 +46,8 @@ bool post_to_main(std::function<void()> work) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_one, nullptr, nullptr);
     return true;
 }
+
+void iterate_main_context_once() { g_main_context_iteration(g_main_context_default(), TRUE); }
 
 void drain_main_queue() {
     while (true) {

@@ -121,7 +121,7 @@ TEST(ProgramLookup, FindsOnPathOrByPath) {
 TEST(DefaultProgram, MissingLauncher) {
     test::TempDir empty;
     test::ScopedEnv path("PATH", empty.path().string());
-    EXPECT_EQ(open_with_program("https://example.com").error(), "找不到程序: xdg-open");
+    EXPECT_EQ(platform::open_with_default_program("https://example.com").error(), "找不到程序: xdg-open");
 }
 
 }  // namespace
