@@ -118,6 +118,9 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Pasting plain text as a node reads the clipboard from the page; only our own page runs
+    // script here (other origins and subframes are refused), so the reach stays with it.
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     if (setup_.webview_background_color) {
         const GdkRGBA c = to_gdk(*setup_.webview_background_color);
         webkit_web_view_set_background_color(view_, &c);
