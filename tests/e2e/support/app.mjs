@@ -24,7 +24,10 @@ export function scratch() {
 }
 
 export function appEnv(dirs) {
-  return { ...process.env, XDG_DATA_HOME: dirs.data, XDG_RUNTIME_DIR: dirs.runtime, XDG_CACHE_HOME: dirs.cache };
+  const env = { ...process.env, XDG_DATA_HOME: dirs.data, XDG_RUNTIME_DIR: dirs.runtime, XDG_CACHE_HOME: dirs.cache };
+  // Test files run side by side: each application looks for its agent service on a port of its own.
+  if (dirs.agentPort) env.PARVEL_TEST_AGENT_PORT = String(dirs.agentPort);
+  return env;
 }
 
 export function freePort() {
@@ -148,10 +151,14 @@ export function splashGone(driver) {
   return eventually(() => driver.executeScript("return !document.getElementById('splash')"), "the splash to go");
 }
 
-/** A test with its own folders and application; a screenshot is kept when it fails. */
+/**
+ * A test with its own folders, agent port (`dirs.agentPort`) and application; a screenshot is
+ * kept when it fails.
+ */
 export function appTest(name, body, { prepare, env, skip } = {}) {
   test(name, { skip }, async () => {
     const dirs = scratch();
+    dirs.agentPort = await freePort();
     let app;
     try {
       if (prepare) await prepare(dirs);
