@@ -69,16 +69,25 @@ export async function launch(dirs, extraEnv = {}) {
   let output = "";
   driverProcess.stdout.on("data", (chunk) => (output += chunk));
   driverProcess.stderr.on("data", (chunk) => (driverLog += chunk));
-  await waitForPort(port, driverProcess);
-  const driver = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({
-      browserName: "parvel2",
-      "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] },
-    })
-    .build();
   const exited = new Promise((resolve) => driverProcess.once("exit", resolve));
-  await waitForBridge(driver);
+  let driver;
+  try {
+    await waitForPort(port, driverProcess);
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "parvel2",
+        "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] },
+      })
+      .build();
+    await waitForBridge(driver);
+  } catch (error) {
+    // A driver left running would keep the test file's process alive for good.
+    await driver?.quit().catch(() => {});
+    driverProcess.kill();
+    await exited;
+    throw new Error(`${error.message}\n${driverLog}`, { cause: error });
+  }
   return {
     driver,
     dirs,
@@ -98,8 +107,11 @@ export async function launch(dirs, extraEnv = {}) {
   };
 }
 
+/** A busy machine running several test files at once may take seconds to start the page. */
+const PAGE_START_LIMIT_MS = 30000;
+
 export async function waitForBridge(driver) {
-  await driver.wait(async () => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), 10000);
+  await driver.wait(async () => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), PAGE_START_LIMIT_MS);
 }
 
 /** Calls the bridge from the page through the injected sender, as the page's client does; without the key, with a bare fetch. */

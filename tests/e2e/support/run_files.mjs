@@ -18,16 +18,46 @@ function jobCount() {
   return asked > 0 ? asked : Math.min(os.availableParallelism(), 4);
 }
 
+/** A file still running after this long has hung (a lost driver session keeps its process alive). */
+const FILE_LIMIT_MS = 20 * 60 * 1000;
+const running = new Set();
+
+/** Ends a file's whole process group: its node, drivers, applications and X server. */
+function endGroup(child) {
+  try {
+    process.kill(-child.pid, "SIGKILL");
+  } catch {
+    // already gone
+  }
+}
+
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.once(signal, () => {
+    for (const child of running) endGroup(child);
+    process.exit(1);
+  });
+}
+
 function runFile(file) {
   return new Promise((resolve) => {
     const started = performance.now();
     const child = spawn(WITH_DISPLAY, [process.execPath, "--test", "--test-reporter=tap", file], {
       stdio: ["ignore", "pipe", "pipe"],
+      detached: true,
     });
+    running.add(child);
     let output = "";
     child.stdout.on("data", (chunk) => (output += chunk));
     child.stderr.on("data", (chunk) => (output += chunk));
-    child.once("close", (code, signal) => resolve({ file, code: code ?? signal, output, seconds: (performance.now() - started) / 1000 }));
+    const limit = setTimeout(() => {
+      output += `\n# ${path.basename(file)} still running after ${FILE_LIMIT_MS / 60000} min: ended\n`;
+      endGroup(child);
+    }, FILE_LIMIT_MS);
+    child.once("close", (code, signal) => {
+      clearTimeout(limit);
+      running.delete(child);
+      resolve({ file, code: code ?? signal, output, seconds: (performance.now() - started) / 1000 });
+    });
   });
 }
 
