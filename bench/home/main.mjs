@@ -5,14 +5,18 @@
 //    figure runs on until the covers in sight have loaded and a frame has shown them.
 //  - search keystroke: from the key's input event to the end of the next frame (the filtered list).
 // "End of a frame": a task posted from that frame's animation callback, which runs once the frame
-// has been drawn. Prints figures only; asserts nothing.
+// has been drawn. Both applications run at once and take turns, round by round, so that a change
+// in the machine's load meets both alike; the web process's CPU time per keystroke is printed too,
+// as it depends less on that load. Prints figures only; asserts nothing.
+import fs from "node:fs";
+import os from "node:os";
 import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
 import { seedProjects } from "./projects.mjs";
 
 const SIZES = [10, 1000];
-const DRAW_ROUNDS = 6;
-const KEY_ROUNDS = 6;
+const DRAW_ROUNDS = 8;
+const KEY_ROUNDS = 8;
 const BACKSPACE = "\uE003"; // the WebDriver key code
 const KEYS = ["1", "2", BACKSPACE, BACKSPACE];
 const TARGETS = { draw: 300, key: 50 };
@@ -50,64 +54,104 @@ const awaitPage = (driver, name) => driver.executeAsyncScript(`window.${name}.th
 const view = (driver) =>
   driver.executeScript("return !document.getElementById('splash') && document.querySelector('[data-page=\"app\"]')?.dataset.view");
 
-async function measureSize(count) {
+/** CPU time (user and system) a process has used so far, in ms (10 ms steps). */
+function cpuMs(pid) {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return (Number(fields[11]) + Number(fields[12])) * (1000 / 100);
+}
+
+/** The web process drawing the application's pages (a child of the application). */
+function webProcessOf(appPid) {
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent === appPid && stat.includes("(WebKitWebProces")) return Number(entry);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error("no web process");
+}
+
+async function start(count) {
   const dirs = scratch();
   seedProjects(dirs.dataFolder, count);
   const app = await launch(dirs);
-  const { driver } = app;
-  try {
-    await driver.manage().setTimeouts({ script: 60000 });
-    const draws = [];
-    for (let round = 0; round < DRAW_ROUNDS; round++) {
-      await eventually(async () => (await view(driver)) === "canvas", "the canvas view", 30000);
-      await driver.executeScript(WATCH_HOME_DRAW);
-      await driver.findElement({ css: '.bare-canvas [aria-label="返回首页"]' }).click();
-      draws.push(await awaitPage(driver, "__benchHomeDraw"));
-      if (round + 1 < DRAW_ROUNDS) await driver.findElement({ css: '[data-section="main"] .project-card__name' }).click();
-    }
-    const field = driver.findElement({ css: ".home-search__field" });
-    const keys = [];
-    for (let round = 0; round < KEY_ROUNDS; round++) {
-      for (const key of KEYS) {
-        await driver.executeScript(WATCH_KEY);
-        await field.sendKeys(key);
-        keys.push(await awaitPage(driver, "__benchKey"));
-      }
-    }
-    return { draws, keys };
-  } finally {
-    await app.stop();
-    removeFolder(dirs.root);
+  await app.driver.manage().setTimeouts({ script: 60000 });
+  await eventually(async () => (await view(app.driver)) === "canvas", "the canvas view", 30000);
+  return { count, dirs, app, driver: app.driver, draws: [], keys: [], keyCpu: 0 };
+}
+
+async function stop(run) {
+  await run.app.stop();
+  removeFolder(run.dirs.root);
+}
+
+/** Canvas to home, timed; then back to a project's canvas for the next round. */
+async function drawRound(run, last) {
+  const { driver } = run;
+  await driver.executeScript(WATCH_HOME_DRAW);
+  await driver.findElement({ css: '.bare-canvas [aria-label="返回首页"]' }).click();
+  run.draws.push(await awaitPage(driver, "__benchHomeDraw"));
+  if (last) return;
+  await driver.findElement({ css: '[data-section="main"] .project-card__name' }).click();
+  await eventually(async () => (await view(driver)) === "canvas", "the canvas view", 30000);
+}
+
+async function keyRound(run) {
+  const { driver } = run;
+  const field = driver.findElement({ css: ".home-search__field" });
+  const web = webProcessOf(run.app.pid());
+  const cpuBefore = cpuMs(web);
+  for (const key of KEYS) {
+    await driver.executeScript(WATCH_KEY);
+    await field.sendKeys(key);
+    run.keys.push(await awaitPage(driver, "__benchKey"));
   }
+  run.keyCpu += cpuMs(web) - cpuBefore;
 }
 
 const list = (values) => values.map((v) => ms(v)).join(", ");
 const verdict = (value, target) => `target at most ${target} ms: ${value <= target ? "met" : "MISSED"}`;
+const label = (count) => `${String(count).padStart(5)} projects`;
 
-const results = {};
-for (const count of SIZES) results[count] = await measureSize(count);
-const [baseline, large] = SIZES;
-
-console.log("-- home view, first draw: click on \"back to home\" (input event) to the end of the first frame showing the cards");
-for (const count of SIZES) {
-  const [first, ...warm] = results[count].draws;
+function printDraws(runs) {
+  console.log('-- home view, first draw: click on "back to home" (input event) to the end of the first frame showing the cards');
+  for (const { count, draws } of runs) {
+    const [first, ...warm] = draws;
+    console.log(`${label(count)}: first (view's code loaded) ${ms(first.cards)}, later rounds median ${ms(median(warm.map((d) => d.cards)))} (${list(warm.map((d) => d.cards))})`);
+    console.log(`${" ".repeat(15)}to the covers in sight drawn (${first.shownCovers}): first ${ms(first.covers)}, later median ${ms(median(warm.map((d) => d.covers)))}`);
+  }
+  const [baseline, large] = runs;
+  const later = (run) => median(run.draws.slice(1).map((d) => d.cards));
   console.log(
-    `${String(count).padStart(5)} projects: first (view's code loaded) ${ms(first.cards)}, later rounds median ${ms(median(warm.map((d) => d.cards)))} (${list(warm.map((d) => d.cards))})`,
-  );
-  console.log(
-    `${" ".repeat(15)}to the covers in sight drawn (${first.shownCovers}): first ${ms(first.covers)}, later median ${ms(median(warm.map((d) => d.covers)))}`,
-  );
-}
-const worstDraw = Math.max(results[large].draws[0].cards, median(results[large].draws.slice(1).map((d) => d.cards)));
-console.log(`${large} against ${baseline}: first ${ms(results[large].draws[0].cards)} vs ${ms(results[baseline].draws[0].cards)}; ${verdict(worstDraw, TARGETS.draw)}`);
-
-console.log("-- search keystroke: the key's input event to the end of the next frame (the filtered list); keys 1, 2, Backspace, Backspace");
-const frames = (count) => results[count].keys.map((k) => k.frame);
-for (const count of SIZES) {
-  const { keys } = results[count];
-  console.log(
-    `${String(count).padStart(5)} projects: median ${ms(median(frames(count)))}, slowest ${ms(Math.max(...frames(count)))}; of which the page's script median ${ms(median(keys.map((k) => k.script)))} (${keys.length} keys: ${list(frames(count))})`,
+    `${large.count} against ${baseline.count}: first ${ms(large.draws[0].cards)} vs ${ms(baseline.draws[0].cards)}, later ${ms(later(large))} vs ${ms(later(baseline))}; ${verdict(Math.max(large.draws[0].cards, later(large)), TARGETS.draw)}`,
   );
 }
-const keyMedian = median(frames(large));
-console.log(`${large} against ${baseline}: median ${ms(keyMedian)} vs ${ms(median(frames(baseline)))}; ${verdict(keyMedian, TARGETS.key)}`);
+
+function printKeys(runs) {
+  console.log("-- search keystroke: the key's input event to the end of the next frame (the filtered list); keys 1, 2, Backspace, Backspace");
+  const frames = (run) => run.keys.map((k) => k.frame);
+  for (const run of runs) {
+    console.log(
+      `${label(run.count)}: median ${ms(median(frames(run)))}, slowest ${ms(Math.max(...frames(run)))}; of which the page's script median ${ms(median(run.keys.map((k) => k.script)))}; web process CPU per key ${ms(run.keyCpu / run.keys.length)} (${run.keys.length} keys: ${list(frames(run))})`,
+    );
+  }
+  const [baseline, large] = runs;
+  console.log(`${large.count} against ${baseline.count}: median ${ms(median(frames(large)))} vs ${ms(median(frames(baseline)))}; ${verdict(median(frames(large)), TARGETS.key)}`);
+}
+
+console.log(`machine: ${os.availableParallelism()} cores, load average ${os.loadavg().map((l) => l.toFixed(1)).join(" ")} at the start`);
+const runs = [];
+try {
+  for (const count of SIZES) runs.push(await start(count));
+  for (let round = 0; round < DRAW_ROUNDS; round++) for (const run of runs) await drawRound(run, round + 1 === DRAW_ROUNDS);
+  for (let round = 0; round < KEY_ROUNDS; round++) for (const run of runs) await keyRound(run);
+} finally {
+  for (const run of runs) await stop(run);
+}
+printDraws(runs);
+printKeys(runs);
+console.log(`load average ${os.loadavg().map((l) => l.toFixed(1)).join(" ")} at the end`);
