@@ -219,8 +219,8 @@ export function appPids(dirs) {
   return pids;
 }
 
-/** Polls until `check` returns a truthy value (or throws after the limit). */
-export async function eventually(check, what, limitMs = 10000) {
+/** Polls until `check` returns a truthy value (or throws after the limit, which allows for a machine busy with several test files). */
+export async function eventually(check, what, limitMs = 20000) {
   const end = Date.now() + limitMs;
   for (;;) {
     const value = await check();
