@@ -93,7 +93,7 @@ async function stop(run) {
 async function drawRound(run, last) {
   const { driver } = run;
   await driver.executeScript(WATCH_HOME_DRAW);
-  await driver.findElement({ css: '.bare-canvas [aria-label="返回首页"]' }).click();
+  await driver.findElement({ css: '[data-view="canvas"] [aria-label="返回首页"]' }).click();
   run.draws.push(await awaitPage(driver, "__benchHomeDraw"));
   if (last) return;
   await driver.findElement({ css: '[data-section="main"] .project-card__name' }).click();

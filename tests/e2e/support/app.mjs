@@ -70,6 +70,13 @@ export async function launch(dirs, extraEnv = {}) {
   driverProcess.stdout.on("data", (chunk) => (output += chunk));
   driverProcess.stderr.on("data", (chunk) => (driverLog += chunk));
   const exited = new Promise((resolve) => driverProcess.once("exit", resolve));
+  const endDriver = async () => {
+    driverProcess.kill();
+    await exited;
+    // An application its session failed to close outlives the driver and holds the driver's
+    // streams open, which would keep the test file's process alive for good.
+    await endApplications(dirs);
+  };
   let driver;
   try {
     await waitForPort(port, driverProcess);
@@ -84,8 +91,7 @@ export async function launch(dirs, extraEnv = {}) {
   } catch (error) {
     // A driver left running would keep the test file's process alive for good.
     await driver?.quit().catch(() => {});
-    driverProcess.kill();
-    await exited;
+    await endDriver();
     throw new Error(`${error.message}\n${driverLog}`, { cause: error });
   }
   return {
@@ -101,8 +107,7 @@ export async function launch(dirs, extraEnv = {}) {
       } catch {
         // the application may have ended already
       }
-      driverProcess.kill();
-      await exited;
+      await endDriver();
     },
   };
 }
@@ -200,6 +205,22 @@ export async function saveScreenshot(driver, name) {
   } catch {
     // no screenshot when the session is gone
   }
+}
+
+/** Ends what still runs of the application with this test's runtime folder: asked first, then killed. */
+async function endApplications(dirs) {
+  const left = appPids(dirs);
+  const signal = (pid, name) => {
+    try {
+      process.kill(pid, name);
+    } catch {
+      // ended meanwhile
+    }
+  };
+  for (const pid of left) signal(pid, "SIGTERM");
+  const end = Date.now() + 5000;
+  while (left.some(running) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+  for (const pid of left.filter(running)) signal(pid, "SIGKILL");
 }
 
 /** Pids of the application running with this test's runtime folder. */

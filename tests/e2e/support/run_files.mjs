@@ -19,7 +19,7 @@ function jobCount() {
 }
 
 /** A file still running after this long has hung (a lost driver session keeps its process alive). */
-const FILE_LIMIT_MS = 20 * 60 * 1000;
+const FILE_LIMIT_MS = 10 * 60 * 1000;
 const running = new Set();
 
 /** Ends a file's whole process group: its node, drivers, applications and X server. */
