@@ -19,6 +19,15 @@ async function showRoot(label: string, search: string) {
   window.__INITIAL_VIEW__ = "canvas";
   const testing = await import("@testing-library/react");
   const { AppRoot } = await import("./AppRoot");
+  const { fillAppSlots } = await import("./slots");
+  // The root's part is to show the canvas slot and take it back home; the real view has tests of its own.
+  fillAppSlots({
+    CanvasView: ({ onBackToHome }) => (
+      <button type="button" aria-label="返回首页" onClick={onBackToHome}>
+        home
+      </button>
+    ),
+  });
   const rendered = testing.render(<AppRoot />);
   const view = () => rendered.container.querySelector<HTMLElement>("[data-page]")!.dataset.view;
   return { ...rendered, testing, stores, bus, view };

@@ -13,7 +13,6 @@ import {
   type AppView,
 } from "@/workflows";
 import { startAltTracker } from "./altTracker";
-import { BareCanvasView } from "./BareCanvasView";
 import { appSlots, type RootActions, type SettingsTab } from "./slots";
 import { TitleBar } from "./TitleBar";
 
@@ -60,7 +59,7 @@ export function AppRoot() {
     };
   }, [mainWindow, actions]);
 
-  const CanvasView = appSlots.CanvasView ?? BareCanvasView;
+  const CanvasView = appSlots.CanvasView;
   const SettingsScreen = appSlots.SettingsScreen;
 
   return (
@@ -78,13 +77,15 @@ export function AppRoot() {
             <HomeView onOpen={openWorkflow} onOpenSettings={() => actions.openSettings()} />
           </Suspense>
         ) : (
-          <CanvasView
-            workflowId={workflowId}
-            onBackToHome={backToHome}
-            onOpenSettings={() => actions.openSettings()}
-            onOpenModelSettings={() => actions.openSettings("models")}
-            titleBarCentre={titleBarCentre}
-          />
+          CanvasView && (
+            <CanvasView
+              workflowId={workflowId}
+              onBackToHome={backToHome}
+              onOpenSettings={() => actions.openSettings()}
+              onOpenModelSettings={() => actions.openSettings("models")}
+              titleBarCentre={titleBarCentre}
+            />
+          )
         )}
       </main>
       {overlay && SettingsScreen && <SettingsScreen tab={overlay.tab} onClose={() => setOverlay(null)} />}

@@ -1,2 +1,3 @@
 // Small helpers of no area, free of React and of native calls.
 export * from "./jsonValues";
+export { createKeyedListeners } from "./keyedListeners";

@@ -1,3 +1,6 @@
 // Node kinds. The kind table (./kinds) is free of React and is also imported directly by the
 // canvas model and the native command client.
 export * from "./kinds";
+export * from "./markdown";
+export * from "./largeText";
+export * from "./detail";

@@ -64,6 +64,7 @@ describe("the import-rule check", () => {
     ["workflows/model/x.ts", 'import type { CanvasNode } from "../../canvas/model/types";', "other areas are reached through their index.ts"],
     ["canvas/wiring/x.ts", 'import { bootstrapPage } from "@/app/bootstrap";', "nothing imports app/"],
     ["kit/x.ts", 'import { hasWorkflow } from "@/workflows";', "kit imports no other area"],
+    ["canvas/view/x.tsx", 'import { pageDetail } from "@/nodes";', "the canvas reaches node kinds only through the kind table"],
     ["nodes/kinds.ts", 'import type { CanvasNode } from "@/canvas";', "the kind table imports no other area"],
     ["nodes/kinds.ts", 'import { lazy } from "react";', "the kind table imports no package"],
   ])("%s: %s breaks '%s'", (file, source, rule) => {

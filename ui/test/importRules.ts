@@ -93,6 +93,8 @@ function violationsOfImport(file: string, imp: SourceImport, files: ReadonlySet<
   if (reachesIo && !mayReachIo) broken.push("only wiring/ and app/ import native/ or persistence/");
   if (target !== `${targetArea}/index.ts` && target !== KIND_TABLE) broken.push("other areas are reached through their index.ts");
   if (targetArea === "app") broken.push("nothing imports app/");
+  // Node kinds draw themselves with the canvas; the canvas knows them only through the kind table.
+  if (area === "canvas" && targetArea === "nodes" && target !== KIND_TABLE) broken.push("the canvas reaches node kinds only through the kind table");
   if ((area === "kit" || inKindTable(file)) && targetArea !== "kit") broken.push(`${area === "kit" ? "kit" : "the kind table"} imports no other area`);
   return broken;
 }

@@ -19,3 +19,8 @@ export {
   isInsideOverlay,
 } from "./keyboard";
 export type { EscapeHandler, KeyCombination, KeyDispatcher, ShortcutEntry } from "./keyboard";
+export { spaceKey, createSpaceKeyService, isSpaceKey, SPACE_TAP_MAX_MS } from "./spaceKey";
+export type { SpaceHandler, SpaceKeyService } from "./spaceKey";
+export { pointerDragHandler } from "./pointerDrag";
+export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./pointerDrag";
+export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";

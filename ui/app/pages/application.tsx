@@ -2,9 +2,12 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { registerCanvasLayer } from "@/canvas";
+import { DetailLevels } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
+import { WorkflowCanvas } from "../WorkflowCanvas";
 import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
 import "../appRoot.css";
 
@@ -12,7 +15,10 @@ function UpdatePromptHost({ openSettings }: RootActions) {
   return <UpdatePrompt onShowDetails={() => openSettings("about")} />;
 }
 
+registerCanvasLayer(DetailLevels);
+
 fillAppSlots({
+  CanvasView: WorkflowCanvas,
   // The about tab stands in for the settings screen until it exists.
   SettingsScreen: AboutScreen,
   hostedDialogs: [CloseDialogs, UpdatePromptHost],

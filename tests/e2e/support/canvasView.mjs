@@ -1,0 +1,57 @@
+// Reading and driving the canvas view from end-to-end tests.
+import fs from "node:fs";
+import path from "node:path";
+import { By } from "selenium-webdriver";
+import { eventually } from "./app.mjs";
+
+/** Writes workflows to disk with the given documents; the main window opens the first on its canvas. */
+export function seedWorkflows(dirs, workflows) {
+  const index = workflows.map(({ id, name }, i) => ({ id, name, createdAt: 1, updatedAt: 10 - i }));
+  for (const { id, nodes = [], edges = [] } of workflows) {
+    const folder = path.join(dirs.dataFolder, "canvases", id);
+    fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
+    fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes, edges } }));
+  }
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+  fs.writeFileSync(
+    path.join(dirs.dataFolder, "parvel2-store.json"),
+    JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id }),
+  );
+}
+
+/** Waits for the view of the workflow to be ready and the splash to be gone. */
+export function canvasReady(driver, workflowId) {
+  return eventually(
+    () =>
+      driver.executeScript(
+        `const view = document.querySelector('.canvas-view[data-canvas-workflow="' + arguments[0] + '"]');
+         return !!view && view.dataset.ready === "true" && !document.getElementById("splash");`,
+        workflowId,
+      ),
+    `the canvas of ${workflowId} ready`,
+    15000,
+  );
+}
+
+/** The shown viewport as {x, y, zoom}, read from the component's transform. */
+export async function shownViewport(driver) {
+  const transform = await driver.executeScript(
+    "return getComputedStyle(document.querySelector('.react-flow__viewport')).transform",
+  );
+  const [zoom, , , , x, y] = transform.replace(/^matrix\(|\)$/g, "").split(",").map(Number);
+  return { x, y, zoom };
+}
+
+/** The page's canvas store, read in the page. */
+export function storeState(driver, expression) {
+  return driver.executeScript(`const state = window.__PARVEL_AUTOMATION__.canvasStore.getState(); return ${expression};`);
+}
+
+export function nodeElement(driver, nodeId) {
+  return driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"]`));
+}
+
+/** Drags with the primary button from the centre of an element to a point of the window. */
+export async function dragFromElementTo(driver, element, to) {
+  await driver.actions().move({ origin: element }).press().move({ x: to.x, y: to.y, duration: 150 }).release().perform();
+}

@@ -1,0 +1,145 @@
+// The canvas component, configured for this application: the store's nodes and edges, the grid,
+// panning and zooming, selection, connections and deletion.
+
+import { useCallback, useMemo, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import {
+  Background,
+  BackgroundVariant,
+  ReactFlow,
+  SelectionMode,
+  type Connection,
+  type Edge,
+  type EdgeChangeset,
+  type Node,
+  type NodeChangeset,
+} from "@xyflow/react";
+import { useStore } from "zustand";
+import { useCanvasStore } from "../components/useCanvasStore";
+import { canvasStore } from "../store/canvasStore";
+import { compoundEdit } from "../store/compoundEdit";
+import { connectNodes } from "../store/connect";
+import { finishConnection } from "./connecting";
+import { CANVAS_MENU } from "./menus/CanvasContextMenu";
+import { openMenu } from "./menus/menuFamily";
+import { canvasEdgeTypes } from "./edges/CurveEdge";
+import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
+import { edgeLookOf, toFlowEdge, toFlowNodes } from "./flowElements";
+import { GRID_STEP } from "../model/placement";
+import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
+import { canvasNodeTypes } from "./nodes/NodeFrame";
+import { pageMagnetField } from "./magnet/pageMagnet";
+import { useNodeDragEdit } from "./useNodeDragEdit";
+import { useSelectionBox } from "./useSelectionBox";
+import { canvasViewSettings } from "./wiring/viewSettings";
+
+const NOTHING: never[] = [];
+const SNAP_GRID: [number, number] = [GRID_STEP, GRID_STEP];
+const CONNECTION_RADIUS = 50;
+const CLICK_TOLERANCE_PX = 4;
+
+export interface FlowCanvasProps {
+  loaded: boolean;
+  panMode: boolean;
+  ctrlHeld: boolean;
+  /** Edge highlights are drawn (not at far zoom). */
+  highlights: boolean;
+  children?: ReactNode;
+}
+
+function deleteElements({ nodes, edges }: { nodes: Node[]; edges: Edge[] }): Promise<boolean> {
+  // One undo step for the nodes and every edge that goes with them; the store keeps locked nodes.
+  compoundEdit(canvasStore, () => {
+    const state = canvasStore.getState();
+    state.removeEdges(edges.map((edge) => edge.id));
+    state.removeNodes(nodes.map((node) => node.id));
+  });
+  return Promise.resolve(false);
+}
+
+function onConnect(connection: Connection): void {
+  if (connection.source === connection.target) return;
+  connectNodes(canvasStore, connection.source, connection.target);
+}
+
+function onPaneContextMenu(event: MouseEvent | ReactMouseEvent): void {
+  event.preventDefault();
+  openMenu({ id: CANVAS_MENU, x: event.clientX, y: event.clientY });
+}
+
+function onEdgeClick(event: ReactMouseEvent, edge: Edge): void {
+  if (event.ctrlKey || event.metaKey) canvasStore.getState().removeEdges([edge.id]);
+}
+
+export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: FlowCanvasProps) {
+  const nodes = useCanvasStore((state) => state.nodes);
+  const edges = useCanvasStore((state) => state.edges);
+  const hideEdges = useStore(canvasViewSettings, (settings) => settings.hideEdges);
+  const snapEnabled = useStore(canvasViewSettings, (settings) => settings.snapEnabled);
+
+  const flowNodes = useMemo(() => (loaded ? toFlowNodes(nodes) : NOTHING), [loaded, nodes]);
+  const look = useMemo(() => edgeLookOf(nodes, hideEdges, highlights), [nodes, hideEdges, highlights]);
+  const flowEdges = useMemo(() => (loaded ? edges.map((edge) => toFlowEdge(edge, look)) : NOTHING), [loaded, edges, look]);
+
+  const box = useSelectionBox();
+  const onNodesChange = useCallback(
+    (changes: NodeChangeset) => {
+      const forStore = box.nodeChanges(storeNodeChanges(changes));
+      canvasStore.getState().applyNodeChanges(forStore);
+      if (forStore.some((change) => change.type === "dimensions")) pageMagnetField.invalidate();
+    },
+    [box],
+  );
+  const onEdgesChange = useCallback(
+    (changes: EdgeChangeset) => canvasStore.getState().applyEdgeChanges(box.edgeChanges(storeEdgeChanges(changes))),
+    [box],
+  );
+  const drag = useNodeDragEdit(() => pageMagnetField.invalidate());
+
+  return (
+    <ReactFlow
+      nodes={flowNodes}
+      edges={flowEdges}
+      nodeTypes={canvasNodeTypes}
+      edgeTypes={canvasEdgeTypes}
+      defaultEdgeOptions={{ type: "animated" }}
+      onNodesChange={onNodesChange}
+      onEdgesChange={onEdgesChange}
+      onBeforeDelete={deleteElements}
+      onConnect={onConnect}
+      onConnectEnd={finishConnection}
+      onPaneContextMenu={onPaneContextMenu}
+      onEdgeClick={onEdgeClick}
+      onPointerDownCapture={box.onPointerDownCapture}
+      onSelectionStart={box.onSelectionStart}
+      onSelectionEnd={box.onSelectionEnd}
+      onNodeDragStart={drag.onNodeDragStart}
+      onNodeDragStop={drag.onNodeDragStop}
+      minZoom={MIN_ZOOM}
+      maxZoom={MAX_ZOOM}
+      defaultViewport={INITIAL_VIEWPORT}
+      snapToGrid={snapEnabled}
+      snapGrid={SNAP_GRID}
+      panOnScroll
+      zoomOnScroll={false}
+      zoomOnPinch
+      zoomActivationKeyCode={["Control", "Meta"]}
+      panOnDrag={panMode}
+      selectionOnDrag={!panMode}
+      panActivationKeyCode={null}
+      selectionKeyCode={null}
+      selectionMode={ctrlHeld ? SelectionMode.Partial : SelectionMode.Full}
+      multiSelectionKeyCode={["Control", "Meta"]}
+      nodeDragThreshold={CLICK_TOLERANCE_PX}
+      connectionRadius={CONNECTION_RADIUS}
+      deleteKeyCode="Delete"
+      onlyRenderVisibleElements
+      disableKeyboardA11y
+      nodesFocusable={false}
+      edgesFocusable={false}
+      proOptions={{ hideAttribution: true }}
+    >
+      <Background variant={BackgroundVariant.Dots} gap={16} size={1} color="#6666665F" />
+      {children}
+    </ReactFlow>
+  );
+}

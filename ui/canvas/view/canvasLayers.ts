@@ -1,0 +1,20 @@
+// Parts drawn inside the canvas component that other areas bring (e.g. the node detail levels), so
+// the canvas itself imports none of them.
+
+import type { ComponentType } from "react";
+
+export interface CanvasLayerProps {
+  workflowId: string;
+}
+
+const layers = new Set<ComponentType<CanvasLayerProps>>();
+
+/** Registered before the page draws; a canvas view shows the layers present when it draws. */
+export function registerCanvasLayer(layer: ComponentType<CanvasLayerProps>): () => void {
+  layers.add(layer);
+  return () => layers.delete(layer);
+}
+
+export function canvasLayers(): ComponentType<CanvasLayerProps>[] {
+  return [...layers];
+}

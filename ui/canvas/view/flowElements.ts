@@ -1,0 +1,66 @@
+// The canvas store's nodes and edges as the canvas component takes them. Each is converted once per
+// object (a cache keyed by the store's object), so a change to one node hands the component one new
+// node, never a thousand.
+
+import type { Edge, Node } from "@xyflow/react";
+import type { CanvasEdge, CanvasNode } from "../model/types";
+
+const flowNodes = new WeakMap<CanvasNode, Node>();
+
+/** Locked nodes neither move nor go nor connect; hidden ones are not drawn. */
+export function toFlowNode(node: CanvasNode): Node {
+  const locked = node.data.locked === true;
+  const hidden = node.data.hidden === true;
+  if (!locked && !hidden) return node as unknown as Node;
+  let converted = flowNodes.get(node);
+  if (!converted) {
+    converted = { ...(node as unknown as Node), hidden };
+    if (locked) Object.assign(converted, { draggable: false, deletable: false, connectable: false });
+    flowNodes.set(node, converted);
+  }
+  return converted;
+}
+
+export function toFlowNodes(nodes: readonly CanvasNode[]): Node[] {
+  return nodes.map(toFlowNode);
+}
+
+export interface EdgeLook {
+  hiddenNodes: ReadonlySet<string>;
+  selectedNodes: ReadonlySet<string>;
+  hideEdges: boolean;
+  highlights: boolean;
+}
+
+interface EdgeState {
+  hidden: boolean;
+  highlighted: boolean;
+}
+
+const flowEdges = new WeakMap<CanvasEdge, { state: EdgeState; edge: Edge }>();
+
+function edgeState(edge: CanvasEdge, look: EdgeLook): EdgeState {
+  const hidden = look.hideEdges || edge.hidden === true || look.hiddenNodes.has(edge.source) || look.hiddenNodes.has(edge.target);
+  const highlighted = !hidden && look.highlights && (look.selectedNodes.has(edge.source) || look.selectedNodes.has(edge.target));
+  return { hidden, highlighted };
+}
+
+export function toFlowEdge(edge: CanvasEdge, look: EdgeLook): Edge {
+  const state = edgeState(edge, look);
+  const cached = flowEdges.get(edge);
+  if (cached && cached.state.hidden === state.hidden && cached.state.highlighted === state.highlighted) return cached.edge;
+  // Every edge is drawn as the one edge type there is, whatever a loaded file named.
+  const converted: Edge = { ...(edge as Edge), type: "animated", hidden: state.hidden, data: { ...edge.data, highlighted: state.highlighted } };
+  flowEdges.set(edge, { state, edge: converted });
+  return converted;
+}
+
+export function edgeLookOf(nodes: readonly CanvasNode[], hideEdges: boolean, highlights: boolean): EdgeLook {
+  const hiddenNodes = new Set<string>();
+  const selectedNodes = new Set<string>();
+  for (const node of nodes) {
+    if (node.data.hidden === true) hiddenNodes.add(node.id);
+    if (node.selected === true) selectedNodes.add(node.id);
+  }
+  return { hiddenNodes, selectedNodes, hideEdges, highlights };
+}

@@ -1,0 +1,74 @@
+// The frame every node kind is drawn in: its size, its selection outline, its two handles (none
+// for groups) and the body its kind registered, or a plain one showing the label.
+
+import { memo } from "react";
+import { Handle, Position, type NodeProps } from "@xyflow/react";
+import { defaultDataSize } from "../../model/sizes";
+import type { NodeData } from "../../model/types";
+import { canvasStore } from "../../store/canvasStore";
+import { magnetHandleRef } from "../magnet/pageMagnet";
+import { InlineLabelEditor } from "./InlineLabelEditor";
+import { registeredNodeBody, type NodeBodyProps } from "./nodeBodies";
+
+function PlainNodeBody({ id, data }: NodeBodyProps) {
+  return (
+    <div className="canvas-node__plain">
+      <InlineLabelEditor
+        label={typeof data.label === "string" ? data.label : ""}
+        onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })}
+      />
+    </div>
+  );
+}
+
+const sizeOf = (value: unknown): number | undefined => (typeof value === "number" && value > 0 ? value : undefined);
+
+/** The node's own size (groups), else the size its data keeps, else its kind's default. */
+function frameSize(type: string, data: NodeData, width?: number, height?: number) {
+  const fallback = defaultDataSize(type);
+  return {
+    width: sizeOf(width) ?? sizeOf(data.width) ?? fallback?.width,
+    height: sizeOf(height) ?? sizeOf(data.height) ?? fallback?.height,
+  };
+}
+
+function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
+  const nodeData = data as NodeData;
+  const Body = registeredNodeBody(type) ?? PlainNodeBody;
+  const withHandles = type !== "group";
+  return (
+    <div className={`canvas-node canvas-node--${type}${selected ? " is-selected" : ""}`} style={frameSize(type, nodeData, width, height)}>
+      <Body id={id} type={type} data={nodeData} selected={selected} />
+      {withHandles && (
+        <>
+          <Handle ref={magnetHandleRef} type="target" position={Position.Left} className="canvas-handle canvas-handle--input" />
+          <Handle ref={magnetHandleRef} type="source" position={Position.Right} className="canvas-handle canvas-handle--output" />
+        </>
+      )}
+    </div>
+  );
+}
+
+/** A node redraws when what it shows changes, never when it only moves. */
+function showsTheSame(before: NodeProps, after: NodeProps): boolean {
+  return (
+    before.id === after.id &&
+    before.type === after.type &&
+    before.data === after.data &&
+    before.selected === after.selected &&
+    before.width === after.width &&
+    before.height === after.height &&
+    before.isConnectable === after.isConnectable
+  );
+}
+
+export const NodeFrame = memo(NodeFrameView, showsTheSame);
+
+/** The component's node types: every kind drawn in the frame. */
+export const canvasNodeTypes = {
+  text: NodeFrame,
+  image: NodeFrame,
+  video: NodeFrame,
+  audio: NodeFrame,
+  group: NodeFrame,
+};

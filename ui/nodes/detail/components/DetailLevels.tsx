@@ -1,0 +1,45 @@
+// Feeds the node detail levels from the canvas component: its pane size, viewport and the nodes'
+// absolute positions and sizes; starts afresh for every workflow the view opens.
+
+import { useEffect } from "react";
+import { useReactFlowStoreApi, type ReactFlowStoreApi } from "@xyflow/react";
+import { pageDetail } from "../pageDetail";
+import type { CanvasSnapshot, DetailNode } from "../store/detailScheduler";
+
+function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
+  const viewport = stores.viewportStore.getState();
+  const [x, y, zoom] = viewport.transform;
+  const nodes: DetailNode[] = [];
+  for (const node of stores.nodesStore.getState().nodeLookup.values()) {
+    nodes.push({
+      id: node.id,
+      x: node.internals.positionAbsolute.x,
+      y: node.internals.positionAbsolute.y,
+      width: node.measured.width ?? node.width ?? 0,
+      height: node.measured.height ?? node.height ?? 0,
+      hidden: node.hidden === true,
+    });
+  }
+  return { paneWidth: viewport.width, paneHeight: viewport.height, x, y, zoom, nodes };
+}
+
+export function DetailLevels({ workflowId }: { workflowId: string }) {
+  const stores = useReactFlowStoreApi();
+  useEffect(() => {
+    pageDetail.reset();
+    const subscribe = (listener: () => void) => {
+      const stopViewport = stores.viewportStore.subscribe(listener);
+      const stopNodes = stores.nodesStore.subscribe(listener);
+      return () => {
+        stopViewport();
+        stopNodes();
+      };
+    };
+    const detach = pageDetail.attach({ read: () => snapshotOf(stores), subscribe }, document);
+    return () => {
+      detach();
+      pageDetail.reset();
+    };
+  }, [stores, workflowId]);
+  return null;
+}

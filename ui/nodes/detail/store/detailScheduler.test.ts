@@ -1,0 +1,138 @@
+import { createDetailScheduler, type CanvasSnapshot, type DetailNode } from "./detailScheduler";
+
+/** Frames and timers that run only when the test says so. */
+function manualClock() {
+  let time = 0;
+  let frames: (() => void)[] = [];
+  const timers = new Map<number, { at: number; run: () => void }>();
+  let nextHandle = 1;
+  return {
+    now: () => time,
+    requestFrame(callback: () => void) {
+      frames.push(callback);
+      return frames.length;
+    },
+    cancelFrame() {
+      frames = [];
+    },
+    setTimer(run: () => void, ms: number) {
+      const handle = nextHandle++;
+      timers.set(handle, { at: time + ms, run });
+      return handle;
+    },
+    clearTimer(handle: unknown) {
+      timers.delete(handle as number);
+    },
+    /** One animation frame, 16 ms after the previous. */
+    frame() {
+      time += 16;
+      const due = frames;
+      frames = [];
+      due.forEach((run) => run());
+    },
+    advance(ms: number) {
+      time += ms;
+      for (const [handle, timer] of [...timers]) {
+        if (timer.at <= time) {
+          timers.delete(handle);
+          timer.run();
+        }
+      }
+    },
+  };
+}
+
+const row = (count: number, x0 = 0, extra: Partial<DetailNode> = {}): DetailNode[] =>
+  Array.from({ length: count }, (_, i) => ({ id: `n${i}`, x: x0 + (i % 10) * 60, y: Math.floor(i / 10) * 60, width: 50, height: 50, hidden: false, ...extra }));
+
+const canvas = (nodes: DetailNode[], over: Partial<CanvasSnapshot> = {}): CanvasSnapshot => ({ paneWidth: 1000, paneHeight: 800, x: 0, y: 0, zoom: 1, nodes, ...over });
+
+function setup() {
+  const clock = manualClock();
+  const scheduler = createDetailScheduler(clock);
+  const withDetail = (nodes: DetailNode[]) => nodes.filter((node) => scheduler.hasDetail(node.id)).length;
+  return { clock, scheduler, withDetail };
+}
+
+describe("node detail", () => {
+  it("switches on 8 nodes per frame, 50 entering nodes within 7 frames", () => {
+    const { clock, scheduler, withDetail } = setup();
+    const nodes = row(50);
+    scheduler.evaluate(canvas(nodes));
+    const counts: number[] = [];
+    for (let i = 0; i < 7; i++) {
+      clock.frame();
+      counts.push(withDetail(nodes));
+    }
+    expect(counts).toEqual([8, 16, 24, 32, 40, 48, 50]);
+  });
+
+  it("leaves at zoom 0.3 and comes back at 0.31 only once the zooming settled", () => {
+    const { clock, scheduler, withDetail } = setup();
+    const nodes = row(30);
+    scheduler.evaluate(canvas(nodes, { zoom: 0.4 }));
+    for (let i = 0; i < 4; i++) clock.frame();
+    expect(withDetail(nodes)).toBe(30);
+
+    scheduler.evaluate(canvas(nodes, { zoom: 0.3 }));
+    expect(withDetail(nodes)).toBe(0); // the band alone turns every body plain at once
+    for (let i = 0; i < 2; i++) clock.frame();
+    scheduler.evaluate(canvas(nodes, { zoom: 0.31 }));
+    for (let i = 0; i < 4; i++) clock.frame();
+    expect(withDetail(nodes)).toBe(0);
+    clock.advance(800);
+    for (let i = 0; i < 4; i++) clock.frame();
+    expect(withDetail(nodes)).toBe(30);
+  });
+
+  it("keeps detail 200 px outside the pane only for a node that had it, and never gives it to a hidden one", () => {
+    const { clock, scheduler } = setup();
+    const inside = { id: "a", x: 100, y: 100, width: 50, height: 50, hidden: false };
+    const hidden = { ...inside, id: "h", hidden: true };
+    scheduler.evaluate(canvas([inside, hidden]));
+    clock.frame();
+    expect([scheduler.hasDetail("a"), scheduler.hasDetail("h")]).toEqual([true, false]);
+
+    const outside = { ...inside, x: 1200 }; // 200 px right of the pane's edge
+    const newcomer = { ...outside, id: "b" };
+    scheduler.evaluate(canvas([outside, newcomer, hidden]));
+    clock.frame();
+    expect([scheduler.hasDetail("a"), scheduler.hasDetail("b")]).toEqual([true, false]);
+  });
+
+  it("places group members by their absolute position", () => {
+    const { clock, scheduler } = setup();
+    // A member 50 px into a group that lies far to the right is off screen.
+    scheduler.evaluate(canvas([{ id: "member", x: 5050, y: 50, width: 50, height: 50, hidden: false }]));
+    clock.frame();
+    expect(scheduler.hasDetail("member")).toBe(false);
+  });
+
+  it("tells a node's listeners when its detail flips, and forgets everything on reset", () => {
+    const { clock, scheduler } = setup();
+    const heard = vi.fn();
+    scheduler.subscribe("n0", heard);
+    scheduler.evaluate(canvas(row(1)));
+    clock.frame();
+    expect(heard).toHaveBeenCalledTimes(1);
+    scheduler.reset();
+    expect([scheduler.hasDetail("n0"), heard.mock.calls.length]).toEqual([false, 2]);
+  });
+
+  it("holds promotions back while the wheel turns", () => {
+    const { clock, scheduler } = setup();
+    const wheel = new EventTarget();
+    const nodes = row(3);
+    let snapshot = canvas([]);
+    const listeners = new Set<() => void>();
+    scheduler.attach({ read: () => snapshot, subscribe: (l) => (listeners.add(l), () => listeners.delete(l)) }, wheel);
+    wheel.dispatchEvent(new Event("wheel"));
+    snapshot = canvas(nodes);
+    listeners.forEach((l) => l());
+    for (let i = 0; i < 3; i++) clock.frame();
+    expect(scheduler.hasDetail("n0")).toBe(false);
+    clock.advance(800);
+    clock.frame();
+    expect(scheduler.hasDetail("n0")).toBe(true);
+  });
+});

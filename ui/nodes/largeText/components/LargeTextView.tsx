@@ -1,0 +1,155 @@
+// A file-backed text of any size as a list of its blocks: only the blocks on screen are drawn, only
+// their bytes are read, and blocks not yet drawn are sized from the index's counts.
+
+import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent } from "react";
+import { blockEstimate, heightScale } from "../model/blockHeights";
+import type { BlockIndex } from "../model/blockIndex";
+import { createIndexedSizes, createUniformSizes, type BlockSizes } from "../model/blockSizes";
+import { displayKey, type LargeTextService, type TextState } from "../store/largeTextService";
+import { pageLargeTexts } from "../wiring/pageLargeTexts";
+import { useContentLayout } from "./useContentLayout";
+import "./largeText.css";
+
+export interface LargeTextViewProps {
+  md5: string;
+  path: string | null;
+  fontSize: number;
+  className?: string;
+  style?: CSSProperties;
+  /** The block under the pointer carries `data-block`. */
+  onDoubleClick?: (event: MouseEvent<HTMLDivElement>) => void;
+  service?: LargeTextService;
+}
+
+function useTextState(service: LargeTextService, key: string): TextState {
+  return useSyncExternalStore(
+    (listener) => service.subscribe(key, listener),
+    () => service.getState(key),
+  );
+}
+
+function sizesFor(index: BlockIndex, layout: { contentWidth: number; fontSize: number }): BlockSizes {
+  const scale = heightScale(index, layout);
+  return index.summary
+    ? createUniformSizes(index.count, blockEstimate(index, 0, layout) * scale)
+    : createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout) * scale);
+}
+
+function Placeholder({ state }: { state: TextState }) {
+  if (state.error !== null) {
+    return (
+      <div className="large-text__placeholder large-text__placeholder--lost" title={state.error}>
+        文本文件已丢失
+      </div>
+    );
+  }
+  if (state.status === "ready" && state.index?.count === 0) return <div className="large-text__placeholder">（空文件）</div>;
+  return <div className="large-text__placeholder large-text__placeholder--loading">正在读取文本…</div>;
+}
+
+interface BlockProps {
+  block: number;
+  top: number;
+  scale: number;
+  html: string | null;
+  className: string;
+  onMeasured: (block: number, height: number) => void;
+}
+
+const Block = memo(function Block({ block, top, scale, html, className, onMeasured }: BlockProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (html && ref.current) onMeasured(block, ref.current.offsetHeight * scale);
+  }, [block, html, scale, onMeasured]);
+  const style: CSSProperties =
+    scale === 1 ? { top } : { top, width: `${100 / scale}%`, transform: `scale(${scale})`, transformOrigin: "0 0" };
+  return <div ref={ref} className={className} data-block={block} style={style} dangerouslySetInnerHTML={{ __html: html ?? "" }} />;
+});
+
+function blockClass(service: LargeTextService, key: string, block: number): string {
+  let name = "text-node-vblock";
+  if (service.cutAfter(key, block)) name += " text-node-vblock--has-next";
+  if (block > 0 && service.cutAfter(key, block - 1)) name += " text-node-vblock--has-prev";
+  return name;
+}
+
+export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts }: LargeTextViewProps) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const layout = useContentLayout(scrollRef, fontSize);
+  const key = displayKey(md5, layout);
+  const state = useTextState(service, key);
+  const [viewport, setViewport] = useState({ top: 0, height: 0 });
+  const [, remeasured] = useReducer((n: number) => n + 1, 0);
+
+  useEffect(() => {
+    if (!md5 || !path || layout.contentWidth <= 0) return;
+    return service.use({ md5, path, layout });
+  }, [service, md5, path, key]); // eslint-disable-line react-hooks/exhaustive-deps -- the key holds the layout
+
+  const index = state.index;
+  const sizes = useMemo(() => (index && layout.contentWidth > 0 ? sizesFor(index, layout) : null), [index, layout]);
+  const scale = index && layout.contentWidth > 0 ? heightScale(index, layout) : 1;
+
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    if (!element) return;
+    const read = () => setViewport({ top: element.scrollTop, height: element.clientHeight });
+    read();
+    const observer = new ResizeObserver(read);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const first = sizes && sizes.count > 0 ? sizes.blockAt(viewport.top) : -1;
+  const last = sizes && sizes.count > 0 ? sizes.blockAt(viewport.top + Math.max(0, viewport.height - 1)) : -1;
+
+  useEffect(() => {
+    if (first >= 0) service.requestWindow(key, first, last);
+  }, [service, key, first, last, state.index]);
+
+  const onMeasured = useMemo(
+    () => (block: number, height: number) => {
+      if (!sizes || Math.abs(sizes.sizeOf(block) - height) < 0.5) return;
+      const element = scrollRef.current;
+      // Blocks above the screen changing size would move the text under the reader: keep it still.
+      const anchored = element !== null && block < sizes.blockAt(element.scrollTop);
+      const before = sizes.sizeOf(block);
+      sizes.setSize(block, height);
+      if (anchored) element.scrollTop += height - before;
+      remeasured();
+    },
+    [sizes],
+  );
+
+  const waiting = !sizes || sizes.count === 0 || (!service.hasWindow(key) && service.cuStartAt(key, first) === null);
+  const blocks: number[] = [];
+  if (!waiting && first >= 0) for (let block = first; block <= last; block++) blocks.push(block);
+
+  return (
+    <div
+      ref={scrollRef}
+      className={`large-text${className ? ` ${className}` : ""}`}
+      style={style}
+      onScroll={(event) => setViewport({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}
+      onDoubleClick={onDoubleClick}
+    >
+      {waiting ? (
+        <Placeholder state={state} />
+      ) : (
+        <div className="large-text__track" style={{ height: sizes!.total() }}>
+          {blocks.map((block) => (
+            <Block
+              key={`${md5}:${block}`}
+              block={block}
+              top={sizes!.offsetOf(block)}
+              scale={scale}
+              html={service.htmlAt(key, block)}
+              className={blockClass(service, key, block)}
+              onMeasured={onMeasured}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

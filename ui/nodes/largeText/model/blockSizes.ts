@@ -1,0 +1,106 @@
+// Heights and offsets of the blocks of a long list without an object per block: a million blocks
+// keep their sizes in typed arrays with prefix sums (a Fenwick tree); a summary text, which may have
+// many millions, keeps one uniform height and only the blocks measured since.
+
+export interface BlockSizes {
+  readonly count: number;
+  total(): number;
+  sizeOf(block: number): number;
+  /** Top of the block: the sum of the sizes before it. */
+  offsetOf(block: number): number;
+  /** The block that holds the offset (the last one for offsets past the end). */
+  blockAt(offset: number): number;
+  setSize(block: number, size: number): void;
+}
+
+/** Sizes from an estimate per block, changed one by one as blocks are measured. */
+export function createIndexedSizes(count: number, estimate: (block: number) => number): BlockSizes {
+  const sizes = new Float64Array(count);
+  const tree = new Float64Array(count + 1);
+  for (let i = 0; i < count; i++) {
+    sizes[i] = estimate(i);
+    tree[i + 1]! += sizes[i]!;
+    const parent = i + 1 + ((i + 1) & -(i + 1));
+    if (parent <= count) tree[parent]! += tree[i + 1]!;
+  }
+  let highBit = 1;
+  while (highBit * 2 <= count) highBit *= 2;
+
+  const prefix = (end: number) => {
+    let sum = 0;
+    for (let i = end; i > 0; i -= i & -i) sum += tree[i]!;
+    return sum;
+  };
+
+  return {
+    count,
+    total: () => prefix(count),
+    sizeOf: (block) => sizes[block] ?? 0,
+    offsetOf: (block) => prefix(Math.min(count, Math.max(0, block))),
+    blockAt(offset) {
+      if (count === 0) return 0;
+      // Descend the tree: the largest prefix not above the offset.
+      let position = 0;
+      let remaining = offset;
+      for (let step = highBit; step > 0; step >>= 1) {
+        const next = position + step;
+        if (next <= count && tree[next]! <= remaining) {
+          position = next;
+          remaining -= tree[next]!;
+        }
+      }
+      return Math.min(count - 1, position);
+    },
+    setSize(block, size) {
+      if (block < 0 || block >= count) return;
+      const delta = size - sizes[block]!;
+      if (delta === 0) return;
+      sizes[block] = size;
+      for (let i = block + 1; i <= count; i += i & -i) tree[i]! += delta;
+    },
+  };
+}
+
+/** One height for every block, corrected where a block was measured. */
+export function createUniformSizes(count: number, uniform: number): BlockSizes {
+  const measured = new Map<number, number>();
+  let sortedBlocks: number[] | null = [];
+  const sorted = () => (sortedBlocks ??= [...measured.keys()].sort((a, b) => a - b));
+  let correction = 0;
+
+  const offsetOf = (block: number) => {
+    const end = Math.min(count, Math.max(0, block));
+    let offset = end * uniform;
+    for (const measuredBlock of sorted()) {
+      if (measuredBlock >= end) break;
+      offset += measured.get(measuredBlock)! - uniform;
+    }
+    return offset;
+  };
+
+  return {
+    count,
+    total: () => count * uniform + correction,
+    sizeOf: (block) => measured.get(block) ?? uniform,
+    offsetOf,
+    blockAt(offset) {
+      if (count === 0) return 0;
+      let low = 0;
+      let high = count - 1;
+      while (low < high) {
+        const middle = Math.ceil((low + high) / 2);
+        if (offsetOf(middle) <= offset) low = middle;
+        else high = middle - 1;
+      }
+      return low;
+    },
+    setSize(block, size) {
+      if (block < 0 || block >= count) return;
+      const before = measured.get(block) ?? uniform;
+      if (before === size) return;
+      if (!measured.has(block)) sortedBlocks = null;
+      measured.set(block, size);
+      correction += size - before;
+    },
+  };
+}

@@ -1,0 +1,107 @@
+import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../../../test/blockIndexWriter";
+import { blockCaretStart, blockContinues, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
+import { heightScale } from "./blockHeights";
+import { nextLineStartAtOrAfter } from "./lineCut";
+import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
+import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText, utf8Length } from "./windowPlan";
+
+const cutEndMap = (): CutEnds & { ends: Map<number, number> } => {
+  const ends = new Map<number, number>();
+  return { ends, get: (b) => ends.get(b), set: (b, e) => void ends.set(b, e) };
+};
+
+describe("reading a block index", () => {
+  it.each<[string, unknown, string]>([
+    ["text instead of bytes", "BLK2", "块索引不是二进制负载"],
+    ["23 bytes", new ArrayBuffer(23), "块索引头部不完整"],
+    ["another magic", rawWords([0x12345678, 9, 0, 0, 0, 0]), "块索引魔数不匹配"],
+    ["7 fields per block", rawWords([BLOCK_INDEX_MAGIC, 7, 0, 0, 0, 0]), "块索引字段数异常: 7"],
+    ["count 3 in 30 words", rawWords([BLOCK_INDEX_MAGIC, 9, 3, 0, 0, 0, ...new Array(24).fill(0)]), "块索引被截断"],
+    ["a length that is no whole number of words", new Uint8Array([...new Uint8Array(summaryIndex(1, 1, 1)), 0]).buffer, "块索引被截断"],
+  ])("refuses %s", (_name, bytes, message) => {
+    expect(() => parseBlockIndex(bytes)).toThrow(message);
+  });
+
+  it("accepts a summary of 24 bytes with any count, as slices without starts", () => {
+    const index = parseBlockIndex(summaryIndex(2_000_000, 50_000_000, 49_000_000, 1000));
+    expect(index).toMatchObject({ summary: true, count: 2_000_000, totalBytes: 50_000_000 });
+    expect([textLengthCu(index), blockCaretStart(index, 5), blockContinues(index, 5)]).toEqual([49_000_000, 0, false]);
+  });
+
+  it("reads block entries in place, clamping a caret's block", () => {
+    const index = parseBlockIndex(blockFormIndex(blocksOfAsciiText([{ length: 10 }, { length: 5, cut: true }, { length: 7 }])));
+    expect(textLengthCu(index)).toBe(22);
+    expect([blockCaretStart(index, 1), blockCaretStart(index, 99), blockCaretStart(index, -3)]).toEqual([10, 15, 0]);
+    expect([blockContinues(index, 1), blockContinues(index, 2), blockContinues(index, 3)]).toEqual([true, false, false]);
+  });
+});
+
+describe("windows", () => {
+  it("load the visible block with four around it in one read", () => {
+    const index = parseBlockIndex(blockFormIndex(blocksOfAsciiText(new Array(10_000).fill({ length: 100 }))));
+    expect(planBlockWindow(index, 500, 500)).toEqual({ from: 496, to: 505, byteStart: 49_600, byteLen: 900 });
+  });
+
+  it("never read more than 4 MiB", () => {
+    const big = 1024 * 1024;
+    const index = parseBlockIndex(blockFormIndex(blocksOfAsciiText(new Array(8).fill({ length: big }))));
+    expect(planBlockWindow(index, 1, 6)).toEqual({ from: 1, to: 5, byteStart: big, byteLen: MAX_WINDOW_BYTES });
+    const grown = planBlockWindow(index, 2, 3);
+    expect(grown.byteLen).toBeLessThanOrEqual(MAX_WINDOW_BYTES);
+    expect([grown.from, grown.to]).toEqual([2, 6]);
+  });
+
+  it("of a summary give each line to the slice holding its first byte", () => {
+    const index = parseBlockIndex(summaryIndex(4, 40, 40));
+    const plan = planSummaryWindow(index, 1, 1);
+    expect(plan).toEqual({ from: 0, to: 4, byteStart: 0, byteLen: 40 });
+    const text = "aaaaaaaa\nbbbbbbbbbbbbbbbb\ncc\ndddddddddddd";
+    expect(splitSummaryText(index, plan, text)).toEqual(["aaaaaaaa\nbbbbbbbbbbbbbbbb\n", "", "cc\ndddddddddddd", ""]);
+  });
+
+  it.each([
+    ["a", 1],
+    ["é", 2],
+    ["中", 3],
+    ["😀", 4],
+  ])("count %s as %i UTF-8 bytes", (text, bytes) => {
+    expect(utf8Length(text)).toBe(bytes);
+  });
+});
+
+describe("a paragraph cut mid-line", () => {
+  // 10 ems per line: "aaaa bbbb " is 4*0.514*2+0.27*2 ≈ 4.65 ems, so words wrap at spaces.
+  const words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho";
+
+  it("ends at a full visual line, and the next block starts there", () => {
+    const cut = 30; // inside "epsilon"
+    const index = parseBlockIndex(blockFormIndex(blocksOfAsciiText([{ length: cut, cut: true }, { length: words.length - cut }])));
+    const plan = { from: 0, to: 2, byteStart: 0, byteLen: words.length };
+    const ends = cutEndMap();
+    const { starts, texts } = blockFormTexts(index, plan, words, ends, 10);
+    expect(texts[0]!.endsWith(" ")).toBe(true);
+    expect(texts[0]!.length).toBeGreaterThanOrEqual(cut);
+    expect(starts[1]).toBe(texts[0]!.length);
+    expect(texts.join("")).toBe(words);
+    expect(ends.ends.get(0)).toBe(texts[0]!.length);
+  });
+
+  it("finds a line start only within reach", () => {
+    // Ten x to a line.
+    expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 50, 5.2)).toBe(30);
+    expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 28, 5.2)).toBeNull();
+    expect(nextLineStartAtOrAfter("ab\ncd", 0, 1, 5, 100)).toBe(3);
+  });
+
+  it("lays out no lines without a width", () => {
+    expect([emPerLine(0.5, 12), emPerLine(100, 0), emPerLine(12.5, 12)]).toEqual([0, 0, 1]);
+  });
+});
+
+describe("the list's scale", () => {
+  it("halves a text estimated at 60,000,000 pixels", () => {
+    // Empty summary slices are 4 px each.
+    const index = parseBlockIndex(summaryIndex(15_000_000, 15_000_000, 0));
+    expect(heightScale(index, { contentWidth: 400, fontSize: 12 })).toBeCloseTo(0.5);
+  });
+});

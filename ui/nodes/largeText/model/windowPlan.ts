@@ -1,0 +1,96 @@
+// Which blocks a window loads and which bytes of the file it reads: the visible blocks and a few
+// around them, never more than 4 MiB in one read.
+
+import { blockEnd, blockField, BlockField, type BlockIndex } from "./blockIndex";
+
+export const MAX_WINDOW_BYTES = 4 * 1024 * 1024;
+const MARGIN_BLOCKS = 4;
+
+export interface WindowPlan {
+  /** First block of the window. */
+  from: number;
+  /** One past the last block. */
+  to: number;
+  byteStart: number;
+  byteLen: number;
+}
+
+/** The visible range clamped into the index, or null when it has no blocks. */
+export function clampRange(index: BlockIndex, first: number, last: number): [number, number] | null {
+  if (index.count === 0) return null;
+  const clamp = (block: number) => Math.min(index.count - 1, Math.max(0, Math.floor(block)));
+  const a = clamp(first);
+  const b = clamp(last);
+  return a <= b ? [a, b] : [b, a];
+}
+
+export function planBlockWindow(index: BlockIndex, first: number, last: number): WindowPlan {
+  const start = blockField(index, first, BlockField.ByteStart);
+  const fits = (end: number, from = start) => end - from <= MAX_WINDOW_BYTES;
+
+  if (!fits(blockEnd(index, last))) {
+    let to = first + 1;
+    while (to <= last && fits(blockEnd(index, to))) to++;
+    return { from: first, to, byteStart: start, byteLen: MAX_WINDOW_BYTES };
+  }
+
+  let to = last + 1;
+  for (let grown = 0; grown < MARGIN_BLOCKS && to < index.count && fits(blockEnd(index, to)); grown++) to++;
+  const end = blockEnd(index, to - 1);
+  let from = first;
+  for (let grown = 0; grown < MARGIN_BLOCKS && from > 0 && fits(end, blockField(index, from - 1, BlockField.ByteStart)); grown++) from--;
+  const byteStart = blockField(index, from, BlockField.ByteStart);
+  return { from, to, byteStart, byteLen: end - byteStart };
+}
+
+/** The summary form knows no block bounds: blocks are equal slices of the file's bytes. */
+export function averageBlockBytes(index: BlockIndex): number {
+  return Math.max(1, index.totalBytes / Math.max(1, index.count));
+}
+
+export function planSummaryWindow(index: BlockIndex, first: number, last: number): WindowPlan {
+  const average = averageBlockBytes(index);
+  const from = Math.max(0, first - MARGIN_BLOCKS);
+  const to = Math.min(index.count, last + MARGIN_BLOCKS + 1);
+  const byteStart = Math.floor(from * average);
+  const byteEnd = Math.min(index.totalBytes, Math.ceil(to * average));
+  return { from, to, byteStart, byteLen: Math.min(MAX_WINDOW_BYTES, Math.max(0, byteEnd - byteStart)) };
+}
+
+/** Bytes of a text in UTF-8, counted without encoding it. */
+export function utf8Length(text: string): number {
+  let bytes = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 0x80) bytes += 1;
+    else if (code < 0x800) bytes += 2;
+    else if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.length) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        bytes += 4;
+        i++;
+        continue;
+      }
+      bytes += 3;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+/** The text read for a summary window, cut after every line feed, each line given to the block whose slice holds its first byte. */
+export function splitSummaryText(index: BlockIndex, plan: WindowPlan, text: string): string[] {
+  const average = averageBlockBytes(index);
+  const texts = new Array<string>(plan.to - plan.from).fill("");
+  let bytePosition = plan.byteStart;
+  let lineStart = 0;
+  while (lineStart < text.length) {
+    const feed = text.indexOf("\n", lineStart);
+    const lineEnd = feed < 0 ? text.length : feed + 1;
+    const line = text.slice(lineStart, lineEnd);
+    const block = Math.min(plan.to - 1, Math.max(plan.from, Math.floor(bytePosition / average)));
+    texts[block - plan.from] += line;
+    bytePosition += utf8Length(line);
+    lineStart = lineEnd;
+  }
+  return texts;
+}

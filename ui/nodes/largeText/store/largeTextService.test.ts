@@ -1,0 +1,101 @@
+import { blockFormIndex, blocksOfAsciiText, rawWords } from "../../../test/blockIndexWriter";
+import { createLargeTextService, displayKey, type LargeTextCommands } from "./largeTextService";
+
+const layout = { contentWidth: 400, fontSize: 12 };
+
+/** Commands over one ASCII text of 10,000 blocks of 10 characters; reads wait until released. */
+function fakeFile(blockCount = 10_000) {
+  const text = "0123456789".repeat(blockCount);
+  const index = blockFormIndex(blocksOfAsciiText(new Array(blockCount).fill({ length: 10 })));
+  const reads: [number, number][] = [];
+  const waiting: (() => void)[] = [];
+  const commands: LargeTextCommands = {
+    blockIndex: vi.fn(async () => index),
+    readRange: vi.fn(async (_path, start, len) => {
+      reads.push([start, len]);
+      await new Promise<void>((resolve) => waiting.push(resolve));
+      return text.slice(start, start + len);
+    }),
+  };
+  const releaseReads = async () => {
+    while (waiting.length) waiting.shift()!();
+    await new Promise((r) => setTimeout(r, 0));
+  };
+  return { commands, reads, releaseReads };
+}
+
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+describe("large text states", () => {
+  it("load the index once per text, a new font size reusing it", async () => {
+    const file = fakeFile();
+    const service = createLargeTextService(file.commands, (t) => `<p>${t}</p>`);
+    service.use({ md5: "m", path: "/p", layout });
+    service.use({ md5: "m", path: "/p", layout: { ...layout, fontSize: 14 } });
+    await settle();
+    expect(service.getState(displayKey("m", { ...layout, fontSize: 14 })).status).toBe("ready");
+    expect(file.commands.blockIndex).toHaveBeenCalledTimes(1);
+  });
+
+  it("never load a text without a path", async () => {
+    const file = fakeFile();
+    const service = createLargeTextService(file.commands, String);
+    service.use({ md5: "m", path: null, layout });
+    await settle();
+    expect(service.getState(displayKey("m", layout)).status).toBe("idle");
+    expect(file.commands.blockIndex).not.toHaveBeenCalled();
+  });
+
+  it("report a bad index, load it again for the next view, and know an empty file", async () => {
+    const blockIndex = vi.fn().mockResolvedValueOnce(rawWords([1, 2, 3, 4, 5, 6])).mockResolvedValueOnce(blockFormIndex([]));
+    const service = createLargeTextService({ blockIndex, readRange: vi.fn() }, String);
+    const key = displayKey("m", layout);
+    const stop = service.use({ md5: "m", path: "/p", layout });
+    await settle();
+    expect(service.getState(key)).toMatchObject({ status: "error", error: "块索引魔数不匹配" });
+    stop();
+    service.use({ md5: "m", path: "/p", layout });
+    await settle();
+    expect(service.getState(key)).toMatchObject({ status: "ready", index: { count: 0 } });
+    expect(blockIndex).toHaveBeenCalledTimes(2);
+  });
+
+  it("read a window once, and keep only the latest request behind a running one", async () => {
+    const file = fakeFile();
+    const service = createLargeTextService(file.commands, (t) => `<p>${t}</p>`);
+    const key = displayKey("m", layout);
+    service.use({ md5: "m", path: "/p", layout });
+    await settle();
+
+    service.requestWindow(key, 500, 500);
+    service.requestWindow(key, 2000, 2001);
+    service.requestWindow(key, 3000, 3001);
+    expect(file.reads).toEqual([[4960, 90]]);
+    await file.releaseReads();
+    expect(file.reads).toEqual([
+      [4960, 90],
+      [29_960, 100],
+    ]);
+    await file.releaseReads();
+    expect(service.htmlAt(key, 500)).toBe("<p>0123456789</p>");
+    expect(service.cuStartAt(key, 3001)).toBe(30_010);
+
+    service.requestWindow(key, 499, 502);
+    expect(file.reads).toHaveLength(2);
+  });
+
+  it("keep a failed window's text state showing what it has", async () => {
+    const file = fakeFile();
+    const service = createLargeTextService(file.commands, String);
+    const key = displayKey("m", layout);
+    service.use({ md5: "m", path: "/p", layout });
+    await settle();
+    service.requestWindow(key, 0, 0);
+    await file.releaseReads();
+    vi.mocked(file.commands.readRange).mockRejectedValueOnce(new Error("读取失败"));
+    service.requestWindow(key, 5000, 5000);
+    await settle();
+    expect(service.getState(key)).toMatchObject({ status: "error", error: "读取失败" });
+    expect(service.hasWindow(key)).toBe(true);
+  });
+});

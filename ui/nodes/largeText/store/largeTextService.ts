@@ -1,0 +1,213 @@
+// The shared state of every large text shown: one state per display key (the text's MD5 and the
+// layout that its line breaks depend on), loaded through the block index and read window by window.
+// The text node and the fullscreen views subscribe to it; no view reads a file-backed text whole.
+
+import { createKeyedListeners } from "@/kit";
+import type { TextLayout } from "../../markdown";
+import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
+import { blockFormTexts, emPerLine } from "../model/windowText";
+import { clampRange, planBlockWindow, planSummaryWindow, splitSummaryText } from "../model/windowPlan";
+import { covers, createCutEndCache, createIndexCache, createWindowCache, type TextWindow } from "./textCaches";
+
+export type { TextWindow } from "./textCaches";
+
+export interface LargeTextCommands {
+  /** The block index of the file, as raw bytes. */
+  blockIndex(path: string): Promise<unknown>;
+  /** The decoded text of `len` bytes from `start`. */
+  readRange(path: string, start: number, len: number): Promise<string>;
+}
+
+export type TextStatus = "idle" | "loading" | "ready" | "error";
+
+export interface TextState {
+  status: TextStatus;
+  index: BlockIndex | null;
+  error: string | null;
+  /** The newest loaded windows. */
+  windows: readonly TextWindow[];
+}
+
+export interface TextRef {
+  md5: string;
+  path: string | null;
+  layout: TextLayout;
+}
+
+const KEPT_WINDOWS = 6;
+const KEPT_UNUSED_STATES = 12;
+const IDLE: TextState = Object.freeze({ status: "idle", index: null, error: null, windows: Object.freeze([]) }) as TextState;
+
+export function displayKey(md5: string, layout: TextLayout): string {
+  return `${md5}|${Math.round(layout.contentWidth)}|${layout.fontSize}`;
+}
+
+const messageOf = (error: unknown) => (error instanceof BlockIndexError || error instanceof Error ? error.message : String(error));
+
+interface Entry {
+  ref: TextRef;
+  state: TextState;
+  users: number;
+  running: [number, number] | null;
+  pending: [number, number] | null;
+}
+
+export function createLargeTextService(commands: LargeTextCommands, render: (text: string) => string) {
+  const indexes = createIndexCache((path) => commands.blockIndex(path));
+  const windowCache = createWindowCache();
+  const cutEnds = createCutEndCache();
+  const inFlight = new Map<string, Promise<TextWindow>>();
+  const entries = new Map<string, Entry>();
+  // Apart from the states: a view subscribes before its first use creates the state.
+  const listeners = createKeyedListeners<string>();
+
+  const entryOf = (key: string): Entry | undefined => entries.get(key);
+
+  function setState(entry: Entry, patch: Partial<TextState>): void {
+    entry.state = { ...entry.state, ...patch };
+    listeners.notify(displayKey(entry.ref.md5, entry.ref.layout));
+  }
+
+  function dropUnusedStates(): void {
+    for (const [key, entry] of entries) {
+      if (entries.size <= KEPT_UNUSED_STATES) break;
+      if (entry.users === 0 && !listeners.has(key)) entries.delete(key);
+    }
+  }
+
+  function ensureEntry(ref: TextRef): Entry {
+    const key = displayKey(ref.md5, ref.layout);
+    let entry = entries.get(key);
+    if (!entry) {
+      entry = { ref, state: IDLE, users: 0, running: null, pending: null };
+      entries.set(key, entry);
+      dropUnusedStates();
+    } else {
+      entry.ref = ref;
+    }
+    return entry;
+  }
+
+  function start(entry: Entry): void {
+    const { md5, path } = entry.ref;
+    if (!md5 || !path || entry.state.status === "loading" || entry.state.status === "ready") return;
+    setState(entry, { status: "loading", error: null });
+    indexes.load(md5, path).then(
+      (index) => setState(entry, { status: "ready", index, error: null, windows: [] }),
+      (error) => setState(entry, { status: "error", index: null, error: messageOf(error) }),
+    );
+  }
+
+  async function buildWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
+    const { path, layout, md5 } = entry.ref;
+    const key = displayKey(md5, layout);
+    if (index.summary) {
+      const plan = planSummaryWindow(index, first, last);
+      const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
+      const html = splitSummaryText(index, plan, text).map((blockText) => (blockText ? render(blockText) : ""));
+      return { from: plan.from, to: plan.to, html, starts: [] };
+    }
+    const plan = planBlockWindow(index, first, last);
+    const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
+    const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
+    const ends = cutEnds.forKey(key, lineEms);
+    const { starts, texts } = blockFormTexts(index, plan, text, ends, lineEms);
+    return { from: plan.from, to: plan.to, html: texts.map((blockText) => (blockText ? render(blockText) : "")), starts };
+  }
+
+  function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
+    const key = displayKey(entry.ref.md5, entry.ref.layout);
+    const cached = windowCache.find(key, first, last);
+    if (cached) return Promise.resolve(cached);
+    const flightKey = `${key}#${first}-${last}`;
+    let flight = inFlight.get(flightKey);
+    if (!flight) {
+      flight = buildWindow(entry, index, first, last).then((window) => {
+        windowCache.store(key, window);
+        return window;
+      });
+      inFlight.set(flightKey, flight);
+      const settled = () => inFlight.delete(flightKey);
+      flight.then(settled, settled);
+    }
+    return flight;
+  }
+
+  function coveredByLoaded(entry: Entry, first: number, last: number): boolean {
+    return entry.state.windows.some((window) => covers(window, first, last));
+  }
+
+  function runLoad(entry: Entry, index: BlockIndex, range: [number, number]): void {
+    entry.running = range;
+    fetchWindow(entry, index, range[0], range[1])
+      .then(
+        (window) => setState(entry, { windows: [...entry.state.windows, window].slice(-KEPT_WINDOWS) }),
+        (error) => setState(entry, { status: "error", error: messageOf(error) }),
+      )
+      .finally(() => {
+        entry.running = null;
+        const next = entry.pending;
+        entry.pending = null;
+        if (next && entry.state.index === index && !coveredByLoaded(entry, next[0], next[1])) runLoad(entry, index, next);
+      });
+  }
+
+  function newestWindowWith(key: string, block: number): TextWindow | undefined {
+    const windows = entryOf(key)?.state.windows ?? [];
+    for (let i = windows.length - 1; i >= 0; i--) if (covers(windows[i]!, block, block)) return windows[i];
+    return undefined;
+  }
+
+  return {
+    loadBlockIndex: (md5: string, path: string) => indexes.load(md5, path),
+
+    /** A view shows the text: its state starts loading unless it is loading or ready. */
+    use(ref: TextRef): () => void {
+      const entry = ensureEntry(ref);
+      entry.users++;
+      start(entry);
+      return () => {
+        entry.users = Math.max(0, entry.users - 1);
+        dropUnusedStates();
+      };
+    },
+
+    getState: (key: string): TextState => entryOf(key)?.state ?? IDLE,
+
+    subscribe: (key: string, listener: () => void): (() => void) => listeners.add(key, listener),
+
+    htmlAt(key: string, block: number): string | null {
+      const window = newestWindowWith(key, block);
+      const html = window?.html[block - window.from];
+      return html ? html : null;
+    },
+
+    cuStartAt(key: string, block: number): number | null {
+      const window = newestWindowWith(key, block);
+      return window?.starts[block - window.from] ?? null;
+    },
+
+    cutAfter(key: string, block: number): boolean {
+      const index = entryOf(key)?.state.index;
+      return index ? blockContinues(index, block) : false;
+    },
+
+    hasWindow: (key: string): boolean => (entryOf(key)?.state.windows.length ?? 0) > 0,
+
+    requestWindow(key: string, firstVisible: number, lastVisible: number): void {
+      const entry = entryOf(key);
+      const index = entry?.state.index;
+      if (!entry || !index || entry.ref.layout.contentWidth <= 0) return;
+      const range = clampRange(index, firstVisible, lastVisible);
+      if (!range || coveredByLoaded(entry, range[0], range[1])) return;
+      if (entry.running) {
+        if (covers({ from: entry.running[0], to: entry.running[1] + 1 }, range[0], range[1])) return;
+        entry.pending = range;
+        return;
+      }
+      runLoad(entry, index, range);
+    },
+  };
+}
+
+export type LargeTextService = ReturnType<typeof createLargeTextService>;

@@ -1,0 +1,88 @@
+// The caches behind large texts: parsed indexes per file content, loaded windows and moved paragraph
+// ends per display key.
+
+import { parseBlockIndex, type BlockIndex } from "../model/blockIndex";
+import type { CutEnds } from "../model/windowText";
+import { LruMap } from "./lru";
+
+export interface TextWindow {
+  from: number;
+  to: number;
+  /** Rendered HTML per block; empty for an empty block. */
+  html: string[];
+  /** Where each block's shown text starts; empty in the summary form. */
+  starts: number[];
+}
+
+export const covers = (window: { from: number; to: number }, first: number, last: number) => window.from <= first && window.to > last;
+
+const INDEX_ENTRIES = 6;
+const WINDOW_KEYS = 8;
+const WINDOWS_PER_KEY = 4;
+const CUT_END_KEYS = 8;
+const CUT_ENDS_PER_KEY = 4096;
+
+export function createIndexCache(load: (path: string) => Promise<unknown>) {
+  const entries = new LruMap<string, Promise<BlockIndex>>(INDEX_ENTRIES);
+  return {
+    load(md5: string, path: string): Promise<BlockIndex> {
+      const cached = entries.get(md5);
+      if (cached) return cached;
+      const loading = load(path).then(parseBlockIndex);
+      entries.set(md5, loading);
+      // A failed load is forgotten, so the next view tries again.
+      loading.catch(() => {
+        if (entries.peek(md5) === loading) entries.delete(md5);
+      });
+      return loading;
+    },
+  };
+}
+
+export function createWindowCache() {
+  const byKey = new LruMap<string, TextWindow[]>(WINDOW_KEYS);
+  return {
+    /** The newest cached window of the key covering the range, made the newest. */
+    find(key: string, first: number, last: number): TextWindow | undefined {
+      const windows = byKey.get(key);
+      if (!windows) return undefined;
+      for (let i = windows.length - 1; i >= 0; i--) {
+        const window = windows[i]!;
+        if (covers(window, first, last)) {
+          windows.splice(i, 1);
+          windows.push(window);
+          return window;
+        }
+      }
+      return undefined;
+    },
+    store(key: string, window: TextWindow): void {
+      const windows = (byKey.get(key) ?? []).filter((w) => w.from !== window.from || w.to !== window.to);
+      windows.push(window);
+      byKey.set(key, windows.slice(-WINDOWS_PER_KEY));
+    },
+  };
+}
+
+export function createCutEndCache() {
+  const byKey = new LruMap<string, { lineEms: number; ends: Map<number, number> }>(CUT_END_KEYS);
+  return {
+    /** The key's moved ends, discarded when its line width changed. */
+    forKey(key: string, lineEms: number): CutEnds {
+      let record = byKey.get(key);
+      if (!record || record.lineEms !== lineEms) {
+        record = { lineEms, ends: new Map() };
+        byKey.set(key, record);
+      }
+      const { ends } = record;
+      return {
+        get: (block) => ends.get(block),
+        set: (block, end) => {
+          if (ends.has(block)) return;
+          ends.set(block, end);
+          if (ends.size > CUT_ENDS_PER_KEY) ends.delete(ends.keys().next().value!);
+        },
+      };
+    },
+  };
+}

@@ -1,0 +1,8 @@
+// Markdown text shown as safe HTML, split into blocks with the metrics that size them before they
+// are drawn, and clicks mapped back to the source.
+export { renderMarkdown, renderChatMarkdown, markdownBlocks, clearRenderCache } from "./render";
+export type { MarkdownBlocks } from "./render";
+export { sourceOffsetAt } from "./sourceOffset";
+export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";
+export { blockHeightEstimate } from "./heightEstimate";
+export type { BlockShape, EstimateFlags, TextLayout } from "./heightEstimate";

@@ -1,0 +1,95 @@
+// @vitest-environment jsdom
+// jsdom, not happy-dom: the sanitiser does not clean under happy-dom.
+import { renderChatMarkdown, renderMarkdown } from "./render";
+
+function parse(html: string): DocumentFragment {
+  const template = document.createElement("template");
+  template.innerHTML = html;
+  return template.content;
+}
+
+const LOADING_OR_ACTIVE_TAGS = "script, style, link, meta, base, form, button, select, textarea, iframe, object, embed, svg, math, video, audio, source";
+
+function hazards(html: string): string[] {
+  const root = parse(html);
+  const found: string[] = [];
+  for (const element of root.querySelectorAll(LOADING_OR_ACTIVE_TAGS)) found.push(`<${element.tagName.toLowerCase()}>`);
+  for (const element of root.querySelectorAll("*")) {
+    for (const { name, value } of [...element.attributes]) {
+      if (name.startsWith("on") || ["style", "id", "name", "srcset", "background", "poster", "ping"].includes(name)) found.push(`${name}=`);
+      if (name === "href" && !/^(https?:|mailto:)/i.test(value)) found.push(`href=${value}`);
+      if (name === "src" && !/^(data:image\/|asset:\/\/localhost\/)/i.test(value)) found.push(`src=${value}`);
+      if (name === "class" && value.split(/\s+/).some((c) => !c.startsWith("language-"))) found.push(`class=${value}`);
+    }
+    if (element.tagName === "INPUT" && !(element.getAttribute("type") === "checkbox" && element.hasAttribute("disabled"))) found.push("<input>");
+  }
+  return found;
+}
+
+describe("rendered Markdown", () => {
+  it.each([
+    ["script tag", "<script>alert(1)</script>"],
+    ["event handler", '<img src="data:image/png;base64,AA" onerror="alert(1)">'],
+    ["javascript link", "[x](javascript:alert(1))"],
+    ["data link", '<a href="data:text/html,<script>alert(1)</script>">x</a>'],
+    ["relative link", "[x](/etc/passwd)"],
+    ["remote image", "![x](http://example.invalid/a.png)"],
+    ["file image", '<img src="file:///etc/passwd">'],
+    ["style tag and attribute", '<style>body{display:none}</style><p style="position:fixed;inset:0">x</p>'],
+    ["id, name and class", '<p id="root" name="x" class="overlay language-js">x</p>'],
+    ["form and controls", '<form action="http://x"><input type="text" name="q"><button>go</button><textarea></textarea></form>'],
+    ["frames and plug-ins", '<iframe src="http://x"></iframe><object data="x"></object><embed src="x">'],
+    ["svg and math", '<svg onload="alert(1)"><circle/></svg><math><mi>x</mi></math>'],
+    ["media", '<video poster="http://x/p.png" src="http://x/v.mp4"></video><audio src="x"><source src="y"></audio>'],
+    ["loading attributes", '<img src="asset://localhost/a.png" srcset="http://x/a.png 2x"><a href="https://a" ping="http://x">a</a><table background="http://x/b.png"><tr><td>1</td></tr></table>'],
+    ["meta, base, link", '<meta http-equiv="refresh" content="0;url=http://x"><base href="http://x/"><link rel="stylesheet" href="http://x/s.css">'],
+  ])("keeps nothing hostile: %s", (_name, source) => {
+    expect(hazards(renderMarkdown(source))).toEqual([]);
+    expect(hazards(renderChatMarkdown(source))).toEqual([]);
+  });
+
+  it("still renders ordinary Markdown", () => {
+    const html = renderMarkdown(
+      [
+        "# Title",
+        "",
+        "Some **bold**, ~~gone~~ and [a link](https://example.com) or <mailto:me@example.com>.",
+        "",
+        "- [x] done",
+        "- [ ] open",
+        "",
+        "| a | b |",
+        "|---|---|",
+        "| 1 | 2 |",
+        "",
+        "```js",
+        "const x = 1;",
+        "```",
+        "",
+        "![pic](data:image/png;base64,AAAA) ![local](asset://localhost/canvases/w/images/a.png)",
+      ].join("\n"),
+    );
+    const root = parse(html);
+    expect(root.querySelector("h1")?.textContent).toBe("Title");
+    expect(root.querySelector("strong")?.textContent).toBe("bold");
+    expect(root.querySelector("del")?.textContent).toBe("gone");
+    expect([...root.querySelectorAll("a")].map((a) => a.getAttribute("href"))).toEqual(["https://example.com", "mailto:me@example.com"]);
+    expect(root.querySelectorAll('input[type="checkbox"][disabled]')).toHaveLength(2);
+    expect(root.querySelectorAll("table td")).toHaveLength(2);
+    expect(root.querySelector("pre code")?.getAttribute("class")).toBe("language-js");
+    expect(root.querySelectorAll("img")).toHaveLength(2);
+  });
+
+  it("drops the line feeds between blocks but keeps those of code", () => {
+    const root = parse(renderMarkdown("a\n\n- b\n- c\n\n```\nx\n\ny\n```"));
+    const strayBreaks = [...root.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE);
+    expect(strayBreaks).toEqual([]);
+    expect(root.querySelector("ul")?.childNodes).toHaveLength(2);
+    expect(root.querySelector("pre")?.textContent).toBe("x\n\ny\n");
+  });
+
+  it("breaks lines inside a chat paragraph, not inside a text node's", () => {
+    expect(parse(renderChatMarkdown("one\ntwo")).querySelectorAll("br")).toHaveLength(1);
+    expect(parse(renderMarkdown("one\ntwo")).querySelectorAll("br")).toHaveLength(0);
+  });
+});
