@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { canvasReady, dragFromElementTo, goHome, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const B = "wf-1600000000000";
@@ -13,7 +13,6 @@ const textNode = (id, x, y, content) => ({
   data: { label: id, kind: "text", content, width: 437, height: 169 },
 });
 
-const goHome = (driver) => driver.findElement(By.css('[aria-label="返回首页"]')).click();
 async function openCard(driver, id) {
   const card = By.css(`[data-section="main"] [data-project="${id}"]`);
   await eventually(async () => (await driver.findElements(card)).length > 0, `the card of ${id}`);

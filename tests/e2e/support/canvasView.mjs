@@ -55,3 +55,9 @@ export function nodeElement(driver, nodeId) {
 export async function dragFromElementTo(driver, element, to) {
   await driver.actions().move({ origin: element }).press().move({ x: to.x, y: to.y, duration: 150 }).release().perform();
 }
+
+/** Leaves the canvas by its toolbar, which the view draws once its code has loaded, a moment after it switches. */
+export async function goHome(driver) {
+  const button = await eventually(async () => (await driver.findElements(By.css('[aria-label="返回首页"]')))[0], "the way home");
+  await button.click();
+}
