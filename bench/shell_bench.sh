@@ -8,10 +8,7 @@ BUILD_DIR="$(cd "${1:-build}" && pwd)"
 shift || true
 cd "$(dirname "$0")/.."
 
-# The end-to-end harness's packages (WebDriver client) and the UI's (TypeScript for the bridge client).
-if [[ ! -f tests/e2e/node_modules/.package-lock.json || tests/e2e/package-lock.json -nt tests/e2e/node_modules/.package-lock.json ]]; then
-  (cd tests/e2e && npm ci --no-audit --no-fund >/dev/null) || exit 1
-fi
+# The UI's packages too: TypeScript compiles the bridge client.
 [[ -d ui/node_modules/typescript ]] || { echo "ui/node_modules is missing: build first (scripts/build.sh)" >&2; exit 1; }
 
-PARVEL_BUILD_DIR="$BUILD_DIR" scripts/with-display.sh node bench/shell/main.mjs "$@"
+exec bash bench/support/webdriver_bench.sh "$BUILD_DIR" bench/shell/main.mjs "$@"

@@ -4,3 +4,5 @@ export * from "./kinds";
 export * from "./markdown";
 export * from "./largeText";
 export * from "./detail";
+export * from "./text";
+export * from "./preview";

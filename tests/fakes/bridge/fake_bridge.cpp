@@ -7,6 +7,8 @@
 //   FAKE_BRIDGE_STDERR_FILE  file whose bytes are written to standard error, unchanged
 //   FAKE_BRIDGE_STDOUT_BYTES that many bytes are written to standard output
 //   FAKE_BRIDGE_EXIT         exit status (default 0)
+//   FAKE_BRIDGE_EXIT_FILE    file holding the exit status, read at each run (wins over
+//                            FAKE_BRIDGE_EXIT), so one application run can see several
 //   FAKE_BRIDGE_STARTED      file created once the outputs are written
 //   FAKE_BRIDGE_RELEASE      file whose appearance ends the waits below
 //   FAKE_BRIDGE_MODE         "" run and exit;
@@ -119,5 +121,7 @@ int main(int argc, char** argv) {
         wait_for_release();
         if (mode != "wait") return 99;  // released by the test, not ended by the runner
     }
+    const std::string exit_file = env_or("FAKE_BRIDGE_EXIT_FILE");
+    if (exists(exit_file)) return std::atoi(file_bytes(exit_file).c_str());
     return std::atoi(env_or("FAKE_BRIDGE_EXIT", "0").c_str());
 }

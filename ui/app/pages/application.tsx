@@ -2,8 +2,8 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer } from "@/canvas";
-import { DetailLevels } from "@/nodes";
+import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
+import { CompareHost, DetailLevels, openTextCompare, TextNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -16,6 +16,10 @@ function UpdatePromptHost({ openSettings }: RootActions) {
 }
 
 registerCanvasLayer(DetailLevels);
+registerNodeBody("text", TextNodeBody);
+registerCanvasLayer(CompareHost);
+setViewHook("compare-text", openTextCompare);
+setToolbarActions({ openTextCompare });
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,

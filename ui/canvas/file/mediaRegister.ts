@@ -169,7 +169,8 @@ export class MediaRegister {
     return () => this.listeners.delete(listener);
   }
 
-  private referencedMd5s(node: CanvasNode): Set<string> {
+  /** The MD5s of this kind that the node names: its data field and the further references. */
+  referencedMd5s(node: CanvasNode): Set<string> {
     const found = new Set<string>();
     if (node.type !== this.config.nodeType || !node.data) return found;
     const ref = node.data[this.config.dataField];

@@ -17,6 +17,7 @@ import { ConnectNodeMenu } from "./menus/ConnectNodeMenu";
 import { useMagnetField } from "./magnet/useMagnetField";
 import { registerCanvasShortcuts } from "./shortcuts";
 import { NewNodeButtons } from "./titlebar/NewNodeButtons";
+import { titleBarCentre } from "./titleBarCentre";
 import { useCanvasViewApi } from "./useCanvasViewApi";
 import { useCtrlHeld } from "./useCtrlHeld";
 import { useSpaceHeld } from "./useSpaceHeld";
@@ -51,6 +52,12 @@ export function CanvasView(props: CanvasViewProps) {
       <CanvasViewBody {...props} />
     </ReactFlowProvider>
   );
+}
+
+function TitleBarCentreContent() {
+  const { content: Content, hidden } = useStore(titleBarCentre);
+  if (hidden) return null;
+  return Content ? <Content /> : <NewNodeButtons />;
 }
 
 function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBarCentre, startupCover = NO_COVER }: CanvasViewProps) {
@@ -95,7 +102,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
         )}
         {!ready && !coverShown && <LoadingClock />}
       </div>
-      {titleBarCentre && createPortal(<NewNodeButtons />, titleBarCentre)}
+      {titleBarCentre && createPortal(<TitleBarCentreContent />, titleBarCentre)}
       <ConnectNodeMenu />
       <CanvasContextMenu />
     </div>

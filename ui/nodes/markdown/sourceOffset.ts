@@ -80,6 +80,27 @@ function caretAt(point: { x: number; y: number }): CaretSpot | null {
   return null;
 }
 
+/**
+ * The character under the point found from the text's own layout: the engine's caret lookup gives
+ * nothing where text cannot be selected, as on the canvas's nodes.
+ */
+function caretFromLayout(element: Element, point: { x: number; y: number }): CaretSpot | null {
+  const range = document.createRange();
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const length = node.nodeValue?.length ?? 0;
+    for (let i = 0; i < length; i++) {
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const rect = range.getBoundingClientRect();
+      if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom) {
+        return { node, offset: point.x < rect.left + rect.width / 2 ? i : i + 1 };
+      }
+    }
+  }
+  return null;
+}
+
 /** Characters of the element's text before the caret spot, or null when the spot is outside it. */
 function visibleOffsetOf(element: Element, spot: CaretSpot): number | null {
   if (!element.contains(spot.node)) return null;
@@ -111,7 +132,8 @@ export function sourceOffsetAt(element: Element, blockIndex: number, source: str
   const visible = visibleCharacters(slice);
   if (!visible || visible.text !== element.textContent) return null;
 
-  const spot = caretAt(point);
+  const found = caretAt(point);
+  const spot = found && element.contains(found.node) ? found : caretFromLayout(element, point);
   if (!spot) return null;
   const index = visibleOffsetOf(element, spot);
   if (index === null) return null;

@@ -19,6 +19,10 @@ export interface LargeTextViewProps {
   /** The block under the pointer carries `data-block`. */
   onDoubleClick?: (event: MouseEvent<HTMLDivElement>) => void;
   service?: LargeTextService;
+  /** The text's width when the owner decides it (a node's body), else the element's less its padding. */
+  contentWidth?: number;
+  /** A drawn block's height in list units (e.g. divided by the canvas zoom); its offsetHeight by default. */
+  measure?: (element: HTMLElement) => number;
 }
 
 function useTextState(service: LargeTextService, key: string): TextState {
@@ -47,7 +51,10 @@ function Placeholder({ state }: { state: TextState }) {
   return <div className="large-text__placeholder large-text__placeholder--loading">正在读取文本…</div>;
 }
 
+const offsetHeightOf = (element: HTMLElement) => element.offsetHeight;
+
 interface BlockProps {
+  measure: (element: HTMLElement) => number;
   block: number;
   top: number;
   scale: number;
@@ -56,11 +63,11 @@ interface BlockProps {
   onMeasured: (block: number, height: number) => void;
 }
 
-const Block = memo(function Block({ block, top, scale, html, className, onMeasured }: BlockProps) {
+const Block = memo(function Block({ block, top, scale, html, className, onMeasured, measure }: BlockProps) {
   const ref = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
-    if (html && ref.current) onMeasured(block, ref.current.offsetHeight * scale);
-  }, [block, html, scale, onMeasured]);
+    if (html && ref.current) onMeasured(block, measure(ref.current) * scale);
+  }, [block, html, scale, onMeasured, measure]);
   const style: CSSProperties =
     scale === 1 ? { top } : { top, width: `${100 / scale}%`, transform: `scale(${scale})`, transformOrigin: "0 0" };
   return <div ref={ref} className={className} data-block={block} style={style} dangerouslySetInnerHTML={{ __html: html ?? "" }} />;
@@ -73,9 +80,9 @@ function blockClass(service: LargeTextService, key: string, block: number): stri
   return name;
 }
 
-export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts }: LargeTextViewProps) {
+export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = offsetHeightOf }: LargeTextViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  const layout = useContentLayout(scrollRef, fontSize);
+  const layout = useContentLayout(scrollRef, fontSize, contentWidth);
   const key = displayKey(md5, layout);
   const state = useTextState(service, key);
   const [viewport, setViewport] = useState({ top: 0, height: 0 });
@@ -146,6 +153,7 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
               html={service.htmlAt(key, block)}
               className={blockClass(service, key, block)}
               onMeasured={onMeasured}
+              measure={measure}
             />
           ))}
         </div>

@@ -6,11 +6,12 @@ const BODY_PADDING_PX = 40;
 const SETTLE_MS = 200;
 
 /**
- * The text layout of a scrolling element: its width less the padding, and the font size, passed on
+ * The text layout of a scrolling element: its width less the padding (or the width its owner gives),
+ * and the font size, passed on
  * once they have held for 200 ms (a resize would otherwise start a text state per pixel); the first
  * positive width passes at once.
  */
-export function useContentLayout(scrollRef: RefObject<HTMLElement | null>, fontSize: number): TextLayout {
+export function useContentLayout(scrollRef: RefObject<HTMLElement | null>, fontSize: number, fixedWidth?: number): TextLayout {
   const [layout, setLayout] = useState<TextLayout>({ contentWidth: 0, fontSize });
 
   useEffect(() => {
@@ -19,7 +20,8 @@ export function useContentLayout(scrollRef: RefObject<HTMLElement | null>, fontS
     let timer: ReturnType<typeof setTimeout> | undefined;
     let passed = { contentWidth: 0, fontSize };
     const offer = () => {
-      const next = { contentWidth: Math.round(Math.max(0, element.clientWidth - BODY_PADDING_PX)), fontSize };
+      const width = fixedWidth ?? element.clientWidth - BODY_PADDING_PX;
+      const next = { contentWidth: Math.round(Math.max(0, width)), fontSize };
       clearTimeout(timer);
       if (next.contentWidth === passed.contentWidth && next.fontSize === passed.fontSize) return;
       const apply = () => {
@@ -36,7 +38,7 @@ export function useContentLayout(scrollRef: RefObject<HTMLElement | null>, fontS
       clearTimeout(timer);
       observer.disconnect();
     };
-  }, [scrollRef, fontSize]);
+  }, [scrollRef, fontSize, fixedWidth]);
 
   return layout;
 }

@@ -161,6 +161,9 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
   return {
     loadBlockIndex: (md5: string, path: string) => indexes.load(md5, path),
 
+    /** The text's index when it is loaded already, else null. */
+    loadedIndex: (md5: string): BlockIndex | null => indexes.loaded(md5),
+
     /** A view shows the text: its state starts loading unless it is loading or ready. */
     use(ref: TextRef): () => void {
       const entry = ensureEntry(ref);

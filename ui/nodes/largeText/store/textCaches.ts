@@ -23,19 +23,24 @@ const CUT_END_KEYS = 8;
 const CUT_ENDS_PER_KEY = 4096;
 
 export function createIndexCache(load: (path: string) => Promise<unknown>) {
-  const entries = new LruMap<string, Promise<BlockIndex>>(INDEX_ENTRIES);
+  const entries = new LruMap<string, { loading: Promise<BlockIndex>; index: BlockIndex | null }>(INDEX_ENTRIES);
   return {
     load(md5: string, path: string): Promise<BlockIndex> {
       const cached = entries.get(md5);
-      if (cached) return cached;
-      const loading = load(path).then(parseBlockIndex);
-      entries.set(md5, loading);
-      // A failed load is forgotten, so the next view tries again.
-      loading.catch(() => {
-        if (entries.peek(md5) === loading) entries.delete(md5);
-      });
-      return loading;
+      if (cached) return cached.loading;
+      const entry = { loading: load(path).then(parseBlockIndex), index: null as BlockIndex | null };
+      entries.set(md5, entry);
+      entry.loading.then(
+        (index) => void (entry.index = index),
+        // A failed load is forgotten, so the next view tries again.
+        () => {
+          if (entries.peek(md5) === entry) entries.delete(md5);
+        },
+      );
+      return entry.loading;
     },
+    /** The index once loaded, without waiting. */
+    loaded: (md5: string): BlockIndex | null => entries.peek(md5)?.index ?? null,
   };
 }
 

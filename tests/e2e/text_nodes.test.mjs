@@ -1,0 +1,104 @@
+import assert from "node:assert/strict";
+import { By, Key } from "selenium-webdriver";
+import { appTest, eventually } from "./support/app.mjs";
+import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
+
+const A = "wf-1700000000000";
+const CONTENT = "First paragraph.\n\nSecond **bold** paragraph.\n\nThird paragraph here.";
+
+appTest(
+  "double-clicking the third paragraph opens the editor with the caret at the clicked character",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const block = By.css('.react-flow__node[data-id="t1"] [data-block="2"]');
+    await eventually(async () => (await driver.findElements(block)).length > 0, "the third paragraph drawn");
+    // The middle of the "h" of "here", from the drawn text's own layout.
+    const point = await driver.executeScript(`
+      const element = document.querySelector('.react-flow__node[data-id="t1"] [data-block="2"] p');
+      const text = element.firstChild;
+      const at = text.nodeValue.indexOf("here");
+      const range = document.createRange();
+      range.setStart(text, at);
+      range.setEnd(text, at + 1);
+      const rect = range.getBoundingClientRect();
+      return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };`);
+    await driver.actions().move({ x: point.x, y: point.y }).doubleClick().perform();
+    const editor = By.css('.react-flow__node[data-id="t1"] textarea');
+    await eventually(async () => (await driver.findElements(editor)).length > 0, "the editor");
+    await driver.findElement(editor).sendKeys("X", Key.ESCAPE);
+    const content = await eventually(async () => {
+      const now = await storeState(driver, "state.nodes.find((n) => n.id === 't1').data.content");
+      return now !== CONTENT && now;
+    }, "the committed text");
+    // The caret sits before or after the clicked character, depending on which half was hit.
+    const at = CONTENT.indexOf("here");
+    assert.ok(
+      [CONTENT.slice(0, at) + "X" + CONTENT.slice(at), CONTENT.slice(0, at + 1) + "X" + CONTENT.slice(at + 1)].includes(content),
+      content,
+    );
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        {
+          id: A,
+          name: "甲",
+          nodes: [{ id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "text", content: CONTENT, width: 437, height: 300 } }],
+        },
+      ]),
+  },
+);
+
+const B = "wf-1600000000000";
+const twoTexts = (dirs) =>
+  seedWorkflows(dirs, [
+    {
+      id: B,
+      name: "乙",
+      nodes: [
+        { id: "a", type: "text", position: { x: 0, y: 0 }, data: { label: "左稿", kind: "text", content: "左边的字", width: 437, height: 169 } },
+        { id: "b", type: "text", position: { x: 600, y: 0 }, data: { label: "右稿", kind: "text", content: "右边的字", width: 437, height: 169 } },
+      ],
+    },
+  ]);
+const dialog = (label) => By.css(`[role="dialog"][aria-label="${label}"]`);
+const shown = async (driver, label) => (await driver.findElements(dialog(label))).length > 0;
+
+appTest(
+  "the preview: V switches reading mode, Escape while editing saves and stays, a second Escape closes",
+  async ({ driver }) => {
+    await canvasReady(driver, B);
+    const node = driver.findElement(By.css('.react-flow__node[data-id="a"] .text-node__content'));
+    await driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform();
+    await eventually(() => shown(driver, "全屏预览"), "the preview");
+    await driver.actions().sendKeys("v").perform();
+    await eventually(async () => (await driver.findElement(dialog("全屏预览")).getAttribute("class")).includes("is-reading"), "reading mode");
+    await driver.actions().sendKeys("v").perform();
+    await eventually(async () => !(await driver.findElement(dialog("全屏预览")).getAttribute("class")).includes("is-reading"), "reading mode off");
+
+    await driver.actions().doubleClick(driver.findElement(By.css('[aria-label="全屏预览"] .reading-body'))).perform();
+    const editor = By.css('[aria-label="全屏预览"] textarea');
+    await eventually(async () => (await driver.findElements(editor)).length > 0, "the preview's editor");
+    await driver.findElement(editor).sendKeys(Key.END, "!", Key.ESCAPE);
+    await eventually(async () => (await storeState(driver, "state.nodes.find((n) => n.id === 'a').data.content")) === "左边的字!", "the saved text");
+    assert.equal(await shown(driver, "全屏预览"), true);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await eventually(async () => !(await shown(driver, "全屏预览")), "the preview closed");
+  },
+  { prepare: twoTexts },
+);
+
+appTest(
+  "two selected text nodes compare side by side on Ctrl+P",
+  async ({ driver }) => {
+    await canvasReady(driver, B);
+    await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
+    await driver.actions().keyDown(Key.CONTROL).click(driver.findElement(By.css('.react-flow__node[data-id="b"]'))).keyUp(Key.CONTROL).perform();
+    await eventually(async () => (await storeState(driver, "state.nodes.filter((n) => n.selected).length")) === 2, "two selected");
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform();
+    await eventually(() => shown(driver, "文本对比"), "the compare view");
+    const titles = await driver.findElements(By.css('[aria-label="文本对比"] .reading-compare__title'));
+    assert.deepEqual(await Promise.all(titles.map((t) => t.getAttribute("textContent"))), ["左稿", "右稿"]);
+  },
+  { prepare: twoTexts },
+);

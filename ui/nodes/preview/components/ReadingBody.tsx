@@ -1,0 +1,72 @@
+// The text of a full-window view: the editor, a loading note, a stored file through the large-text
+// list, or inline Markdown.
+
+import type { CSSProperties, MouseEvent } from "react";
+import type { MediaRef } from "@/canvas";
+import { LargeTextView } from "../../largeText";
+import { renderMarkdown } from "../../markdown";
+
+export interface ReadingBodyProps {
+  content: string;
+  script: MediaRef | null;
+  path: string | null;
+  fontSize: number;
+  editing: string | null;
+  loading: boolean;
+  onEdited: (text: string) => void;
+  onDoubleClick: (event: MouseEvent) => void;
+  style?: CSSProperties;
+}
+
+export function ReadingBody({ content, script, path, fontSize, editing, loading, onEdited, onDoubleClick, style }: ReadingBodyProps) {
+  if (editing !== null) {
+    return (
+      <textarea
+        className="reading-body reading-body__editor"
+        data-reading-body=""
+        spellCheck={false}
+        autoFocus
+        defaultValue={editing}
+        style={{ ...style, fontSize }}
+        onBlur={(event) => onEdited(event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Escape" || (event.key === "Enter" && (event.ctrlKey || event.metaKey))) {
+            event.preventDefault();
+            event.stopPropagation();
+            event.currentTarget.blur();
+          }
+        }}
+      />
+    );
+  }
+  if (loading) return <div className="reading-body reading-body__note">正在装载全文…</div>;
+  if (script) {
+    return (
+      <LargeTextView
+        md5={script.md5}
+        path={path}
+        fontSize={fontSize}
+        className="reading-body reading-body--file markdown-body"
+        style={style}
+        onDoubleClick={onDoubleClick}
+      />
+    );
+  }
+  const html = content === "" ? "" : renderMarkdown(content);
+  if (html === "") {
+    return (
+      <div className="reading-body reading-body__note" onDoubleClick={onDoubleClick}>
+        （无内容）
+      </div>
+    );
+  }
+  return (
+    <div
+      className="reading-body markdown-body"
+      data-reading-body=""
+      style={{ ...style, fontSize }}
+      onDoubleClick={onDoubleClick}
+      dangerouslySetInnerHTML={{ __html: html }}
+    />
+  );
+}

@@ -1,0 +1,172 @@
+// The text node: a title, its text drawn as Markdown (inline or from a stored file of any size),
+// edited in place, and its menu.
+
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
+import { useReactFlowStoreApi } from "@xyflow/react";
+import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type MediaRef, type NodeBodyProps, type TextNodeData } from "@/canvas";
+import { useNodeDetail } from "../../detail";
+import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts } from "../../largeText";
+import { markdownBlocks, sourceOffsetAt } from "../../markdown";
+import { textKindInfo } from "../model/textKinds";
+import { createStyleBurst } from "../store/styleBurst";
+import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
+import { textBeingSaved } from "../store/scriptSaves";
+import { commitNodeText } from "../wiring/textCommit";
+import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
+import { FullscreenPreview } from "../../preview/components/FullscreenPreview";
+import { InlineMarkdownBody, PlaceholderLines } from "./InlineMarkdownBody";
+import { TextEditorArea } from "./TextEditorArea";
+import { DEFAULT_FONT_SIZE, TextNodeMenu } from "./TextNodeMenu";
+import { TitleEditor } from "./TitleEditor";
+import { useNodeResize } from "./useNodeResize";
+import "./textNode.css";
+
+/** Horizontal padding of the body, which text does not use. */
+const BODY_PADDING_PX = 32;
+
+const validScript = (value: unknown): MediaRef | null =>
+  typeof value === "object" && value !== null && typeof (value as MediaRef).md5 === "string" && (value as MediaRef).md5 !== "" ? (value as MediaRef) : null;
+
+interface Editing {
+  text: string;
+  caret: number | null;
+}
+
+export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
+  const data = rawData as TextNodeData;
+  const workflowId = useCanvasStore((state) => state.workflowId) || null;
+  const detail = useNodeDetail(id);
+  const stores = useReactFlowStoreApi();
+  const zoom = useCallback(() => stores.viewportStore.getState().transform[2], [stores]);
+  const [editing, setEditing] = useState<Editing | null>(null);
+  const [preview, setPreview] = useState<{ reading: boolean } | null>(null);
+  const menuId = `text-node:${id}`;
+  const menu = useOpenMenu(menuId);
+  const burst = useRef(createStyleBurst(canvasStore, id));
+  useEffect(() => () => burst.current.finish(), []);
+  const resize = useNodeResize(id, zoom);
+
+  const width = Number(data.width) || 437;
+  const fontSize = Number(data.fontSize) || DEFAULT_FONT_SIZE;
+  const contentWidth = width - BODY_PADDING_PX;
+  const script = validScript(data.script);
+  const content = typeof data.content === "string" ? data.content : "";
+  const path = script && workflowId ? scriptPath(workflowId, script.md5) : null;
+  const kind = textKindInfo(data.kind);
+  const textStyle: CSSProperties = { fontSize, color: data.textColor, background: data.backgroundColor };
+
+  const caretAt = (event: MouseEvent): number | null => {
+    const element = (event.target as Element).closest<HTMLElement>("[data-block]");
+    if (!element) return null;
+    const block = Number(element.dataset.block);
+    if (script) {
+      const key = displayKey(script.md5, { contentWidth, fontSize });
+      const index = pageLargeTexts.loadedIndex(script.md5);
+      return pageLargeTexts.cuStartAt(key, block) ?? (index ? blockCaretStart(index, block) : null);
+    }
+    return sourceOffsetAt(element, block, content, { x: event.clientX, y: event.clientY }) ?? markdownBlocks(content).srcOffsets?.[block] ?? null;
+  };
+
+  /** The whole text under the editing limit, for the preview's editor. */
+  const loadForEditing = async (): Promise<string | null> => {
+    if (!script || !workflowId || refuseOverLimit(workflowId, script)) return null;
+    const known = textBeingSaved(id) ?? loadedTextOf(id, script.md5);
+    if (known !== null) return known;
+    const text = await readWholeText(workflowId, script);
+    if (text !== null) rememberLoadedText(id, script.md5, text);
+    return text;
+  };
+
+  const startEditing = async (event: MouseEvent) => {
+    if (event.altKey || editing) return;
+    const caret = caretAt(event);
+    if (!script) {
+      setEditing({ text: content, caret });
+      return;
+    }
+    const text = await loadForEditing();
+    if (text !== null) setEditing({ text, caret });
+  };
+
+  const onClick = (event: MouseEvent) => {
+    if (!event.altKey || editing) return;
+    event.stopPropagation();
+    setPreview({ reading: event.ctrlKey || event.metaKey });
+  };
+
+  const onContextMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    event.stopPropagation();
+    openMenu({ id: menuId, x: event.clientX, y: event.clientY });
+  };
+
+  let body;
+  if (editing) {
+    body = (
+      <TextEditorArea
+        initial={editing.text}
+        caret={editing.caret}
+        style={textStyle}
+        onClose={(text) => {
+          setEditing(null);
+          void commitNodeText(workflowId, id, text);
+        }}
+      />
+    );
+  } else if (script) {
+    body = detail ? (
+      <LargeTextView
+        md5={script.md5}
+        path={path}
+        fontSize={fontSize}
+        contentWidth={contentWidth}
+        measure={(element) => element.getBoundingClientRect().height / (zoom() || 1)}
+        className="text-node__scroll markdown-body"
+      />
+    ) : (
+      <PlaceholderLines />
+    );
+  } else if (content !== "") {
+    body = detail ? <InlineMarkdownBody content={content} contentWidth={contentWidth} fontSize={fontSize} zoom={zoom} /> : <PlaceholderLines />;
+  } else {
+    body = <div className="text-node__empty">（点击输入内容）</div>;
+  }
+
+  return (
+    <div className={`text-node${editing ? " is-editing" : ""}`} onContextMenu={onContextMenu} onClick={onClick}>
+      <header className="text-node__header">
+        <span className={`text-node__icon text-node__icon--${kind.icon}`} aria-hidden="true" />
+        <TitleEditor label={typeof data.label === "string" ? data.label : ""} placeholder="未命名文本" onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })} />
+      </header>
+      <div className={`text-node__content${editing ? " nodrag nowheel" : ""}`} style={textStyle} onDoubleClick={(event) => void startEditing(event)}>
+        {body}
+      </div>
+      {!data.locked && <div className={`text-node__resize nodrag${selected ? " is-shown" : ""}`} onPointerDown={resize} />}
+      {preview && (
+        <FullscreenPreview
+          content={script ? "" : content}
+          script={script}
+          path={path}
+          load={loadForEditing}
+          onSave={(text) => void commitNodeText(workflowId, id, text)}
+          onClose={() => setPreview(null)}
+          startInReadingMode={preview.reading}
+        />
+      )}
+      {menu && (
+        <TextNodeMenu
+          menuId={menuId}
+          nodeId={id}
+          x={menu.x}
+          y={menu.y}
+          fontSize={fontSize}
+          textColor={data.textColor}
+          backgroundColor={data.backgroundColor}
+          onCopy={() => workflowId && void copyText(workflowId, script ? null : content, script)}
+          onDownload={() => workflowId && void downloadText(workflowId, data.label, script ? null : content, script)}
+          onStyle={(patch) => burst.current.apply(patch)}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,7 @@
+// The text node: writing on the canvas, inline or from a stored file of any size.
+export { TextNodeBody } from "./components/TextNodeBody";
+export { TitleEditor } from "./components/TitleEditor";
+export type { TitleEditorProps } from "./components/TitleEditor";
+export { commitNodeText } from "./wiring/textCommit";
+export { editingRefusal, downloadFileName, EDIT_LIMIT_CU, EDIT_LIMIT_MESSAGE } from "./model/textEditing";
+export { readWholeText, refuseOverLimit, scriptPath } from "./wiring/textFiles";

@@ -1,0 +1,111 @@
+import { FakeStoreBus, watchToasts } from "../../test";
+import { loadStoresPage } from "../../test/loadPage";
+import { blockFormIndex } from "../../test/blockIndexWriter";
+import { createCanvasStore } from "@/canvas";
+import { downloadFileName, editingRefusal, EDIT_LIMIT_MESSAGE } from "./model/textEditing";
+import { createStyleBurst, STYLE_BURST_MS } from "./store/styleBurst";
+import { parseBlockIndex } from "../largeText";
+
+const WF = "wf-1700000000000";
+const FILE = `canvases/${WF}/canvas.json`;
+const scriptEntry = { md5: "s1", ext: "txt", path: "/d/s1.txt", name: "剧本.txt", size: 3, refs: [], createdAt: 1 };
+const textNode = { id: "t", type: "text", position: { x: 0, y: 0 }, data: { label: "剧本", kind: "script", script: { md5: "s1", ext: "txt" } } };
+const saved = (md5: string) => ({ md5, ext: "txt", path: `/d/${md5}.txt`, name: "剧本.txt", size: 3 });
+
+async function openWorkflow() {
+  const bus = new FakeStoreBus();
+  bus.seedFile("parvel2-workflows.json", { index: [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }] });
+  bus.seedFile(FILE, { data: { nodes: [textNode], edges: [] }, "script-manifest": [scriptEntry] });
+  const bridge = bus.connect();
+  const stores = await loadStoresPage(bridge);
+  await stores.initStores();
+  const canvas = await import("@/canvas");
+  await canvas.openWorkflowInCanvas(WF);
+  const text = await import("./index");
+  const loaded = await import("./store/loadedTexts");
+  loaded.rememberLoadedText("t", "s1", "abc");
+  const script = () => canvas.canvasStore.getState().nodes[0]!.data.script;
+  return { bridge, commit: (value: string) => text.commitNodeText(WF, "t", value), script, store: canvas.canvasStore };
+}
+
+describe("committing a file-backed text", () => {
+  it.each<[string, string, ((bridge: import("../../test").FakeBridge) => void) | null, string, string | null]>([
+    ["unchanged text calls nothing", "abc", null, "s1", null],
+    ["changed text names the new file", "abcd", (b) => void b.answer("save_script_bytes", saved("s2")), "s2", null],
+    ["a text with the same MD5 changes nothing", "abc ", (b) => void b.answer("save_script_bytes", saved("s1")), "s1", null],
+    ["an empty text keeps the file", "", (b) => void b.fail("save_script_bytes", "文本数据为空"), "s1", "文本保存失败，这次修改没有写进文件：文本数据为空"],
+  ])("%s", async (_name, value, answer, md5, toast) => {
+    const { bridge, commit, script, store } = await openWorkflow();
+    answer?.(bridge);
+    const toasts = watchToasts();
+    const steps = store.getState().pastStates.length;
+    await commit(value);
+    expect(script()).toMatchObject({ md5 });
+    expect(bridge.callsOf("save_script_bytes")).toHaveLength(answer ? 1 : 0);
+    expect(store.getState().pastStates.length).toBe(steps + (md5 === "s1" ? 0 : 1));
+    expect(toasts().map((t) => t.title)).toEqual(toast ? [toast] : []);
+  });
+
+  it("saves one at a time, the last commit deciding", async () => {
+    const { bridge, commit, script } = await openWorkflow();
+    const releases: (() => void)[] = [];
+    let n = 1;
+    bridge.handle("save_script_bytes", () => new Promise((resolve) => releases.push(() => resolve(saved(`s${++n}`)))));
+    const until = async (done: () => boolean) => {
+      while (!done()) await new Promise((r) => setTimeout(r, 0));
+    };
+    void commit("one");
+    void commit("two");
+    const allSaved = commit("three");
+    await until(() => releases.length === 1);
+    expect(bridge.callsOf("save_script_bytes")).toHaveLength(1);
+    releases.shift()!();
+    await until(() => releases.length === 1);
+    releases.shift()!();
+    await allSaved;
+    const sent = bridge.callsOf("save_script_bytes").map((args) => new TextDecoder().decode(args.bytes as Uint8Array));
+    expect(sent).toEqual(["one", "three"]);
+    expect(script()).toMatchObject({ md5: "s3" });
+  });
+});
+
+describe("the editing limit", () => {
+  const indexOf = (cuLen: number) => parseBlockIndex(blockFormIndex([{ byteStart: 0, byteLen: cuLen, cuStart: 0, cuLen }]));
+  it.each([
+    ["2,000,000 units", indexOf(2_000_000), null, null],
+    ["2,000,001 units", indexOf(2_000_001), null, EDIT_LIMIT_MESSAGE],
+    ["9 MiB before the index loaded", null, 9 * 1024 * 1024, EDIT_LIMIT_MESSAGE],
+    ["8 MiB before the index loaded", null, 8 * 1024 * 1024, null],
+  ])("%s", (_name, index, size, refusal) => {
+    expect(editingRefusal(index, size)).toBe(refusal);
+  });
+  it("reads 200 万字", () => expect(EDIT_LIMIT_MESSAGE).toBe("编辑上限 200 万字"));
+});
+
+it.each([
+  ["Plan", "Plan.txt"],
+  ["", "text-node.txt"],
+  ["  ", "text-node.txt"],
+  ["a/b\\c\u0001", "a_b_c_.txt"],
+])("downloads %j as %s", (label, name) => {
+  expect(downloadFileName(label)).toBe(name);
+});
+
+it("records a burst of style changes as one undo step", () => {
+  vi.useFakeTimers();
+  try {
+    const store = createCanvasStore();
+    store.getState().loadDocument({ nodes: [{ id: "t", type: "text", position: { x: 0, y: 0 }, data: { fontSize: 13 } }], edges: [] }, "wf");
+    const burst = createStyleBurst(store, "t");
+    for (let size = 14; size <= 30; size++) {
+      burst.apply({ fontSize: size });
+      vi.advanceTimersByTime(50);
+    }
+    vi.advanceTimersByTime(STYLE_BURST_MS);
+    expect(store.getState().pastStates).toHaveLength(1);
+    store.getState().undo();
+    expect(store.getState().nodes[0]!.data.fontSize).toBe(13);
+  } finally {
+    vi.useRealTimers();
+  }
+});
