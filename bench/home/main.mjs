@@ -51,6 +51,14 @@ const WATCH_KEY = `${AFTER_FRAME}
 
 const awaitPage = (driver, name) => driver.executeAsyncScript(`window.${name}.then(arguments[0]);`);
 
+/** The canvas view takes clicks once it has loaded its workflow (its loading cover lies over it until then). */
+const canvasShown = (driver) =>
+  eventually(
+    () => driver.executeScript("return !document.getElementById('splash') && document.querySelector('.canvas-view')?.dataset.ready === 'true'"),
+    "the canvas view",
+    30000,
+  );
+
 const view = (driver) =>
   driver.executeScript("return !document.getElementById('splash') && document.querySelector('[data-page=\"app\"]')?.dataset.view");
 
@@ -80,7 +88,7 @@ async function start(count) {
   seedProjects(dirs.dataFolder, count);
   const app = await launch(dirs);
   await app.driver.manage().setTimeouts({ script: 60000 });
-  await eventually(async () => (await view(app.driver)) === "canvas", "the canvas view", 30000);
+  await canvasShown(app.driver);
   return { count, dirs, app, driver: app.driver, draws: [], keys: [], keyCpu: 0 };
 }
 
@@ -97,7 +105,7 @@ async function drawRound(run, last) {
   run.draws.push(await awaitPage(driver, "__benchHomeDraw"));
   if (last) return;
   await driver.findElement({ css: '[data-section="main"] .project-card__name' }).click();
-  await eventually(async () => (await view(driver)) === "canvas", "the canvas view", 30000);
+  await canvasShown(driver);
 }
 
 async function keyRound(run) {
