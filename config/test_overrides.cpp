@@ -1,6 +1,8 @@
 #include "config/test_overrides.hpp"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "kit/json_write.hpp"
 
@@ -17,6 +19,12 @@ TestOverrides& overrides() {
 TestOverrides test_overrides_from_env() {
     TestOverrides found;
     if (const char* endpoint = std::getenv(kTestUpdaterEndpointEnv)) found.updater_endpoint = endpoint;
+    if (const char* port = std::getenv(kTestAgentPortEnv)) {
+        // Anything but a whole port number keeps the product's port.
+        std::uint16_t value = 0;
+        const char* end = port + std::strlen(port);
+        if (auto [rest, error] = std::from_chars(port, end, value); error == std::errc{} && rest == end) found.agent_port = value;
+    }
     return found;
 }
 

@@ -2,15 +2,20 @@
 // Endpoints that a test build takes from its environment instead of the compiled-in ones, so that
 // each end-to-end test runs its own stand-in services on ports of their own. Only the program of
 // a build with test seams sets them; everywhere else they stay empty.
+#include <cstdint>
 #include <string>
 
 namespace parvel::config {
 
 inline constexpr const char* kTestUpdaterEndpointEnv = "PARVEL_TEST_UPDATER_ENDPOINT";
+inline constexpr const char* kTestAgentPortEnv = "PARVEL_TEST_AGENT_PORT";
 
 struct TestOverrides {
     // Replaces the update manifest's address; empty: the compiled-in one.
     std::string updater_endpoint;
+    // Replaces the agent service's loopback port; 0: the compiled-in one. Tests running side by
+    // side would otherwise all meet on the one product port.
+    std::uint16_t agent_port = 0;
 };
 
 TestOverrides test_overrides_from_env();

@@ -14,6 +14,7 @@
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #if PARVEL_TEST_SEAMS
+#include "agent/agent_endpoint.hpp"
 #include "config/test_overrides.hpp"
 #include "shell/page_script_plugin.hpp"
 #endif
@@ -33,11 +34,13 @@ void install_dialogs(parvel::ShellApi& shell) {
     parvel::set_dialog_backend(std::make_shared<parvel::gtk::GtkDialogs>(shell));
 }
 
-// Builds with test seams take endpoint overrides from the environment: the updater's before the
-// plug-ins are made, and every page gets them through a script of its own.
+// Builds with test seams take endpoint overrides from the environment: the updater's and the
+// agent's before the plug-ins are made, and every page gets them through a script of its own.
 void take_test_overrides() {
 #if PARVEL_TEST_SEAMS
     parvel::config::set_test_overrides(parvel::config::test_overrides_from_env());
+    if (const auto port = parvel::config::test_overrides().agent_port; port != 0)
+        parvel::set_agent_endpoint(parvel::AgentEndpoint{"127.0.0.1", port});
 #endif
 }
 

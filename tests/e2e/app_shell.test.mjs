@@ -4,6 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually, launch, saveScreenshot } from "./support/app.mjs";
+import { goHome } from "./support/canvasView.mjs";
 import { activeWindowName, clientWindows, switchToLabel, windowLabels } from "./support/windows.mjs";
 
 const A = "wf-1700000000000";
@@ -68,7 +69,7 @@ appTest("a fresh start opens 工作流 1 on the canvas; after going home a resta
   await driver.findElement(By.css('[aria-label="还原"]')).click();
   await eventually(async () => (await maximizeLabel()) === "最大化", "the window restored");
 
-  await driver.findElement(By.css('[aria-label="返回首页"]')).click();
+  await goHome(driver);
   await waitForView(driver, "home");
   await eventually(() => readJson(path.join(dirs.dataFolder, "parvel2-store.json"))?.["last-view"] === "home", "last-view home");
   await app.stop();
@@ -97,7 +98,7 @@ appTest(
     assert.ok(created, "the new project is in the stored index when it opens");
     assert.deepEqual(readJson(path.join(dirs.dataFolder, "canvases", created.id, "canvas.json"))?.data, { nodes: [], edges: [] });
 
-    await driver.findElement(By.css('[aria-label="返回首页"]')).click();
+    await goHome(driver);
     await waitForView(driver, "home");
     await cardMenu(driver, created.id, "重命名");
     const nameField = await card(driver, created.id).findElement(By.css(".project-card__name-field"));

@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { canvasReady, dragFromElementTo, goHome, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const B = "wf-1600000000000";
@@ -25,7 +25,6 @@ function readCanvasFile(dirs, id) {
 
 const imageNode = (id, x, y, data = {}) => ({ id, type: "image", position: { x, y }, data: { label: id, ...data } });
 
-const goHome = (driver) => driver.findElement(By.css('[aria-label="返回首页"]')).click();
 async function openCard(driver, id) {
   const card = By.css(`[data-section="main"] [data-project="${id}"]`);
   // The home view lays its cards out after they appear: click once the card stays put.

@@ -24,7 +24,7 @@ appTest(
       installFakeAgent(dirs);
       // An agent service this instance did not start, answering on the agent port.
       listener = net.createServer((socket) => socket.destroy());
-      await new Promise((resolve, reject) => listener.once("error", reject).listen(8787, "127.0.0.1", resolve));
+      await new Promise((resolve, reject) => listener.once("error", reject).listen(dirs.agentPort, "127.0.0.1", resolve));
     },
   },
 );

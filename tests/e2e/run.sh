@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end tests: on a private X display with openbox, runs the node tests against the
-# application in BUILD_DIR through WebKitWebDriver, then stops everything it started.
+# End-to-end tests: runs the node test files against the application in BUILD_DIR through
+# WebKitWebDriver, several files at once, each on a private X display with openbox
+# (PARVEL_E2E_JOBS sets how many; by default the cores, at most 4). Screenshots of failed tests
+# go to tests/e2e/artifacts.
 set -uo pipefail
 BUILD_DIR="$(cd "${1:-build}" && pwd)"
 cd "$(dirname "$0")"
@@ -11,5 +13,4 @@ if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules
 fi
 
 mkdir -p "$HERE/artifacts"
-PARVEL_BUILD_DIR="$BUILD_DIR" exec "$HERE/../../scripts/with-display.sh" \
-  node --test --test-concurrency=1 "$HERE"/*.test.mjs
+PARVEL_BUILD_DIR="$BUILD_DIR" exec node "$HERE/support/run_files.mjs" "$HERE"/*.test.mjs

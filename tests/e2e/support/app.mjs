@@ -24,7 +24,10 @@ export function scratch() {
 }
 
 export function appEnv(dirs) {
-  return { ...process.env, XDG_DATA_HOME: dirs.data, XDG_RUNTIME_DIR: dirs.runtime, XDG_CACHE_HOME: dirs.cache };
+  const env = { ...process.env, XDG_DATA_HOME: dirs.data, XDG_RUNTIME_DIR: dirs.runtime, XDG_CACHE_HOME: dirs.cache };
+  // Test files run side by side: each application looks for its agent service on a port of its own.
+  if (dirs.agentPort) env.PARVEL_TEST_AGENT_PORT = String(dirs.agentPort);
+  return env;
 }
 
 export function freePort() {
@@ -66,16 +69,31 @@ export async function launch(dirs, extraEnv = {}) {
   let output = "";
   driverProcess.stdout.on("data", (chunk) => (output += chunk));
   driverProcess.stderr.on("data", (chunk) => (driverLog += chunk));
-  await waitForPort(port, driverProcess);
-  const driver = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({
-      browserName: "parvel2",
-      "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] },
-    })
-    .build();
   const exited = new Promise((resolve) => driverProcess.once("exit", resolve));
-  await waitForBridge(driver);
+  const endDriver = async () => {
+    driverProcess.kill();
+    await exited;
+    // An application its session failed to close outlives the driver and holds the driver's
+    // streams open, which would keep the test file's process alive for good.
+    await endApplications(dirs);
+  };
+  let driver;
+  try {
+    await waitForPort(port, driverProcess);
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "parvel2",
+        "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] },
+      })
+      .build();
+    await waitForBridge(driver);
+  } catch (error) {
+    // A driver left running would keep the test file's process alive for good.
+    await driver?.quit().catch(() => {});
+    await endDriver();
+    throw new Error(`${error.message}\n${driverLog}`, { cause: error });
+  }
   return {
     driver,
     dirs,
@@ -89,14 +107,16 @@ export async function launch(dirs, extraEnv = {}) {
       } catch {
         // the application may have ended already
       }
-      driverProcess.kill();
-      await exited;
+      await endDriver();
     },
   };
 }
 
+/** A busy machine running several test files at once may take seconds to start the page. */
+const PAGE_START_LIMIT_MS = 30000;
+
 export async function waitForBridge(driver) {
-  await driver.wait(async () => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), 10000);
+  await driver.wait(async () => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), PAGE_START_LIMIT_MS);
 }
 
 /** Calls the bridge from the page through the injected sender, as the page's client does; without the key, with a bare fetch. */
@@ -148,10 +168,14 @@ export function splashGone(driver) {
   return eventually(() => driver.executeScript("return !document.getElementById('splash')"), "the splash to go");
 }
 
-/** A test with its own folders and application; a screenshot is kept when it fails. */
+/**
+ * A test with its own folders, agent port (`dirs.agentPort`) and application; a screenshot is
+ * kept when it fails.
+ */
 export function appTest(name, body, { prepare, env, skip } = {}) {
   test(name, { skip }, async () => {
     const dirs = scratch();
+    dirs.agentPort = await freePort();
     let app;
     try {
       if (prepare) await prepare(dirs);
@@ -183,6 +207,22 @@ export async function saveScreenshot(driver, name) {
   }
 }
 
+/** Ends what still runs of the application with this test's runtime folder: asked first, then killed. */
+async function endApplications(dirs) {
+  const left = appPids(dirs);
+  const signal = (pid, name) => {
+    try {
+      process.kill(pid, name);
+    } catch {
+      // ended meanwhile
+    }
+  };
+  for (const pid of left) signal(pid, "SIGTERM");
+  const end = Date.now() + 5000;
+  while (left.some(running) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+  for (const pid of left.filter(running)) signal(pid, "SIGKILL");
+}
+
 /** Pids of the application running with this test's runtime folder. */
 export function appPids(dirs) {
   const pids = [];
@@ -200,8 +240,8 @@ export function appPids(dirs) {
   return pids;
 }
 
-/** Polls until `check` returns a truthy value (or throws after the limit). */
-export async function eventually(check, what, limitMs = 10000) {
+/** Polls until `check` returns a truthy value (or throws after the limit, which allows for a machine busy with several test files). */
+export async function eventually(check, what, limitMs = 20000) {
   const end = Date.now() + limitMs;
   for (;;) {
     const value = await check();

@@ -55,3 +55,10 @@ export function nodeElement(driver, nodeId) {
 export async function dragFromElementTo(driver, element, to) {
   await driver.actions().move({ origin: element }).press().move({ x: to.x, y: to.y, duration: 150 }).release().perform();
 }
+
+/** Leaves the canvas by its toolbar, which takes clicks once the view has loaded its workflow (a moment after it switches). */
+export async function goHome(driver) {
+  await eventually(() => driver.executeScript("return document.querySelector('.canvas-view')?.dataset.ready === 'true'"), "the canvas view ready");
+  const button = await eventually(async () => (await driver.findElements(By.css('[aria-label="返回首页"]')))[0], "the way home");
+  await button.click();
+}

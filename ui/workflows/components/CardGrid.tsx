@@ -1,14 +1,17 @@
 // A grid of equally tall cards that draws only the rows near the visible part of its scrolling
 // container, so a thousand projects cost no more to draw or filter than a screenful.
 
-import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 const CARD_MIN_WIDTH_PX = 240;
 const GAP_PX = 16;
 const CARD_HEIGHT_PX = 250;
 const ROW_PX = CARD_HEIGHT_PX + GAP_PX;
-/** Rows this far above and below the visible part are drawn too, so scrolling shows no gaps. */
-const OVERSCAN_PX = 800;
+/**
+ * Rows this far above and below the visible part are drawn too, so scrolling shows no gaps; more
+ * would make every keystroke of a search draw cards that nobody sees.
+ */
+const OVERSCAN_PX = ROW_PX;
 /** Before the first measurement (or without layout) the grid assumes a tall window. */
 const UNMEASURED_VIEWPORT_PX = 1080;
 
@@ -23,7 +26,11 @@ export interface CardGridProps<T> {
   items: readonly T[];
   keyOf: (item: T) => string;
   render: (item: T) => ReactNode;
-  scroller: RefObject<HTMLElement | null>;
+  /**
+   * The scrolling container. An element rather than a ref: a parent's ref is attached only after
+   * this grid's first layout effect, which would then draw one column until the next measurement.
+   */
+  scroller: HTMLElement | null;
 }
 
 export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>) {
@@ -35,24 +42,22 @@ export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>
   useLayoutEffect(() => {
     const measure = () => {
       const element = grid.current;
-      const container = scroller.current;
-      if (!element || !container) return;
+      if (!element || !scroller) return;
       const box = element.getBoundingClientRect();
-      const view = container.getBoundingClientRect();
+      const view = scroller.getBoundingClientRect();
       const next = { width: box.width, top: box.top - view.top, viewport: view.height };
       setFrame((current) =>
         current.width === next.width && current.top === next.top && current.viewport === next.viewport ? current : next,
       );
     };
     measure();
-    const container = scroller.current;
-    container?.addEventListener("scroll", measure, { passive: true });
+    scroller?.addEventListener("scroll", measure, { passive: true });
     // A window drawn while hidden gets its size only when shown; the grid's own size tells.
     const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
     if (grid.current) resized?.observe(grid.current);
-    if (container) resized?.observe(container);
+    if (scroller) resized?.observe(scroller);
     return () => {
-      container?.removeEventListener("scroll", measure);
+      scroller?.removeEventListener("scroll", measure);
       resized?.disconnect();
     };
   });

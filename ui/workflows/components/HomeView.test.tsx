@@ -90,6 +90,21 @@ describe("the home view's lists", () => {
     expect(cardNames(container.querySelector<HTMLElement>('[data-section="main"]')!)).toHaveLength(3);
   });
 
+  it("draws the first time in the columns of the view's width, and only the rows near the visible part", async () => {
+    // A 1216 × 800 view: four columns; the four rows it shows (250 px cards, 16 px gaps) and one more.
+    const box = { x: 0, y: 0, top: 0, left: 0, width: 1216, height: 800, right: 1216, bottom: 800 };
+    const measured = vi.spyOn(Element.prototype, "getBoundingClientRect").mockReturnValue({ ...box, toJSON: () => box });
+    try {
+      const many = Array.from({ length: 40 }, (_, i) => project(`wf-${i + 1}`, `项目 ${i + 1}`));
+      const { container } = await showHome(many);
+      const rows = container.querySelector<HTMLElement>('[data-section="main"] .home-grid__rows')!;
+      expect(rows.style.gridTemplateColumns).toBe("repeat(4, minmax(0, 1fr))");
+      expect(rows.querySelectorAll(".project-card")).toHaveLength(20);
+    } finally {
+      measured.mockRestore();
+    }
+  });
+
   it("focuses the search field on Ctrl+K", async () => {
     const { getByPlaceholderText, fireEvent } = await showHome(index);
     const event = new KeyboardEvent("keydown", { key: "k", code: "KeyK", ctrlKey: true, bubbles: true, cancelable: true });

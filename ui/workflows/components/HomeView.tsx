@@ -61,7 +61,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   const [info, setInfo] = useState<WorkflowMeta | null>(null);
   const [creatingNew, setCreatingNew] = useState(false);
   const searchField = useRef<HTMLInputElement>(null);
-  const scroller = useRef<HTMLDivElement>(null);
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
 
   useStatsRefresh(reread);
 
@@ -179,7 +179,9 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   };
 
   const filtering = isFilterActive(filter);
-  const shown = useMemo(() => sortProjects(filterProjects(list, filter), sort), [list, filter, sort]);
+  // Sorted once per list and order: a keystroke only filters (filtering keeps the order).
+  const sorted = useMemo(() => sortProjects(list, sort), [list, sort]);
+  const shown = useMemo(() => filterProjects(sorted, filter), [sorted, filter]);
   const pinned = useMemo(() => list.filter((entry) => entry.pinned), [list]);
   const tags = useMemo(() => tagCounts(list), [list]);
   const createdThisWeek = countCreatedSince(list, Date.now());
@@ -205,7 +207,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   );
 
   return (
-    <div className="home-view" ref={scroller}>
+    <div className="home-view" ref={setScroller}>
       <header className="home-header">
         <div className="home-header__titles">
           <h1 className="home-header__title">项目</h1>
