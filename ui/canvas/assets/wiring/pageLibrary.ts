@@ -32,9 +32,13 @@ export const pageLibraryServices: LibraryServices = {
       ...canvasViewSettings.getState().mediaLibraryKindByWorkflow,
       [workflowId]: kind,
     }),
-  // The import's shared slots and waveform cache, so the library and the canvas never derive one file twice.
-  thumbnail: pageDerivedMedia.thumbnail,
-  waveforms: pageWaveforms,
+  // The import's shared slots and waveform cache, so the library and the canvas never derive one file
+  // twice; reached on use, as the two modules load each other.
+  thumbnail: (workflowId, md5, ext) => pageDerivedMedia.thumbnail(workflowId, md5, ext),
+  waveforms: {
+    read: (workflowId, md5) => pageWaveforms.read(workflowId, md5),
+    readOrCompute: (workflowId, md5) => pageWaveforms.readOrCompute(workflowId, md5),
+  },
   playFullscreen: (url) => openFullscreenWindow(url, 0, true),
   imagePreview: assetImagePreview,
   payloadNodes: async () => [...payloadNodes(inMemoryClipboardPayload()), ...payloadNodes(await clipboardPayloadText())],
