@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
+import { canvasReady } from "./support/canvasView.mjs";
 import { appTest, call, eventually } from "./support/app.mjs";
 import { switchToLabel } from "./support/windows.mjs";
 
@@ -81,6 +82,8 @@ appTest(
         ),
       "the workflow in the canvas store",
     );
+    // A user edits a shown canvas: the first measurement of its nodes is behind.
+    await canvasReady(driver, WF);
     await driver.executeScript(`
       const state = window.__PARVEL_AUTOMATION__.canvasStore.getState();
       state.updateNodeData("t", { content: "改过了" });
