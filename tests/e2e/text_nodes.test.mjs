@@ -1,6 +1,9 @@
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
+import { appTest, eventually, launchRecorder } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
@@ -101,4 +104,32 @@ appTest(
     assert.deepEqual(await Promise.all(titles.map((t) => t.getAttribute("textContent"))), ["左稿", "右稿"]);
   },
   { prepare: twoTexts },
+);
+
+const launcher = launchRecorder(fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-text-")));
+
+appTest(
+  "a link in a text node opens with the default program and the window stays on the canvas",
+  async ({ driver }) => {
+    launcher.forget();
+    await canvasReady(driver, A);
+    const link = By.css('.react-flow__node[data-id="t1"] a[href]');
+    await eventually(async () => (await driver.findElements(link)).length > 0, "the rendered link");
+    await driver.findElement(link).click();
+    await eventually(() => launcher.launches().length > 0, "the link at the default program");
+    assert.deepEqual(launcher.launches(), [["https://example.com/page"]]);
+    assert.equal(await driver.executeScript("return location.protocol + '//' + location.host"), "app://localhost");
+    await canvasReady(driver, A);
+  },
+  {
+    env: launcher.env,
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        {
+          id: A,
+          name: "甲",
+          nodes: [{ id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "链", kind: "text", content: "See [the page](https://example.com/page).", width: 437, height: 169 } }],
+        },
+      ]),
+  },
 );

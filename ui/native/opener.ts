@@ -12,3 +12,8 @@ export async function openPath(path: string): Promise<void> {
 export async function openAppDataDir(): Promise<void> {
   await openPath(await getAppDataDir());
 }
+
+/** Opens a web or mail address with the system's default program. */
+export async function openUrl(url: string): Promise<void> {
+  await invoke("plugin:opener|open_url", { url });
+}

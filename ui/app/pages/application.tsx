@@ -3,7 +3,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
-import { CompareHost, DetailLevels, openTextCompare, TextNodeBody } from "@/nodes";
+import { CompareHost, DetailLevels, openMarkdownLinksOutside, openTextCompare, TextNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -20,6 +20,7 @@ registerNodeBody("text", TextNodeBody);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
+openMarkdownLinksOutside();
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,

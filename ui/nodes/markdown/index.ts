@@ -6,3 +6,4 @@ export { sourceOffsetAt } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";
 export { blockHeightEstimate } from "./heightEstimate";
 export type { BlockShape, EstimateFlags, TextLayout } from "./heightEstimate";
+export { openMarkdownLinksOutside } from "./wiring/linkClicks";
