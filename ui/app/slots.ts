@@ -3,18 +3,13 @@
 // and the badges of the title bar. Each has a plain default so the page works before they exist.
 
 import type { ComponentType, ReactNode } from "react";
+import type { CanvasViewProps as CanvasViewPropsOfView } from "@/canvas";
 import { requestWindowCloseByShell } from "@/native";
 
 export type SettingsTab = "models" | "ai" | "about";
 
-export interface CanvasViewProps {
-  workflowId: string;
-  onBackToHome: () => void;
-  onOpenSettings: () => void;
-  onOpenModelSettings: () => void;
-  /** Where the canvas view draws its part of the title bar, once the bar is drawn. */
-  titleBarCentre: HTMLElement | null;
-}
+/** What the root hands the canvas slot; the view's start-up cover is the slot's own business. */
+export type CanvasViewProps = Omit<CanvasViewPropsOfView, "startupCover">;
 
 export interface SettingsScreenProps {
   tab?: SettingsTab;
