@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import crypto from "node:crypto";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually, launchRecorder } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
@@ -131,5 +132,46 @@ appTest(
           nodes: [{ id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "链", kind: "text", content: "See [the page](https://example.com/page).", width: 437, height: 169 } }],
         },
       ]),
+  },
+);
+
+const OLD_TEXT = "旧的文字\n";
+const md5Of = (text) => crypto.createHash("md5").update(text).digest("hex");
+
+appTest(
+  "editing a file-backed text stores a new file and the node names it; the old file stays",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, A);
+    const block = By.css('.react-flow__node[data-id="f1"] [data-block="0"]');
+    await eventually(async () => (await driver.findElements(block)).length > 0, "the stored text drawn");
+    await driver.actions().doubleClick(driver.findElement(block)).perform();
+    const editor = By.css('.react-flow__node[data-id="f1"] textarea');
+    await eventually(async () => (await driver.findElements(editor)).length > 0, "the editor");
+    assert.equal(await driver.findElement(editor).getAttribute("value"), OLD_TEXT);
+    await driver.findElement(editor).sendKeys(Key.END, "新的", Key.ESCAPE);
+    const newMd5 = md5Of(OLD_TEXT + "新的");
+    await eventually(async () => (await storeState(driver, "state.nodes.find((n) => n.id === 'f1').data.script.md5")) === newMd5, "the node naming the new file");
+    const scripts = path.join(dirs.dataFolder, "canvases", A, "scripts");
+    assert.equal(fs.readFileSync(path.join(scripts, `${newMd5}.txt`), "utf8"), OLD_TEXT + "新的");
+    assert.ok(fs.existsSync(path.join(scripts, `${md5Of(OLD_TEXT)}.txt`)));
+  },
+  {
+    prepare: (dirs) => {
+      const md5 = md5Of(OLD_TEXT);
+      seedWorkflows(dirs, [
+        {
+          id: A,
+          name: "甲",
+          nodes: [{ id: "f1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "script", script: { md5, ext: "txt" }, width: 437, height: 169 } }],
+        },
+      ]);
+      const folder = path.join(dirs.dataFolder, "canvases", A);
+      const file = path.join(folder, "scripts", `${md5}.txt`);
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      fs.writeFileSync(file, OLD_TEXT);
+      const canvas = JSON.parse(fs.readFileSync(path.join(folder, "canvas.json"), "utf8"));
+      canvas["script-manifest"] = [{ md5, ext: "txt", path: file, name: "稿.txt", size: Buffer.byteLength(OLD_TEXT), refs: ["f1"], createdAt: 1 }];
+      fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify(canvas));
+    },
   },
 );
