@@ -207,3 +207,40 @@ appTest(
   },
   { prepare: seedWorkflow, env: { PARVEL_TEST_DIALOG_SCRIPT: dialogScript } },
 );
+
+appTest(
+  "a dropped 50 MiB Markdown file is shown to its end, and editing it is refused at the limit",
+  async ({ driver, dirs }) => {
+    await openCanvas(driver);
+    const scene = (i) => `## 第 ${i} 场\n\n雨夜,街道空无一人。她走过关门的店铺,停在车站前。\n\n`;
+    const parts = [];
+    let size = 0;
+    for (let i = 0; size < 50 * MIB - 200; i++) {
+      const piece = scene(i);
+      parts.push(piece);
+      size += Buffer.byteLength(piece);
+    }
+    const big = scratchFile("长剧本.md", parts.join(""));
+
+    const { client, ratio } = await canvasPoint(driver);
+    fs.writeFileSync(dropScript, JSON.stringify({ window: `wf-${WF}`, paths: [big], x: client.x * ratio, y: client.y * ratio }) + "\n");
+    for (const pid of appPids(dirs)) process.kill(pid, "SIGUSR1");
+    await nodesWhen(driver, (found) => found.length === 1 && found[0].data.script?.md5, "the stored script");
+
+    // Fitted, the node is drawn in full detail.
+    await driver.findElement(By.css('[aria-label="缩放选项"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".text-node .large-text [data-block]"))).length > 0, "the text drawn", 60000);
+    await driver.executeScript("const list = document.querySelector('.text-node .large-text'); list.scrollTop = list.scrollHeight;");
+    const lastScene = `第 ${parts.length - 1} 场`;
+    await eventually(
+      () => driver.executeScript("return document.querySelector('.text-node .large-text').innerText.includes(arguments[0])", lastScene),
+      "the end of the text drawn",
+      30000,
+    );
+
+    await driver.actions().doubleClick(driver.findElement(By.css(".text-node .large-text [data-block]"))).perform();
+    await eventually(() => driver.executeScript("return document.body.innerText.includes('编辑上限 200 万字')"), "the limit toast");
+    assert.equal((await driver.findElements(By.css(".text-node textarea"))).length, 0);
+  },
+  { prepare: seedWorkflow, env: { PARVEL_TEST_DROP_SCRIPT: dropScript } },
+);
