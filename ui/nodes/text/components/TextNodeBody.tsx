@@ -45,6 +45,18 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const burst = useRef(createStyleBurst(canvasStore, id));
   useEffect(() => () => burst.current.finish(), []);
   const resize = useNodeResize(id, zoom);
+  const contentRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    // With Alt held the wheel scrolls the text; otherwise it moves the canvas. A native listener,
+    // since the canvas hears the wheel on the way up before React does.
+    const content = contentRef.current;
+    if (!content) return;
+    const keepWheelWithAlt = (event: WheelEvent) => {
+      if (event.altKey) event.stopPropagation();
+    };
+    content.addEventListener("wheel", keepWheelWithAlt);
+    return () => content.removeEventListener("wheel", keepWheelWithAlt);
+  }, []);
 
   const width = Number(data.width) || 437;
   const fontSize = Number(data.fontSize) || DEFAULT_FONT_SIZE;
@@ -138,7 +150,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         <span className={`text-node__icon text-node__icon--${kind.icon}`} aria-hidden="true" />
         <TitleEditor label={typeof data.label === "string" ? data.label : ""} placeholder="未命名文本" onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })} />
       </header>
-      <div className={`text-node__content${editing ? " nodrag nowheel" : ""}`} style={textStyle} onDoubleClick={(event) => void startEditing(event)}>
+      <div ref={contentRef} className={`text-node__content${editing ? " nodrag nowheel" : ""}`} style={textStyle} onDoubleClick={(event) => void startEditing(event)}>
         {body}
       </div>
       {!data.locked && <div className={`text-node__resize nodrag${selected ? " is-shown" : ""}`} onPointerDown={resize} />}
