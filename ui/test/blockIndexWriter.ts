@@ -34,9 +34,9 @@ export function summaryIndex(count: number, totalBytes: number, totalCu: number,
 export function blocksOfAsciiText(pieces: readonly { length: number; kind?: number; cut?: boolean }[]): BlockSpec[] {
   let at = 0;
   return pieces.map(({ length, kind, cut }) => {
-    const spec = { byteStart: at, byteLen: length, cuStart: at, cuLen: length, kind, flags: cut ? 1 : 0 };
+    const block = { byteStart: at, byteLen: length, cuStart: at, cuLen: length, kind, flags: cut ? 1 : 0 };
     at += length;
-    return spec;
+    return block;
   });
 }
 
