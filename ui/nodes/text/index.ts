@@ -2,6 +2,6 @@
 export { TextNodeBody } from "./components/TextNodeBody";
 export { TitleEditor } from "./components/TitleEditor";
 export type { TitleEditorProps } from "./components/TitleEditor";
-export { commitNodeText } from "./wiring/textCommit";
+export { commitNodeText, scriptOf } from "./wiring/textCommit";
 export { editingRefusal, downloadFileName, EDIT_LIMIT_CU, EDIT_LIMIT_MESSAGE } from "./model/textEditing";
 export { readWholeText, refuseOverLimit, scriptPath } from "./wiring/textFiles";

@@ -1,9 +1,9 @@
 // Opening the compare view on the selection, and reading and saving the compared texts.
 
-import { canvasStore, pageMediaRegisters, readScriptText, type MediaRef } from "@/canvas";
+import { canvasStore, pageMediaRegisters, readScriptText } from "@/canvas";
 import { errorMessageOf, showToast } from "@/widgets";
 import { pageLargeTexts } from "../../largeText";
-import { commitNodeText, editingRefusal } from "../../text";
+import { commitNodeText, editingRefusal, scriptOf } from "../../text";
 import { comparePair, compareCandidates } from "../store/comparePair";
 
 /** Per node: the whole text read for editing, or null when reading failed or was refused. */
@@ -20,11 +20,6 @@ export function closeTextCompare(): void {
   loaded.clear();
 }
 
-const nodeOf = (id: string) => canvasStore.getState().nodes.find((node) => node.id === id);
-const scriptOf = (id: string): MediaRef | null => {
-  const script = nodeOf(id)?.data.script as MediaRef | undefined;
-  return script && typeof script.md5 === "string" ? script : null;
-};
 
 export async function loadPaneText(id: string): Promise<string | null> {
   const script = scriptOf(id);

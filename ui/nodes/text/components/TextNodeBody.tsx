@@ -7,6 +7,7 @@ import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type MediaRef, type
 import { useNodeDetail } from "../../detail";
 import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts } from "../../largeText";
 import { markdownBlocks, sourceOffsetAt } from "../../markdown";
+import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
@@ -24,8 +25,6 @@ import "./textNode.css";
 /** Horizontal padding of the body, which text does not use. */
 const BODY_PADDING_PX = 32;
 
-const validScript = (value: unknown): MediaRef | null =>
-  typeof value === "object" && value !== null && typeof (value as MediaRef).md5 === "string" && (value as MediaRef).md5 !== "" ? (value as MediaRef) : null;
 
 interface Editing {
   text: string;
@@ -61,7 +60,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const width = Number(data.width) || 437;
   const fontSize = Number(data.fontSize) || DEFAULT_FONT_SIZE;
   const contentWidth = width - BODY_PADDING_PX;
-  const script = validScript(data.script);
+  const script = scriptRefOf(data.script);
   const content = typeof data.content === "string" ? data.content : "";
   const path = script && workflowId ? scriptPath(workflowId, script.md5) : null;
   const kind = textKindInfo(data.kind);

@@ -3,16 +3,16 @@
 
 import { canvasStore, type MediaRef } from "@/canvas";
 import { errorMessageOf, showToast } from "@/widgets";
+import { scriptRefOf } from "../model/scriptRef";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
 import { commitInTurn } from "../store/scriptSaves";
 import { saveScriptText } from "./textFiles";
 
 export const SAVE_FAILED_PREFIX = "文本保存失败，这次修改没有写进文件：";
 
-const scriptOf = (nodeId: string): MediaRef | null => {
-  const script = canvasStore.getState().nodes.find((node) => node.id === nodeId)?.data.script as MediaRef | undefined;
-  return script && typeof script.md5 === "string" ? script : null;
-};
+/** The stored file the shown canvas's text node names, or null. */
+export const scriptOf = (nodeId: string): MediaRef | null =>
+  scriptRefOf(canvasStore.getState().nodes.find((node) => node.id === nodeId)?.data.script);
 
 async function saveFileText(workflowId: string | null, nodeId: string, text: string): Promise<void> {
   const current = scriptOf(nodeId);
