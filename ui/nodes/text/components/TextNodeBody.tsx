@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
 import { useReactFlowStoreApi } from "@xyflow/react";
-import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type MediaRef, type NodeBodyProps, type TextNodeData } from "@/canvas";
+import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
 import { useNodeDetail } from "../../detail";
 import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts } from "../../largeText";
 import { markdownBlocks, sourceOffsetAt } from "../../markdown";
