@@ -1,5 +1,6 @@
 // Markdown text shown as safe HTML, split into blocks with the metrics that size them before they
 // are drawn, and clicks mapped back to the source.
+import "./markdown.css";
 export { renderMarkdown, renderChatMarkdown, markdownBlocks, clearRenderCache } from "./render";
 export type { MarkdownBlocks } from "./render";
 export { sourceOffsetAt } from "./sourceOffset";
