@@ -6,3 +6,5 @@ export * from "./largeText";
 export * from "./detail";
 export * from "./text";
 export * from "./preview";
+export * from "./frame";
+export * from "./player";

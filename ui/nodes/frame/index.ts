@@ -1,0 +1,5 @@
+// The frame the media and group nodes are drawn in, and the overlay over a media import being stored.
+export { MediaNodeFrame } from "./components/MediaNodeFrame";
+export type { MediaNodeFrameProps, MediaFrameType } from "./components/MediaNodeFrame";
+export { MediaSavingOverlay } from "./components/MediaSavingOverlay";
+export type { MediaSavingOverlayProps } from "./components/MediaSavingOverlay";
