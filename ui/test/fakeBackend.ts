@@ -2,7 +2,7 @@
 // records what was sent, and hands out push sockets that the test opens, feeds and drops.
 
 import type { BackendRuntime, PushSocket } from "../backend";
-import type { FakeStoreBus } from "./fakeStoreBus";
+import { FakeStoreBus } from "./fakeStoreBus";
 import { openStoresWindow } from "./loadPage";
 
 export const FAKE_BACKEND_BASE = "http://127.0.0.1:8000";
@@ -114,4 +114,33 @@ export async function openBackendWindow(bus: FakeStoreBus, backend: FakeBackend,
   const api = await import("../backend");
   api.setBackendRuntime({ fetch: backend.fetch, openSocket: backend.openSocket });
   return { bridge, stores, api };
+}
+
+export const TEST_START_TIME = 1_800_000_000_000;
+
+/**
+ * For each test of the calling file: a fresh store bus and backend, and fake timers from a fixed
+ * time. `open` seeds the application store file and opens a window on both.
+ */
+export function backendTestBed() {
+  let bus = new FakeStoreBus();
+  let backend = new FakeBackend();
+  beforeEach(() => {
+    bus = new FakeStoreBus();
+    backend = new FakeBackend();
+    vi.useFakeTimers({ now: TEST_START_TIME });
+  });
+  afterEach(() => vi.useRealTimers());
+  return {
+    get bus() {
+      return bus;
+    },
+    get backend() {
+      return backend;
+    },
+    open(stored: Record<string, unknown> = {}, label = "main") {
+      bus.seedFile("parvel2-store.json", stored);
+      return openBackendWindow(bus, backend, label);
+    },
+  };
 }

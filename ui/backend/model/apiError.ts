@@ -1,6 +1,7 @@
 // The one error type of backend calls, and how an answer or a transport failure becomes one.
 
 import { isFiniteNumber, isRecord } from "@/kit";
+import { parsedJson } from "./json";
 
 /** The backend's error codes by the names the page gives them. */
 export const ErrorCode = {
@@ -51,14 +52,11 @@ export function statusError(status: number, statusText: string, body: string): A
   const detail = body.slice(0, DETAIL_LIMIT);
   let message: string | null = null;
   let code: number | null = null;
-  try {
-    const parsed: unknown = JSON.parse(body);
-    if (isRecord(parsed)) {
-      if (typeof parsed.message === "string" && parsed.message !== "") message = parsed.message;
-      if (isFiniteNumber(parsed.code)) code = parsed.code;
-    }
-  } catch {
-    // Not JSON: an HTML error page or plain text, shown as the detail.
+  // An HTML error page or plain text carries neither; it is shown as the detail.
+  const parsed = parsedJson(body);
+  if (isRecord(parsed)) {
+    if (typeof parsed.message === "string" && parsed.message !== "") message = parsed.message;
+    if (isFiniteNumber(parsed.code)) code = parsed.code;
   }
   message ??= `后端返回错误 (${status})：${detail || statusText}`;
   return new ApiError(message, status, detail, code);

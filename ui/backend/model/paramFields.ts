@@ -1,6 +1,7 @@
 // A model's parameter schema: its fields, range values, and when a field does not apply.
 
 import { isRecord } from "@/kit";
+import { parsedJson } from "./json";
 
 export interface ParamOption {
   value: string;
@@ -59,13 +60,7 @@ function fieldOf(entry: unknown): ParamField | null {
 
 /** The fields of a schema text; anything unreadable gives none. */
 export function parseParamFields(schema: unknown): ParamField[] {
-  if (typeof schema !== "string" || schema.trim() === "") return [];
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(schema);
-  } catch {
-    return [];
-  }
+  const parsed = typeof schema === "string" ? parsedJson(schema) : undefined;
   if (!Array.isArray(parsed)) return [];
   return parsed.map(fieldOf).filter((field): field is ParamField => field !== null);
 }

@@ -3,6 +3,7 @@
 
 import { isFiniteNumber, isRecord } from "@/kit";
 import type { ModelRecord } from "./catalogue";
+import { parsedJson } from "./json";
 import { isFieldIgnored, parseParamFields, wholeNumberValue, type ParamValues } from "./paramFields";
 
 /** The key of the image count, which the panel multiplies by instead. */
@@ -13,13 +14,7 @@ const ANY_ITEMS = "*";
 /** Surcharges by parameter key, then by value, in the rules' order. */
 export function parseSurcharges(rules: unknown): Map<string, Map<string, number>> {
   const surcharges = new Map<string, Map<string, number>>();
-  if (typeof rules !== "string") return surcharges;
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(rules);
-  } catch {
-    return surcharges;
-  }
+  const parsed = typeof rules === "string" ? parsedJson(rules) : undefined;
   if (!isRecord(parsed) || !isRecord(parsed.surcharges)) return surcharges;
   for (const [key, byValue] of Object.entries(parsed.surcharges)) {
     if (!isRecord(byValue)) continue;

@@ -1,30 +1,20 @@
-import { FakeBackend, openBackendWindow } from "../../test/fakeBackend";
-import { FakeStoreBus } from "../../test/fakeStoreBus";
+import { backendTestBed } from "../../test/fakeBackend";
 
-const APP = "parvel2-store.json";
-
-let bus: FakeStoreBus;
-let backend: FakeBackend;
+const bed = backendTestBed();
 let nextBalance: number;
 
 beforeEach(() => {
-  bus = new FakeStoreBus();
-  backend = new FakeBackend();
   nextBalance = 100;
-  backend.on("GET", "/api/wallet", () => ({ body: { balance: nextBalance++, todayConsume: 0 } }));
-  vi.useFakeTimers({ now: 1_800_000_000_000 });
+  bed.backend.on("GET", "/api/wallet", () => ({ body: { balance: nextBalance++, todayConsume: 0 } }));
 });
 
-afterEach(() => vi.useRealTimers());
-
 async function page(stored: Record<string, unknown> = { "auth-token": "u-1" }) {
-  bus.seedFile(APP, stored);
-  const { api } = await openBackendWindow(bus, backend);
+  const { api } = await bed.open(stored);
   await api.watchTokenKeys();
   return api;
 }
 
-const walletRequests = () => backend.requestsTo("/api/wallet");
+const walletRequests = () => bed.backend.requestsTo("/api/wallet");
 
 describe("balance", () => {
   it("is fetched by its first display only, and at most once in 5 s for one token", async () => {
@@ -60,7 +50,7 @@ describe("balance", () => {
 
   it("never takes an answer older than the latest fetch, nor one for a user who left", async () => {
     const answers: ((balance: number) => void)[] = [];
-    backend.on("GET", "/api/wallet", () => new Promise((resolve) => answers.push((balance) => resolve({ body: { balance } }))));
+    bed.backend.on("GET", "/api/wallet", () => new Promise((resolve) => answers.push((balance) => resolve({ body: { balance } }))));
     const api = await page();
     api.onBalanceChange(() => {});
     await vi.advanceTimersByTimeAsync(0);
@@ -81,13 +71,13 @@ describe("balance", () => {
   });
 
   it("is fetched again when the push socket opens while it is unknown", async () => {
-    backend.on("GET", "/api/wallet", { status: 500, body: { message: "x" } });
+    bed.backend.on("GET", "/api/wallet", { status: 500, body: { message: "x" } });
     const api = await page();
     api.onBalanceChange(() => {});
     api.startPushSocket();
     await vi.advanceTimersByTimeAsync(0);
     expect(walletRequests()).toHaveLength(1);
-    backend.lastSocket()!.open();
+    bed.backend.lastSocket()!.open();
     await vi.advanceTimersByTimeAsync(0);
     expect(walletRequests()).toHaveLength(2);
   });

@@ -1,7 +1,4 @@
-import { FakeBackend, openBackendWindow } from "../../test/fakeBackend";
-import { FakeStoreBus } from "../../test/fakeStoreBus";
-
-const APP = "parvel2-store.json";
+import { backendTestBed } from "../../test/fakeBackend";
 
 const imageModel = (code: string, more: Record<string, unknown> = {}) => ({ code, name: code, type: "IMAGE", enabled: true, ...more });
 const customImageModel = (id: string, more: Record<string, unknown> = {}) => ({ id, name: id, type: "IMAGE", enabled: true, ...more });
@@ -12,26 +9,16 @@ const SCHEMA = JSON.stringify([
   { key: "steps", min: 1, max: 50 },
 ]);
 
-let bus: FakeStoreBus;
-let backend: FakeBackend;
+const bed = backendTestBed();
 let models: unknown;
 
 beforeEach(() => {
-  bus = new FakeStoreBus();
-  backend = new FakeBackend();
   models = [imageModel("a"), imageModel("b", { paramsJson: SCHEMA })];
-  backend.on("GET", "/api/models", () => ({ body: models }));
+  bed.backend.on("GET", "/api/models", () => ({ body: models }));
   localStorage.clear();
-  vi.useFakeTimers({ now: 1_800_000_000_000 });
 });
 
-afterEach(() => vi.useRealTimers());
-
-async function page(customModels: unknown[] = []) {
-  bus.seedFile(APP, { settings: { customModels } });
-  const opened = await openBackendWindow(bus, backend);
-  return opened;
-}
+const page = (customModels: unknown[] = []) => bed.open({ settings: { customModels } });
 
 describe("fetching the catalogue", () => {
   it("shares a running fetch, and keeps the catalogue when an answer is no list or fails", async () => {
@@ -40,7 +27,7 @@ describe("fetching the catalogue", () => {
     api.onCatalogueChange(told);
     expect(api.getModelCatalogue()).toBeNull();
     await Promise.all([api.fetchModelCatalogue(), api.fetchModelCatalogue()]);
-    expect(backend.requestsTo("/api/models")).toHaveLength(1);
+    expect(bed.backend.requestsTo("/api/models")).toHaveLength(1);
     expect(api.modelsOfType("IMAGE").map((m) => m.code)).toEqual(["a", "b"]);
     expect(api.findModelByCode("b")?.paramsJson).toBe(SCHEMA);
 
@@ -48,7 +35,7 @@ describe("fetching the catalogue", () => {
       models = answer;
       await api.fetchModelCatalogue();
     }
-    backend.on("GET", "/api/models", { status: 500, body: { message: "x" } });
+    bed.backend.on("GET", "/api/models", { status: 500, body: { message: "x" } });
     await api.fetchModelCatalogue();
     expect(api.getModelCatalogue()!.all).toHaveLength(2);
     expect(told).toHaveBeenCalledTimes(1);

@@ -1,15 +1,14 @@
-import { FakeBackend, openBackendWindow } from "../../test/fakeBackend";
-import { FakeStoreBus } from "../../test/fakeStoreBus";
+import { backendTestBed } from "../../test/fakeBackend";
 
 const customModels = [
   { id: "slow", name: "slow", type: "IMAGE", pollIntervalSec: 12 },
   { id: "plain", name: "plain", type: "IMAGE" },
 ];
 
+const bed = backendTestBed();
+
 async function page() {
-  const bus = new FakeStoreBus();
-  bus.seedFile("parvel2-store.json", { settings: { customModels } });
-  const { api, stores } = await openBackendWindow(bus, new FakeBackend());
+  const { api, stores } = await bed.open({ settings: { customModels } });
   return { api, model: stores.getCustomModels()[0]! };
 }
 

@@ -31,4 +31,3 @@ export {
 } from "./customModelAdapter";
 export type { CustomModelRuntime, CustomSubmitAnswer, CustomTaskRef } from "./customModelAdapter";
 export { backendStartSteps } from "./services";
-export type { BackendStartSteps } from "./services";

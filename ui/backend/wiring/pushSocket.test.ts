@@ -1,22 +1,9 @@
-import { FakeBackend, openBackendWindow } from "../../test/fakeBackend";
-import { FakeStoreBus } from "../../test/fakeStoreBus";
+import { backendTestBed } from "../../test/fakeBackend";
 
-const APP = "parvel2-store.json";
-
-let bus: FakeStoreBus;
-let backend: FakeBackend;
-
-beforeEach(() => {
-  bus = new FakeStoreBus();
-  backend = new FakeBackend();
-  vi.useFakeTimers({ now: 1_800_000_000_000 });
-});
-
-afterEach(() => vi.useRealTimers());
+const bed = backendTestBed();
 
 async function page(stored: Record<string, unknown>) {
-  bus.seedFile(APP, stored);
-  const { api } = await openBackendWindow(bus, backend);
+  const { api } = await bed.open(stored);
   await api.watchTokenKeys();
   const states: boolean[] = [];
   api.onPushSocketState((open) => states.push(open));
@@ -24,7 +11,7 @@ async function page(stored: Record<string, unknown>) {
   return { api, states };
 }
 
-const socketCount = () => backend.sockets.length;
+const socketCount = () => bed.backend.sockets.length;
 
 describe("connecting", () => {
   it.each([
@@ -32,9 +19,9 @@ describe("connecting", () => {
     ["the guest token without a user", { "guest-token": "g/2" }, "ws://127.0.0.1:8000/ws/chat?token=g%2F2"],
   ])("opens with %s", async (_what, stored, url) => {
     const { api } = await page(stored);
-    expect(backend.lastSocket()!.url).toBe(url);
+    expect(bed.backend.lastSocket()!.url).toBe(url);
     expect(api.isPushSocketOpen()).toBe(false);
-    backend.lastSocket()!.open();
+    bed.backend.lastSocket()!.open();
     expect(api.isPushSocketOpen()).toBe(true);
   });
 
@@ -42,12 +29,12 @@ describe("connecting", () => {
     const { api } = await page({});
     expect(socketCount()).toBe(0);
     api.setUserToken("u-1");
-    expect(backend.lastSocket()!.url).toMatch(/token=u-1$/);
+    expect(bed.backend.lastSocket()!.url).toMatch(/token=u-1$/);
   });
 
   it("pings every 30 s while open", async () => {
     await page({ "guest-token": "g" });
-    const socket = backend.lastSocket()!;
+    const socket = bed.backend.lastSocket()!;
     socket.open();
     await vi.advanceTimersByTimeAsync(90_000);
     expect(socket.sent).toEqual(["ping", "ping", "ping"]);
@@ -64,7 +51,7 @@ describe("reconnecting", () => {
       if (socketCount() > before) {
         made.push(second);
         // Each try fails before it opens.
-        backend.lastSocket()!.drop();
+        bed.backend.lastSocket()!.drop();
       }
     }
     return made;
@@ -72,24 +59,24 @@ describe("reconnecting", () => {
 
   it("waits 1 s after a loss, then 2 s between tries, and 1 s again after an open", async () => {
     const { states } = await page({ "guest-token": "g" });
-    backend.lastSocket()!.open();
-    backend.lastSocket()!.drop();
+    bed.backend.lastSocket()!.open();
+    bed.backend.lastSocket()!.drop();
     expect(states).toEqual([true, false]);
     expect(await socketsMadeWithin(7)).toEqual([1, 3, 5, 7]);
 
     await vi.advanceTimersByTimeAsync(2000);
-    backend.lastSocket()!.open();
-    backend.lastSocket()!.drop();
+    bed.backend.lastSocket()!.open();
+    bed.backend.lastSocket()!.drop();
     expect(await socketsMadeWithin(3)).toEqual([1, 3]);
   });
 
   it("a login closes the guest socket without a reconnect or a closed state, and opens with the user token", async () => {
     const { api, states } = await page({ "guest-token": "g" });
-    const guestSocket = backend.lastSocket()!;
+    const guestSocket = bed.backend.lastSocket()!;
     guestSocket.open();
     api.setUserToken("u-1");
     expect(guestSocket.closedByPage).toBe(true);
-    expect(backend.lastSocket()!.url).toMatch(/token=u-1$/);
+    expect(bed.backend.lastSocket()!.url).toMatch(/token=u-1$/);
     await vi.advanceTimersByTimeAsync(5000);
     expect(socketCount()).toBe(2);
     expect(states).toEqual([true]);
@@ -97,7 +84,7 @@ describe("reconnecting", () => {
 
   it("a logout without a guest token leaves no socket, and nothing reconnects", async () => {
     const { api } = await page({ "auth-token": "u-1" });
-    backend.lastSocket()!.open();
+    bed.backend.lastSocket()!.open();
     await api.clearUserToken();
     await vi.advanceTimersByTimeAsync(10_000);
     expect(socketCount()).toBe(1);
@@ -106,7 +93,7 @@ describe("reconnecting", () => {
 
   it("coming online connects at once when there is no socket", async () => {
     await page({ "guest-token": "g" });
-    backend.lastSocket()!.drop();
+    bed.backend.lastSocket()!.drop();
     window.dispatchEvent(new Event("online"));
     expect(socketCount()).toBe(2);
     await vi.advanceTimersByTimeAsync(1000);
@@ -128,8 +115,8 @@ describe("messages", () => {
     const task = vi.fn();
     api.onModelsMessage(models);
     api.onTaskMessage(task);
-    backend.lastSocket()!.open();
-    backend.lastSocket()!.receive(frame);
+    bed.backend.lastSocket()!.open();
+    bed.backend.lastSocket()!.receive(frame);
     expect(models).toHaveBeenCalledTimes(modelsCalls);
     expect(task).toHaveBeenCalledTimes(taskCalls);
     if (taskCalls) expect(task).toHaveBeenCalledWith({ id: "42", status: "RUNNING" }, { balance: 80 });

@@ -1,24 +1,10 @@
-import { FakeBackend, openBackendWindow, type FakeReply } from "../../test/fakeBackend";
-import { FakeStoreBus } from "../../test/fakeStoreBus";
+import { backendTestBed, type FakeReply } from "../../test/fakeBackend";
 
-const APP = "parvel2-store.json";
 const HTML = `<html><body>${"Bad Gateway ".repeat(60)}</body></html>`;
 
-let bus: FakeStoreBus;
-let backend: FakeBackend;
-
-beforeEach(() => {
-  bus = new FakeStoreBus();
-  backend = new FakeBackend();
-  vi.useFakeTimers({ now: 1_800_000_000_000 });
-});
-
-afterEach(() => vi.useRealTimers());
-
-async function page(stored: Record<string, unknown> = {}) {
-  bus.seedFile(APP, stored);
-  return (await openBackendWindow(bus, backend)).api;
-}
+const bed = backendTestBed();
+const backend = () => bed.backend;
+const page = async (stored: Record<string, unknown> = {}) => (await bed.open(stored)).api;
 
 async function failureOf(promise: Promise<unknown>) {
   return promise.then(
@@ -55,7 +41,7 @@ describe("answers and their errors", () => {
       { message: "网络请求失败，请检查网络状态", status: 0, code: null, detail: "Could not connect to the server." },
     ],
   ])("%s", async (_what, reply, expected) => {
-    backend.on("GET", "/api/wallet", reply);
+    backend().on("GET", "/api/wallet", reply);
     const api = await page();
     const error = await failureOf(api.apiRequest("/api/wallet"));
     expect(error.name).toBe("ApiError");
@@ -66,13 +52,13 @@ describe("answers and their errors", () => {
     ["an empty 2xx body", { status: 204 }, null],
     ["a JSON body", { body: { balance: 12 } }, { balance: 12 }],
   ])("%s answers its value", async (_what, reply, expected) => {
-    backend.on("POST", "/api/translate", reply);
+    backend().on("POST", "/api/translate", reply);
     const api = await page();
     await expect(api.apiRequest("api/translate", { method: "POST", body: "{}" })).resolves.toEqual(expected);
   });
 
   it("a 2xx body that is not JSON fails with the parser's error, not as an ApiError", async () => {
-    backend.on("GET", "/api/models", { raw: "<html>" });
+    backend().on("GET", "/api/models", { raw: "<html>" });
     const api = await page();
     const error = await failureOf(api.apiRequest("/api/models"));
     expect(error.name).toBe("SyntaxError");
@@ -84,7 +70,7 @@ describe("time limits", () => {
     ["an ordinary request", {}, 30_000],
     ["a request with its own limit", { timeoutMs: 120_000 }, 120_000],
   ])("%s that hangs fails as unanswered after its limit", async (_what, options, limit) => {
-    backend.on("POST", "/api/media/m/generate", "hang");
+    backend().on("POST", "/api/media/m/generate", "hang");
     const api = await page();
     const settled = vi.fn();
     const error = failureOf(api.apiRequest("/api/media/m/generate", { method: "POST", body: "{}", ...options }).finally(settled));
@@ -95,7 +81,7 @@ describe("time limits", () => {
   });
 
   it("the caller's abort also ends the request as unanswered", async () => {
-    backend.on("GET", "/api/models", "hang");
+    backend().on("GET", "/api/models", "hang");
     const api = await page();
     const controller = new AbortController();
     const error = failureOf(api.apiRequest("/api/models", { signal: controller.signal }));
@@ -105,21 +91,18 @@ describe("time limits", () => {
 });
 
 describe("headers and tokens", () => {
-  const sent = () => backend.requests.at(-1)!.headers;
+  const sent = () => backend().requests.at(-1)!.headers;
 
-  it("sends the user token as bearer, never the guest token, and nothing when anonymous", async () => {
-    backend.on("GET", "/api/auth/me", { body: {} });
-    const api = await page({ "auth-token": "user-1", "guest-token": "guest-1" });
-    await api.apiRequest("/api/auth/me");
-    expect(sent().get("Authorization")).toBe("Bearer user-1");
-    await api.apiRequest("/api/auth/me", { anonymous: true });
-    expect(sent().has("Authorization")).toBe(false);
-
-    // Another run, in which an empty stored text counts as no token.
-    bus = new FakeStoreBus();
-    const guestOnly = await page({ "auth-token": "", "guest-token": "guest-1" });
-    await guestOnly.apiRequest("/api/auth/me");
-    expect(sent().has("Authorization")).toBe(false);
+  it.each<[string, Record<string, unknown>, boolean, string | null]>([
+    ["the user token as bearer", { "auth-token": "user-1", "guest-token": "guest-1" }, false, "Bearer user-1"],
+    ["nothing when anonymous", { "auth-token": "user-1" }, true, null],
+    ["never the guest token", { "guest-token": "guest-1" }, false, null],
+    ["nothing for an empty stored token", { "auth-token": "" }, false, null],
+  ])("sends %s", async (_what, stored, anonymous, authorization) => {
+    backend().on("GET", "/api/auth/me", { body: {} });
+    const api = await page(stored);
+    await api.apiRequest("/api/auth/me", { anonymous });
+    expect(sent().get("Authorization")).toBe(authorization);
   });
 
   it.each<[string, RequestInit, string | null]>([
@@ -127,7 +110,7 @@ describe("headers and tokens", () => {
     ["the caller's type stays", { method: "POST", body: "a", headers: { "content-type": "text/plain" } }, "text/plain"],
     ["no body, no type", {}, null],
   ])("%s", async (_what, init, contentType) => {
-    backend.on(init.method ?? "GET", "/api/x", { body: {} });
+    backend().on(init.method ?? "GET", "/api/x", { body: {} });
     const api = await page();
     await api.apiRequest("/api/x", init as never);
     expect(sent().get("Content-Type")).toBe(contentType);
@@ -135,7 +118,7 @@ describe("headers and tokens", () => {
   });
 
   it("a form body goes without a type of ours, and the caller's Authorization is kept", async () => {
-    backend.on("POST", "/api/x", { body: {} });
+    backend().on("POST", "/api/x", { body: {} });
     const api = await page({ "auth-token": "user-1" });
     await api.apiRequest("/api/x", { method: "POST", body: new FormData(), headers: { Authorization: "Bearer other" } });
     expect(sent().get("Content-Type")).not.toBe("application/json");
@@ -143,15 +126,15 @@ describe("headers and tokens", () => {
   });
 
   it("keeps every token out of error texts, even when the backend echoes them", async () => {
-    backend.on("GET", "/api/wallet", { status: 400, body: { message: "bad token user-secret-1 / guest-secret-2" } });
+    backend().on("GET", "/api/wallet", { status: 400, body: { message: "bad token user-secret-1 / guest-secret-2" } });
     const api = await page({ "auth-token": "user-secret-1", "guest-token": "guest-secret-2" });
     const error = await failureOf(api.apiRequest("/api/wallet"));
     expect(`${error.message} ${error.detail}`).not.toMatch(/secret/);
   });
 
   it("tells the token-error listeners which token was sent, before the request rejects", async () => {
-    backend.on("GET", "/api/wallet", { status: 401, body: { message: "失效", code: 40101 } });
-    backend.on("GET", "/api/models", { status: 403, body: { message: "禁止", code: 40300 } });
+    backend().on("GET", "/api/wallet", { status: 401, body: { message: "失效", code: 40101 } });
+    backend().on("GET", "/api/models", { status: 403, body: { message: "禁止", code: 40300 } });
     const api = await page({ "auth-token": "user-1" });
     const heard: unknown[] = [];
     api.onAuthError((error, sentUserToken, token) => heard.push([error.code, sentUserToken, token]));

@@ -8,16 +8,6 @@ import { onModelsMessage, onPushSocketState, onTaskMessage, startPushSocket } fr
 import { handleTokenErrors } from "./tokenErrors";
 import { watchTokenKeys } from "./tokens";
 
-export interface BackendStartSteps {
-  watchTokens(): Promise<void>;
-  startModelNameCache(): void;
-  startPushSocket(): void;
-  /** Also fetches again whenever the push socket opens or announces a changed catalogue. */
-  fetchModelCatalogue(): void;
-  /** For the main window only. */
-  startGuestSession(): Promise<void>;
-}
-
 function once(run: () => void): () => void {
   let done = false;
   return () => {
@@ -36,7 +26,8 @@ const followSocketForCatalogue = once(() => {
   onModelsMessage(() => void fetchModelCatalogue());
 });
 
-export const backendStartSteps: BackendStartSteps = {
+/** The steps by the names the start-up calls them; the guest session is for the main window only. */
+export const backendStartSteps = {
   watchTokens: async () => {
     handleTokenErrors();
     await watchTokenKeys();
@@ -46,6 +37,7 @@ export const backendStartSteps: BackendStartSteps = {
     followSocketForWallet();
     startPushSocket();
   },
+  // Also fetches again whenever the push socket opens or announces a changed catalogue.
   fetchModelCatalogue: () => {
     followSocketForCatalogue();
     void fetchModelCatalogue();

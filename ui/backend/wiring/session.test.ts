@@ -1,23 +1,12 @@
-import { FakeBackend, openBackendWindow } from "../../test/fakeBackend";
-import { FakeStoreBus } from "../../test/fakeStoreBus";
+import { backendTestBed, openBackendWindow } from "../../test/fakeBackend";
 
 const APP = "parvel2-store.json";
 const TOKEN_INVALID = { status: 401, body: { message: "登录已失效", code: 40101 } };
 
-let bus: FakeStoreBus;
-let backend: FakeBackend;
-
-beforeEach(() => {
-  bus = new FakeStoreBus();
-  backend = new FakeBackend();
-  vi.useFakeTimers({ now: 1_800_000_000_000 });
-});
-
-afterEach(() => vi.useRealTimers());
+const bed = backendTestBed();
 
 async function page(stored: Record<string, unknown> = {}, label = "main") {
-  bus.seedFile(APP, stored);
-  const opened = await openBackendWindow(bus, backend, label);
+  const opened = await bed.open(stored, label);
   await opened.api.backendStartSteps.watchTokens();
   return opened;
 }
@@ -34,12 +23,12 @@ describe("token snapshot", () => {
     expect(api.getTokens()).toEqual({ userToken: "b", guestToken: null });
     await api.clearUserToken();
     expect(heard.mock.calls.map(([tokens]) => tokens.userToken)).toEqual(["b", null]);
-    expect(bus.savedFile(APP)).not.toHaveProperty("auth-token");
+    expect(bed.bus.savedFile(APP)).not.toHaveProperty("auth-token");
   });
 
   it("follows another window's login and logout", async () => {
     const main = await page();
-    const other = await openBackendWindow(bus, backend, "wf-1");
+    const other = await openBackendWindow(bed.bus, bed.backend, "wf-1");
     await other.api.watchTokenKeys();
     main.api.setUserToken("u-1");
     await vi.advanceTimersByTimeAsync(600);
@@ -52,7 +41,7 @@ describe("token snapshot", () => {
 describe("token errors", () => {
   it("a refused user token logs out, unless the user logged in again meanwhile", async () => {
     let answer: (reply: typeof TOKEN_INVALID) => void = () => {};
-    backend.on("GET", "/api/wallet", () => new Promise((resolve) => (answer = resolve)));
+    bed.backend.on("GET", "/api/wallet", () => new Promise((resolve) => (answer = resolve)));
     const { api } = await page({ "auth-token": "A" });
 
     const late = api.apiRequest("/api/wallet").catch(() => {});
@@ -75,31 +64,31 @@ describe("token errors", () => {
     ["40101 replaces the guest token", 40101, "guest-2"],
     ["40102 leaves it", 40102, "guest-1"],
   ])("without a user token, %s", async (_what, code, guestAfter) => {
-    backend.on("GET", "/api/models", { status: 401, body: { message: "x", code } });
-    backend.on("POST", "/api/auth/guest", { body: { token: "guest-2" } });
+    bed.backend.on("GET", "/api/models", { status: 401, body: { message: "x", code } });
+    bed.backend.on("POST", "/api/auth/guest", { body: { token: "guest-2" } });
     const { api } = await page({ "guest-token": "guest-1" });
     await api.apiRequest("/api/models").catch(() => {});
     await vi.advanceTimersByTimeAsync(0);
     expect(api.getTokens().guestToken).toBe(guestAfter);
-    if (code === 40101) expect(bus.savedValue(APP, "guest-token")).toBe("guest-2");
+    if (code === 40101) expect(bed.bus.savedValue(APP, "guest-token")).toBe("guest-2");
   });
 });
 
 describe("guest session", () => {
-  const guestTries = () => backend.requestsTo("/api/auth/guest").length;
+  const guestTries = () => bed.backend.requestsTo("/api/auth/guest").length;
 
   it("stores the token it gets and writes the file at once; callers meanwhile share one request", async () => {
-    backend.on("POST", "/api/auth/guest", async () => ({ body: { token: "g-1" } }));
+    bed.backend.on("POST", "/api/auth/guest", async () => ({ body: { token: "g-1" } }));
     const { api } = await page();
     await Promise.all([api.startGuestSession(), api.startGuestSession()]);
     expect(guestTries()).toBe(1);
     expect(api.getTokens().guestToken).toBe("g-1");
-    expect(bus.savedValue(APP, "guest-token")).toBe("g-1");
-    expect(backend.requests[0]!.headers.has("Authorization")).toBe(false);
+    expect(bed.bus.savedValue(APP, "guest-token")).toBe("g-1");
+    expect(bed.backend.requests[0]!.headers.has("Authorization")).toBe(false);
   });
 
   it("retries an unreachable backend after 3, 6, 12, 24, 48 and then every 60 s; coming online tries at once", async () => {
-    backend.on("POST", "/api/auth/guest", { fail: "offline" });
+    bed.backend.on("POST", "/api/auth/guest", { fail: "offline" });
     const { api } = await page();
     await api.startGuestSession();
     const triesAt: number[] = [];
@@ -122,7 +111,7 @@ describe("guest session", () => {
     ["an error status", { status: 500, body: { message: "x" } }],
     ["no answer within 10 s", "hang" as const],
   ])("counts %s as a failure", async (_what, reply) => {
-    backend.on("POST", "/api/auth/guest", reply);
+    bed.backend.on("POST", "/api/auth/guest", reply);
     const { api } = await page();
     void api.startGuestSession();
     await vi.advanceTimersByTimeAsync(reply === "hang" ? 10_000 : 0);
@@ -134,8 +123,8 @@ describe("guest session", () => {
   });
 
   it("a page that never started the session does not retry a failed replacement", async () => {
-    backend.on("GET", "/api/models", TOKEN_INVALID);
-    backend.on("POST", "/api/auth/guest", { fail: "offline" });
+    bed.backend.on("GET", "/api/models", TOKEN_INVALID);
+    bed.backend.on("POST", "/api/auth/guest", { fail: "offline" });
     const { api } = await page({ "guest-token": "guest-1" }, "wf-1");
     await api.apiRequest("/api/models").catch(() => {});
     await vi.advanceTimersByTimeAsync(120_000);
