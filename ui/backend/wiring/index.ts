@@ -2,7 +2,7 @@
 export { backendBase } from "./base";
 export { setBackendRuntime } from "./runtime";
 export type { BackendRuntime, Clock, PushSocket } from "./runtime";
-export { apiRequest, onAuthError, REQUEST_TIMEOUT_MS } from "./request";
+export { apiRequest, onAuthError, REQUEST_TIMEOUT_MS, GENERATE_TIMEOUT_MS } from "./request";
 export type { ApiRequestOptions, AuthErrorListener } from "./request";
 export { getTokens, onTokensChange, setUserToken, clearUserToken, reloadTokens, watchTokenKeys } from "./tokens";
 export type { TokenSnapshot } from "./tokens";

@@ -68,7 +68,7 @@ describe("answers and their errors", () => {
 describe("time limits", () => {
   it.each([
     ["an ordinary request", {}, 30_000],
-    ["a request with its own limit", { timeoutMs: 120_000 }, 120_000],
+    ["a generation request", { timeoutMs: 120_000 }, 120_000],
   ])("%s that hangs fails as unanswered after its limit", async (_what, options, limit) => {
     backend().on("POST", "/api/media/m/generate", "hang");
     const api = await page();

@@ -20,6 +20,8 @@ export interface ApiRequestOptions {
 }
 
 export const REQUEST_TIMEOUT_MS = 30_000;
+/** A generation request may take long to be accepted, but never hangs its task's creation forever. */
+export const GENERATE_TIMEOUT_MS = 120_000;
 
 export type AuthErrorListener = (error: ApiError, sentUserToken: boolean, token: string | null) => void;
 
