@@ -16,7 +16,8 @@ function loadedCache(): NameCache {
 }
 
 function recordCurrentOptions(): void {
-  const entries = loadedCache();
+  // Read again, so that entries another window wrote meanwhile are kept.
+  const entries = (cache = readNameCache(readModelMetaCache()));
   const now = backendRuntime().clock.now();
   let changed = false;
   for (const type of MEDIA_MODEL_TYPES) changed = recordOptions(entries, modelOptions(type), now) || changed;

@@ -82,6 +82,18 @@ describe("reconnecting", () => {
     expect(states).toEqual([true]);
   });
 
+  it("another window's login switches this window's socket to the user token", async () => {
+    await page({ "guest-token": "g" });
+    const other = await bed.open({ "guest-token": "g" }, "wf-1");
+    bed.backend.lastSocket()!.open();
+    other.api.setUserToken("u-1");
+    await vi.advanceTimersByTimeAsync(600);
+    expect(bed.backend.sockets.map((socket) => [socket.url.split("=")[1], socket.closedByPage])).toEqual([
+      ["g", true],
+      ["u-1", false],
+    ]);
+  });
+
   it("a logout without a guest token leaves no socket, and nothing reconnects", async () => {
     const { api } = await page({ "auth-token": "u-1" });
     bed.backend.lastSocket()!.open();
