@@ -30,8 +30,8 @@ const indexWriter = new DelayedWriter((entries) => {
 
 type KeyListener = (key: string) => void;
 const keyListeners = new Map<string, Set<KeyListener>>();
-/** Told of the other window's value (undefined when it deleted the key). */
-type MergingListener = (value: unknown) => void;
+/** Told of the other window's value (undefined when deleted) and whether this window's write of it is pending. */
+type MergingListener = (value: unknown, pendingHere: boolean) => void;
 const mergingListeners = new Map<string, Set<MergingListener>>();
 const remoteChangeCounts = new Map<string, number>();
 let changeHandlerInstalled = false;
@@ -206,7 +206,7 @@ function handleRemoteChange(change: StoreChange): void {
     remoteChangeCounts.set(change.key, (remoteChangeCounts.get(change.key) ?? 0) + 1);
   }
   // Merging listeners hear the other value even then; what they write back carries the merge.
-  tellEach(merging, (listener) => listener(change.exists ? change.value : undefined));
+  tellEach(merging, (listener) => listener(change.exists ? change.value : undefined, !applied));
   if (applied) tellEach(listeners, (listener) => listener(change.key));
 }
 

@@ -38,8 +38,8 @@ export interface TaskWindowOptions {
   label?: string;
   /** The labels the shell answers for its window list (main's adoption). */
   windows?: () => string[];
-  /** Runs before the task manager starts (answers of the native side, tokens). */
-  before?: (bridge: FakeBridge) => void;
+  /** Runs before the window reads its tokens and starts its task manager. */
+  before?: (bridge: FakeBridge) => void | Promise<void>;
   attach?: boolean;
 }
 
@@ -48,7 +48,7 @@ export async function openTaskWindow(bus: FakeStoreBus, backend: FakeBackend, op
   const { bridge, stores, api } = await openBackendWindow(bus, backend, label);
   answerMediaCommands(bridge);
   bridge.handle("plugin:window|get_all_windows", () => options.windows?.() ?? [label]);
-  options.before?.(bridge);
+  await options.before?.(bridge);
   await api.backendStartSteps.watchTokens();
   const canvas = await import("../canvas");
   await canvas.openWorkflowInCanvas(TASK_WF);

@@ -65,12 +65,17 @@ function pollFollowedNow(): void {
   }
 }
 
-function mergeOtherWindow(value: unknown): void {
+function mergeOtherWindow(value: unknown, pendingHere: boolean): void {
   const at = now();
   const { records, changed, storeBehind } = mergeRemoteRecords(allRecords(), readTaskRecords(value, at), at);
-  replaceRecords(records, false);
-  // A write of this page still pending, or one the other window overwrote, must carry the merge.
-  if (changed || storeBehind) writeRecords();
+  // A pending write of this page carries the merge; a stored array that lost records of this page
+  // (or holds older copies of them) is written again.
+  if (storeBehind || (pendingHere && changed)) {
+    replaceRecords(records, false);
+    writeRecords();
+  } else {
+    replaceRecords(records, changed);
+  }
   processAttachedWorkflow(false);
 }
 
