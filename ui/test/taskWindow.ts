@@ -77,6 +77,7 @@ export interface StartOptions {
   kind?: "image" | "video" | "audio";
   nodeId?: string;
   model?: string;
+  source?: "custom";
   params?: Record<string, unknown>;
   /** The panel's creation step; by default the backend's generate endpoint with the record's key. */
   submit?: (clientTaskId: string) => Promise<{ taskId?: string; urls?: string[] }>;
@@ -90,6 +91,7 @@ export function startTask(w: TaskWindow, options: StartOptions = {}) {
     workflowId: TASK_WF,
     nodeId: options.nodeId ?? "n1",
     model,
+    source: options.source,
     params,
     submit: options.submit ?? ((key) => w.api.createMediaTask(model, params, key)),
   });

@@ -1,4 +1,5 @@
 import { backendTestBed, TEST_START_TIME, type FakeReply } from "../../test/fakeBackend";
+import { watchToasts } from "../../test/toasts";
 import { canvasFile, mediaNode, md5Of, openTaskWindow, startTask, TASK_WF, type TaskWindowOptions } from "../../test/taskWindow";
 
 const bed = backendTestBed();
@@ -199,6 +200,14 @@ describe("recovery at start", () => {
     const w = await page({ "auth-token": "u-1", "generation-tasks": [record("r1", fields)] });
     await advance(after);
     expect(w.task("r1")).toMatchObject(expected);
+  });
+
+  it("shows a failure that no panel waits for as an error toast in the window showing the workflow", async () => {
+    const creating = record("r1", { phase: "creating", updatedAt: T0 - 60_000 });
+    const toasts = watchToasts();
+    await page({ "auth-token": "u-1", "generation-tasks": [creating] });
+    await advance(60_500);
+    expect(toasts()).toEqual([expect.objectContaining({ type: "error", title: "任务在提交过程中被中断，结果未知（可能已在服务器创建）" })]);
   });
 
   it("polls a running task of a workflow not shown 10 s after the start", async () => {
