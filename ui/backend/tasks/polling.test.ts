@@ -33,7 +33,12 @@ const startImage = (w: TaskWindow, params?: Record<string, unknown>) => startTas
 const advance = (ms: number) => vi.advanceTimersByTimeAsync(ms);
 
 describe("submitting", () => {
-  it("sends the record's id as idempotency key and keeps the reference lists out of the record", async () => {
+  it("sends the record's id as idempotency key once the record is on disk, without its reference lists", async () => {
+    const onDisk: unknown[] = [];
+    bed.backend.on("POST", GENERATE, () => {
+      onDisk.push(bed.bus.savedValue("parvel2-store.json", "generation-tasks"));
+      return { body: { taskId: "42" } };
+    });
     const w = await page();
     const { id, task } = startImage(w, { prompt: "猫", images: ["data:image/png;base64,AA", "data:image/png;base64,BB"] });
     expect(task.phase).toBe("creating");
@@ -41,6 +46,7 @@ describe("submitting", () => {
     const [sent] = bed.backend.requestsTo(GENERATE);
     expect(sent!.headers.get("Idempotency-Key")).toBe(id);
     expect(JSON.parse(sent!.body!)).toEqual({ prompt: "猫", images: ["data:image/png;base64,AA", "data:image/png;base64,BB"] });
+    expect(onDisk).toEqual([[expect.objectContaining({ clientTaskId: id, phase: "creating" })]]);
     expect(w.task(id)).toMatchObject({ phase: "submitted", serverTaskId: "42", params: { prompt: "猫", images: "<2 张参考图>" } });
     expect(bed.bus.savedValue("parvel2-store.json", "generation-tasks")).toEqual([expect.objectContaining({ clientTaskId: id, phase: "submitted" })]);
     expect(w.api.nodeHasActiveTask(TASK_WF, "n1")).toBe(true);

@@ -4,18 +4,16 @@
 import { canvasStore } from "@/canvas";
 import { flushStores, GENERATION_TASKS_KEY, getStoreValue, subscribeMergedStoreKey } from "@/persistence";
 import { onPushSocketState, onTaskMessage } from "../../wiring/pushSocket";
-import { getTokens } from "../../wiring/tokens";
 import { backendRuntime } from "../../wiring/runtime";
+import { getTokens } from "../../wiring/tokens";
 import { TaskMessage } from "../model/messages";
 import { mergeRemoteRecords } from "../model/merge";
-import { FIRST_POLL_DELAY_MS } from "../model/pollTiming";
 import { hasExpired, isActiveOrPaused, readTaskRecords, type GenerationTask } from "../model/record";
 import { nodeProgress } from "../model/round";
 import { parseTaskStatus } from "../model/status";
 import { finalizeTask } from "./finalize";
 import { refreshWindowList, worksOn } from "./ownership";
-import { applyStatus, isCustomTask, pollInterval, pollTask } from "./poll";
-import { customPollInterval } from "../../wiring/customModelAdapter";
+import { applyStatus, firstPollDelay, isCustomTask, pollTask } from "./poll";
 import { allRecords, findRecord, now, replaceRecords, track, updateRecord, working, writeRecords } from "./records";
 import { attachedWorkflow, failTask, processAttachedWorkflow, setAttachedWorkflow } from "./writeBack";
 
@@ -88,8 +86,7 @@ function recover(at: number): void {
     } else if (task.phase === "finalizing") {
       void finalizeTask(id, task.resultUrls ?? []);
     } else if (isFollowed(task)) {
-      const delay = isCustomTask(task) ? customPollInterval(task) : FIRST_POLL_DELAY_MS;
-      updateRecord(id, { poll: { ...task.poll, nextAt: at + delay } });
+      updateRecord(id, { poll: { ...task.poll, nextAt: at + firstPollDelay(task) } });
       track(id);
     }
   }

@@ -11,6 +11,7 @@ import { isPushSocketOpen } from "../../wiring/pushSocket";
 import { customModelDisabledMessage, TaskMessage } from "../model/messages";
 import {
   failedPollWait,
+  FIRST_POLL_DELAY_MS,
   MAX_POLL_FAILURES,
   PAUSE_RETRY_MS,
   POLL_INTERVAL_SOCKET_CLOSED_MS,
@@ -30,7 +31,12 @@ const PAUSING_CODES: ReadonlySet<number> = new Set([
   ErrorCode.USER_DELETED,
 ]);
 
-export const isCustomTask = (task: GenerationTask) => task.source === "custom";
+export const isCustomTask = (task: Pick<GenerationTask, "source">) => task.source === "custom";
+
+/** The wait before the first poll after a submission (or a start of the page). */
+export function firstPollDelay(task: Pick<GenerationTask, "source" | "model">): number {
+  return isCustomTask(task) ? customPollInterval(task) : FIRST_POLL_DELAY_MS;
+}
 
 export function pollInterval(task: GenerationTask): number {
   if (isCustomTask(task)) return customPollInterval(task);

@@ -5,14 +5,13 @@ import { isRecord, type JsonRecord } from "@/kit";
 import { flushStores } from "@/persistence";
 import { windowLabel } from "@/native";
 import { isApiError } from "../../model/apiError";
-import { customPollInterval } from "../../wiring/customModelAdapter";
 import { backendRuntime } from "../../wiring/runtime";
 import { getTokens } from "../../wiring/tokens";
 import { TaskMessage } from "../model/messages";
-import { FIRST_POLL_DELAY_MS } from "../model/pollTiming";
 import { newClientTaskId, paramsForRecord, userIdOf, type GenerationTask, type TaskKind } from "../model/record";
 import { idText } from "../model/status";
 import { finalizeTask } from "./finalize";
+import { firstPollDelay } from "./poll";
 import { addRecord, addWaiter, now, track, updateRecord, working, type TaskOutcome } from "./records";
 import { failTask } from "./writeBack";
 
@@ -72,8 +71,8 @@ async function submitTask(request: GenerationRequest, clientTaskId: string): Pro
     } else if (taskId === null) {
       throw new Error(TaskMessage.NO_TASK_ID_FROM_SUBMIT);
     } else {
-      const delay = request.source === "custom" ? customPollInterval(request) : FIRST_POLL_DELAY_MS;
-      updateRecord(clientTaskId, { serverTaskId: taskId, phase: "submitted", poll: { nextAt: now() + delay, attempts: 0 } });
+      const nextAt = now() + firstPollDelay(request);
+      updateRecord(clientTaskId, { serverTaskId: taskId, phase: "submitted", poll: { nextAt, attempts: 0 } });
       await flushStores().catch(() => {});
     }
   } catch (error) {

@@ -28,7 +28,7 @@ export function setAttachedWorkflow(workflowId: string | null): void {
   attached = workflowId;
 }
 
-export function errorMessage(error: unknown): string {
+function errorMessage(error: unknown): string {
   if (error instanceof Error) return error.message;
   return typeof error === "string" ? error : String(error);
 }
