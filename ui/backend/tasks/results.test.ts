@@ -136,6 +136,37 @@ describe("writing results into the node", () => {
     expect(await outcome).toMatchObject({ ok: true, value: { media: stored } });
   });
 
+  it("writes the records of one round together once all have ended, averaging their progress till then", async () => {
+    const member = (clientTaskId: string, createdAt: number, fields: Record<string, unknown>) => ({
+      clientTaskId,
+      workflowId: TASK_WF,
+      nodeId: "n1",
+      kind: "image",
+      batchId: "round-1",
+      createdAt,
+      updatedAt: T0,
+      ...fields,
+    });
+    const w = await page({
+      "auth-token": "u-1",
+      "generation-tasks": [
+        member("late", T0 - 1_000, { phase: "running", serverTaskId: "42", progress: 40 }),
+        member("early", T0 - 2_000, { phase: "done", media: [{ md5: "first", ext: "png" }] }),
+      ],
+    });
+    expect(w.api.nodeTaskProgress(TASK_WF, "n1")).toBe(70);
+    expect(w.node("n1")?.data.image).toBeUndefined();
+
+    statusReply = { body: { id: "42", status: "SUCCESS", resultUrls: ["https://r/second.png"] } };
+    await advance(500);
+    expect(w.node("n1")?.data).toMatchObject({
+      image: { md5: "first", ext: "png" },
+      images: [{ md5: "first", ext: "png" }, file("https://r/second.png", "png")],
+    });
+    expect([w.task("early")?.applied, w.task("late")?.applied]).toEqual([true, true]);
+    expect(w.task("late")?.roundId).toBe("round-1");
+  });
+
   it("leaves a record whose node was deleted orphaned and tells the panel", async () => {
     const w = await page();
     const { id, outcome } = startTask(w);
