@@ -89,7 +89,7 @@ export async function applyStatus(clientTaskId: string, status: TaskStatus, refr
   if (status.progress !== null && status.progress !== task.progress) patch.progress = status.progress;
   if (Object.keys(patch).length > 0) updateRecord(clientTaskId, patch);
   const refresh = async () => {
-    if (refreshesBalance) await refreshBalance(true);
+    if (refreshesBalance) await refreshBalance();
   };
   switch (status.state) {
     case "success":
