@@ -4,6 +4,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
 import { CompareHost, DetailLevels, openMarkdownLinksOutside, openTextCompare, TextNodeBody } from "@/nodes";
+import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -21,6 +22,8 @@ registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
 openMarkdownLinksOutside();
+watchCallStats();
+setCallCounter(() => recordCall());
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,
@@ -29,6 +32,7 @@ fillAppSlots({
   hostedDialogs: [CloseDialogs, UpdatePromptHost],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
+  titleBarBadge: (view, workflowId) => (view === "home" ? <UserBadge /> : <WalletBadge workflowId={workflowId} />),
   startWindowChecks: (isMainWindow) => (isMainWindow ? autoCheckForUpdate() : () => {}),
 });
 

@@ -1,0 +1,101 @@
+// The wallet menu under the badge: the chart's days and metric, and the chart itself.
+
+import { useEffect, useRef, useState } from "react";
+import { useDismissOnOutsidePress } from "@/widgets";
+import { chartTitle, METRIC_NAMES, nextChartDays, type ChartDays, type ChartMetric } from "../model/choices";
+import { openLoginWindow } from "../../account/wiring/session";
+import { chooseChartMetric, storeChartDays, storedChartDays } from "../wiring/choices";
+import { useChartData } from "../wiring/useChartData";
+import { BarChart } from "./BarChart";
+
+const MENU_GAP_PX = 6;
+const MENU_RIGHT_OVERHANG_PX = 34;
+const METRICS: readonly ChartMetric[] = ["energy", "calls"];
+
+interface WalletMenuProps {
+  workflowId: string | null;
+  metric: ChartMetric;
+  anchor: DOMRect;
+  /** The badge: presses on it are the badge's own. */
+  badge: HTMLElement | null;
+  onClose: () => void;
+}
+
+function MetricSwitch({ workflowId, metric }: { workflowId: string | null; metric: ChartMetric }) {
+  const [open, setOpen] = useState(false);
+  const listRef = useRef<HTMLDivElement>(null);
+  useDismissOnOutsidePress([listRef], () => setOpen(false), open);
+  return (
+    <div className="wallet-menu__metric">
+      <button type="button" onClick={() => setOpen((shown) => !shown)}>
+        {METRIC_NAMES[metric]} ▾
+      </button>
+      {open && (
+        <div ref={listRef} className="wallet-menu__metrics" role="listbox">
+          {METRICS.map((choice) => (
+            <button
+              key={choice}
+              type="button"
+              role="option"
+              aria-selected={choice === metric}
+              onClick={() => {
+                setOpen(false);
+                if (choice !== metric) chooseChartMetric(workflowId, choice);
+              }}
+            >
+              {METRIC_NAMES[choice]}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function WalletMenu({ workflowId, metric, anchor, badge, onClose }: WalletMenuProps) {
+  const [days, setDays] = useState<ChartDays>(() => storedChartDays(workflowId));
+  useEffect(() => setDays(storedChartDays(workflowId)), [workflowId]);
+  const data = useChartData(days, metric);
+  const menuRef = useRef<HTMLDivElement>(null);
+  const badgeRef = useRef(badge);
+  badgeRef.current = badge;
+  useDismissOnOutsidePress([menuRef, badgeRef], onClose, true);
+
+  const nextDays = () => {
+    const next = nextChartDays(days);
+    setDays(next);
+    storeChartDays(workflowId, next);
+  };
+
+  return (
+    <div
+      ref={menuRef}
+      className="wallet-menu"
+      aria-label="电量统计菜单"
+      style={{ top: anchor.bottom + MENU_GAP_PX, right: window.innerWidth - (anchor.right + MENU_RIGHT_OVERHANG_PX) }}
+    >
+      <div className="wallet-menu__head">
+        <button type="button" className="wallet-menu__title" onClick={nextDays}>
+          {chartTitle(days, metric)}
+        </button>
+        <MetricSwitch workflowId={workflowId} metric={metric} />
+      </div>
+      <div className="wallet-menu__body">
+        {data.kind === "points" && <BarChart points={data.points} />}
+        {data.kind === "waiting" && "…"}
+        {data.kind === "login" && (
+          <button
+            type="button"
+            className="wallet-menu__login"
+            onClick={() => {
+              onClose();
+              openLoginWindow();
+            }}
+          >
+            登录
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
