@@ -22,8 +22,8 @@ async function homeBadge(stored: Record<string, unknown> = {}) {
     fireEvent,
     settle,
     loginWindowOpened: () => bridge.callsOf(OPEN_LOGIN).length,
-    async openMenu() {
-      fireEvent.mouseEnter(screen.getByText(ME.nickname));
+    async openMenu(name = ME.nickname) {
+      fireEvent.mouseEnter(screen.getByText(name));
       await settle();
     },
     async press(name: string) {
@@ -78,6 +78,15 @@ describe("the user badge", () => {
     expect(bed.bus.savedFile(APP)).not.toHaveProperty("auth-token");
     expect(badge.loginWindowOpened()).toBe(1);
     expect(badge.screen.getByRole("button", { name: "未登录" })).toBeTruthy();
+  });
+
+  it("menu: the wallet figures read — when the wallet request fails", async () => {
+    bed.backend.on("GET", "/api/auth/me", { body: { email: "m@x.cn" } }).on("GET", "/api/wallet", { status: 500, body: {} });
+    const badge = await homeBadge({ "auth-token": "tok-1" });
+    await badge.openMenu("m@x.cn");
+    const menu = badge.screen.getByRole("menu");
+    expect(menu.querySelector(".user-menu__head")!.textContent).toBe("mm@x.cn—");
+    expect([...menu.querySelectorAll(".wallet-figures__value")].map((figure) => figure.textContent)).toEqual(["—", "—"]);
   });
 
   it("profile: empty nickname and phone are sent as null, then the user loads again", async () => {

@@ -1,7 +1,7 @@
 // The wallet menu under the badge: the chart's days and metric, and the chart itself.
 
 import { useEffect, useRef, useState } from "react";
-import { useDismissOnOutsidePress } from "@/widgets";
+import { useDismissOnOutsidePress, useDropdown } from "@/widgets";
 import { chartTitle, METRIC_NAMES, nextChartDays, type ChartDays, type ChartMetric } from "../model/choices";
 import { openLoginWindow } from "../../account/wiring/session";
 import { chooseChartMetric, storeChartDays, storedChartDays } from "../wiring/choices";
@@ -22,27 +22,20 @@ interface WalletMenuProps {
 }
 
 function MetricSwitch({ workflowId, metric }: { workflowId: string | null; metric: ChartMetric }) {
-  const [open, setOpen] = useState(false);
-  const listRef = useRef<HTMLDivElement>(null);
-  useDismissOnOutsidePress([listRef], () => setOpen(false), open);
+  const list = useDropdown();
+  const choose = (choice: ChartMetric) => {
+    list.setOpen(false);
+    if (choice !== metric) chooseChartMetric(workflowId, choice);
+  };
   return (
     <div className="wallet-menu__metric">
-      <button type="button" onClick={() => setOpen((shown) => !shown)}>
+      <button type="button" ref={list.triggerRef} onClick={list.toggle}>
         {METRIC_NAMES[metric]} ▾
       </button>
-      {open && (
-        <div ref={listRef} className="wallet-menu__metrics" role="listbox">
+      {list.open && (
+        <div ref={list.menuRef} className="wallet-menu__metrics" role="listbox">
           {METRICS.map((choice) => (
-            <button
-              key={choice}
-              type="button"
-              role="option"
-              aria-selected={choice === metric}
-              onClick={() => {
-                setOpen(false);
-                if (choice !== metric) chooseChartMetric(workflowId, choice);
-              }}
-            >
+            <button key={choice} type="button" role="option" aria-selected={choice === metric} onClick={() => choose(choice)}>
               {METRIC_NAMES[choice]}
             </button>
           ))}
