@@ -82,6 +82,14 @@ describe("the wallet badge and menu", () => {
     expect(page.menu()!.querySelectorAll(".bar-chart__bar")).toHaveLength(30);
   });
 
+  it("a failed consumption request leaves the body at …", async () => {
+    bed.backend.on("GET", "/api/wallet/consume/daily", { status: 500, body: {} });
+    const page = await canvasBadges({ "auth-token": "tok" });
+    await page.openMenu();
+    expect(page.menu()!.querySelector(".wallet-menu__body")!.textContent).toBe("…");
+    expect(bed.backend.requestsTo("/api/wallet/consume/daily")[0]!.path).toBe("/api/wallet/consume/daily?days=7");
+  });
+
   it("the title cycles 1, 7, 30 days; an answer for an earlier choice is dropped", async () => {
     const answers: ((reply: { body: unknown }) => void)[] = [];
     bed.backend

@@ -48,7 +48,7 @@ export function WalletBadge({ workflowId }: { workflowId: string | null }) {
           {content}
         </span>
       </button>
-      {anchor && <WalletMenu workflowId={workflowId} metric={metric} anchor={anchor} badge={badgeRef.current} onClose={() => setAnchor(null)} />}
+      {anchor && <WalletMenu workflowId={workflowId} metric={metric} anchor={anchor} badgeRef={badgeRef} onClose={() => setAnchor(null)} />}
     </>
   );
 }

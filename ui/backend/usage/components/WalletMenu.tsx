@@ -1,6 +1,6 @@
 // The wallet menu under the badge: the chart's days and metric, and the chart itself.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { useDismissOnOutsidePress, useDropdown } from "@/widgets";
 import { chartTitle, METRIC_NAMES, nextChartDays, type ChartDays, type ChartMetric } from "../model/choices";
 import { openLoginWindow } from "../../account/wiring/session";
@@ -16,8 +16,8 @@ interface WalletMenuProps {
   workflowId: string | null;
   metric: ChartMetric;
   anchor: DOMRect;
-  /** The badge: presses on it are the badge's own. */
-  badge: HTMLElement | null;
+  /** Presses on the badge are the badge's own (it toggles the menu). */
+  badgeRef: RefObject<HTMLElement | null>;
   onClose: () => void;
 }
 
@@ -45,13 +45,11 @@ function MetricSwitch({ workflowId, metric }: { workflowId: string | null; metri
   );
 }
 
-export function WalletMenu({ workflowId, metric, anchor, badge, onClose }: WalletMenuProps) {
+export function WalletMenu({ workflowId, metric, anchor, badgeRef, onClose }: WalletMenuProps) {
   const [days, setDays] = useState<ChartDays>(() => storedChartDays(workflowId));
   useEffect(() => setDays(storedChartDays(workflowId)), [workflowId]);
   const data = useChartData(days, metric);
   const menuRef = useRef<HTMLDivElement>(null);
-  const badgeRef = useRef(badge);
-  badgeRef.current = badge;
   useDismissOnOutsidePress([menuRef, badgeRef], onClose, true);
 
   const nextDays = () => {
