@@ -80,6 +80,23 @@ describe("the login form", () => {
     expect(page.closed()).toBe(true);
   });
 
+  it("sends one request for two quick presses, showing 登录中… meanwhile", async () => {
+    let answer: (reply: FakeReply) => void = () => {};
+    bed.backend.on("POST", LOGIN, () => new Promise<FakeReply>((resolve) => (answer = resolve)));
+    const page = await loginPage();
+    page.fill("a@b.c", "pw");
+    const { fireEvent, act } = await import("@testing-library/react");
+    const form = page.submit().closest("form")!;
+    fireEvent.submit(form);
+    fireEvent.submit(form);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(page.submit().textContent).toBe("登录中…");
+    answer({ body: { token: "tok-4" } });
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(bed.backend.requestsTo(LOGIN)).toHaveLength(1);
+    expect(page.closed()).toBe(true);
+  });
+
   it("stays open with the failure shown when the token cannot be written to the store", async () => {
     bed.backend.on("POST", LOGIN, { body: { token: "tok-3" } });
     const page = await loginPage();

@@ -1,6 +1,6 @@
 // The login window's page: the brand panel on the left, the e-mail login form on the right.
 
-import { useState, type FormEvent, type MouseEvent } from "react";
+import { useRef, useState, type FormEvent, type MouseEvent } from "react";
 import { errorMessageOf } from "@/widgets";
 import { canSubmitLogin } from "../model/profile";
 import { closeOwnWindow, dragOwnWindow, emailLogin } from "../wiring/session";
@@ -18,10 +18,13 @@ function LoginForm() {
   const [agreed, setAgreed] = useState(false);
   const [running, setRunning] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // A second press before the first one's render still sees the login under way.
+  const underWay = useRef(false);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
-    if (running || !canSubmitLogin(email, password, agreed)) return;
+    if (underWay.current || !canSubmitLogin(email, password, agreed)) return;
+    underWay.current = true;
     setError(null);
     setRunning(true);
     try {
@@ -30,6 +33,7 @@ function LoginForm() {
     } catch (failure) {
       setError(errorMessageOf(failure, "登录失败"));
     } finally {
+      underWay.current = false;
       setRunning(false);
     }
   }
