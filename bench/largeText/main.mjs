@@ -25,6 +25,7 @@ const TARGETS = { firstScreen: 1000, jump: 100, growthMb: 100, inline: 200 };
 const JUMPS = [0.1, 0.5, 0.9, 1];
 const LIST = '.react-flow__node[data-id="t"] .large-text';
 const WAIT_MS = 60000;
+const START_LIMIT_MS = 180000;
 const INLINE_ROUNDS = 3;
 
 const START = { id: "wf-1700000000100", name: "起点" };
@@ -48,12 +49,21 @@ const freeGib = (folder) => {
 const load = () => os.loadavg().map((l) => l.toFixed(1)).join(" ");
 
 /** The canvas of the workflow ready; a loaded machine may take long to start the application. */
-const canvasShown = (driver, id) =>
-  eventually(
-    () => driver.executeScript(`return document.querySelector('.canvas-view[data-canvas-workflow="' + arguments[0] + '"]')?.dataset.ready === "true" && !document.getElementById("splash")`, id),
-    `the canvas of ${id}`,
-    WAIT_MS,
-  );
+async function canvasShown(driver, id) {
+  const state = () =>
+    driver.executeScript(
+      `const view = document.querySelector(".canvas-view");
+       return { workflow: view?.dataset.canvasWorkflow ?? null, ready: view?.dataset.ready === "true", splash: !!document.getElementById("splash") };`,
+    );
+  try {
+    await eventually(async () => {
+      const { workflow, ready, splash } = await state();
+      return workflow === id && ready && !splash;
+    }, `the canvas of ${id}`, START_LIMIT_MS);
+  } catch (error) {
+    throw new Error(`${error.message}; the page shows ${JSON.stringify(await state())}`);
+  }
+}
 
 async function showHome(driver) {
   await goHome(driver);
