@@ -49,7 +49,8 @@ const freeGib = (folder) => {
 const load = () => os.loadavg().map((l) => l.toFixed(1)).join(" ");
 
 /** The canvas of the workflow ready; a loaded machine may take long to start the application. */
-async function canvasShown(driver, id) {
+/** The canvas of the workflow (of any, without one: the main window reopens the one last shown) ready. */
+async function canvasShown(driver, id = null) {
   const state = () =>
     driver.executeScript(
       `const view = document.querySelector(".canvas-view");
@@ -58,8 +59,8 @@ async function canvasShown(driver, id) {
   try {
     await eventually(async () => {
       const { workflow, ready, splash } = await state();
-      return workflow === id && ready && !splash;
-    }, `the canvas of ${id}`, START_LIMIT_MS);
+      return (id === null || workflow === id) && ready && !splash;
+    }, `the canvas of ${id ?? "the last workflow"}`, START_LIMIT_MS);
   } catch (error) {
     throw new Error(`${error.message}; the page shows ${JSON.stringify(await state())}`);
   }
@@ -82,7 +83,7 @@ async function openText(dirs, text, cache) {
   const { driver } = app;
   try {
     await driver.manage().setTimeouts({ script: 2 * WAIT_MS });
-    await canvasShown(driver, START.id);
+    await canvasShown(driver);
     await showHome(driver);
     const web = webProcessOf(app.pid());
     if (cache === "cold") dropFromCache(text.file);
@@ -172,7 +173,7 @@ async function measureInline(dirs) {
   const { driver } = app;
   try {
     await driver.manage().setTimeouts({ script: 2 * WAIT_MS });
-    await canvasShown(driver, START.id);
+    await canvasShown(driver);
     await showHome(driver);
     await openCard(driver, INLINE.id);
     await canvasShown(driver, INLINE.id);
