@@ -77,14 +77,23 @@ async function openCard(driver, id) {
   await driver.findElement(card).click();
 }
 
-/** One opening of a stored text in a fresh application, with the file's pages as `cache` says. */
-async function openText(dirs, text, cache) {
+/** Runs `body` with a fresh application showing the home view. */
+async function atHome(dirs, body) {
   const app = await launch(dirs);
-  const { driver } = app;
   try {
-    await driver.manage().setTimeouts({ script: 2 * WAIT_MS });
-    await canvasShown(driver);
-    await showHome(driver);
+    await app.driver.manage().setTimeouts({ script: 2 * WAIT_MS });
+    await canvasShown(app.driver);
+    await showHome(app.driver);
+    return await body(app);
+  } finally {
+    await app.stop();
+  }
+}
+
+/** One opening of a stored text in a fresh application, with the file's pages as `cache` says. */
+function openText(dirs, text, cache) {
+  return atHome(dirs, async (app) => {
+    const { driver } = app;
     const web = webProcessOf(app.pid());
     if (cache === "cold") dropFromCache(text.file);
     else readThrough(text.file);
@@ -100,9 +109,7 @@ async function openText(dirs, text, cache) {
     }
     await driver.sleep(500);
     return { text, cache, cached, open, jumps, memory: { before, after: residentMib(web) } };
-  } finally {
-    await app.stop();
-  }
+  });
 }
 
 const orMissing = (value, format = ms) => (value === null || value === undefined || Number.isNaN(value) ? "not seen" : format(value));
@@ -169,12 +176,7 @@ async function measureStored(dirs, texts, kinds) {
 async function measureInline(dirs) {
   console.log(`-- inline Markdown: the node's text set in the canvas store (as an editor's commit) to the end of the first`);
   console.log(`   frame whose blocks in view show it (rendering, sanitising, block metrics, first screen); ${INLINE_ROUNDS} rounds, new text each`);
-  const app = await launch(dirs);
-  const { driver } = app;
-  try {
-    await driver.manage().setTimeouts({ script: 2 * WAIT_MS });
-    await canvasShown(driver);
-    await showHome(driver);
+  await atHome(dirs, async ({ driver }) => {
     await openCard(driver, INLINE.id);
     await canvasShown(driver, INLINE.id);
     const sizes = [1000, 1_000_000];
@@ -190,9 +192,7 @@ async function measureInline(dirs) {
     const list = (values) => values.map((v) => orMissing(v)).join(", ");
     console.log(`1 KB baseline: median ${orMissing(median(small))} (${list(small)})`);
     console.log(`1 MB: median ${orMissing(median(large))} (${list(large)}); ${(median(large) / median(small)).toFixed(1)}x the baseline; target under ${TARGETS.inline} ms: ${verdict(median(large), TARGETS.inline)}`);
-  } finally {
-    await app.stop();
-  }
+  });
 }
 
 const PARTS = ["prose", "lines", "inline"];
