@@ -180,7 +180,9 @@ export function appTest(name, body, { prepare, env, skip } = {}) {
     try {
       if (prepare) await prepare(dirs);
       // The fake agent records its runs here.
-      app = await launch(dirs, { FAKE_AGENT_RECORD: path.join(dirs.root, "agent-runs.jsonl"), ...env });
+      // `env` may be a function of the folders, for values known only once the test runs.
+      const extraEnv = typeof env === "function" ? env(dirs) : env;
+      app = await launch(dirs, { FAKE_AGENT_RECORD: path.join(dirs.root, "agent-runs.jsonl"), ...extraEnv });
       await body(app);
     } catch (error) {
       if (app) await saveScreenshot(app.driver, name);

@@ -74,7 +74,8 @@ export class Tasks {
         this.push(task);
         task.timer = this.#later(task.outcome.stepMs, () => step(index + 1));
       } else if (!task.outcome.never) {
-        this.#finish(task).catch((error) => console.error(`[backend] task ${task.id}: ${error.message}`));
+        // Files still being made when the stand-in closes lose their folder: no news then.
+        this.#finish(task).catch((error) => this.closed || console.error(`[backend] task ${task.id}: ${error.message}`));
       }
     };
     task.timer = this.#later(steps.length ? task.outcome.stepMs : 0, () => step(0));
@@ -137,6 +138,7 @@ export class Tasks {
   }
 
   close() {
+    this.closed = true;
     for (const timer of this.timers) clearTimeout(timer);
     this.timers.clear();
   }
