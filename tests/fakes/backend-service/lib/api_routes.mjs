@@ -1,6 +1,7 @@
 // The backend endpoints the page calls. Each handler answers the JSON of a 200 answer, throws a
 // ServiceError for an error answer, or answers NO_ANSWER when it has dealt with the connection.
 import { callPrice, mediaKind } from "./catalogue.mjs";
+import { paramsProblem } from "./params.mjs";
 import { accessDenied, badRequest, errorOfCode, insufficientBalance, notFound } from "./errors.mjs";
 import { Tasks } from "./tasks.mjs";
 
@@ -146,6 +147,8 @@ function createTask(r, svc, account, key) {
   const model = svc.scenario.models.find((m) => m.code === code && m.enabled && mediaKind(m));
   if (!model) throw notFound("模型不存在或已停用");
   const params = objectBody(r.body);
+  const problem = paramsProblem(model, params);
+  if (problem) throw badRequest(problem);
   const deduct = callPrice(model, params);
   if (deduct > svc.wallet.balance) throw insufficientBalance();
   svc.wallet.charge(deduct);

@@ -39,6 +39,8 @@ export function startingModels() {
         field("duration", "时长", { min: 5, max: 10, perSecond: true }),
         field("resolution", "分辨率", { options: choices("720p", "1080p") }),
         field("images", "参考图", { array: true, maxItems: 2 }),
+        field("videos", "参考视频", { array: true, maxItems: 1 }),
+        field("audios", "参考音频", { array: true, maxItems: 1 }),
       ]),
       priceRulesJson: JSON.stringify({ surcharges: { resolution: { "1080p": 2 } } }),
       billingMode: "PER_CALL",
@@ -72,12 +74,17 @@ export function callPrice(model, params) {
     const extra = chosen ? Number(byValue?.[chosen]) : 0;
     if (extra > 0) price += extra;
   }
-  const fields = parseJson(model.paramsJson);
-  const perSecond = Array.isArray(fields) ? fields.find((f) => f?.perSecond) : undefined;
+  const perSecond = paramFields(model).find((f) => f.perSecond);
   const seconds = perSecond ? Number.parseInt(params[perSecond.key], 10) : NaN;
   if (seconds >= perSecond?.min && seconds <= perSecond?.max) price *= seconds;
   const count = Number.parseInt(params.n, 10);
   return count > 1 ? price * count : price;
+}
+
+/** The schema's fields that have a key. */
+export function paramFields(model) {
+  const fields = parseJson(model.paramsJson);
+  return Array.isArray(fields) ? fields.filter((f) => typeof f?.key === "string" && f.key) : [];
 }
 
 function parseJson(text) {

@@ -70,7 +70,9 @@ export class Tasks {
     const steps = task.outcome.progress;
     const step = (index) => {
       if (index < steps.length) {
-        Object.assign(task, { status: "RUNNING", progress: steps[index] });
+        const progress = steps[index];
+        const items = task.outcome.results > 1 ? Array.from({ length: task.outcome.results }, (_, i) => ({ seq: i + 1, status: "RUNNING", progress, resultUrl: null })) : null;
+        Object.assign(task, { status: "RUNNING", progress, items });
         this.push(task);
         task.timer = this.#later(task.outcome.stepMs, () => step(index + 1));
       } else if (!task.outcome.never) {

@@ -195,6 +195,30 @@ describe("creating tasks", () => {
     }
   });
 
+  test("parameters are checked against the model's schema", async () => {
+    await s.control("balance", "PUT", { balance: 10000 });
+    const image = "data:image/png;base64,iVBORw0KGgo=";
+    const cases = [
+      ["gpt-image-2", { prompt: "p", n: "4", resolution: "4K", images: [image, image] }, 200],
+      ["gpt-image-2", { prompt: "p", images: [image, image, image, image, image] }, 400],
+      ["gpt-image-2", { prompt: "p", images: ["https://cdn.test/a.png"] }, 400],
+      ["gpt-image-2", { prompt: "p", n: "3" }, 400],
+      ["gpt-image-2", { prompt: "p", count: "1张" }, 400],
+      ["MiniMax-H3", { prompt: "p", kind: "reference", videos: ["data:video/mp4;base64,"], audios: ["data:audio/mpeg;base64,"] }, 200],
+      ["MiniMax-H3", { prompt: "p", kind: "frames", images: [image], duration: "10" }, 200],
+      ["MiniMax-H3", { prompt: " ", kind: "text" }, 400],
+      ["MiniMax-H3", { prompt: "p", kind: "frames", duration: "12" }, 400],
+      ["MiniMax-H3", { prompt: "p", kind: "extend" }, 400],
+      ["MiniMax-H3", { prompt: "p" }, 400],
+      ["voice-enrollment", { prompt: "p", voice: "male" }, 200],
+      ["voice-enrollment", { prompt: "p", voice: "robot" }, 400],
+    ];
+    for (const [model, params, status] of cases) {
+      const answer = await s.generate(s.user, null, params, model);
+      assert.equal(answer.status, status, `${model} ${JSON.stringify(params)}: ${answer.body.message}`);
+    }
+  });
+
   test("a price above the balance and a queued error code answer 40201 and its kin", async () => {
     await s.control("balance", "PUT", { balance: 3 });
     assert.equal((await s.generate(s.user, "poor")).body.code, 40201);
@@ -254,7 +278,7 @@ describe("task outcomes", () => {
   test("video and audio results are real one-second files", async () => {
     await s.control("outcome", "PUT", {});
     const cases = [
-      ["MiniMax-H3", { prompt: "p", duration: "5" }, "video/mp4", (b) => b.subarray(4, 8).toString() === "ftyp"],
+      ["MiniMax-H3", { prompt: "p", kind: "text", duration: "5" }, "video/mp4", (b) => b.subarray(4, 8).toString() === "ftyp"],
       ["voice-enrollment", { prompt: "p" }, "audio/mpeg", (b) => b.subarray(0, 3).toString() === "ID3" || b[0] === 0xff],
     ];
     for (const [model, params, type, looksRight] of cases) {
@@ -270,16 +294,21 @@ describe("task outcomes", () => {
 describe("push socket", () => {
   const s = standIn();
 
-  test("a task's progress and end reach its user's socket with the wallet", async () => {
+  test("a task's progress, per item too, and its end reach its user's socket with the wallet", async () => {
     const ws = openSocket(s.base, s.user, { Origin: APP_ORIGIN });
     await once(ws, "open");
-    await s.control("outcome", "PUT", { progress: [30, 60], stepMs: 20 });
+    await s.control("outcome", "PUT", { progress: [30, 60], stepMs: 20, results: 2 });
     const { body } = await s.generate(s.user);
     const messages = await until(() => {
       const tasks = ws.messages.map((m) => JSON.parse(m)).filter((m) => m.type === "task" && m.task.id === body.taskId);
       return tasks.at(-1)?.task.status === "SUCCESS" ? tasks : null;
     }, "the task's last message", 10000);
     assert.deepEqual(messages.map((m) => m.task.progress), [30, 60, 100]);
+    assert.deepEqual(messages.map((m) => m.task.items.map((i) => `${i.status} ${i.progress}`)), [
+      ["RUNNING 30", "RUNNING 30"],
+      ["RUNNING 60", "RUNNING 60"],
+      ["SUCCESS 100", "SUCCESS 100"],
+    ]);
     assert.equal(messages.at(-1).wallet.balance, body.balance);
     ws.close();
   });
