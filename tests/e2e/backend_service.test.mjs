@@ -2,8 +2,9 @@
 // CORS preflight, error answers, and the push socket, against the stand-in in the real application.
 import assert from "node:assert/strict";
 import { after, before } from "node:test";
-import { appTest, eventually } from "./support/app.mjs";
+import { appTest, call, eventually } from "./support/app.mjs";
 import { startBackend } from "./support/backend.mjs";
+import { switchToLabel } from "./support/windows.mjs";
 
 let backend;
 before(async () => {
@@ -20,7 +21,7 @@ const inPage = (driver, body) =>
   );
 
 appTest(
-  "the page gets the stand-in's address and reaches it with fetch",
+  "every page gets the stand-in's address, and the page reaches it with fetch",
   async ({ driver }) => {
     assert.equal(await driver.executeScript("window.__PARVEL_BACKEND_BASE__ = 'x'; return window.__PARVEL_BACKEND_BASE__"), backend.base);
     const answers = await inPage(
@@ -45,6 +46,11 @@ appTest(
     const preflight = received.find((r) => r.method === "OPTIONS" && r.path === "/api/wallet");
     assert.deepEqual({ origin: preflight?.origin, status: preflight?.status }, { origin: "app://localhost", status: 204 });
     assert.ok(received.filter((r) => r.method !== "OPTIONS").every((r) => r.origin === "app://localhost"));
+
+    await call(driver, "open_login_window");
+    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
+    await switchToLabel(driver, "login-window");
+    assert.equal(await driver.executeScript("return window.__PARVEL_BACKEND_BASE__"), backend.base);
   },
   { env: () => ({ PARVEL_TEST_BACKEND_BASE: backend.base }) },
 );
