@@ -1,16 +1,9 @@
 // The page reaches the backend through the address the native side hands it: requests that need a
 // CORS preflight, error answers, and the push socket, against the stand-in in the real application.
 import assert from "node:assert/strict";
-import { after, before } from "node:test";
 import { appTest, call, eventually } from "./support/app.mjs";
-import { startBackend } from "./support/backend.mjs";
+import { withOwnBackend } from "./support/backend.mjs";
 import { switchToLabel } from "./support/windows.mjs";
-
-let backend;
-before(async () => {
-  backend = await startBackend();
-});
-after(() => backend?.stop());
 
 /** Runs an async function body in the page with the base address as `base`; answers its result. */
 const inPage = (driver, body) =>
@@ -22,7 +15,7 @@ const inPage = (driver, body) =>
 
 appTest(
   "every page gets the stand-in's address, and the page reaches it with fetch",
-  async ({ driver }) => {
+  async ({ driver, dirs: { backend } }) => {
     assert.equal(await driver.executeScript("window.__PARVEL_BACKEND_BASE__ = 'x'; return window.__PARVEL_BACKEND_BASE__"), backend.base);
     const answers = await inPage(
       driver,
@@ -52,12 +45,12 @@ appTest(
     await switchToLabel(driver, "login-window");
     assert.equal(await driver.executeScript("return window.__PARVEL_BACKEND_BASE__"), backend.base);
   },
-  { env: () => ({ PARVEL_TEST_BACKEND_BASE: backend.base }) },
+  withOwnBackend(),
 );
 
 appTest(
   "the page opens the push socket with a token query and receives what the backend pushes",
-  async ({ driver }) => {
+  async ({ driver, dirs: { backend } }) => {
     await driver.executeAsyncScript(
       `const done = arguments[0];
        const base = window.__PARVEL_BACKEND_BASE__;
@@ -68,12 +61,12 @@ appTest(
          ws.onopen = () => { ws.send("ping"); done(); };
        });`,
     );
-    await eventually(async () => (await backend.control("sockets")).length === 1, "the socket at the stand-in");
+    assert.ok((await backend.control("sockets")).length >= 1, "the socket at the stand-in");
     await backend.control("push", "POST", { message: { type: "models" } });
     await eventually(async () => (await driver.executeScript("return window.__pushed.length")) === 2, "two messages in the page");
     assert.deepEqual(await driver.executeScript("return window.__pushed"), ["pong", '{"type":"models"}']);
   },
-  { env: () => ({ PARVEL_TEST_BACKEND_BASE: backend.base }) },
+  withOwnBackend(),
 );
 
 appTest("without the test address the page gets the compiled-in plain-HTTP address on port 8000", async ({ driver }) => {

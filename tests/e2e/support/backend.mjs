@@ -1,5 +1,6 @@
 // Starts the backend stand-in (tests/fakes/backend-service) as a process of its own on a loopback
-// port, and offers its control path. Hand `base` to the application as PARVEL_TEST_BACKEND_BASE.
+// port, and offers its control path. Hand `base` to the application as PARVEL_TEST_BACKEND_BASE,
+// or give a test a stand-in of its own with `appTest(name, body, withOwnBackend(options))`.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import path from "node:path";
@@ -47,5 +48,24 @@ export async function startBackend() {
       if (child.exitCode === null) child.kill("SIGTERM");
       await exited;
     },
+  };
+}
+
+/**
+ * appTest options that start a stand-in for the test (`dirs.backend`, stopped after the
+ * application) and point the application at it, besides the given options.
+ */
+export function withOwnBackend({ prepare, env, ...options } = {}) {
+  return {
+    ...options,
+    async prepare(dirs) {
+      dirs.backend = await startBackend();
+      const undo = await prepare?.(dirs);
+      return async () => {
+        if (typeof undo === "function") await undo();
+        await dirs.backend.stop();
+      };
+    },
+    env: (dirs) => ({ ...(typeof env === "function" ? env(dirs) : env), PARVEL_TEST_BACKEND_BASE: dirs.backend.base }),
   };
 }

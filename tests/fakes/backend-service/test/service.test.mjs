@@ -186,7 +186,9 @@ describe("creating tasks", () => {
         headers: { "Idempotency-Key": key },
         signal: AbortSignal.timeout(1000),
       });
-      await assert.rejects(request, fault === "hang" ? { name: "TimeoutError" } : TypeError, fault);
+      // Node versions differ in how an aborted fetch fails.
+      const expected = fault === "hang" ? (error) => ["TimeoutError", "AbortError"].includes(error.name) : TypeError;
+      await assert.rejects(request, expected, fault);
       const made = (await s.control("tasks")).body;
       assert.equal(made.length, before + 1, fault);
       const retry = await s.generate(s.user, key, { prompt: fault });
