@@ -42,8 +42,8 @@ export class Accounts {
   /** The user behind an "Authorization: Bearer" header; a token error for a bad or expired token. */
   user(authorization) {
     const entry = this.caller(authorization);
-    if (!entry) throw unauthorized();
-    if (entry.kind !== "user") throw unauthorized();
+    // A guest token is no login.
+    if (entry?.kind !== "user") throw unauthorized();
     return entry.account;
   }
 
