@@ -72,3 +72,16 @@ appTest(
 appTest("without the test address the page gets the compiled-in plain-HTTP address on port 8000", async ({ driver }) => {
   assert.match(await driver.executeScript("return window.__PARVEL_BACKEND_BASE__"), /^http:\/\/[^/]+:8000$/);
 });
+
+appTest(
+  "the application's own backend client takes a guest token, the catalogue and a push socket from the stand-in",
+  async ({ dirs: { backend } }) => {
+    await eventually(async () => (await backend.control("sockets")).some((s) => s.token.startsWith("guest-")), "a guest socket");
+    const received = await backend.control("requests");
+    const calls = received.filter((r) => r.method !== "OPTIONS").map((r) => `${r.method} ${r.path}`);
+    assert.ok(calls.includes("POST /api/auth/guest"), calls.join("\n"));
+    assert.ok(calls.includes("GET /api/models"), calls.join("\n"));
+    assert.ok(calls.includes("GET /ws/chat?token=<redacted>"), calls.join("\n"));
+  },
+  withOwnBackend(),
+);
