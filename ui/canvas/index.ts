@@ -27,3 +27,4 @@ export type { OpenMenu } from "./view/menus/menuFamily";
 export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
 export type { ViewHookId } from "./view/viewHooks";
 export { CanvasView } from "./view/CanvasView";
+export { setAssetVideoPlayer } from "./assets";
