@@ -27,4 +27,7 @@ export type { OpenMenu } from "./view/menus/menuFamily";
 export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
 export type { ViewHookId } from "./view/viewHooks";
 export { CanvasView } from "./view/CanvasView";
-export { setAssetVideoPlayer } from "./assets";
+export { usePendingMedia, pagePendingMedia, pageDerivedMedia, pageWaveforms } from "./import";
+export type { PendingMedia, PendingStatus } from "./import";
+export { setAssetImagePreview, setAssetVideoPlayer } from "./assets";
+export type { ImagePreviewSeam, LibraryItem } from "./assets";
