@@ -13,7 +13,7 @@ export interface FullscreenOwner {
 }
 
 /** Toggles are ignored for this long while the open call runs, so a quick double toggle opens once. */
-export const OPEN_GUARD_MS = 2_000;
+const OPEN_GUARD_MS = 2_000;
 
 export function useFullscreenOwner(_nodeId: string, video: HTMLVideoElement | null, url: string | null): FullscreenOwner {
   const latest = useRef({ video, url });
