@@ -154,6 +154,18 @@ describe("playing and pausing", () => {
     expect(part("[data-player-play]").getAttribute("aria-label")).toBe(wasPlaying ? "播放" : "暂停");
   });
 
+  it("follows the element: a playing one counts as playing, metadata gives the duration, a new URL clears playing", () => {
+    const { video, view, part } = drawBar({ playing: true, duration: Number.NaN });
+    const label = () => part("[data-player-play]").getAttribute("aria-label");
+    expect(label()).toBe("暂停");
+    expect(part('[data-player-time="right"]').textContent).toBe("0:00");
+    video.duration = 75.4;
+    act(() => void video.dispatchEvent(new Event("loadedmetadata")));
+    expect(part('[data-player-time="right"]').textContent).toBe("1:15");
+    view.rerender(<Harness video={video} url="asset://other.webm" />);
+    expect(label()).toBe("播放");
+  });
+
   it("shows it as not playing when the video refuses to play", async () => {
     const { part } = drawBar({ refusePlay: true });
     await act(async () => void fireEvent.click(part("[data-player-play]")));

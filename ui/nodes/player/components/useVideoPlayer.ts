@@ -48,6 +48,9 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
   const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(hideTimer.current), []);
 
+  // Before the element's own reading below, so that a newly attached element that plays counts as playing.
+  useEffect(() => patch({ playing: false }), [url]);
+
   useEffect(() => {
     if (!video) return;
     const onMetadata = () => patch({ duration: knownDuration(video) });
@@ -68,8 +71,6 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
       for (const [type, handler] of follows) video.removeEventListener(type, handler);
     };
   }, [video]);
-
-  useEffect(() => patch({ playing: false }), [url]);
 
   // The element takes the player's sound settings, a newly attached one included.
   useEffect(() => {
