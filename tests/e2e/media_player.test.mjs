@@ -110,10 +110,11 @@ appTest(
     await canvasReady(driver, WF);
     await recordExits(driver);
     await (await videoTile(driver, "first")).click();
-    const secondUrl = await driver.executeScript(
-      `return document.querySelector('.asset-library [title="second"] video')?.getAttribute("src") ?? null`,
+    // The library draws a tile's video once the tile is near the viewport.
+    const secondUrl = await eventually(
+      () => driver.executeScript(`return document.querySelector('.asset-library [title="second"] video')?.getAttribute("src") ?? null`),
+      "the second clip's address",
     );
-    assert.ok(secondUrl, "the second clip's address");
     await eventually(async () => (await windowLabels(driver)).includes(PLAYER), "the player window");
     await switchToLabel(driver, PLAYER);
     await playerVideoWhen(driver, (v) => v.ready && !v.paused, "the first clip playing");

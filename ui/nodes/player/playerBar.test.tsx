@@ -159,7 +159,7 @@ describe("playing and pausing", () => {
     const label = () => part("[data-player-play]").getAttribute("aria-label");
     expect(label()).toBe("暂停");
     expect(part('[data-player-time="right"]').textContent).toBe("0:00");
-    video.duration = 75.4;
+    (video as { duration: number }).duration = 75.4;
     act(() => void video.dispatchEvent(new Event("loadedmetadata")));
     expect(part('[data-player-time="right"]').textContent).toBe("1:15");
     view.rerender(<Harness video={video} url="asset://other.webm" />);
