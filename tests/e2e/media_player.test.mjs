@@ -80,7 +80,9 @@ appTest(
     await switchToLabel(driver, PLAYER);
     const playing = await playerVideoWhen(driver, (v) => v.ready && !v.paused && v.time > 0.3, "the clip playing");
     assert.match(playing.src, /\.webm$/);
-    assert.equal(playing.bar, true);
+    // The bar shows while the mouse moves (it rests after 5 s).
+    await driver.actions().move({ origin: await driver.findElement(By.css(".fullscreen-player video")) }).perform();
+    await playerVideoWhen(driver, (v) => v.bar, "the bar");
 
     // A tap pauses and the next plays; a held Space is no tap.
     await driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
@@ -129,8 +131,14 @@ appTest(
     assert.ok(Math.abs(second.time - 4) < 0.2, `starts at ${second.time}`);
     assert.equal(second.paused, true);
 
-    // A double-click on the video closes the player with its time.
-    await driver.actions().doubleClick(await driver.findElement(By.css(".fullscreen-player video"))).perform();
+    // The bar's fullscreen button closes the player with its time; a mouse movement shows the bar.
+    await driver.actions().move({ origin: await driver.findElement(By.css(".fullscreen-player video")) }).perform();
+    const exitButton = await eventually(async () => (await driver.findElements(By.css("[data-player-fullscreen]")))[0], "the bar");
+    assert.equal(await exitButton.getAttribute("aria-label"), "退出全屏");
+    // The window may go before the click's answer comes back.
+    await exitButton.click().catch((error) => {
+      if (error.name !== "NoSuchWindowError") throw error;
+    });
     await switchToLabel(driver, "main");
     const exits = await eventually(async () => {
       const got = await driver.executeScript("return window.__exits");
