@@ -29,5 +29,5 @@ export type { ViewHookId } from "./view/viewHooks";
 export { CanvasView } from "./view/CanvasView";
 export { usePendingMedia, pagePendingMedia, pageDerivedMedia, pageWaveforms } from "./import";
 export type { PendingMedia, PendingStatus } from "./import";
-export { setAssetImagePreview } from "./assets";
+export { setAssetImagePreview, setAssetVideoPlayer } from "./assets";
 export type { ImagePreviewSeam, LibraryItem } from "./assets";
