@@ -27,3 +27,6 @@ export type { OpenMenu } from "./view/menus/menuFamily";
 export { ViewMenu, MenuEntry, MenuDivider } from "./view/menus/ViewMenu";
 export type { ViewHookId } from "./view/viewHooks";
 export { CanvasView } from "./view/CanvasView";
+export { buildNewNode } from "./model/newNode";
+export { makeEdge } from "./model/edges";
+export { pageDerivedMedia, usePendingMedia } from "./import";

@@ -1,0 +1,127 @@
+// The video node: its video with the node player bar, the tools that turn a frame, a segment or the
+// sound track into new nodes, the fullscreen player, and its menu.
+
+import { useCallback, useState, type MouseEvent } from "react";
+import { useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
+import { isButtonTarget, isEditableTarget } from "@/widgets";
+import { useNodeDetail } from "../../detail";
+import { MediaNodeFrame, MediaSavingOverlay } from "../../frame";
+import { PlayerBar, useFullscreenOwner, useVideoPlayer, type FrameGrabControls, type FrameGrabPosition } from "../../player";
+import { copyStoredVideo, downloadStoredVideo, uploadNodeVideo } from "../wiring/videoFiles";
+import { extractSoundTrack, grabVideoFrame } from "../wiring/videoTools";
+import { probeVideoDuration } from "./durationProbe";
+import { useDetailSource, useVideoPoster } from "./useVideoSource";
+import { useStoredVideo } from "./useStoredVideo";
+import { useTrim } from "./useTrim";
+import { useVideoNodeSize } from "./useVideoNodeSize";
+import { VideoNodeMenu } from "./VideoNodeMenu";
+import "./videoNode.css";
+
+const DEFAULT_WIDTH = 416;
+const DEFAULT_HEIGHT = 234;
+
+function mediaRefOf(value: unknown): MediaRef | null {
+  const ref = value as Partial<MediaRef> | null | undefined;
+  return typeof ref?.md5 === "string" ? { md5: ref.md5, ext: typeof ref.ext === "string" ? ref.ext : "" } : null;
+}
+
+const sizeOr = (value: unknown, fallback: number) => (typeof value === "number" && value > 0 ? value : fallback);
+
+export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
+  const workflowId = useCanvasStore((state) => state.workflowId);
+  const stored = mediaRefOf(data.video);
+  const storedVideo = useStoredVideo(workflowId, stored);
+  const pending = usePendingMedia(id);
+  const url = pending?.url ?? storedVideo.url;
+  const detail = useNodeDetail(id);
+  const [video, setVideo] = useState<HTMLVideoElement | null>(null);
+  const [hovered, setHovered] = useState(false);
+  const menuId = `video-node:${id}`;
+  const menu = useOpenMenu(menuId);
+
+  useDetailSource(video, url, detail);
+  const poster = useVideoPoster(workflowId, stored, detail);
+  const natural = useVideoNodeSize(id, video);
+  const player = useVideoPlayer(video, url, { selected });
+  const owner = useFullscreenOwner(id, video, url);
+  const trim = useTrim(id, video, player);
+
+  const frameGrab: FrameGrabControls = {
+    onGrab: (position: FrameGrabPosition) => {
+      const known = (seconds: number | undefined) => typeof seconds === "number" && Number.isFinite(seconds);
+      void grabVideoFrame(id, position, {
+        position: known(video?.currentTime) ? video!.currentTime : player.state.currentTime,
+        duration: known(video?.duration) ? video!.duration : player.state.duration,
+        loadDuration: () => (url ? probeVideoDuration(url) : Promise.resolve(Number.NaN)),
+      });
+    },
+  };
+
+  const toggleFullscreen = owner.toggleFullscreen;
+  const onDoubleClick = useCallback(() => {
+    if (url) toggleFullscreen();
+  }, [url, toggleFullscreen]);
+  const onClick = useCallback(
+    (event: MouseEvent) => {
+      if (!event.altKey || !url || isButtonTarget(event.target) || isEditableTarget(event.target)) return;
+      event.stopPropagation();
+      toggleFullscreen();
+    },
+    [url, toggleFullscreen],
+  );
+
+  const upload = () => uploadNodeVideo(workflowId, id);
+  const size = { width: sizeOr(data.width, DEFAULT_WIDTH), height: sizeOr(data.height, DEFAULT_HEIGHT) };
+
+  return (
+    <MediaNodeFrame id={id} type="video" data={data} selected={selected} fallbackTitle={storedVideo.name || "视频"} naturalSize={natural} menuId={menuId}>
+      <div
+        className="video-node__body"
+        style={size}
+        onPointerEnter={() => setHovered(true)}
+        onPointerLeave={() => setHovered(false)}
+        onDoubleClick={onDoubleClick}
+        onClick={onClick}
+      >
+        {url ? (
+          <>
+            <video ref={setVideo} className="video-node__video" playsInline preload={detail ? "metadata" : "none"} poster={poster ?? undefined} />
+            {hovered && (
+              <div className="video-node__bar nodrag">
+                <PlayerBar player={player} variant="node" isFullscreen={owner.isFullscreen} onToggleFullscreen={toggleFullscreen} trim={trim} frameGrab={frameGrab} />
+              </div>
+            )}
+          </>
+        ) : (
+          !pending && (
+            <div className="video-node__empty">
+              <span className="video-node__empty-icon" aria-hidden="true" />
+              <button type="button" className="video-node__upload nodrag" onClick={() => void upload()}>
+                点击 · 上传视频
+              </button>
+            </div>
+          )
+        )}
+        {trim.trimming && (
+          <div className="video-node__trimming">
+            <span className="video-node__spinner" aria-hidden="true" />
+            正在裁剪…
+          </div>
+        )}
+        <MediaSavingOverlay nodeId={id} />
+      </div>
+      {menu && (
+        <VideoNodeMenu
+          menuId={menuId}
+          nodeId={id}
+          x={menu.x}
+          y={menu.y}
+          onCopy={() => void copyStoredVideo(workflowId, stored, data.label)}
+          onReplace={upload}
+          onExtractAudio={() => void extractSoundTrack(id)}
+          onDownload={() => void downloadStoredVideo(workflowId, stored)}
+        />
+      )}
+    </MediaNodeFrame>
+  );
+}
