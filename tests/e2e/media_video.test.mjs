@@ -72,6 +72,7 @@ appTest(
     await driver.switchTo().window(main);
     const resumed = await eventually(async () => {
       const shown = await playback(driver, videoOf(LONG));
+      console.log(JSON.stringify(shown));
       return shown.time >= 40 && !shown.paused && shown;
     }, "the node playing from 40 s");
     assert.ok(resumed.time < 44, `resumed at ${resumed.time}`);
@@ -121,6 +122,7 @@ appTest(
     await driver.actions().contextClick(await driver.findElement(By.css(`.react-flow__node[data-id="${SHORT}"] video`))).perform();
     await (await eventually(async () => (await driver.findElements(By.xpath('//button[@role="menuitem" and text()="提取音频"]')))[0], "the node menu")).click();
     await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node", 30000);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
 
     // 0:05 to 0:12 of the 50 s clip: trim mode opens at the position, the end thumb is dragged to 12.5 s.
     await loadedVideo(driver, LONG);

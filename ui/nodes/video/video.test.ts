@@ -197,9 +197,11 @@ describe("video node menu files", () => {
     ["a cancelled dialog shows nothing", {}, null, ["clip.mp4"], ""],
     ["without a stored file", { video: null }, null, [], "视频文件不存在"],
   ])("download %s", async (_name, data, chosen, proposed, toast) => {
-    const { bridge, files, store, toasts } = await openWorkflow(data);
+    const { bridge, store, toasts } = await openWorkflow(data);
+    const { downloadStoredMedia } = await import("../frame");
     bridge.answer("plugin:dialog|save", chosen).answer("copy_media_file", null);
-    await files.downloadStoredVideo(WF, (store.getState().nodes[0]!.data.video as { md5: string; ext: string } | null) ?? null);
+    const ref = (store.getState().nodes[0]!.data.video as { md5: string; ext: string } | null) ?? null;
+    await downloadStoredMedia("video", WF, ref, { missing: "视频文件不存在", done: "视频已下载" });
     expect(bridge.callsOf("plugin:dialog|save").map((args) => (args.options as { defaultPath: string }).defaultPath)).toEqual(proposed);
     expect(bridge.callsOf("copy_media_file")).toEqual(chosen ? [{ source: "/d/videos/v1.mp4", dest: chosen }] : []);
     expect(toasts().map((t) => t.title)).toEqual(toast ? [toast] : []);

@@ -5,34 +5,32 @@ import { useCallback, useState, type MouseEvent } from "react";
 import { useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
 import { useNodeDetail } from "../../detail";
-import { MediaNodeFrame, MediaSavingOverlay } from "../../frame";
+import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useMediaFallbackTitle } from "../../frame";
 import { PlayerBar, useFullscreenOwner, useVideoPlayer, type FrameGrabControls, type FrameGrabPosition } from "../../player";
-import { copyStoredVideo, downloadStoredVideo, uploadNodeVideo } from "../wiring/videoFiles";
-import { extractSoundTrack, grabVideoFrame } from "../wiring/videoTools";
+import { uploadNodeVideo } from "../wiring/videoFiles";
+import { extractSoundTrack, grabVideoFrame, VIDEO_FILE_MISSING } from "../wiring/videoTools";
 import { probeVideoDuration } from "./durationProbe";
 import { useDetailSource, useVideoPoster } from "./useVideoSource";
-import { useStoredVideo } from "./useStoredVideo";
+import { useStoredVideoUrl } from "./useStoredVideoUrl";
 import { useTrim } from "./useTrim";
 import { useVideoNodeSize } from "./useVideoNodeSize";
 import { VideoNodeMenu } from "./VideoNodeMenu";
 import "./videoNode.css";
 
-const DEFAULT_WIDTH = 416;
-const DEFAULT_HEIGHT = 234;
+const DOWNLOAD_TEXTS = { missing: VIDEO_FILE_MISSING, done: "视频已下载" };
 
 function mediaRefOf(value: unknown): MediaRef | null {
   const ref = value as Partial<MediaRef> | null | undefined;
   return typeof ref?.md5 === "string" ? { md5: ref.md5, ext: typeof ref.ext === "string" ? ref.ext : "" } : null;
 }
 
-const sizeOr = (value: unknown, fallback: number) => (typeof value === "number" && value > 0 ? value : fallback);
-
 export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const workflowId = useCanvasStore((state) => state.workflowId);
   const stored = mediaRefOf(data.video);
-  const storedVideo = useStoredVideo(workflowId, stored);
+  const storedUrl = useStoredVideoUrl(workflowId, stored);
   const pending = usePendingMedia(id);
-  const url = pending?.url ?? storedVideo.url;
+  const url = pending?.url ?? storedUrl;
+  const fallbackTitle = useMediaFallbackTitle("video", data);
   const detail = useNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
   const [hovered, setHovered] = useState(false);
@@ -71,13 +69,11 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   );
 
   const upload = () => uploadNodeVideo(workflowId, id);
-  const size = { width: sizeOr(data.width, DEFAULT_WIDTH), height: sizeOr(data.height, DEFAULT_HEIGHT) };
 
   return (
-    <MediaNodeFrame id={id} type="video" data={data} selected={selected} fallbackTitle={storedVideo.name || "视频"} naturalSize={natural} menuId={menuId}>
+    <MediaNodeFrame id={id} type="video" data={data} selected={selected} fallbackTitle={fallbackTitle} naturalSize={natural} menuId={menuId}>
       <div
         className="video-node__body"
-        style={size}
         onPointerEnter={() => setHovered(true)}
         onPointerLeave={() => setHovered(false)}
         onDoubleClick={onDoubleClick}
@@ -103,8 +99,8 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
           )
         )}
         {trim.trimming && (
-          <div className="video-node__trimming">
-            <span className="video-node__spinner" aria-hidden="true" />
+          <div className="media-saving">
+            <span className="media-saving__spinner" aria-hidden="true" />
             正在裁剪…
           </div>
         )}
@@ -116,10 +112,10 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
           nodeId={id}
           x={menu.x}
           y={menu.y}
-          onCopy={() => void copyStoredVideo(workflowId, stored, data.label)}
+          onCopy={() => void copyStoredMedia("video", workflowId, stored, data.label)}
           onReplace={upload}
           onExtractAudio={() => void extractSoundTrack(id)}
-          onDownload={() => void downloadStoredVideo(workflowId, stored)}
+          onDownload={() => void downloadStoredMedia("video", workflowId, stored, DOWNLOAD_TEXTS)}
         />
       )}
     </MediaNodeFrame>

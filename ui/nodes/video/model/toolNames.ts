@@ -1,5 +1,6 @@
 // The names the video tools give the files they store, and the labels of the nodes made from them.
 
+import { unnamedFileName } from "../../frame/model/fileNames";
 import { formatMediaTime } from "../../player";
 
 export type DerivedKind = "image" | "video" | "audio";
@@ -28,11 +29,9 @@ export function audioFileName(base: string): string {
   return `${base}_音频`;
 }
 
-const DEFAULT_EXT: Readonly<Record<DerivedKind, string>> = { image: "png", video: "mp4", audio: "mp3" };
-
 /** A derived node's label: the stored file's name without extension, else "video.mp4" and the like. */
 export function derivedLabel(kind: DerivedKind, storedName: string, ext: string): string {
   const dot = storedName.lastIndexOf(".");
   const bare = dot > 0 ? storedName.slice(0, dot) : storedName;
-  return bare !== "" ? bare : `${kind}.${ext || DEFAULT_EXT[kind]}`;
+  return bare !== "" ? bare : unnamedFileName(kind, ext);
 }

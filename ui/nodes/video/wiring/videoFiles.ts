@@ -1,17 +1,7 @@
-// The video node menu's file actions: copy the stored video, replace it, download it.
+// The video node menu's replacement of its stored video.
 
-import { canvasStore, copyFileToClipboard, pageMediaRegisters, type MediaRef } from "@/canvas";
-import { downloadStoredFile } from "@/native";
-import { showErrorToast, showToast } from "@/widgets";
-import { VIDEO_FILE_MISSING } from "./videoTools";
-
-function storedPath(workflowId: string, video: MediaRef | null): string | null {
-  return workflowId && video ? pageMediaRegisters.video.getPath(workflowId, video.md5) : null;
-}
-
-export function copyStoredVideo(workflowId: string, video: MediaRef | null, label: unknown): Promise<boolean> {
-  return copyFileToClipboard(storedPath(workflowId, video), typeof label === "string" ? label : undefined);
-}
+import { canvasStore, pageMediaRegisters } from "@/canvas";
+import { showErrorToast } from "@/widgets";
 
 const uploading = new Set<string>();
 
@@ -29,19 +19,5 @@ export async function uploadNodeVideo(workflowId: string, nodeId: string): Promi
     return false;
   } finally {
     uploading.delete(nodeId);
-  }
-}
-
-export async function downloadStoredVideo(workflowId: string, video: MediaRef | null): Promise<void> {
-  const path = storedPath(workflowId, video);
-  if (!video || !path) {
-    showToast("error", VIDEO_FILE_MISSING, { duration: Infinity });
-    return;
-  }
-  const name = pageMediaRegisters.video.getMeta(workflowId, video.md5)?.name || `video.${video.ext || "mp4"}`;
-  try {
-    if (await downloadStoredFile("video", path, name)) showToast("success", "视频已下载");
-  } catch (error) {
-    showErrorToast(error, "下载失败");
   }
 }
