@@ -65,14 +65,13 @@ appTest(
     }, "the player playing");
     assert.ok(started.time >= 12.4 && started.time < 16, `started at ${started.time}`);
 
-    // Closed at 40 s while playing (a double-click on its video): the node is at 40 s and plays.
+    // Closed at 40 s while playing: the node is at 40 s and plays.
     await driver.executeScript("document.querySelector('video').currentTime = 40;");
     await eventually(async () => (await playback(driver, "document.querySelector('video')")).time >= 40, "the player at 40 s");
-    await driver.actions().doubleClick(await driver.findElement(By.css("video"))).perform();
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.switchTo().window(main);
     const resumed = await eventually(async () => {
       const shown = await playback(driver, videoOf(LONG));
-      console.log(JSON.stringify(shown));
       return shown.time >= 40 && !shown.paused && shown;
     }, "the node playing from 40 s");
     assert.ok(resumed.time < 44, `resumed at ${resumed.time}`);
