@@ -110,20 +110,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, WF);
 
-    // The last frame of the 10 s clip, from the bar's frame-grab menu.
-    const bar = await showBar(driver, SHORT);
-    await driver.actions().move({ origin: await bar.findElement(By.css("[data-player-frame-grab]")) }).perform();
-    const last = await eventually(async () => (await bar.findElements(By.css('[data-frame-grab="last"]')))[0], "the frame-grab menu");
-    await last.click();
-    await eventually(() => nodeLabelled(driver, "clip_尾帧_0-09"), "the last frame's node", 30000);
-
-    // Its sound track, from the node menu.
-    await driver.actions().contextClick(await driver.findElement(By.css(`.react-flow__node[data-id="${SHORT}"] video`))).perform();
-    await (await eventually(async () => (await driver.findElements(By.xpath('//button[@role="menuitem" and text()="提取音频"]')))[0], "the node menu")).click();
-    await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node", 30000);
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
-
-    // 0:05 to 0:12 of the 50 s clip: trim mode opens at the position, the end thumb is dragged to 12.5 s.
+    // 0:05 to 0:12 of the 50 s clip (first: a right click leaves the driver's pointer in a state where a press is no pointerdown): trim mode opens at the position, the end thumb is dragged to 12.5 s.
     await loadedVideo(driver, LONG);
     await driver.executeScript(`${videoOf(LONG)}.currentTime = 5;`);
     const longBar = await showBar(driver, LONG);
@@ -141,6 +128,18 @@ appTest(
       .perform();
     await longBar.findElement(By.css("[data-player-save-segment]")).click();
     await eventually(() => nodeLabelled(driver, "clip_裁剪_0-05-0-12"), "the segment's node", 30000);
+
+    // The last frame of the 10 s clip, from the bar's frame-grab menu.
+    const bar = await showBar(driver, SHORT);
+    await driver.actions().move({ origin: await bar.findElement(By.css("[data-player-frame-grab]")) }).perform();
+    const last = await eventually(async () => (await bar.findElements(By.css('[data-frame-grab="last"]')))[0], "the frame-grab menu");
+    await last.click();
+    await eventually(() => nodeLabelled(driver, "clip_尾帧_0-09"), "the last frame's node", 30000);
+
+    // Its sound track, from the node menu.
+    await driver.actions().contextClick(await driver.findElement(By.css(`.react-flow__node[data-id="${SHORT}"] video`))).perform();
+    await (await eventually(async () => (await driver.findElements(By.xpath('//button[@role="menuitem" and text()="提取音频"]')))[0], "the node menu")).click();
+    await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node", 30000);
 
     const { nodes, edges } = await storeState(driver, "({ nodes: state.nodes, edges: state.edges })");
     const byId = new Map(nodes.map((n) => [n.id, n]));
