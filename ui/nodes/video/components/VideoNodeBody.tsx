@@ -24,6 +24,9 @@ function mediaRefOf(value: unknown): MediaRef | null {
   return typeof ref?.md5 === "string" ? { md5: ref.md5, ext: typeof ref.ext === "string" ? ref.ext : "" } : null;
 }
 
+/** The element's value, else the last one the player state knew. */
+const finiteOr = (value: number | undefined, known: number) => (value !== undefined && Number.isFinite(value) ? value : known);
+
 export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const workflowId = useCanvasStore((state) => state.workflowId);
   const stored = mediaRefOf(data.video);
@@ -46,10 +49,9 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
 
   const frameGrab: FrameGrabControls = {
     onGrab: (position: FrameGrabPosition) => {
-      const known = (seconds: number | undefined) => typeof seconds === "number" && Number.isFinite(seconds);
       void grabVideoFrame(id, position, {
-        position: known(video?.currentTime) ? video!.currentTime : player.state.currentTime,
-        duration: known(video?.duration) ? video!.duration : player.state.duration,
+        position: finiteOr(video?.currentTime, player.state.currentTime),
+        duration: finiteOr(video?.duration, player.state.duration),
         loadDuration: () => (url ? probeVideoDuration(url) : Promise.resolve(Number.NaN)),
       });
     },
