@@ -31,3 +31,5 @@ export { usePendingMedia, pagePendingMedia, pageDerivedMedia, pageWaveforms } fr
 export type { PendingMedia, PendingStatus } from "./import";
 export { setAssetImagePreview, setAssetVideoPlayer } from "./assets";
 export type { ImagePreviewSeam, LibraryItem } from "./assets";
+export { buildNewNode } from "./model/newNode";
+export { makeEdge } from "./model/edges";

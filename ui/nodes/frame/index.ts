@@ -7,3 +7,6 @@ export { setGeneratingDisplay } from "./components/generatingDisplay";
 export type { GeneratingDisplayProps } from "./components/generatingDisplay";
 export { useMediaFallbackTitle, useStoredFileName } from "./components/useStoredFileName";
 export { fallbackTitleOf, UNTITLED_WORDS } from "./model/frameTitle";
+export { copyStoredMedia, downloadStoredMedia, storedMediaPath } from "./wiring/storedMediaFiles";
+export type { DownloadTexts } from "./wiring/storedMediaFiles";
+export { unnamedFileName } from "./model/fileNames";
