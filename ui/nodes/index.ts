@@ -8,3 +8,4 @@ export * from "./text";
 export * from "./preview";
 export * from "./frame";
 export * from "./player";
+export * from "./image";
