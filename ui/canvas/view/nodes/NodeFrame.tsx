@@ -23,13 +23,14 @@ function PlainNodeBody({ id, data }: NodeBodyProps) {
 
 const sizeOf = (value: unknown): number | undefined => (typeof value === "number" && value > 0 ? value : undefined);
 
-/** The node's own size (groups), else the size its data keeps, else its kind's default. */
+/**
+ * Kinds that keep their size in their data are drawn at it (the component's width and height are the
+ * measured size, which would hold the first size forever); the others (groups) at their own size.
+ */
 function frameSize(type: string, data: NodeData, width?: number, height?: number) {
   const fallback = defaultDataSize(type);
-  return {
-    width: sizeOf(width) ?? sizeOf(data.width) ?? fallback?.width,
-    height: sizeOf(height) ?? sizeOf(data.height) ?? fallback?.height,
-  };
+  if (!fallback) return { width: sizeOf(width), height: sizeOf(height) };
+  return { width: sizeOf(data.width) ?? fallback.width, height: sizeOf(data.height) ?? fallback.height };
 }
 
 function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
