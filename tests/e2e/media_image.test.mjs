@@ -20,6 +20,10 @@ function seedImageNode(dirs, data, stored) {
 const shownPicture = (driver) =>
   driver.executeScript("return document.querySelector('.react-flow__node[data-id=\"img\"] img')?.getAttribute('src') ?? null");
 
+/** The node's drawn size in canvas units. */
+const drawnSize = (driver) =>
+  driver.executeScript("const frame = document.querySelector('.react-flow__node[data-id=\"img\"] .canvas-node'); return frame.offsetWidth + '×' + frame.offsetHeight");
+
 const scripted = {};
 
 appTest(
@@ -28,6 +32,7 @@ appTest(
     await canvasReady(driver, WF);
     // The stored size follows the picture's natural size, read from its head.
     await nodeDataWhen(driver, "img", (data) => data.height === 480, "the square picture's size written");
+    await eventually(async () => (await drawnSize(driver)) === "480×480", "the node drawn at that size");
     await eventually(async () => /800×800/.test(await headerText(driver, "img")), "the natural size in the header");
     // An emptied title shows the stored file's name.
     const title = await (await nodeElement(driver, "img")).findElement(By.css(".media-node__header .node-title"));
@@ -45,6 +50,7 @@ appTest(
     assert.equal(replaced.images ?? null, null);
     assert.equal(replaced.imageSlots ?? null, null);
     await nodeDataWhen(driver, "img", (data) => data.width === 480 && data.height === 270, "the wide picture's size written");
+    await eventually(async () => (await drawnSize(driver)) === "480×270", "the node drawn at the new size");
     await eventually(async () => /新图\s*640×360/.test(await headerText(driver, "img")), "the new natural size");
 
     await pickMenuEntry(await openNodeMenu(driver, "img", "图片节点菜单"), "下载");
