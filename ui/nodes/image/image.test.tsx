@@ -228,6 +228,36 @@ describe("the node's files", () => {
     return { bridge, actions, canvas, nodeData: () => canvas.canvasStore.getState().nodes[0]!.data };
   }
 
+  it.each<[string, Record<string, unknown>, boolean, { picture: boolean; upload: boolean; layers: number; saving: boolean }]>([
+    ["no image: the empty state", {}, false, { picture: false, upload: true, layers: 0, saving: false }],
+    ["a stored image", { image: ref("a") }, false, { picture: true, upload: false, layers: 0, saving: false }],
+    ["an image whose file is not stored: a blank placeholder", { image: ref("gone") }, false, { picture: false, upload: false, layers: 0, saving: false }],
+    ["several images: the stack", { image: ref("a"), images: [ref("a"), ref("b")] }, false, { picture: true, upload: false, layers: 2, saving: false }],
+    ["a pending import shows no stored image", { image: ref("a"), images: [ref("a"), ref("b")] }, true, { picture: false, upload: false, layers: 0, saving: true }],
+  ])("the body: %s", async (_what, data, pending, expected) => {
+    const { bridge, canvas } = await openWorkflow(data);
+    bridge.answer("ensure_image_thumbnail", null);
+    if (pending) canvas.pagePendingMedia.set("n", { url: null, status: "saving", startedAt: Date.now() });
+    const { ImageNodeBody } = await import("./index");
+    const { ReactFlowProvider } = await import("@xyflow/react");
+    const { render: draw, act: settle } = await import("@testing-library/react");
+    const view = draw(
+      <ReactFlowProvider>
+        <ImageNodeBody id="n" type="image" data={canvas.canvasStore.getState().nodes[0]!.data} selected={false} />
+      </ReactFlowProvider>,
+    );
+    await settle(async () => {});
+    const { container } = view;
+    expect({
+      picture: container.querySelector("img") !== null,
+      upload: container.textContent!.includes("点击 · 上传图片"),
+      layers: container.querySelectorAll(".image-stack__layer").length,
+      saving: container.textContent!.includes("上传中"),
+    }).toEqual(expected);
+    view.unmount();
+    canvas.pagePendingMedia.clear();
+  });
+
   it("uploading into a node with several results leaves one image and no slots", async () => {
     const { bridge, actions, canvas, nodeData } = await openWorkflow({ image: ref("a"), images: [ref("a"), ref("b")], imageSlots: { total: 4, failed: [1, 3] } });
     canvas.canvasStore.getState().setDataUntracked("n", { label: "  " });
