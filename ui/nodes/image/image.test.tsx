@@ -240,20 +240,23 @@ describe("the node's files", () => {
     if (pending) canvas.pagePendingMedia.set("n", { url: null, status: "saving", startedAt: Date.now() });
     const { ImageNodeBody } = await import("./index");
     const { ReactFlowProvider } = await import("@xyflow/react");
-    const { render: draw, act: settle } = await import("@testing-library/react");
+    const { render: draw, waitFor } = await import("@testing-library/react");
     const view = draw(
       <ReactFlowProvider>
         <ImageNodeBody id="n" type="image" data={canvas.canvasStore.getState().nodes[0]!.data} selected={false} />
       </ReactFlowProvider>,
     );
-    await settle(async () => {});
     const { container } = view;
-    expect({
+    const drawn = () => ({
       picture: container.querySelector("img") !== null,
       upload: container.textContent!.includes("点击 · 上传图片"),
       layers: container.querySelectorAll(".image-stack__layer").length,
       saving: container.textContent!.includes("上传中"),
-    }).toEqual(expected);
+    });
+    await waitFor(() => expect(drawn()).toEqual(expected));
+    // Still so once the thumbnail requests have been answered.
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(drawn()).toEqual(expected);
     view.unmount();
     canvas.pagePendingMedia.clear();
   });
