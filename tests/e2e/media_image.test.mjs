@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, nodeElement, seedWorkflows } from "./support/canvasView.mjs";
+import { canvasReady, nodeElement, seedWorkflows, shownViewport } from "./support/canvasView.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { headerText, nodeData, nodeDataWhen, openNodeMenu, pickMenuEntry, toastShown } from "./support/media_nodes.mjs";
 
@@ -60,6 +60,16 @@ appTest(
     assert.equal(requests[0].options.title, "选择图片");
     assert.equal(requests[1].options.defaultPath, "新图.png");
     await eventually(() => readCanvasFile(dirs, WF)?.["image-manifest"]?.some((entry) => entry.md5 === scripted.replacement.md5), "the new file in the manifest");
+
+    // Drawn wider than its thumbnail, the node loads the stored file.
+    assert.match(decodeURIComponent(await shownPicture(driver)), /\/thumbs\//);
+    // A pinch, as the touchpad sends it (the wheel with Ctrl), over the node's middle.
+    await driver.executeScript(`
+      const node = document.querySelector('.react-flow__node[data-id="img"]').getBoundingClientRect();
+      document.querySelector(".react-flow__pane").dispatchEvent(new WheelEvent("wheel", {
+        deltaY: -400, ctrlKey: true, clientX: node.x + node.width / 2, clientY: node.y + node.height / 2, bubbles: true, cancelable: true }));`);
+    await eventually(async () => (await shownViewport(driver)).zoom > 1.1, "zoomed in");
+    await eventually(async () => /\/images\/[0-9a-f]+\.png$/.test(decodeURIComponent(await shownPicture(driver))), "the stored file drawn");
   },
   {
     prepare(dirs) {
