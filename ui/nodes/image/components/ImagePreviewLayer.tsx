@@ -10,7 +10,9 @@ export function ImagePreviewLayer(_props: CanvasLayerProps) {
   const shown = useStore(imagePreview);
   useEffect(() => {
     setAssetImagePreview({
-      open: (item) => item.url && openImagePreview({ url: item.url, md5: item.entry.md5 }),
+      open(item) {
+        if (item.url) openImagePreview({ url: item.url, md5: item.entry.md5 });
+      },
       closeIfShowing: closeImagePreviewOf,
     });
     return () => {
