@@ -11,6 +11,10 @@ import { ImageStack } from "./components/ImageStack";
 afterEach(cleanup);
 
 const ref = (md5: string) => ({ md5, ext: "png" });
+const bytes = (...parts: (number[] | string)[]) =>
+  new Uint8Array(parts.flatMap((part) => (typeof part === "string" ? [...part].map((c) => c.charCodeAt(0)) : part)));
+const u32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
+const pngHead = (width: number, height: number) => bytes([0x89], "PNG", [13, 10, 26, 10], u32(13), "IHDR", u32(width), u32(height));
 const urlOf = (r: { md5: string }) => `asset://${r.md5}`;
 
 function stackOf(data: ImageFields, onSetMain = vi.fn()) {
@@ -97,13 +101,10 @@ describe("the node size for a natural size", () => {
 });
 
 describe("the natural size from the head of the file", () => {
-  const bytes = (...parts: (number[] | string)[]) =>
-    new Uint8Array(parts.flatMap((part) => (typeof part === "string" ? [...part].map((c) => c.charCodeAt(0)) : part)));
-  const u32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
   const le16 = (n: number) => [n & 255, n >> 8];
   const le32 = (n: number) => [n & 255, (n >> 8) & 255, (n >> 16) & 255, (n >>> 24) & 255];
   const svg = (tag: string) => new TextEncoder().encode(`<?xml version="1.0"?>\n${tag}<rect/></svg>`);
-  const png = bytes([0x89], "PNG", [13, 10, 26, 10], u32(13), "IHDR", u32(1920), u32(1080));
+  const png = pngHead(1920, 1080);
   const jpeg = bytes([0xff, 0xd8], [0xff, 0xe1], [0, 8], "Exif\0\0", [0xff, 0xc4, 0, 4, 0, 0], [0xff, 0xc0, 0, 17, 8], [0x04, 0x38], [0x07, 0x80], [3]);
 
   it.each<[string, Uint8Array, boolean, unknown]>([
@@ -228,6 +229,19 @@ describe("the node's files", () => {
     return { bridge, actions, canvas, nodeData: () => canvas.canvasStore.getState().nodes[0]!.data };
   }
 
+  /** Draws the node's body as the canvas does, with this page's module set. */
+  async function drawBody(canvas: typeof import("@/canvas")) {
+    const { ImageNodeBody } = await import("./index");
+    const { ReactFlowProvider } = await import("@xyflow/react");
+    const { render: draw, waitFor, fireEvent: fire } = await import("@testing-library/react");
+    const view = draw(
+      <ReactFlowProvider>
+        <ImageNodeBody id="n" type="image" data={canvas.canvasStore.getState().nodes[0]!.data} selected={false} />
+      </ReactFlowProvider>,
+    );
+    return { container: view.container, unmount: view.unmount, waitFor, fire };
+  }
+
   it.each<[string, Record<string, unknown>, boolean, { picture: boolean; upload: boolean; layers: number; saving: boolean }]>([
     ["no image: the empty state", {}, false, { picture: false, upload: true, layers: 0, saving: false }],
     ["a stored image", { image: ref("a") }, false, { picture: true, upload: false, layers: 0, saving: false }],
@@ -238,15 +252,7 @@ describe("the node's files", () => {
     const { bridge, canvas } = await openWorkflow(data);
     bridge.answer("ensure_image_thumbnail", null);
     if (pending) canvas.pagePendingMedia.set("n", { url: null, status: "saving", startedAt: Date.now() });
-    const { ImageNodeBody } = await import("./index");
-    const { ReactFlowProvider } = await import("@xyflow/react");
-    const { render: draw, waitFor } = await import("@testing-library/react");
-    const view = draw(
-      <ReactFlowProvider>
-        <ImageNodeBody id="n" type="image" data={canvas.canvasStore.getState().nodes[0]!.data} selected={false} />
-      </ReactFlowProvider>,
-    );
-    const { container } = view;
+    const { container, unmount, waitFor } = await drawBody(canvas);
     const drawn = () => ({
       picture: container.querySelector("img") !== null,
       upload: container.textContent!.includes("点击 · 上传图片"),
@@ -257,8 +263,35 @@ describe("the node's files", () => {
     // Still so once the thumbnail requests have been answered.
     await new Promise((resolve) => setTimeout(resolve, 100));
     expect(drawn()).toEqual(expected);
-    view.unmount();
+    unmount();
     canvas.pagePendingMedia.clear();
+  });
+
+  it.each<[string, Uint8Array, { width: number; height: number }, string | null]>([
+    ["a PNG of 1000 × 500", pngHead(1000, 500), { width: 480, height: 240 }, "1000×500"],
+    // The sound form for an SVG without a size: no size is written and the node keeps 480 × 270.
+    ["an SVG without a size", new TextEncoder().encode('<svg viewBox="0 0 4 3"></svg>'), { width: 480, height: 270 }, null],
+  ])("the size written once the picture has loaded: %s", async (_what, head, size, shown) => {
+    vi.stubGlobal("fetch", async () => new Response(head.slice(), { status: 206 }));
+    try {
+      const { bridge, canvas, nodeData } = await openWorkflow({ image: ref("a") });
+      bridge.answer("ensure_image_thumbnail", null);
+      const { container, unmount, waitFor, fire } = await drawBody(canvas);
+      const picture = await waitFor(() => {
+        const found = container.querySelector("img");
+        expect(found).not.toBeNull();
+        return found!;
+      });
+      fire.load(picture);
+      await waitFor(() => expect(nodeData()).toMatchObject(size));
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      expect(nodeData()).toMatchObject(size);
+      expect(container.querySelector(".media-node__size")?.textContent ?? null).toBe(shown);
+      expect(canvas.canvasStore.getState().pastStates).toHaveLength(0);
+      unmount();
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("uploading into a node with several results leaves one image and no slots", async () => {
