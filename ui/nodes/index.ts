@@ -9,3 +9,4 @@ export * from "./preview";
 export * from "./frame";
 export * from "./player";
 export * from "./video";
+export * from "./image";

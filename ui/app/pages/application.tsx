@@ -3,7 +3,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerCanvasLayer, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
-import { CompareHost, DetailLevels, openMarkdownLinksOutside, openTextCompare, openVideoInPlayer, TextNodeBody, VideoNodeBody } from "@/nodes";
+import { CompareHost, DetailLevels, ImageNodeBody, ImagePreviewLayer, openMarkdownLinksOutside, openTextCompare, openVideoInPlayer, TextNodeBody, VideoNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -18,6 +18,8 @@ function UpdatePromptHost({ openSettings }: RootActions) {
 registerCanvasLayer(DetailLevels);
 registerNodeBody("text", TextNodeBody);
 registerNodeBody("video", VideoNodeBody);
+registerNodeBody("image", ImageNodeBody);
+registerCanvasLayer(ImagePreviewLayer);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });

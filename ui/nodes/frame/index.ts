@@ -5,7 +5,7 @@ export { MediaSavingOverlay } from "./components/MediaSavingOverlay";
 export type { MediaSavingOverlayProps } from "./components/MediaSavingOverlay";
 export { setGeneratingDisplay } from "./components/generatingDisplay";
 export type { GeneratingDisplayProps } from "./components/generatingDisplay";
-export { useMediaFallbackTitle, useStoredFileName } from "./components/useStoredFileName";
+export { useManifestVersion, useMediaFallbackTitle, useStoredFileName } from "./components/useStoredFileName";
 export { fallbackTitleOf, UNTITLED_WORDS } from "./model/frameTitle";
 export { copyStoredMedia, downloadStoredMedia, storedMediaPath } from "./wiring/storedMediaFiles";
 export type { DownloadTexts } from "./wiring/storedMediaFiles";
