@@ -8,3 +8,5 @@ export * from "./text";
 export * from "./preview";
 export * from "./frame";
 export * from "./player";
+export * from "./audio";
+export * from "./group";

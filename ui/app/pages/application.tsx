@@ -3,7 +3,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
-import { CompareHost, DetailLevels, openMarkdownLinksOutside, openTextCompare, TextNodeBody } from "@/nodes";
+import { AudioNodeBody, CompareHost, DetailLevels, GroupNodeBody, openMarkdownLinksOutside, openTextCompare, TextNodeBody } from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -17,6 +17,8 @@ function UpdatePromptHost({ openSettings }: RootActions) {
 
 registerCanvasLayer(DetailLevels);
 registerNodeBody("text", TextNodeBody);
+registerNodeBody("audio", AudioNodeBody);
+registerNodeBody("group", GroupNodeBody);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });

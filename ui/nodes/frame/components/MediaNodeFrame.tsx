@@ -19,12 +19,14 @@ export interface MediaNodeFrameProps {
   /** The node's menu id in the canvas menu family; the kind draws the menu itself. */
   menuId?: string;
   onAltClick?: (event: MouseEvent) => void;
+  /** Writes an edited title; by default the text as typed becomes the label. */
+  onTitleCommit?: (text: string) => void;
   /** Under the frame while this is the single selected node (the generation panel). */
   panel?: ReactNode;
   children: ReactNode;
 }
 
-export function MediaNodeFrame({ id, type, data, fallbackTitle, naturalSize, menuId, onAltClick, children }: MediaNodeFrameProps) {
+export function MediaNodeFrame({ id, type, data, fallbackTitle, naturalSize, menuId, onAltClick, onTitleCommit, children }: MediaNodeFrameProps) {
   const label = typeof data.label === "string" ? data.label : "";
   const onContextMenu = (event: MouseEvent) => {
     if (!menuId) return;
@@ -39,7 +41,7 @@ export function MediaNodeFrame({ id, type, data, fallbackTitle, naturalSize, men
     <div className={`media-node media-node--${type}`} onContextMenu={onContextMenu} onClick={onClick}>
       <header className="media-node__header">
         <span className={`media-node__icon media-node__icon--${type}`} aria-hidden="true" />
-        <TitleEditor label={label} placeholder={fallbackTitle} onCommit={(next) => canvasStore.getState().updateNodeData(id, { label: next })} />
+        <TitleEditor label={label} placeholder={fallbackTitle} onCommit={onTitleCommit ?? ((next) => canvasStore.getState().updateNodeData(id, { label: next }))} />
         {naturalSize && <span className="media-node__size">{`${naturalSize.width}×${naturalSize.height}`}</span>}
       </header>
       <div className="media-node__body">{children}</div>
