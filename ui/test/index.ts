@@ -4,3 +4,5 @@ export type { CommandHandler, RecordedCall } from "./fakeBridge";
 export { FakeStoreBus } from "./fakeStoreBus";
 export { loadStoresPage, openStoresWindow } from "./loadPage";
 export { watchToasts } from "./toasts";
+export { fakeVideo } from "./fakeVideo";
+export type { FakeVideo, FakeVideoSetup } from "./fakeVideo";

@@ -1,7 +1,10 @@
 // The row of playback controls under a video, on a canvas node ("node") or in the player window.
 
-import type { PointerEvent } from "react";
+import { useState, type MouseEvent, type PointerEvent } from "react";
+import { formatMediaTime } from "../model/mediaTime";
+import { PlayerIcon } from "./playerIcons";
 import type { VideoPlayer } from "./useVideoPlayer";
+import "./playerBar.css";
 
 export type FrameGrabPosition = "current" | "first" | "last";
 
@@ -29,8 +32,153 @@ export interface PlayerBarProps {
   onToggleFullscreen(): void;
   trim?: TrimControls;
   frameGrab?: FrameGrabControls;
+  className?: string;
 }
 
-export function PlayerBar(_props: PlayerBarProps) {
-  return null;
+const FRAME_GRABS: readonly [FrameGrabPosition, string][] = [
+  ["current", "当前"],
+  ["first", "首帧"],
+  ["last", "尾帧"],
+];
+
+/** A share of the duration as a CSS percentage; nothing while the duration is unknown. */
+function percentOf(seconds: number, duration: number): string {
+  if (!(duration > 0)) return "0%";
+  return `${Math.min(100, Math.max(0, (seconds / duration) * 100))}%`;
+}
+
+// Pressing the bar neither moves the focus nor starts a text selection, and a double-click on it is
+// not one on the video under it.
+const keepFocus = (event: MouseEvent) => event.preventDefault();
+const stayOnBar = (event: MouseEvent) => event.stopPropagation();
+
+export function PlayerBar({ player, variant = "node", isFullscreen, onToggleFullscreen, trim, frameGrab, className }: PlayerBarProps) {
+  const { state } = player;
+  const trimMode = trim?.mode === true;
+  const onBarPress = (event: PointerEvent<HTMLElement>) => {
+    if (trim?.mode) trim.onBarPress(event, event.currentTarget);
+    else player.seekPress(event);
+  };
+  const nodeVariant = variant === "node";
+
+  return (
+    <div
+      className={`player-bar player-bar--${variant} nodrag nowheel${className ? ` ${className}` : ""}`}
+      data-player-bar={variant}
+      onMouseDown={keepFocus}
+      onDoubleClick={stayOnBar}
+    >
+      <button type="button" className="player-bar__button" data-player-play="" aria-label={state.playing ? "暂停" : "播放"} onClick={player.togglePlay}>
+        <PlayerIcon name={state.playing ? "pause" : "play"} />
+      </button>
+      <span className="player-bar__time" data-player-time="left">
+        {formatMediaTime(trimMode ? trim.start : state.currentTime)}
+      </span>
+      <div className="player-bar__progress" data-player-progress="" onPointerDown={onBarPress}>
+        <div className="player-bar__track" />
+        {trimMode && (
+          <div
+            className="player-bar__trim-range"
+            style={{ left: percentOf(trim.start, state.duration), right: `calc(100% - ${percentOf(trim.end, state.duration)})` }}
+          />
+        )}
+        <div className="player-bar__fill" style={{ width: percentOf(state.currentTime, state.duration) }} />
+        <div className="player-bar__thumb" style={{ left: percentOf(state.currentTime, state.duration) }} />
+        {trimMode && (
+          <>
+            <div className="player-bar__trim-thumb" data-trim-thumb="start" style={{ left: percentOf(trim.start, state.duration) }} />
+            <div className="player-bar__trim-thumb" data-trim-thumb="end" style={{ left: percentOf(trim.end, state.duration) }} />
+          </>
+        )}
+      </div>
+      <span className="player-bar__time" data-player-time="right">
+        {formatMediaTime(trimMode ? trim.end : state.duration)}
+      </span>
+      <VolumeControl player={player} />
+      {nodeVariant && frameGrab && <FrameGrabMenu controls={frameGrab} />}
+      {nodeVariant && trim && (
+        <button
+          type="button"
+          className={`player-bar__button${trim.mode ? " player-bar__button--on" : ""}`}
+          data-player-trim=""
+          aria-label="裁剪"
+          aria-pressed={trim.mode}
+          disabled={trim.trimming}
+          onClick={trim.onToggle}
+        >
+          <PlayerIcon name="trim" />
+        </button>
+      )}
+      {nodeVariant && trimMode && (
+        <button
+          type="button"
+          className="player-bar__save"
+          data-player-save-segment=""
+          disabled={trim.trimming || !(trim.end > trim.start)}
+          onClick={trim.onSave}
+        >
+          {trim.trimming ? "裁剪中…" : "保存片段"}
+        </button>
+      )}
+      <button
+        type="button"
+        className="player-bar__button"
+        data-player-fullscreen=""
+        aria-label={isFullscreen ? "退出全屏" : "全屏"}
+        onClick={onToggleFullscreen}
+      >
+        <PlayerIcon name={isFullscreen ? "exitFullscreen" : "enterFullscreen"} />
+      </button>
+    </div>
+  );
+}
+
+function VolumeControl({ player }: { player: VideoPlayer }) {
+  const { muted, volume, volumeShown } = player.state;
+  const shown = muted ? 0 : volume;
+  return (
+    <div className="player-bar__volume" onMouseEnter={player.showVolume} onMouseLeave={player.hideVolume} onWheel={player.volumeWheel}>
+      <button type="button" className="player-bar__button" data-player-mute="" aria-label={muted ? "取消静音" : "静音"} onClick={player.toggleMute}>
+        <PlayerIcon name={muted ? "muted" : "volume"} />
+      </button>
+      {volumeShown && (
+        <div className="player-bar__volume-slider" data-player-volume="">
+          <span className="player-bar__volume-value">{Math.round(shown * 100)}</span>
+          <div className="player-bar__volume-track" data-player-volume-track="" onPointerDown={player.volumePress}>
+            <div className="player-bar__volume-fill" style={{ height: `${shown * 100}%` }} />
+            <div className="player-bar__volume-thumb" style={{ bottom: `${shown * 100}%` }} />
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function FrameGrabMenu({ controls }: { controls: FrameGrabControls }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <div className="player-bar__grab" onMouseEnter={() => setOpen(true)} onMouseLeave={() => setOpen(false)}>
+      <button type="button" className="player-bar__button" data-player-frame-grab="" aria-label="截帧" aria-haspopup="menu">
+        <PlayerIcon name="frameGrab" />
+      </button>
+      {open && (
+        <div className="player-bar__grab-menu" role="menu">
+          {FRAME_GRABS.map(([position, label]) => (
+            <button
+              key={position}
+              type="button"
+              role="menuitem"
+              data-frame-grab={position}
+              onClick={() => {
+                setOpen(false);
+                controls.onGrab(position);
+              }}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
 }

@@ -1,6 +1,8 @@
 // The playback state of one video element and the handlers its player bar calls.
 
-import type { PointerEventHandler, WheelEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type PointerEventHandler, type WheelEvent } from "react";
+import { isButtonTarget, pointerDragHandler, spaceKey } from "@/widgets";
+import { fractionAlong, isVideoPlaying, knownDuration, volumeAfterWheel } from "../model/playerMath";
 
 export interface VideoPlayerState {
   playing: boolean;
@@ -32,19 +34,155 @@ export interface VideoPlayerOptions {
   selected: boolean;
 }
 
-const idle: VideoPlayerState = { playing: false, muted: false, currentTime: 0, duration: 0, volume: 1, volumeShown: false };
-const nothing = () => {};
+const VOLUME_HIDE_DELAY_MS = 150;
 
-export function useVideoPlayer(_video: HTMLVideoElement | null, _url: string | null, _options: VideoPlayerOptions): VideoPlayer {
-  return {
-    state: idle,
-    togglePlay: nothing,
-    toggleMute: nothing,
-    setShownTime: nothing,
-    seekPress: nothing,
-    volumePress: nothing,
-    showVolume: nothing,
-    hideVolume: nothing,
-    volumeWheel: nothing,
-  };
+const initialState: VideoPlayerState = { playing: false, muted: false, currentTime: 0, duration: 0, volume: 1, volumeShown: false };
+
+export function useVideoPlayer(video: HTMLVideoElement | null, url: string | null, { selected }: VideoPlayerOptions): VideoPlayer {
+  const [state, setState] = useState(initialState);
+  const patch = (change: Partial<VideoPlayerState>) => setState((previous) => ({ ...previous, ...change }));
+
+  // The handlers are made once; they read the latest element and state through these.
+  const latest = useRef({ video, url, selected, state });
+  latest.current = { video, url, selected, state };
+  const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(hideTimer.current), []);
+
+  useEffect(() => {
+    if (!video) return;
+    const onMetadata = () => patch({ duration: knownDuration(video) });
+    const onPlay = () => patch({ playing: true });
+    const onStop = () => patch({ playing: false });
+    const onTime = () => patch({ currentTime: video.currentTime });
+    const follows: [string, () => void][] = [
+      ["loadedmetadata", onMetadata],
+      ["durationchange", onMetadata],
+      ["play", onPlay],
+      ["pause", onStop],
+      ["ended", onStop],
+      ["timeupdate", onTime],
+    ];
+    for (const [type, handler] of follows) video.addEventListener(type, handler);
+    patch({ duration: knownDuration(video), playing: isVideoPlaying(video), currentTime: video.currentTime || 0 });
+    return () => {
+      for (const [type, handler] of follows) video.removeEventListener(type, handler);
+    };
+  }, [video]);
+
+  useEffect(() => patch({ playing: false }), [url]);
+
+  // The element takes the player's sound settings, a newly attached one included.
+  useEffect(() => {
+    if (!video) return;
+    video.muted = state.muted;
+    video.volume = state.volume;
+  }, [video, state.muted, state.volume]);
+
+  const operations = useMemo(() => {
+    const togglePlay = () => {
+      const element = latest.current.video;
+      if (!element) return;
+      if (isVideoPlaying(element)) {
+        element.pause();
+        return;
+      }
+      if (element.ended) element.currentTime = 0;
+      patch({ playing: true });
+      element.play().catch(() => patch({ playing: false }));
+    };
+
+    const toggleMute = () => {
+      const { muted, volume } = latest.current.state;
+      patch({ muted: !(muted || volume === 0) });
+    };
+
+    let seekBar: HTMLElement | null = null;
+    let resumeAfterSeek = false;
+    const seekTo = (clientX: number) => {
+      const element = latest.current.video;
+      if (!element || !seekBar) return;
+      const rect = seekBar.getBoundingClientRect();
+      const fraction = fractionAlong(clientX, rect.left, rect.width);
+      if (fraction === null) return;
+      const seconds = fraction * (knownDuration(element) || latest.current.state.duration);
+      patch({ currentTime: seconds });
+      element.currentTime = seconds;
+    };
+    const seekDrag = pointerDragHandler({
+      start(event) {
+        const element = latest.current.video;
+        if (!element) return false;
+        resumeAfterSeek = isVideoPlaying(element);
+        element.pause();
+        seekTo(event.clientX);
+      },
+      move: (event) => seekTo(event.clientX),
+      end() {
+        const element = latest.current.video;
+        if (resumeAfterSeek && element) element.play().catch(() => patch({ playing: false }));
+      },
+    });
+
+    let volumeTrack: HTMLElement | null = null;
+    const volumeTo = (clientY: number) => {
+      const element = latest.current.video;
+      if (!element || !volumeTrack) return;
+      const rect = volumeTrack.getBoundingClientRect();
+      const fromTop = fractionAlong(clientY, rect.top, rect.height);
+      if (fromTop === null) return;
+      patch({ volume: 1 - fromTop });
+    };
+    const volumeDrag = pointerDragHandler({
+      start(event) {
+        if (!latest.current.video || !volumeTrack) return false;
+        volumeTo(event.clientY);
+      },
+      move: (event) => volumeTo(event.clientY),
+      end: () => {},
+    });
+
+    const showVolume = () => {
+      clearTimeout(hideTimer.current);
+      patch({ volumeShown: true });
+    };
+    const hideVolume = () => {
+      clearTimeout(hideTimer.current);
+      hideTimer.current = setTimeout(() => patch({ volumeShown: false }), VOLUME_HIDE_DELAY_MS);
+    };
+
+    return {
+      togglePlay,
+      toggleMute,
+      setShownTime: (seconds: number) => patch({ currentTime: seconds }),
+      seekPress: ((event) => {
+        seekBar = event.currentTarget;
+        seekDrag(event);
+      }) as PointerEventHandler<HTMLElement>,
+      volumePress: ((event) => {
+        volumeTrack = event.currentTarget;
+        volumeDrag(event);
+      }) as PointerEventHandler<HTMLElement>,
+      showVolume,
+      hideVolume,
+      volumeWheel(event: WheelEvent) {
+        const { volume, volumeShown } = latest.current.state;
+        if (!volumeShown) return;
+        patch({ volume: volumeAfterWheel(volume, event.deltaY) });
+      },
+    };
+  }, []);
+
+  // A Space tap plays or pauses the selected video, unless it lands on a button (which Space presses).
+  useEffect(
+    () =>
+      spaceKey().onTap((event) => {
+        const { video: element, url: shown, selected: chosen } = latest.current;
+        if (!element || !shown || !chosen || isButtonTarget(event.target)) return false;
+        operations.togglePlay();
+        return true;
+      }),
+    [operations],
+  );
+
+  return useMemo(() => ({ state, ...operations }), [state, operations]);
 }

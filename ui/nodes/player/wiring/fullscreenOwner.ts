@@ -1,18 +1,69 @@
 // The owner side of the fullscreen player: a video node opens its video in the player window and
 // carries on from where the player stopped.
 
-import { openFullscreenWindow } from "@/native";
+import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from "react";
+import { closeFullscreenVideo } from "@/native";
+import { pushEscapeHandler, showErrorToast } from "@/widgets";
+import { isVideoPlaying } from "../model/playerMath";
+import { latestSessionOwner, listenForExit, openPlayerSession, watchLatestOwner, type ExitListener } from "./fullscreenSessions";
 
 export interface FullscreenOwner {
   isFullscreen: boolean;
   toggleFullscreen(): void;
 }
 
-export function useFullscreenOwner(_nodeId: string, _video: HTMLVideoElement | null, _url: string | null): FullscreenOwner {
-  return { isFullscreen: false, toggleFullscreen: () => {} };
+/** Toggles are ignored for this long while the open call runs, so a quick double toggle opens once. */
+export const OPEN_GUARD_MS = 2_000;
+
+export function useFullscreenOwner(_nodeId: string, video: HTMLVideoElement | null, url: string | null): FullscreenOwner {
+  const latest = useRef({ video, url });
+  latest.current = { video, url };
+  const guardUntil = useRef(0);
+
+  // This node's identity as a session owner: it takes the exit report of a session it opened last.
+  const onExit = useMemo<ExitListener>(
+    () => (exit) => {
+      const element = latest.current.video;
+      if (!element) return;
+      if (typeof exit.current_time === "number" && Number.isFinite(exit.current_time)) element.currentTime = exit.current_time;
+      if (exit.playing) element.play().catch(() => {});
+      else element.pause();
+    },
+    [],
+  );
+  useEffect(() => listenForExit(onExit), [onExit]);
+  const isFullscreen = useSyncExternalStore(watchLatestOwner, () => latestSessionOwner() === onExit);
+
+  const toggleFullscreen = useCallback(() => {
+    if (performance.now() < guardUntil.current) return;
+    if (latestSessionOwner() === onExit) {
+      // The node stays in fullscreen until the exit report arrives.
+      closeFullscreenVideo().catch(() => {});
+      return;
+    }
+    const { video: element, url: shown } = latest.current;
+    if (!shown) return;
+    guardUntil.current = performance.now() + OPEN_GUARD_MS;
+    const wasPlaying = element !== null && isVideoPlaying(element);
+    element?.pause();
+    const startTime = element && Number.isFinite(element.currentTime) ? element.currentTime : 0;
+    openPlayerSession(onExit, shown, startTime, wasPlaying)
+      .catch((error: unknown) => {
+        showErrorToast(error, "无法打开全屏播放器");
+        if (wasPlaying) element?.play().catch(() => {});
+      })
+      .finally(() => {
+        guardUntil.current = 0;
+      });
+  }, [onExit]);
+
+  // Escape in this window closes the player while this node's video is in it.
+  useEffect(() => (isFullscreen ? pushEscapeHandler(() => toggleFullscreen()) : undefined), [isFullscreen, toggleFullscreen]);
+
+  return useMemo(() => ({ isFullscreen, toggleFullscreen }), [isFullscreen, toggleFullscreen]);
 }
 
 /** Plays a stored video in the player from its start (the asset library); no node follows it. */
 export function openVideoInPlayer(url: string): Promise<void> {
-  return openFullscreenWindow(url, 0, true).catch(() => {});
+  return openPlayerSession(null, url, 0, true).catch(() => {});
 }
