@@ -88,32 +88,21 @@ describe("resizing a group", () => {
     canvasStore.getState().applyNodeChanges([{ type: "dimensions", id: "g", dimensions: { width, height }, resizing: true, setAttributes: true }]);
   const steps = () => canvasStore.getState().pastStates.length;
 
-  it("records several drag steps as one undo step, which brings the size back", () => {
+  it.each([
+    ["several drag steps make one undo step", [[320, 210], [360, 240], [400, 260]], 1],
+    ["a resize that ends at its starting size makes none", [[400, 260], [300, 200]], 0],
+  ])("%s", (_case, sizes, recorded) => {
     load();
     const { result } = renderHook(() => useResizeEdit());
     act(() => {
       result.current.onResizeStart();
-      resizeTo(320, 210);
-      resizeTo(360, 240);
-      resizeTo(400, 260);
+      for (const [width, height] of sizes) resizeTo(width!, height!);
       result.current.onResizeEnd();
     });
-    expect(steps()).toBe(1);
+    expect(steps()).toBe(recorded);
+    expect(canvasStore.getState().isTracking).toBe(true);
     canvasStore.getState().undo();
     expect(groupNode()).toMatchObject({ width: 300, height: 200 });
-  });
-
-  it("records nothing for a resize that ends at the size it began with", () => {
-    load();
-    const { result } = renderHook(() => useResizeEdit());
-    act(() => {
-      result.current.onResizeStart();
-      resizeTo(400, 260);
-      resizeTo(300, 200);
-      result.current.onResizeEnd();
-    });
-    expect(steps()).toBe(0);
-    expect(canvasStore.getState().isTracking).toBe(true);
   });
 
   it("ends the edit when the group goes away in the middle of a resize", () => {
