@@ -1,6 +1,6 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";
-import { canvasStore, pagePendingMedia, pageWaveforms, useCanvasStore, type Waveform } from "@/canvas";
+import { canvasStore, pageMediaRegisters, pagePendingMedia, pageWaveforms, useCanvasStore, type Waveform } from "@/canvas";
 import { AudioNodeBody } from "./components/AudioNodeBody";
 
 // Every node here is shown in detail, so its waveform is loaded.
@@ -32,8 +32,9 @@ function show(id: string, pending: boolean) {
 }
 
 /** The import finishes: the entry goes and the stored file is written into the node. */
-function stored(id: string) {
-  act(() => {
+async function stored(id: string) {
+  await act(async () => {
+    await pageMediaRegisters.audio.registerExternal("wf", { md5: "m1", ext: "wav", path: "/d/m1.wav", name: "旁白.wav", size: 10 });
     pagePendingMedia.remove(id);
     canvasStore.getState().setDataUntracked(id, { audio: { md5: "m1", ext: "wav" } });
   });
@@ -55,7 +56,7 @@ describe("the audio node's saving overlay", () => {
     const answer = deferWaveform();
     show(id, true);
     expect(overlayShown()).toBe(true);
-    stored(id);
+    await stored(id);
     expect(overlayShown()).toBe(true);
     expect(screen.getByRole("status").textContent).toMatch(/^上传中… \ds$/);
     await act(async () => settle(answer));
@@ -63,10 +64,10 @@ describe("the audio node's saving overlay", () => {
     expect(screen.queryByText("解析失败") !== null).toBe(failed);
   });
 
-  it("is not shown for audio that came without an import or upload in the node", () => {
+  it("is not shown for audio that came without an import or upload in the node", async () => {
     deferWaveform();
     show("loaded", false);
-    stored("loaded");
+    await stored("loaded");
     expect(overlayShown()).toBe(false);
   });
 });

@@ -3,3 +3,7 @@ export { MediaNodeFrame } from "./components/MediaNodeFrame";
 export type { MediaNodeFrameProps, MediaFrameType } from "./components/MediaNodeFrame";
 export { MediaSavingOverlay } from "./components/MediaSavingOverlay";
 export type { MediaSavingOverlayProps } from "./components/MediaSavingOverlay";
+export { setGeneratingDisplay } from "./components/generatingDisplay";
+export type { GeneratingDisplayProps } from "./components/generatingDisplay";
+export { useMediaFallbackTitle, useStoredFileName } from "./components/useStoredFileName";
+export { fallbackTitleOf, UNTITLED_WORDS } from "./model/frameTitle";

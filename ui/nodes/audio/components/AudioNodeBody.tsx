@@ -13,7 +13,7 @@ import {
   type NodeBodyProps,
 } from "@/canvas";
 import { useNodeDetail } from "../../detail";
-import { MediaNodeFrame, MediaSavingOverlay } from "../../frame";
+import { MediaNodeFrame, MediaSavingOverlay, useMediaFallbackTitle } from "../../frame";
 import { shownDuration, timeLabel } from "../model/playback";
 import { PLACEHOLDER_PEAKS } from "../model/waveformDrawing";
 import { armSavingHold } from "../store/savingHolds";
@@ -30,8 +30,7 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
   const detail = useNodeDetail(id);
   const pending = usePendingMedia(id);
   const audio = mediaRefOf(data.audio);
-  const register = pageMediaRegisters.audio;
-  const storedUrl = workflowId && audio ? register.getUrl(workflowId, audio.md5) : null;
+  const storedUrl = workflowId && audio ? pageMediaRegisters.audio.getUrl(workflowId, audio.md5) : null;
   const url = pending ? pending.url : storedUrl;
 
   const wave = useAudioWaveform(workflowId, audio?.md5 ?? null, detail);
@@ -56,11 +55,11 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
     }
   }, [id, workflowId, menuId]);
 
-  const storedName = workflowId && audio ? register.getName(workflowId, audio.md5) : "";
+  const fallbackTitle = useMediaFallbackTitle("audio", data);
   const overlayUp = pending !== null || heldSince !== null;
 
   return (
-    <MediaNodeFrame id={id} type="audio" data={data} selected={selected} fallbackTitle={storedName || "音频"} menuId={menuId}>
+    <MediaNodeFrame id={id} type="audio" data={data} selected={selected} fallbackTitle={fallbackTitle} menuId={menuId}>
       <div className="audio-node">
         {url !== null ? (
           <>
@@ -86,7 +85,7 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
             {overlayUp ? "上传中…" : "点击 · 上传音频"}
           </button>
         )}
-        <MediaSavingOverlay nodeId={id} />
+        <MediaSavingOverlay nodeId={id} heldSince={heldSince} />
       </div>
       {menu && (
         <AudioNodeMenu

@@ -4,7 +4,7 @@
 import { useCallback } from "react";
 import { NodeResizer } from "@xyflow/react";
 import { canvasStore, useOpenMenu, type NodeBodyProps } from "@/canvas";
-import { MediaNodeFrame } from "../../frame";
+import { MediaNodeFrame, UNTITLED_WORDS } from "../../frame";
 import { editedGroupTitle } from "../model/groupTitle";
 import { GroupNodeMenu } from "./GroupNodeMenu";
 import { useResizeEdit } from "./useResizeEdit";
@@ -33,7 +33,7 @@ export function GroupNodeBody({ id, data, selected }: NodeBodyProps) {
         onResizeStart={resize.onResizeStart}
         onResizeEnd={resize.onResizeEnd}
       />
-      <MediaNodeFrame id={id} type="group" data={data} selected={selected} fallbackTitle="未命名分组" menuId={menuId} onTitleCommit={commitTitle}>
+      <MediaNodeFrame id={id} type="group" data={data} selected={selected} fallbackTitle={UNTITLED_WORDS.group} menuId={menuId} onTitleCommit={commitTitle}>
         <div className="group-node__box" />
       </MediaNodeFrame>
       {menu && <GroupNodeMenu menuId={menuId} nodeId={id} x={menu.x} y={menu.y} />}

@@ -9,12 +9,16 @@ export interface TitleEditorProps {
   placeholder: string;
   onCommit: (label: string) => void;
   className?: string;
+  /** Told when the field opens and closes (a media node holds still while its title is edited). */
+  onEditingChange?: (editing: boolean) => void;
 }
 
-export function TitleEditor({ label, placeholder, onCommit, className = "node-title" }: TitleEditorProps) {
+export function TitleEditor({ label, placeholder, onCommit, className = "node-title", onEditingChange }: TitleEditorProps) {
   const [draft, setDraft] = useState<string | null>(null);
   const latest = useRef({ draft, onCommit });
   latest.current = { draft, onCommit };
+  const editing = draft !== null;
+  useEffect(() => onEditingChange?.(editing), [editing, onEditingChange]);
 
   const close = (save: boolean) => {
     const { draft: text, onCommit: commit } = latest.current;

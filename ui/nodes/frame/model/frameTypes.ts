@@ -1,0 +1,1 @@
+export type MediaFrameType = "image" | "video" | "audio" | "group";
