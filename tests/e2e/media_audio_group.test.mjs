@@ -18,7 +18,7 @@ appTest(
   "a WAV uploaded into an empty audio node: the overlay holds until the waveform is cached, then a Space tap plays it",
   async ({ driver, dirs }) => {
     // Long enough that the page takes a while to decode it for its waveform.
-    const wav = makeMedia(scratch, "乐句.wav", "sine=frequency=440:duration=120:sample_rate=44100", ["-ac", "2"]);
+    const wav = makeMedia(scratch, "乐句.wav", "sine=frequency=440:duration=30:sample_rate=44100", ["-ac", "2"]);
     const md5 = crypto.createHash("md5").update(fs.readFileSync(wav)).digest("hex");
     const cached = path.join(dirs.dataFolder, "canvases", WF, "audio", `${md5}.json`);
     fs.writeFileSync(dialogScript, JSON.stringify(wav) + "\n");

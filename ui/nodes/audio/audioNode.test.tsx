@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";
 import { canvasStore, pageMediaRegisters, pagePendingMedia, pageWaveforms, useCanvasStore, type Waveform } from "@/canvas";
 import { AudioNodeBody } from "./components/AudioNodeBody";
@@ -18,11 +18,12 @@ function deferWaveform() {
 
 function NodeFromStore({ id }: { id: string }) {
   const node = useCanvasStore((state) => state.nodes.find((n) => n.id === id));
-  return node ? <AudioNodeBody id={id} type="audio" data={node.data} selected={false} /> : null;
+  return node ? <AudioNodeBody id={id} type="audio" data={node.data} selected={node.selected === true} /> : null;
 }
 
-function show(id: string, pending: boolean) {
-  canvasStore.getState().loadDocument({ nodes: [{ id, type: "audio", position: { x: 0, y: 0 }, data: { label: "旁白", audio: null } }], edges: [] }, "wf");
+function show(id: string, { pending = false, selected = false } = {}) {
+  const node = { id, type: "audio", position: { x: 0, y: 0 }, selected, data: { label: "旁白", audio: null } };
+  canvasStore.getState().loadDocument({ nodes: [node], edges: [] }, "wf");
   if (pending) pagePendingMedia.set(id, { url: null, status: "saving", startedAt: Date.now() });
   render(
     <ReactFlowProvider>
@@ -54,7 +55,7 @@ describe("the audio node's saving overlay", () => {
   ])("after an import, stays up until %s", async (_case, settle, failed) => {
     const id = `imported-${failed}`;
     const answer = deferWaveform();
-    show(id, true);
+    show(id, { pending: true });
     expect(overlayShown()).toBe(true);
     await stored(id);
     expect(overlayShown()).toBe(true);
@@ -66,8 +67,48 @@ describe("the audio node's saving overlay", () => {
 
   it("is not shown for audio that came without an import or upload in the node", async () => {
     deferWaveform();
-    show("loaded", false);
+    show("loaded");
     await stored("loaded");
     expect(overlayShown()).toBe(false);
+  });
+});
+
+describe("a Space tap on the selected audio node", () => {
+  it.each([
+    ["plays it", false],
+    ["types a blank, and plays nothing, while its title is edited", true],
+  ])("%s", async (_case, editingTitle) => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    const id = `space-${editingTitle}`;
+    deferWaveform();
+    show(id, { selected: true });
+    await stored(id);
+    let target: Element = document.body;
+    if (editingTitle) {
+      fireEvent.doubleClick(screen.getByText("旁白"));
+      target = screen.getByPlaceholderText("输入标题");
+    }
+    const typed = fireEvent.keyDown(target, { key: " ", code: "Space" });
+    fireEvent.keyUp(target, { key: " ", code: "Space" });
+    expect(typed).toBe(editingTitle);
+    expect(play).toHaveBeenCalledTimes(editingTitle ? 0 : 1);
+  });
+});
+
+describe("pressing the waveform", () => {
+  it.each([
+    ["seeks to the pointer's share of the duration", 100, "0:25 / 1:40"],
+    ["seeks nowhere while the duration is unknown", 0, "0:00 / 0:00"],
+  ])("%s", async (_case, duration, shown) => {
+    const id = `seek-${duration}`;
+    const answer = deferWaveform();
+    show(id);
+    await stored(id);
+    await act(async () => answer.resolve({ ...WAVEFORM, duration }));
+    const area = document.querySelector(".audio-node__wave")!;
+    vi.spyOn(area, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ x: 100, y: 0, width: 200, height: 40 }));
+    fireEvent.pointerDown(area, { button: 0, pointerId: 1, clientX: 150 });
+    fireEvent.pointerUp(area, { button: 0, pointerId: 1, clientX: 150 });
+    expect(screen.getByText(/ \/ /).textContent).toBe(shown);
   });
 });
