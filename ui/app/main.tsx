@@ -1,14 +1,17 @@
 // The page's script: the splash's time limit starts, the page-wide rules are installed, and the
 // start-up chooses what the window becomes.
+import { backendStartSteps } from "@/backend";
 import { bootstrapPage } from "./bootstrap";
 import { installPageRules } from "./pageRules";
 import { installSaveFailureNotice } from "./saveFailureNotice";
+import { provideApplicationServices } from "./services";
 import { startSplashTimer } from "./splash";
 import "./page.css";
 
 startSplashTimer();
 installPageRules();
 installSaveFailureNotice();
+provideApplicationServices(backendStartSteps);
 
 bootstrapPage().catch((error: unknown) => {
   // The page stays as far as it got; the cause is left for the developer console.

@@ -18,7 +18,8 @@ const ALIGNS: readonly PreviewAlign[] = ["left", "center", "right"];
 
 export interface ModelMeta {
   name: string;
-  logo: string;
+  // Its shape is the reader's concern.
+  logo: unknown;
   at: number;
 }
 

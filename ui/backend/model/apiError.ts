@@ -1,0 +1,73 @@
+// The one error type of backend calls, and how an answer or a transport failure becomes one.
+
+import { isFiniteNumber, isRecord } from "@/kit";
+import { parsedJson } from "./json";
+
+/** The backend's error codes by the names the page gives them. */
+export const ErrorCode = {
+  UNAUTHORIZED: 40100,
+  TOKEN_INVALID: 40101,
+  USER_DELETED: 40102,
+  INSUFFICIENT_BALANCE: 40201,
+  ACCESS_DENIED: 40300,
+  /** Unnamed by the backend; a status poll that meets it fails its task. */
+  NOT_FOUND: 40400,
+} as const;
+
+export const NETWORK_FAILURE_MESSAGE = "网络请求失败，请检查网络状态";
+
+const DETAIL_LIMIT = 500;
+
+export class ApiError extends Error {
+  override readonly name = "ApiError";
+
+  constructor(
+    message: string,
+    /** The HTTP status; 0 when no response arrived. */
+    readonly status: number,
+    /** The head of the response body, or the transport's message when no response arrived. */
+    readonly detail: string,
+    /** The backend's numeric error code, or null when the body carried none. */
+    readonly code: number | null,
+  ) {
+    super(message);
+  }
+}
+
+export function isApiError(error: unknown): error is ApiError {
+  return error instanceof ApiError;
+}
+
+/** Codes after which the token that was sent no longer counts. */
+export function isTokenErrorCode(code: number | null): boolean {
+  return code === ErrorCode.TOKEN_INVALID || code === ErrorCode.USER_DELETED;
+}
+
+export function transportError(detail: string): ApiError {
+  return new ApiError(NETWORK_FAILURE_MESSAGE, 0, detail, null);
+}
+
+/** The error of a non-2xx answer: the backend's own message and code when its body carries them. */
+export function statusError(status: number, statusText: string, body: string): ApiError {
+  const detail = body.slice(0, DETAIL_LIMIT);
+  let message: string | null = null;
+  let code: number | null = null;
+  // An HTML error page or plain text carries neither; it is shown as the detail.
+  const parsed = parsedJson(body);
+  if (isRecord(parsed)) {
+    if (typeof parsed.message === "string" && parsed.message !== "") message = parsed.message;
+    if (isFiniteNumber(parsed.code)) code = parsed.code;
+  }
+  message ??= `后端返回错误 (${status})：${detail || statusText}`;
+  return new ApiError(message, status, detail, code);
+}
+
+/** The same error with every secret in its texts masked. */
+export function withoutSecrets(error: ApiError, secrets: readonly (string | null)[]): ApiError {
+  const mask = (text: string) =>
+    secrets.reduce<string>((masked, secret) => (secret ? masked.split(secret).join("***") : masked), text);
+  const message = mask(error.message);
+  const detail = mask(error.detail);
+  if (message === error.message && detail === error.detail) return error;
+  return new ApiError(message, error.status, detail, error.code);
+}
