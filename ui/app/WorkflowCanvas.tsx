@@ -1,7 +1,9 @@
-// The canvas slot's view with what the page adds around it: this window holds the workflow while
-// it is shown, the autosave answers the close guard, and the splash waits for the canvas.
+// The canvas slot's view with what the page adds around it: this window holds the workflow (and
+// the task manager attaches it) while it is shown, the autosave answers the close guard, and the
+// splash waits for the canvas.
 
 import { useEffect } from "react";
+import { attachWorkflowTasks, detachWorkflowTasks } from "@/backend";
 import { CanvasView, startPageAutosave, type StartupCover } from "@/canvas";
 import { claimWorkflow, releaseWorkflow } from "@/workflows";
 import { registerCanvasCloseGuard } from "./close";
@@ -16,6 +18,11 @@ export function WorkflowCanvas(props: CanvasViewProps) {
   useEffect(() => {
     void claimWorkflow(workflowId).catch(() => {});
     return () => void releaseWorkflow(workflowId).catch(() => {});
+  }, [workflowId]);
+  // The task manager writes finished results into the workflow while it is shown.
+  useEffect(() => {
+    attachWorkflowTasks(workflowId);
+    return () => detachWorkflowTasks(workflowId);
   }, [workflowId]);
   return <CanvasView {...props} startupCover={splashCover} />;
 }

@@ -1,7 +1,8 @@
 // The page's script: the splash's time limit starts, the page-wide rules are installed, and the
 // start-up chooses what the window becomes.
-import { backendStartSteps } from "@/backend";
+import { backendStartSteps, initGenerationTasks, trackedTaskCount } from "@/backend";
 import { bootstrapPage } from "./bootstrap";
+import { provideTrackedTaskCount } from "./close";
 import { installPageRules } from "./pageRules";
 import { installSaveFailureNotice } from "./saveFailureNotice";
 import { provideApplicationServices } from "./services";
@@ -11,7 +12,8 @@ import "./page.css";
 startSplashTimer();
 installPageRules();
 installSaveFailureNotice();
-provideApplicationServices(backendStartSteps);
+provideApplicationServices({ ...backendStartSteps, initGenerationTasks });
+provideTrackedTaskCount(() => trackedTaskCount().total);
 
 bootstrapPage().catch((error: unknown) => {
   // The page stays as far as it got; the cause is left for the developer console.

@@ -18,3 +18,4 @@ export { letterLogo } from "./model/logos";
 export type { ModelLogo } from "./model/logos";
 export type { ModelOption } from "./model/modelOptions";
 export * from "./wiring";
+export * from "./tasks";

@@ -13,7 +13,7 @@ export type { CanvasViewApi } from "./view/viewApi";
 export { publishedViewport } from "./view/viewportPublication";
 export type { PublishedViewport } from "./view/viewportPublication";
 export { registerNodeBody } from "./view/nodes/nodeBodies";
-export { readScriptText } from "./wiring";
+export { readScriptText, isDocumentFromFile } from "./wiring";
 export { copyTextToClipboard, copyFileToClipboard } from "./clipboard";
 export { registerCanvasLayer } from "./view/canvasLayers";
 export { showInTitleBarCentre, hideTitleBarCentre } from "./view/titleBarCentre";

@@ -204,6 +204,25 @@ describe("changes from other windows", () => {
     expect(bus.savedValue(APP, "settings")).toEqual({ editors: { resolveExe: "/mine" } });
   });
 
+  it("hands a merged key's other value to its listener even while this window's write is pending", async () => {
+    const main = await openPage("main");
+    const wf = await openPage("wf-wf-1700000000000");
+    const heard: [unknown, boolean][] = [];
+    main.stores.subscribeMergedStoreKey("generation-tasks", (value, pendingHere) => heard.push([value, pendingHere]));
+
+    main.stores.setStoreValue("generation-tasks", ["mine"]);
+    wf.stores.setStoreValue("generation-tasks", ["theirs"]);
+    await wf.stores.flushStores();
+    expect(heard).toEqual([[["theirs"], true]]);
+    // The cache keeps what this window is about to write until the listener merges.
+    expect(main.stores.getStoreValue("generation-tasks")).toEqual(["mine"]);
+
+    await main.stores.flushStores();
+    await wf.stores.deleteStoreValue("generation-tasks");
+    expect(heard.at(-1)).toEqual([undefined, false]);
+    expect(main.stores.getStoreValue("generation-tasks")).toBeUndefined();
+  });
+
   it("never takes over the last view or last workflow", async () => {
     const main = await openPage("main");
     const wf = await openPage("wf-wf-1700000000000");

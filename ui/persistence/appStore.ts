@@ -30,6 +30,9 @@ const indexWriter = new DelayedWriter((entries) => {
 
 type KeyListener = (key: string) => void;
 const keyListeners = new Map<string, Set<KeyListener>>();
+/** Told of the other window's value (undefined when deleted) and whether this window's write of it is pending. */
+type MergingListener = (value: unknown, pendingHere: boolean) => void;
+const mergingListeners = new Map<string, Set<MergingListener>>();
 const remoteChangeCounts = new Map<string, number>();
 let changeHandlerInstalled = false;
 
@@ -180,21 +183,40 @@ async function writeWorkflowIndex(entries: PendingEntry[]): Promise<WriteOutcome
   }
 }
 
-function handleRemoteChange(change: StoreChange): void {
-  if (change.path !== APP_STORE_FILE) return;
-  const listeners = keyListeners.get(change.key);
-  if (!listeners || listeners.size === 0) return;
-  // A value this window is about to write wins over an older one from elsewhere.
-  if (appWriter.has(change.key)) return;
-  if (change.exists) cache.set(change.key, change.value);
-  else cache.delete(change.key);
-  remoteChangeCounts.set(change.key, (remoteChangeCounts.get(change.key) ?? 0) + 1);
+function tellEach<L extends (...args: never[]) => void>(listeners: Iterable<L>, tell: (listener: L) => void): void {
   for (const listener of listeners) {
     try {
-      listener(change.key);
+      tell(listener);
     } catch {
       // One failing listener must not keep the others from hearing about the change.
     }
+  }
+}
+
+function handleRemoteChange(change: StoreChange): void {
+  if (change.path !== APP_STORE_FILE) return;
+  const listeners = [...(keyListeners.get(change.key) ?? [])];
+  const merging = [...(mergingListeners.get(change.key) ?? [])];
+  if (listeners.length === 0 && merging.length === 0) return;
+  // A value this window is about to write wins over an older one from elsewhere.
+  const applied = !appWriter.has(change.key);
+  if (applied) {
+    if (change.exists) cache.set(change.key, change.value);
+    else cache.delete(change.key);
+    remoteChangeCounts.set(change.key, (remoteChangeCounts.get(change.key) ?? 0) + 1);
+  }
+  // Merging listeners hear the other value even then; what they write back carries the merge.
+  tellEach(merging, (listener) => listener(change.exists ? change.value : undefined, !applied));
+  if (applied) tellEach(listeners, (listener) => listener(change.key));
+}
+
+function installChangeHandler(): void {
+  if (changeHandlerInstalled) return;
+  changeHandlerInstalled = true;
+  try {
+    onStoreChange(handleRemoteChange);
+  } catch {
+    changeHandlerInstalled = false;
   }
 }
 
@@ -205,13 +227,20 @@ export async function subscribeStoreKeys(keys: readonly string[], listener: KeyL
     if (!listeners) keyListeners.set(key, (listeners = new Set()));
     listeners.add(listener);
   }
-  if (changeHandlerInstalled) return;
-  changeHandlerInstalled = true;
-  try {
-    onStoreChange(handleRemoteChange);
-  } catch {
-    changeHandlerInstalled = false;
-  }
+  installChangeHandler();
+}
+
+/**
+ * For a key whose value several windows merge (an array of records): the listener receives every
+ * value another window writes, also while this window's own write of the key is pending, and merges
+ * it into what it writes next. The cache takes the other value only when nothing is pending here.
+ */
+export function subscribeMergedStoreKey(key: string, listener: MergingListener): () => void {
+  let listeners = mergingListeners.get(key);
+  if (!listeners) mergingListeners.set(key, (listeners = new Set()));
+  listeners.add(listener);
+  installChangeHandler();
+  return () => void listeners.delete(listener);
 }
 
 /** Number of other windows' changes of the key that were applied to the cache. */

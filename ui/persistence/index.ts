@@ -8,6 +8,7 @@ export {
   deleteStoreValue,
   flushStores,
   subscribeStoreKeys,
+  subscribeMergedStoreKey,
   refreshTokenKeys,
   getWorkflowIndex,
   setWorkflowIndex,

@@ -16,7 +16,10 @@ export interface SentRequest {
 }
 
 /** A JSON answer (`body`, or `raw` text as it is), a transport failure, or no answer until aborted. */
-export type FakeReply = { status?: number; statusText?: string; body?: unknown; raw?: string } | { fail: string } | "hang";
+export type FakeReply =
+  | { status?: number; statusText?: string; body?: unknown; raw?: string; headers?: Record<string, string> }
+  | { fail: string }
+  | "hang";
 
 type Route = (request: SentRequest) => FakeReply | Promise<FakeReply>;
 
@@ -98,7 +101,11 @@ export class FakeBackend {
     }
     if ("fail" in reply) throw new TypeError(reply.fail);
     const text = reply.raw ?? (reply.body === undefined ? "" : JSON.stringify(reply.body));
-    return new Response(text === "" ? null : text, { status: reply.status ?? 200, statusText: reply.statusText ?? "" });
+    return new Response(text === "" ? null : text, {
+      status: reply.status ?? 200,
+      statusText: reply.statusText ?? "",
+      headers: reply.headers,
+    });
   };
 
   readonly openSocket: BackendRuntime["openSocket"] = (url) => {

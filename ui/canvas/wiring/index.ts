@@ -4,3 +4,4 @@ export { keptCanvasFileAccess } from "./canvasFileAccess";
 export { nativeMediaCommands } from "./mediaCommands";
 export { workflowIndexSaveTarget } from "./saveTarget";
 export { readScriptText, writeStoredAudioWaveform } from "./storedMedia";
+export { isDocumentFromFile } from "./documentSource";
