@@ -2,14 +2,12 @@
 // Prints frame times while a 1,000-node canvas is panned and 50 selected nodes are dragged, beside an
 // empty canvas panned in the same run, and the time from a click on a workflow's card to the canvas
 // view being ready, beside a 10-node workflow. Targets are printed, never asserted.
-import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
-import { canvasReady, seedWorkflows } from "../../tests/e2e/support/canvasView.mjs";
-import os from "node:os";
-import { ms, removeFolder } from "../shell/support.mjs";
-import { DRAG_END, DRAG_SETUP, DRAG_STEP, RUN_FRAMES, WHEEL_PAN_SETUP, WHEEL_PAN_STEP, frameFigures } from "./page.mjs";
+import { seedWorkflows } from "../../tests/e2e/support/canvasView.mjs";
+import { ms } from "../shell/support.mjs";
+import { FRAMES, OPEN_STAGES, drawnNodes, frameLine, openFromCard, runFrames, stagesText, step, withCanvasApp, zoomText } from "./driving.mjs";
+import { DRAG_END, DRAG_SETUP, DRAG_STEP, WHEEL_PAN_SETUP, WHEEL_PAN_STEP } from "./page.mjs";
 import { bigCanvas } from "./workflows.mjs";
 
-const FRAMES = 240;
 const OPEN_ROUNDS = 3;
 const FRAME_TARGET_MS = 33;
 const OPEN_TARGET_MS = 1500;
@@ -18,80 +16,6 @@ const DRAGGED = 50;
 const EMPTY = { id: "wf-1700000000001", name: "空白画布", nodes: [], edges: [] };
 const SMALL = { id: "wf-1700000000010", name: "十个节点", ...bigCanvas(10) };
 const BIG = { id: "wf-1700000001000", name: "一千个节点", ...bigCanvas(1000) };
-
-const VIEW_OF_APP = `return document.querySelector('[data-page="app"]')?.dataset.view ?? null`;
-
-async function showHome(driver) {
-  const shown = await eventually(() => driver.executeScript(VIEW_OF_APP), "the application's page", 30000);
-  if (shown !== "home") {
-    await driver.findElement({ css: '.canvas-left-toolbar [aria-label="返回首页"]' }).click();
-  }
-  await eventually(async () => (await driver.executeScript(VIEW_OF_APP)) === "home" && driver.executeScript("return !document.getElementById('splash')"), "the home view", 30000);
-}
-
-/** The stages of an opening, each the first animation frame in which it holds. */
-const OPEN_STAGES = ["page switched to the canvas", "view mounted", "document in the store", "first node drawn", "ready"];
-
-/**
- * From the click's input event on the card (its event time) to the first animation frame in which
- * the canvas view reports itself ready for that workflow; answers ms per stage, the last being ready.
- */
-async function openFromCard(driver, workflow) {
-  await showHome(driver);
-  await driver.executeScript(`
-    const id = arguments[0];
-    window.__benchOpen = new Promise((resolve) => {
-      document.addEventListener("click", (event) => {
-        const start = event.timeStamp;
-        const stages = [];
-        // The longest gap between frames before each stage: main-thread work, where waiting shows none.
-        const gaps = [];
-        let last = start;
-        let mostDrawn = 0;
-        const poll = (now) => {
-          mostDrawn = Math.max(mostDrawn, document.querySelectorAll(".react-flow__node").length);
-          const stage = stages.length;
-          gaps[stage] = Math.max(gaps[stage] ?? 0, now - last);
-          last = now;
-          const view = document.querySelector('.canvas-view[data-canvas-workflow="' + id + '"]');
-          const held = [
-            document.querySelector('[data-page="app"]')?.dataset.view === "canvas",
-            !!view,
-            window.__PARVEL_AUTOMATION__.canvasStore.getState().workflowId === id,
-            !!view && (view.querySelector(".react-flow__node") !== null || window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes.length === 0),
-            !!view && view.dataset.ready === "true",
-          ];
-          for (let at = stages.length; at < held.length && held[at]; at++) stages[at] = now - start;
-          if (stages.length === held.length) resolve(JSON.stringify({ stages, gaps, mostDrawn }));
-          else requestAnimationFrame(poll);
-        };
-        requestAnimationFrame(poll);
-      }, { capture: true, once: true });
-    });`, workflow.id);
-  const card = { css: `[data-section="main"] [data-project="${workflow.id}"]` };
-  await eventually(async () => (await driver.findElements(card)).length > 0, `the card of ${workflow.name}`, 30000);
-  await driver.findElement(card).click();
-  return JSON.parse(await driver.executeAsyncScript("const done = arguments[arguments.length - 1]; window.__benchOpen.then(done);"));
-}
-
-const stagesText = ({ stages, gaps, mostDrawn }) =>
-  OPEN_STAGES.map((name, at) => `${name} ${ms(stages[at])} (longest frame gap ${ms(gaps[at] ?? 0)})`).join(", ") +
-  `; at most ${mostDrawn} nodes drawn in one frame`;
-
-async function runFrames(driver, setup, step) {
-  // Answered as text: a structured result sometimes fails to cross the driver.
-  const result = JSON.parse(await driver.executeAsyncScript(RUN_FRAMES, FRAMES, setup, step));
-  if (!Array.isArray(result)) throw new Error(`frame run failed: ${result?.error}`);
-  return frameFigures(result);
-}
-
-const drawnNodes = (driver) => driver.executeScript("return document.querySelectorAll('.react-flow__node').length");
-const zoomText = (driver) => driver.executeScript(`return document.querySelector('[aria-label="缩放选项"]')?.textContent ?? "?"`);
-
-function frameLine(label, figures, target) {
-  const verdict = target ? ` (target p95 <= ${target} ms: ${figures.p95 <= target ? "met" : "MISSED"})` : "";
-  return `${label}: p95 ${ms(figures.p95)}, p50 ${ms(figures.p50)}, max ${ms(figures.max)} over ${figures.frames} frames${verdict}`;
-}
 
 /** Selects free nodes drawn inside the window (members move with their group) and names one to grip. */
 async function selectDrawnNodes(driver, count) {
@@ -158,15 +82,6 @@ async function measureFrames(driver) {
   console.log(`p95 ratios to the empty canvas: panned ${(atOpen.p95 / empty.p95).toFixed(2)}x, fitted ${(fitted.p95 / empty.p95).toFixed(2)}x, dragged ${(dragged.p95 / empty.p95).toFixed(2)}x`);
 }
 
-/** Names the step that failed. */
-async function step(name, body) {
-  try {
-    return await body();
-  } catch (error) {
-    throw new Error(`${name}: ${error.message}`);
-  }
-}
-
 const PARTS = { opening: measureOpening, frames: measureFrames };
 
 /** Runs the parts named (all without names) against one application. */
@@ -174,21 +89,10 @@ export async function run(names) {
   const wanted = names.length ? names : Object.keys(PARTS);
   const unknown = wanted.filter((name) => !(name in PARTS));
   if (unknown.length) throw new Error(`unknown part ${unknown.join(", ")}; known: ${Object.keys(PARTS).join(", ")}`);
-  const dirs = scratch();
   // The main window opens the empty canvas first; the rest opens from the home view's cards.
-  seedWorkflows(dirs, [EMPTY, SMALL, BIG]);
-  const app = await launch(dirs);
-  try {
-    // A slow frame run at the fitted zoom may take minutes on a loaded machine.
-    await app.driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
-    await canvasReady(app.driver, EMPTY.id);
-    // Other work on the machine shows in every figure.
-    console.log(`-- canvas (load average at start: ${os.loadavg().map((l) => l.toFixed(1)).join(", ")} on ${os.cpus().length} cores)`);
-    for (const name of wanted) await PARTS[name](app.driver);
-  } finally {
-    await app.stop();
-    removeFolder(dirs.root);
-  }
+  await withCanvasApp("canvas", (dirs) => seedWorkflows(dirs, [EMPTY, SMALL, BIG]), async (driver) => {
+    for (const name of wanted) await PARTS[name](driver);
+  });
 }
 
 await run(process.argv.slice(2)).catch((error) => {

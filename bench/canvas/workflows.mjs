@@ -10,7 +10,12 @@ const PITCH_Y = 360;
 const COLUMNS = 40;
 const GROUP_MEMBERS = 4;
 
-const DATA = {
+/** The top-left corner of the grid's cell number `at`, row by row. */
+export function gridCell(at) {
+  return { x: (at % COLUMNS) * PITCH_X, y: Math.floor(at / COLUMNS) * PITCH_Y };
+}
+
+export const DATA = {
   text: (at) => ({ kind: "text", content: `第 ${at} 段文字` }),
   image: () => ({ kind: "image", image: null, aspectRatio: "16:9", resolution: "2K", count: "1张", prompt: "a fox" }),
   video: () => ({ video: null, ratio: "16:9", duration: "15" }),
@@ -25,10 +30,7 @@ export function bigCanvas(count, { groupEvery = 16 } = {}) {
   const nodes = [];
   const edges = [];
   let cell = 0;
-  const nextCell = () => {
-    const at = cell++;
-    return { x: (at % COLUMNS) * PITCH_X, y: Math.floor(at / COLUMNS) * PITCH_Y };
-  };
+  const nextCell = () => gridCell(cell++);
   let previous = null;
   while (nodes.length < count) {
     const at = nodes.length;

@@ -9,6 +9,7 @@
 #include "config/app_identity.hpp"
 #include "platform/cache_dir.hpp"
 #include "platform/default_launcher.hpp"
+#include "platform/gpu.hpp"
 #include "platform/linux/gtk/g_owned.hpp"
 #include "platform/paths.hpp"
 #include "runtime/elastic_pool.hpp"
@@ -21,6 +22,7 @@
 #include "shell/gtk/display_loss.hpp"
 #include "shell/gtk/exit_signals.hpp"
 #include "shell/gtk/media_environment.hpp"
+#include "shell/gtk/render_environment.hpp"
 #include "shell/app_data_dir.hpp"
 
 namespace parvel::gtk {
@@ -132,6 +134,7 @@ Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext contex
 
 Status GtkShell::start_web_context() {
     prepare_media_environment(app_data_dir());
+    prepare_render_environment(platform::has_gpu_render_node());
     const std::string data = webkit_data_dir().string();
     const std::string cache = platform::cache_dir(kAppIdentifier).string();
     const GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(

@@ -64,7 +64,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
   const canvasRef = useRef<HTMLDivElement | null>(null);
   const loaded = useWorkflowLoading(workflowId);
   const mounted = useMountedAfterTwoFrames();
-  const { ready, highlights } = useViewportLife(workflowId, loaded && mounted);
+  const { ready, placed, highlights } = useViewportLife(workflowId, loaded && mounted);
   const panMode = useSpaceHeld();
   const ctrlHeld = useCtrlHeld();
   const showMinimap = useStore(canvasViewSettings, (settings) => settings.showMinimap);
@@ -90,7 +90,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
       <LeftToolbar onBackToHome={onBackToHome} onOpenModelSettings={onOpenModelSettings} />
       <div className="canvas-view__surface" ref={canvasRef}>
         {mounted && (
-          <FlowCanvas loaded={loaded} panMode={panMode} ctrlHeld={ctrlHeld} highlights={highlights}>
+          <FlowCanvas loaded={loaded && placed} panMode={panMode} ctrlHeld={ctrlHeld} highlights={highlights}>
             <CanvasControls />
             {showMinimap && <CanvasMinimap />}
             <SelectionToolbar />

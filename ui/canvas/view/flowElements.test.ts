@@ -1,5 +1,5 @@
 import { edge, node } from "../testSupport";
-import { edgeLookOf, toFlowEdge, toFlowNodes } from "./flowElements";
+import { edgeLookOf, toFlowEdge, toFlowNode, toFlowNodes } from "./flowElements";
 
 describe("the store's elements as the canvas component takes them", () => {
   const plain = node("a", "text");
@@ -8,9 +8,9 @@ describe("the store's elements as the canvas component takes them", () => {
   const selected = node("d", "audio", {}, { selected: true });
   const nodes = [plain, locked, hidden, selected];
 
-  it("hands over plain nodes as they are; locked ones neither move, go nor connect; hidden ones are not drawn", () => {
+  it("hands over nodes with their drawn size and handles; locked ones neither move, go nor connect; hidden ones are not drawn", () => {
     const [a, b, c] = toFlowNodes(nodes);
-    expect(a).toBe(plain);
+    expect(a).toEqual({ ...plain, measured: { width: 437, height: 169 }, handles: expect.any(Array) });
     expect(b).toMatchObject({ id: "b", hidden: false, draggable: false, deletable: false, connectable: false });
     expect(c).toMatchObject({ id: "c", hidden: true });
     expect(c!.draggable).toBeUndefined();
@@ -25,6 +25,28 @@ describe("the store's elements as the canvas component takes them", () => {
     const look = edgeLookOf(nodes, false, true);
     const e = edge("a", "b");
     expect(toFlowEdge(e, look)).toBe(toFlowEdge(e, edgeLookOf(nodes, false, true)));
+  });
+
+  it("counts with the size the component measured, the node's own, its data's, else its kind's", () => {
+    const sizes = [
+      node("m", "text", {}, { measured: { width: 300, height: 90 } }),
+      node("g", "group", {}, { width: 500, height: 330 }),
+      node("i", "image", { width: 200, height: 100 }),
+      node("v", "video"),
+    ].map((n) => toFlowNode(n).measured);
+    expect(sizes).toEqual([
+      { width: 300, height: 90 },
+      { width: 500, height: 330 },
+      { width: 200, height: 100 },
+      { width: 416, height: 234 },
+    ]);
+  });
+
+  it("places the input handle left and the output handle right of the middle, and gives groups none", () => {
+    const [input, output] = toFlowNode(node("t", "text", { width: 400, height: 100 })).handles!;
+    expect(input).toMatchObject({ type: "target", x: -40, y: 39, width: 22, height: 22 });
+    expect(output).toMatchObject({ type: "source", x: 418, y: 39, width: 22, height: 22 });
+    expect(toFlowNode(node("g", "group", {}, { width: 500, height: 330 })).handles).toEqual([]);
   });
 
   it.each([

@@ -4,20 +4,28 @@
 
 import type { Edge, Node } from "@xyflow/react";
 import type { CanvasEdge, CanvasNode } from "../model/types";
+import { drawnSize, frameHandles } from "./nodes/frameGeometry";
 
 const flowNodes = new WeakMap<CanvasNode, Node>();
 
-/** Locked nodes neither move nor go nor connect; hidden ones are not drawn. */
+/**
+ * Every node comes with its drawn size and handles, so the component draws only the nodes in view
+ * from the start. Locked nodes neither move nor go nor connect; hidden ones are not drawn.
+ */
 export function toFlowNode(node: CanvasNode): Node {
+  let converted = flowNodes.get(node);
+  if (converted) return converted;
+  converted = { ...(node as unknown as Node) };
+  const { width, height } = drawnSize(node);
+  if (width !== undefined && height !== undefined) {
+    converted.measured = { width, height };
+    converted.handles = frameHandles(node.type, width, height);
+  }
   const locked = node.data.locked === true;
   const hidden = node.data.hidden === true;
-  if (!locked && !hidden) return node as unknown as Node;
-  let converted = flowNodes.get(node);
-  if (!converted) {
-    converted = { ...(node as unknown as Node), hidden };
-    if (locked) Object.assign(converted, { draggable: false, deletable: false, connectable: false });
-    flowNodes.set(node, converted);
-  }
+  if (locked || hidden) converted.hidden = hidden;
+  if (locked) Object.assign(converted, { draggable: false, deletable: false, connectable: false });
+  flowNodes.set(node, converted);
   return converted;
 }
 

@@ -31,12 +31,12 @@ function run(gaps: number[], state: (frame: number) => { panZoom: boolean; fitQu
 const steady = (count: number, gap = 16) => Array.from({ length: count }, () => gap);
 
 describe("the view's ready check", () => {
-  it("restores at once and is ready after three steady frames", () => {
-    expect(run(steady(10), () => ({ panZoom: true, fitQueued: false }))).toEqual(["restore@0", "ready@2"]);
+  it("restores at once and is ready after three steady frames that follow the restore", () => {
+    expect(run(steady(10), () => ({ panZoom: true, fitQueued: false }))).toEqual(["restore@0", "ready@3"]);
   });
 
   it("waits for a queued fit before restoring and before being ready", () => {
-    expect(run(steady(10), (frame) => ({ panZoom: true, fitQueued: frame < 4 }))).toEqual(["restore@4", "ready@4"]);
+    expect(run(steady(10), (frame) => ({ panZoom: true, fitQueued: frame < 4 }))).toEqual(["restore@4", "ready@7"]);
   });
 
   it("does not count slow frames as steady", () => {

@@ -29,12 +29,14 @@ export function startReadyCheck(env: ReadyCheckEnvironment): () => void {
   const frame = () => {
     const now = env.now();
     const fitQueued = env.fitQueued();
+    steadyFrames = now - lastFrame < STEADY_FRAME_MS ? steadyFrames + 1 : 0;
+    lastFrame = now;
     if (restorePending && !fitQueued && (env.canPanAndZoom() || now - began >= PAN_ZOOM_WAIT_MS)) {
       restorePending = false;
       env.restore();
+      // Steady frames count from the restore on: the frames that draw the nodes in place come after it.
+      steadyFrames = 0;
     }
-    steadyFrames = now - lastFrame < STEADY_FRAME_MS ? steadyFrames + 1 : 0;
-    lastFrame = now;
     const steady = !restorePending && steadyFrames >= STEADY_FRAMES && !fitQueued;
     if (steady || now - began >= READY_AT_THE_LATEST_MS) {
       if (restorePending) {

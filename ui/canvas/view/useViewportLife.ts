@@ -4,8 +4,9 @@
 import { useEffect, useState } from "react";
 import { useReactFlow, useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore } from "../store/canvasStore";
-import { FIT_VIEW_OPTIONS, INITIAL_VIEWPORT, type Viewport } from "./model/viewport";
+import { INITIAL_VIEWPORT, type Viewport } from "./model/viewport";
 import { showsEdgeHighlight } from "./model/zoomBands";
+import { fittedViewport } from "./openingViewport";
 import { startReadyCheck } from "./readyCheck";
 import { createViewportKeeper } from "./viewportKeeping";
 import { publishViewport } from "./viewportPublication";
@@ -22,6 +23,8 @@ const browserFrames = {
 
 export interface ViewportLife {
   ready: boolean;
+  /** The opening viewport is in place: the nodes may be drawn (before, they would be drawn where nobody looks). */
+  placed: boolean;
   /** Edge highlights are drawn (the canvas is not zoomed far out). */
   highlights: boolean;
 }
@@ -31,6 +34,7 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
   const flow = useReactFlow();
   const stores = useReactFlowStoreApi();
   const [ready, setReady] = useState(false);
+  const [placed, setPlaced] = useState(false);
   const [highlights, setHighlights] = useState(false);
 
   // Zoom properties, publication and the far band follow every viewport change.
@@ -53,6 +57,7 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
 
   useEffect(() => {
     setReady(false);
+    setPlaced(false);
     const saved = readSavedViewport(workflowId);
     void flow.setViewport(INITIAL_VIEWPORT, { duration: 0 });
     if (!loaded) return;
@@ -62,14 +67,17 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
       return { x, y, zoom };
     };
     const keeper = createViewportKeeper((viewport) => writeSavedViewport(workflowId, viewport));
-    if (!saved && canvasStore.getState().nodes.length > 0) void flow.fitView(FIT_VIEW_OPTIONS);
     const stopCheck = startReadyCheck({
       ...browserFrames,
-      canPanAndZoom: () => stores.optionsStore.getState().panZoom !== null,
+      // The fit needs the pane's size as well.
+      canPanAndZoom: () => stores.optionsStore.getState().panZoom !== null && stores.viewportStore.getState().width > 0,
       fitQueued: () => stores.optionsStore.getState().fitViewQueued,
       restore: () => {
-        if (saved) void flow.setViewport(saved, { duration: 0 });
-        keeper.start(saved ?? current());
+        const { width, height } = stores.viewportStore.getState();
+        const opening = saved ?? fittedViewport(canvasStore.getState().nodes, { width, height });
+        if (opening) void flow.setViewport(opening, { duration: 0 });
+        keeper.start(current());
+        setPlaced(true);
       },
       ready: () => setReady(true),
     });
@@ -81,5 +89,5 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
     };
   }, [workflowId, loaded, flow, stores]);
 
-  return { ready, highlights };
+  return { ready, placed, highlights };
 }

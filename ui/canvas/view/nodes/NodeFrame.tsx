@@ -3,10 +3,10 @@
 
 import { memo } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
-import { defaultDataSize } from "../../model/sizes";
 import type { NodeData } from "../../model/types";
 import { canvasStore } from "../../store/canvasStore";
 import { magnetHandleRef } from "../magnet/pageMagnet";
+import { frameSize } from "./frameGeometry";
 import { InlineLabelEditor } from "./InlineLabelEditor";
 import { registeredNodeBody, type NodeBodyProps } from "./nodeBodies";
 
@@ -19,17 +19,6 @@ function PlainNodeBody({ id, data }: NodeBodyProps) {
       />
     </div>
   );
-}
-
-const sizeOf = (value: unknown): number | undefined => (typeof value === "number" && value > 0 ? value : undefined);
-
-/** The node's own size (groups), else the size its data keeps, else its kind's default. */
-function frameSize(type: string, data: NodeData, width?: number, height?: number) {
-  const fallback = defaultDataSize(type);
-  return {
-    width: sizeOf(width) ?? sizeOf(data.width) ?? fallback?.width,
-    height: sizeOf(height) ?? sizeOf(data.height) ?? fallback?.height,
-  };
 }
 
 function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
