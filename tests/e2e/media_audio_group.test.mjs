@@ -42,7 +42,7 @@ appTest(
 
     await eventually(async () => (await nodeData(driver, "s1")).data.audio?.md5 === md5, "the file stored in the node");
     await eventually(() => fs.existsSync(cached), "the waveform cached", 60000);
-    const shownWaveform = By.css('.react-flow__node[data-id="s1"] canvas.audio-node__canvas');
+    const shownWaveform = By.css('.react-flow__node[data-id="s1"] canvas[data-waveform]');
     await eventually(async () => (await driver.findElements(shownWaveform)).length > 0, "the waveform drawn");
     const { log, storedAt } = await eventually(async () => {
       const state = await driver.executeScript("return { log: window.__overlayLog, storedAt: window.__storedAt }");

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useRef } from "react";
 import { useReactFlowStoreApi } from "@xyflow/react";
-import { canvasResolution, drawWaveform } from "../model/waveformDrawing";
+import { canvasResolution, drawWaveform, PLACEHOLDER_PEAKS } from "../model/waveformDrawing";
 
 export interface WaveformCanvasProps {
   peaks: readonly (number | null)[];
@@ -61,5 +61,7 @@ export function WaveformCanvas({ peaks, progress, seeking }: WaveformCanvasProps
     draw();
   }, [draw, peaks, progress, seeking]);
 
-  return <canvas ref={canvasRef} className="audio-node__canvas" aria-hidden="true" />;
+  // Marked once it draws the file's own peaks rather than the stand-in ones.
+  const drawsWaveform = peaks !== PLACEHOLDER_PEAKS;
+  return <canvas ref={canvasRef} className="audio-node__canvas" data-waveform={drawsWaveform ? "" : undefined} aria-hidden="true" />;
 }
