@@ -19,6 +19,7 @@ TestOverrides& overrides() {
 TestOverrides test_overrides_from_env() {
     TestOverrides found;
     if (const char* endpoint = std::getenv(kTestUpdaterEndpointEnv)) found.updater_endpoint = endpoint;
+    if (const char* base = std::getenv(kTestBackendBaseEnv)) found.backend_base = base;
     if (const char* port = std::getenv(kTestAgentPortEnv)) {
         // Anything but a whole port number keeps the product's port.
         std::uint16_t value = 0;

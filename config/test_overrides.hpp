@@ -9,6 +9,7 @@ namespace parvel::config {
 
 inline constexpr const char* kTestUpdaterEndpointEnv = "PARVEL_TEST_UPDATER_ENDPOINT";
 inline constexpr const char* kTestAgentPortEnv = "PARVEL_TEST_AGENT_PORT";
+inline constexpr const char* kTestBackendBaseEnv = "PARVEL_TEST_BACKEND_BASE";
 
 struct TestOverrides {
     // Replaces the update manifest's address; empty: the compiled-in one.
@@ -16,6 +17,8 @@ struct TestOverrides {
     // Replaces the agent service's loopback port; 0: the compiled-in one. Tests running side by
     // side would otherwise all meet on the one product port.
     std::uint16_t agent_port = 0;
+    // Replaces the backend service's base address that pages get; empty: the compiled-in one.
+    std::string backend_base;
 };
 
 TestOverrides test_overrides_from_env();

@@ -4,9 +4,7 @@ set -euo pipefail
 BUILD_DIR="${1:-build}"
 cd "$(dirname "$0")/.."
 # The UI's packages, reinstalled only when the lock file changed.
-if [[ ! -f ui/node_modules/.package-lock.json || ui/package-lock.json -nt ui/node_modules/.package-lock.json ]]; then
-  (cd ui && npm ci --no-audit --no-fund)
-fi
+scripts/npm-install.sh ui
 if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}"
 fi

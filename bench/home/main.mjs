@@ -8,10 +8,10 @@
 // has been drawn. Both applications run at once and take turns, round by round, so that a change
 // in the machine's load meets both alike; the web process's CPU time per keystroke is printed too,
 // as it depends less on that load. Prints figures only; asserts nothing.
-import fs from "node:fs";
 import os from "node:os";
 import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
+import { cpuMs, webProcessOf } from "../support/processes.mjs";
 import { seedProjects } from "./projects.mjs";
 
 const SIZES = [10, 1000];
@@ -41,11 +41,27 @@ const WATCH_HOME_DRAW = `${AFTER_FRAME}
   });`;
 
 // The bubbling listener on the window runs after the page's own handlers and their rendering.
+// Cards drawn anew (cells added) and dropped (cells removed) by the keystroke, and how many were drawn after it.
 const WATCH_KEY = `${AFTER_FRAME}
   window.__benchKey = new Promise((resolve) => {
     let at;
     let script;
-    addEventListener("input", (e) => { at = e.timeStamp; afterFrame().then((end) => resolve({ frame: end - at, script })); }, { capture: true, once: true });
+    const changed = { added: 0, removed: 0 };
+    const cells = (nodes) => [...nodes].filter((n) => n.nodeType === 1 && n.classList.contains("home-grid__cell")).length;
+    const observer = new MutationObserver((records) => {
+      for (const record of records) {
+        changed.added += cells(record.addedNodes);
+        changed.removed += cells(record.removedNodes);
+      }
+    });
+    observer.observe(document.querySelector(".home-view"), { childList: true, subtree: true });
+    addEventListener("input", (e) => {
+      at = e.timeStamp;
+      afterFrame().then((end) => {
+        observer.disconnect();
+        resolve({ frame: end - at, script, ...changed, drawn: document.querySelectorAll(".home-grid__cell").length });
+      });
+    }, { capture: true, once: true });
     addEventListener("input", () => (script = performance.now() - at), { once: true });
   });`;
 
@@ -61,27 +77,6 @@ const canvasShown = (driver) =>
 
 const view = (driver) =>
   driver.executeScript("return !document.getElementById('splash') && document.querySelector('[data-page=\"app\"]')?.dataset.view");
-
-/** CPU time (user and system) a process has used so far, in ms (10 ms steps). */
-function cpuMs(pid) {
-  const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  return (Number(fields[11]) + Number(fields[12])) * (1000 / 100);
-}
-
-/** The web process drawing the application's pages (a child of the application). */
-function webProcessOf(appPid) {
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (parent === appPid && stat.includes("(WebKitWebProces")) return Number(entry);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  throw new Error("no web process");
-}
 
 async function start(count) {
   const dirs = scratch();
@@ -146,20 +141,25 @@ function printKeys(runs) {
     console.log(
       `${label(run.count)}: median ${ms(median(frames(run)))}, slowest ${ms(Math.max(...frames(run)))}; of which the page's script median ${ms(median(run.keys.map((k) => k.script)))}; web process CPU per key ${ms(run.keyCpu / run.keys.length)} (${run.keys.length} keys: ${list(frames(run))})`,
     );
+    const perKey = (field) => (run.keys.reduce((sum, k) => sum + k[field], 0) / run.keys.length).toFixed(1);
+    console.log(`${" ".repeat(15)}cards per key: ${perKey("added")} drawn anew, ${perKey("removed")} dropped, ${perKey("drawn")} drawn after it`);
   }
   const [baseline, large] = runs;
   console.log(`${large.count} against ${baseline.count}: median ${ms(median(frames(large)))} vs ${ms(median(frames(baseline)))}; ${verdict(median(frames(large)), TARGETS.key)}`);
 }
 
+// Which figures to take: "draw", "key" or both (the default); the keys need one drawing first.
+const parts = process.argv.length > 2 ? process.argv.slice(2) : ["draw", "key"];
 console.log(`machine: ${os.availableParallelism()} cores, load average ${os.loadavg().map((l) => l.toFixed(1)).join(" ")} at the start`);
 const runs = [];
 try {
   for (const count of SIZES) runs.push(await start(count));
-  for (let round = 0; round < DRAW_ROUNDS; round++) for (const run of runs) await drawRound(run, round + 1 === DRAW_ROUNDS);
-  for (let round = 0; round < KEY_ROUNDS; round++) for (const run of runs) await keyRound(run);
+  const drawRounds = parts.includes("draw") ? DRAW_ROUNDS : 1;
+  for (let round = 0; round < drawRounds; round++) for (const run of runs) await drawRound(run, round + 1 === drawRounds);
+  if (parts.includes("key")) for (let round = 0; round < KEY_ROUNDS; round++) for (const run of runs) await keyRound(run);
 } finally {
   for (const run of runs) await stop(run);
 }
-printDraws(runs);
-printKeys(runs);
+if (parts.includes("draw")) printDraws(runs);
+if (parts.includes("key")) printKeys(runs);
 console.log(`load average ${os.loadavg().map((l) => l.toFixed(1)).join(" ")} at the end`);

@@ -1,6 +1,7 @@
 #include "app/plugin_table.hpp"
 
 #include "config/app_config.hpp"
+#include "config/backend_base.hpp"
 #include "plugins/dialogs/dialog_plugin.hpp"
 #include "plugins/store/store_plugin.hpp"
 #include "config/app_identity.hpp"
@@ -11,11 +12,13 @@
 #include "plugins/single_instance/single_instance_plugin.hpp"
 #include "plugins/updater/http_update_transport.hpp"
 #include "plugins/updater/updater_plugin.hpp"
+#include "shell/page_script_plugin.hpp"
 
 namespace parvel {
 
 // Order matters: single instance first, so that a second launch ends before anything else
-// starts. Then updater, process, opener, key-value store, dialogs.
+// starts. Then updater, process, opener, key-value store, dialogs, and the backend's address
+// for the pages.
 std::vector<std::unique_ptr<Plugin>> app_plugins() {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<SingleInstancePlugin>(on_second_instance));
@@ -28,6 +31,7 @@ std::vector<std::unique_ptr<Plugin>> app_plugins() {
     plugins.push_back(std::make_unique<OpenerPlugin>());
     plugins.push_back(std::make_unique<StorePlugin>());
     plugins.push_back(std::make_unique<DialogPlugin>());
+    plugins.push_back(std::make_unique<PageScriptPlugin>("backend-base", config::backend_base_page_script()));
     return plugins;
 }
 

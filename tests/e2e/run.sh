@@ -8,9 +8,8 @@ BUILD_DIR="$(cd "${1:-build}" && pwd)"
 cd "$(dirname "$0")"
 HERE="$(pwd)"
 
-if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund >/dev/null || exit 1
-fi
+# The tests' packages and those of the backend stand-in they start.
+../../scripts/npm-install.sh . ../fakes/backend-service >/dev/null || exit 1
 
 mkdir -p "$HERE/artifacts"
 PARVEL_BUILD_DIR="$BUILD_DIR" exec node "$HERE/support/run_files.mjs" "$HERE"/*.test.mjs

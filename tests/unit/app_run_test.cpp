@@ -55,7 +55,7 @@ TEST(Run, StartsHiddenFramelessMainAndShowsItFromTheSetupHook) {
     EXPECT_EQ(f.stack_size, 8u * 1024 * 1024);
     EXPECT_EQ(f.invoke_key.size(), 20u);
     EXPECT_EQ(f.plugin_names,
-              (std::vector<std::string>{"single-instance", "updater", "process", "opener", "store", "dialog"}));
+              (std::vector<std::string>{"single-instance", "updater", "process", "opener", "store", "dialog", "backend-base"}));
     auto main = f.shell->memory_window("main");
     ASSERT_TRUE(main);
     const auto state = main->state();

@@ -170,17 +170,20 @@ export function splashGone(driver) {
 
 /**
  * A test with its own folders, agent port (`dirs.agentPort`) and application; a screenshot is
- * kept when it fails.
+ * kept when it fails. `prepare(dirs)` may answer a function that undoes it once the application
+ * has stopped; `env` may be a function of the folders, for values known only once they exist.
  */
 export function appTest(name, body, { prepare, env, skip } = {}) {
   test(name, { skip }, async () => {
     const dirs = scratch();
     dirs.agentPort = await freePort();
     let app;
+    let undoPrepare;
     try {
-      if (prepare) await prepare(dirs);
+      if (prepare) undoPrepare = await prepare(dirs);
+      const extraEnv = typeof env === "function" ? env(dirs) : env;
       // The fake agent records its runs here.
-      app = await launch(dirs, { FAKE_AGENT_RECORD: path.join(dirs.root, "agent-runs.jsonl"), ...env });
+      app = await launch(dirs, { FAKE_AGENT_RECORD: path.join(dirs.root, "agent-runs.jsonl"), ...extraEnv });
       await body(app);
     } catch (error) {
       if (app) await saveScreenshot(app.driver, name);
@@ -188,6 +191,7 @@ export function appTest(name, body, { prepare, env, skip } = {}) {
       throw error;
     } finally {
       await app?.stop();
+      if (typeof undoPrepare === "function") await undoPrepare();
       try {
         fs.rmSync(dirs.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       } catch {

@@ -1,15 +1,17 @@
 // Markdown text to safe HTML, cached per distinct text, with the text's top-level blocks worked out
 // once and kept beside it.
 
-import { Lexer, Marked, type Token } from "marked";
+import { Marked, type Token } from "marked";
 import { measureBlock } from "./blockMetrics";
+import { lexMarkdown } from "./lexer";
 import { SizedLruCache } from "./renderCache";
 import { sanitizeToFragment, serializeFragment } from "./sanitize";
 import { stripLayoutWhitespace } from "./whitespace";
 
 const MARKDOWN_OPTIONS = { gfm: true, breaks: false } as const;
+const CHAT_OPTIONS = { gfm: true, breaks: true } as const;
 const markdown = new Marked({ ...MARKDOWN_OPTIONS, async: false });
-const chatMarkdown = new Marked({ gfm: true, breaks: true, async: false });
+const chatMarkdown = new Marked({ ...CHAT_OPTIONS, async: false });
 
 export interface MarkdownBlocks {
   /** Outer HTML of each top-level element. */
@@ -42,7 +44,7 @@ const cache = new SizedLruCache<RenderEntry>(
 
 /** Top-level tokens of the text with their source slices. */
 export function topLevelTokens(text: string): Token[] {
-  return Lexer.lex(text, MARKDOWN_OPTIONS);
+  return lexMarkdown(text, MARKDOWN_OPTIONS);
 }
 
 function sanitizedAndStripped(html: string): string {
@@ -69,7 +71,7 @@ export function renderMarkdown(text: string): string {
 
 /** Safe HTML for chat messages: a single line break inside a paragraph breaks the line. Not cached. */
 export function renderChatMarkdown(text: string): string {
-  const fragment = sanitizeToFragment(chatMarkdown.parse(text) as string);
+  const fragment = sanitizeToFragment(chatMarkdown.parser(lexMarkdown(text, CHAT_OPTIONS)));
   return serializeFragment(fragment);
 }
 

@@ -2,7 +2,8 @@
 // that editing starts where the user clicked. Anything the walk cannot account for exactly gives up,
 // and the caller falls back to the block's start.
 
-import { Lexer, type Token, type Tokens } from "marked";
+import type { Token, Tokens } from "marked";
+import { lexMarkdown } from "./lexer";
 import { blockSourceSlices, markdownBlocks } from "./render";
 
 /** Visible characters of a block, each with its offset in the block's source slice. */
@@ -51,7 +52,7 @@ function walkInline(tokens: readonly Token[], slice: string, from: number, out: 
 
 /** The visible text of a lone paragraph or heading slice, or null when it is anything else. */
 export function visibleCharacters(slice: string): VisibleMap | null {
-  const tokens = Lexer.lex(slice, { gfm: true, breaks: false }).filter((t) => t.type !== "space");
+  const tokens = lexMarkdown(slice, { gfm: true, breaks: false }).filter((t) => t.type !== "space");
   if (tokens.length !== 1) return null;
   const [block] = tokens as [Tokens.Generic];
   if ((block.type !== "paragraph" && block.type !== "heading") || !block.tokens) return null;

@@ -1,7 +1,7 @@
 // A grid of equally tall cards that draws only the rows near the visible part of its scrolling
 // container, so a thousand projects cost no more to draw or filter than a screenful.
 
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 const CARD_MIN_WIDTH_PX = 240;
 const GAP_PX = 16;
@@ -12,6 +12,27 @@ const ROW_PX = CARD_HEIGHT_PX + GAP_PX;
  * would make every keystroke of a search draw cards that nobody sees.
  */
 const OVERSCAN_PX = ROW_PX;
+
+/**
+ * Whether the rows beyond the visible part may be drawn: a new list (the first showing, a search
+ * keystroke) draws only what is seen, and the rows around it follow two frames later, so the frame
+ * that shows the new list draws no card that nobody sees.
+ */
+function useOverscanAfterNewList(items: readonly unknown[]): boolean {
+  const [settled, setSettled] = useState<readonly unknown[] | null>(null);
+  useEffect(() => {
+    if (settled === items) return;
+    let later = 0;
+    const next = requestAnimationFrame(() => {
+      later = requestAnimationFrame(() => setSettled(items));
+    });
+    return () => {
+      cancelAnimationFrame(next);
+      cancelAnimationFrame(later);
+    };
+  }, [items, settled]);
+  return settled === items;
+}
 /** Before the first measurement (or without layout) the grid assumes a tall window. */
 const UNMEASURED_VIEWPORT_PX = 1080;
 
@@ -36,6 +57,7 @@ export interface CardGridProps<T> {
 export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>) {
   const grid = useRef<HTMLDivElement>(null);
   const [frame, setFrame] = useState<Frame>({ width: 0, top: 0, viewport: 0 });
+  const overscan = useOverscanAfterNewList(items) ? OVERSCAN_PX : 0;
 
   // Measured after every drawing as well as on scrolling and resizing: the sections above this
   // grid change height with the filters.
@@ -66,8 +88,8 @@ export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>
   const rows = Math.ceil(items.length / columns);
   const viewport = frame.viewport || UNMEASURED_VIEWPORT_PX;
   const clampRow = (row: number) => Math.min(rows, Math.max(0, row));
-  const firstRow = clampRow(Math.floor((-frame.top - OVERSCAN_PX) / ROW_PX));
-  const endRow = clampRow(Math.ceil((-frame.top + viewport + OVERSCAN_PX) / ROW_PX));
+  const firstRow = clampRow(Math.floor((-frame.top - overscan) / ROW_PX));
+  const endRow = clampRow(Math.ceil((-frame.top + viewport + overscan) / ROW_PX));
 
   return (
     <div ref={grid} className="home-grid" style={{ height: Math.max(0, rows * ROW_PX - GAP_PX) }}>

@@ -90,16 +90,22 @@ describe("the home view's lists", () => {
     expect(cardNames(container.querySelector<HTMLElement>('[data-section="main"]')!)).toHaveLength(3);
   });
 
-  it("draws the first time in the columns of the view's width, and only the rows near the visible part", async () => {
-    // A 1216 × 800 view: four columns; the four rows it shows (250 px cards, 16 px gaps) and one more.
+  it("draws the first time in the columns of the view's width, the rows it shows, and then one row more", async () => {
+    // A 1216 × 800 view: four columns; the four rows it shows (250 px cards, 16 px gaps), then one more.
     const box = { x: 0, y: 0, top: 0, left: 0, width: 1216, height: 800, right: 1216, bottom: 800 };
     const measured = vi.spyOn(Element.prototype, "getBoundingClientRect").mockReturnValue({ ...box, toJSON: () => box });
     try {
       const many = Array.from({ length: 40 }, (_, i) => project(`wf-${i + 1}`, `项目 ${i + 1}`));
-      const { container } = await showHome(many);
+      const { container, getByPlaceholderText, fireEvent } = await showHome(many);
       const rows = container.querySelector<HTMLElement>('[data-section="main"] .home-grid__rows')!;
       expect(rows.style.gridTemplateColumns).toBe("repeat(4, minmax(0, 1fr))");
-      expect(rows.querySelectorAll(".project-card")).toHaveLength(20);
+      expect(rows.querySelectorAll(".project-card")).toHaveLength(16);
+      await vi.waitFor(() => expect(rows.querySelectorAll(".project-card")).toHaveLength(20));
+
+      // A search keystroke: the matching cards in sight first, the row beyond them after.
+      fireEvent.change(getByPlaceholderText("搜索项目"), { target: { value: "项目" } });
+      expect(rows.querySelectorAll(".project-card")).toHaveLength(16);
+      await vi.waitFor(() => expect(rows.querySelectorAll(".project-card")).toHaveLength(20));
     } finally {
       measured.mockRestore();
     }

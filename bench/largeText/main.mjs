@@ -1,0 +1,227 @@
+// Large texts in the real application under Xvfb (software drawing), through WebKitWebDriver:
+//  - a stored 1 GiB text opened in a text node: the block-index call's time, then from its answer
+//    to the end of the first frame showing text (target under 1 s);
+//  - scroll-bar jumps to 10 %, 50 %, 90 % and the end: from the move to the end of the first frame
+//    showing text there (target within 100 ms);
+//  - the web process's resident memory from before the opening to after the jumps (target: grows
+//    by under 100 MB);
+// for a long single paragraph (block form) and for short lines past a million blocks (summary
+// form), each with the file's page cache cold (dropped for that file) and warm, each in a fresh
+// application, beside a 1 MiB text opened the same way in the same run. Then an inline text node
+// given 1 MB of Markdown (target under 200 ms) beside 1 KB. Prints figures; asserts nothing.
+// Usage: node bench/largeText/main.mjs [prose|lines|inline ...] (all without names)
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
+import { goHome } from "../../tests/e2e/support/canvasView.mjs";
+import { median, ms, removeFolder } from "../shell/support.mjs";
+import { residentMib, webProcessOf } from "../support/processes.mjs";
+import { markdownOf, seedInlineWorkflow, seedTextWorkflow, writeIndex } from "./fixtures.mjs";
+import { JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
+
+const MIB = 1024 * 1024;
+const TARGETS = { firstScreen: 1000, jump: 100, growthMb: 100, inline: 200 };
+const JUMPS = [0.1, 0.5, 0.9, 1];
+const LIST = '.react-flow__node[data-id="t"] .large-text';
+const WAIT_MS = 60000;
+const START_LIMIT_MS = 180000;
+const INLINE_ROUNDS = 3;
+
+const START = { id: "wf-1700000000100", name: "起点" };
+const INLINE = { id: "wf-1700000000104", name: "Markdown" };
+const BASELINE = { id: "wf-1700000000101", name: "1 MiB prose", kind: "prose", bytes: MIB };
+const LARGE = {
+  prose: { id: "wf-1700000000102", name: "1 GiB prose, one paragraph (block form)", kind: "prose", bytes: 1024 * MIB },
+  lines: { id: "wf-1700000000103", name: "1 GiB short lines (summary form)", kind: "lines", bytes: 1024 * MIB },
+};
+
+const run = (command, args) => spawnSync(command, args, { encoding: "utf8" });
+/** Drops the file's pages from the page cache (only this file's). */
+const dropFromCache = (file) => run("dd", [`if=${file}`, "iflag=nocache", "count=0", "status=none"]);
+const readThrough = (file) => run("dd", [`if=${file}`, "of=/dev/null", "bs=4M", "status=none"]);
+const cachedMib = (file) => Number(run("fincore", ["--bytes", "--noheadings", "--output", "RES", file]).stdout.trim()) / MIB;
+
+const freeGib = (folder) => {
+  const { bavail, bsize } = fs.statfsSync(folder);
+  return (bavail * bsize) / 1024 ** 3;
+};
+const load = () => os.loadavg().map((l) => l.toFixed(1)).join(" ");
+
+/** The canvas of the workflow ready; a loaded machine may take long to start the application. */
+/** The canvas of the workflow (of any, without one: the main window reopens the one last shown) ready. */
+async function canvasShown(driver, id = null) {
+  const state = () =>
+    driver.executeScript(
+      `const view = document.querySelector(".canvas-view");
+       return { workflow: view?.dataset.canvasWorkflow ?? null, ready: view?.dataset.ready === "true", splash: !!document.getElementById("splash") };`,
+    );
+  try {
+    await eventually(async () => {
+      const { workflow, ready, splash } = await state();
+      return (id === null || workflow === id) && ready && !splash;
+    }, `the canvas of ${id ?? "the last workflow"}`, START_LIMIT_MS);
+  } catch (error) {
+    throw new Error(`${error.message}; the page shows ${JSON.stringify(await state())}`);
+  }
+}
+
+async function showHome(driver) {
+  await goHome(driver);
+  await eventually(() => driver.executeScript("return document.querySelector('[data-page=\"app\"]')?.dataset.view === 'home'"), "the home view", 30000);
+}
+
+async function openCard(driver, id) {
+  const card = { css: `[data-section="main"] [data-project="${id}"]` };
+  await eventually(async () => (await driver.findElements(card)).length > 0, `the card of ${id}`, 30000);
+  await driver.findElement(card).click();
+}
+
+/** Runs `body` with a fresh application showing the home view. */
+async function atHome(dirs, body) {
+  const app = await launch(dirs);
+  try {
+    await app.driver.manage().setTimeouts({ script: 2 * WAIT_MS });
+    await canvasShown(app.driver);
+    await showHome(app.driver);
+    return await body(app);
+  } finally {
+    await app.stop();
+  }
+}
+
+/** One opening of a stored text in a fresh application, with the file's pages as `cache` says. */
+function openText(dirs, text, cache) {
+  return atHome(dirs, async (app) => {
+    const { driver } = app;
+    const web = webProcessOf(app.pid());
+    if (cache === "cold") dropFromCache(text.file);
+    else readThrough(text.file);
+    const cached = cachedMib(text.file);
+    await driver.executeScript(WATCH_OPEN, LIST, WAIT_MS);
+    const before = residentMib(web);
+    await openCard(driver, text.id);
+    const open = JSON.parse(await driver.executeAsyncScript("window.__benchOpen.then(arguments[arguments.length - 1]);"));
+    const jumps = [];
+    for (const fraction of JUMPS) {
+      if (cache === "cold") dropFromCache(text.file);
+      jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
+    }
+    await driver.sleep(500);
+    return { text, cache, cached, open, jumps, memory: { before, after: residentMib(web) } };
+  });
+}
+
+const orMissing = (value, format = ms) => (value === null || value === undefined || Number.isNaN(value) ? "not seen" : format(value));
+const verdict = (value, target) => (value === null ? "MISSED (not seen)" : value < target ? "met" : "MISSED");
+
+function printOpening(result, baseline) {
+  const { text, cache, cached, open } = result;
+  const figures = (r) => {
+    const call = r.open.call;
+    return {
+      index: call ? call.answer - call.start : null,
+      afterAnswer: call && r.open.end !== null ? r.open.end - call.answer : null,
+      fromClick: r.open.end !== null ? r.open.end - r.open.click : null,
+    };
+  };
+  const mine = figures(result);
+  const base = figures(baseline);
+  console.log(`${text.name}, page cache ${cache} (${Number.isFinite(cached) ? cached.toFixed(0) : "?"} MiB of ${(text.size / MIB).toFixed(0)} MiB cached at the click):`);
+  console.log(
+    `  block-index call, request to answer: ${orMissing(mine.index)}` +
+      (mine.index ? ` (${((text.size / 1e6) / (mine.index / 1000)).toFixed(0)} MB/s)` : "") +
+      `; baseline ${orMissing(base.index)}`,
+  );
+  console.log(
+    `  first screen, the answer to the end of the first frame with text in view: ${orMissing(mine.afterAnswer)} (${open.seen?.withText ?? 0}/${open.seen?.blocks ?? 0} blocks in view with text); baseline ${orMissing(base.afterAnswer)}; target under ${TARGETS.firstScreen} ms: ${verdict(mine.afterAnswer, TARGETS.firstScreen)}`,
+  );
+  console.log(`  (from the card's click event: ${orMissing(mine.fromClick)}; baseline ${orMissing(base.fromClick)})`);
+}
+
+function printJumps(result, baseline) {
+  console.log("  scroll-bar jumps, the move to the end of the first frame with new text in view:");
+  for (const [at, jump] of result.jumps.entries()) {
+    const base = baseline.jumps[at];
+    console.log(
+      `    to ${jump.fraction >= 1 ? "the end" : `${jump.fraction * 100} %`}: ${orMissing(jump.ms)} (block ${jump.seen?.first ?? "?"}, ${jump.seen?.withText ?? 0}/${jump.seen?.blocks ?? 0} in view with text); baseline ${orMissing(base.ms)}; target within ${TARGETS.jump} ms: ${verdict(jump.ms, TARGETS.jump + 0.5)}`,
+    );
+  }
+}
+
+function printMemory(result, baseline) {
+  const growth = (r) => r.memory.after.now - r.memory.before.now;
+  const peak = (r) => r.memory.after.peak - r.memory.before.now;
+  const mb = (mib) => `${(mib * 1.048576).toFixed(1)} MB`;
+  console.log(
+    `  web process resident memory, before the click to after the jumps: +${mb(growth(result))} (peak +${mb(peak(result))}); baseline +${mb(growth(baseline))} (peak +${mb(peak(baseline))}); target under ${TARGETS.growthMb} MB: ${verdict(growth(result) * 1.048576, TARGETS.growthMb)}`,
+  );
+}
+
+async function measureStored(dirs, texts, kinds) {
+  console.log("-- stored texts in a text node (640 x 760 at the opened zoom), each opening in a fresh application");
+  console.log("   block-index call: its bridge request's start to its answer (the page's resource timing)");
+  for (const cache of ["cold", "warm"]) {
+    for (const kind of kinds) {
+      // The baseline first, then the large text, so that both meet the machine alike.
+      const baseline = await openText(dirs, texts.baseline, cache);
+      const result = await openText(dirs, texts[kind], cache);
+      printOpening(result, baseline);
+      printJumps(result, baseline);
+      printMemory(result, baseline);
+    }
+  }
+}
+
+async function measureInline(dirs) {
+  console.log(`-- inline Markdown: the node's text set in the canvas store (as an editor's commit) to the end of the first`);
+  console.log(`   frame whose blocks in view show it (rendering, sanitising, block metrics, first screen); ${INLINE_ROUNDS} rounds, new text each`);
+  await atHome(dirs, async ({ driver }) => {
+    await openCard(driver, INLINE.id);
+    await canvasShown(driver, INLINE.id);
+    const sizes = [1000, 1_000_000];
+    const times = new Map(sizes.map((size) => [size, []]));
+    for (let round = 0; round < INLINE_ROUNDS; round++) {
+      for (const size of sizes) {
+        const mark = `r${round}s${size}`;
+        const result = JSON.parse(await driver.executeAsyncScript(SET_INLINE, "m", markdownOf(size, mark), mark, WAIT_MS));
+        times.get(size).push(result.ms);
+      }
+    }
+    const [small, large] = sizes.map((size) => times.get(size));
+    const list = (values) => values.map((v) => orMissing(v)).join(", ");
+    console.log(`1 KB baseline: median ${orMissing(median(small))} (${list(small)})`);
+    console.log(`1 MB: median ${orMissing(median(large))} (${list(large)}); ${(median(large) / median(small)).toFixed(1)}x the baseline; target under ${TARGETS.inline} ms: ${verdict(median(large), TARGETS.inline)}`);
+  });
+}
+
+const PARTS = ["prose", "lines", "inline"];
+const wanted = process.argv.slice(2).length ? process.argv.slice(2) : PARTS;
+const unknown = wanted.filter((name) => !PARTS.includes(name));
+if (unknown.length) {
+  console.error(`unknown part ${unknown.join(", ")}; known: ${PARTS.join(", ")}`);
+  process.exit(2);
+}
+const kinds = wanted.filter((name) => name in LARGE);
+const needGib = kinds.length * 1.05 + 1;
+const dirs = scratch();
+try {
+  if (freeGib(dirs.root) < needGib) throw new Error(`needs ${needGib.toFixed(1)} GiB free in ${os.tmpdir()}, has ${freeGib(dirs.root).toFixed(1)}`);
+  console.log(`machine: ${os.availableParallelism()} cores, load average ${load()} at the start`);
+  const made = Date.now();
+  const texts = { baseline: seedTextWorkflow(dirs.dataFolder, BASELINE) };
+  for (const kind of kinds) texts[kind] = seedTextWorkflow(dirs.dataFolder, LARGE[kind]);
+  seedInlineWorkflow(dirs.dataFolder, INLINE);
+  fs.mkdirSync(`${dirs.dataFolder}/canvases/${START.id}`, { recursive: true });
+  fs.writeFileSync(`${dirs.dataFolder}/canvases/${START.id}/canvas.json`, JSON.stringify({ data: { nodes: [], edges: [] } }));
+  writeIndex(dirs.dataFolder, [START, BASELINE, ...kinds.map((kind) => LARGE[kind]), INLINE]);
+  console.log(`fixtures written in ${((Date.now() - made) / 1000).toFixed(1)} s to ${dirs.root}`);
+  if (kinds.length) await measureStored(dirs, texts, kinds);
+  if (wanted.includes("inline")) await measureInline(dirs);
+  console.log(`load average ${load()} at the end`);
+} catch (error) {
+  console.error(error.stack ?? error);
+  process.exitCode = 1;
+} finally {
+  removeFolder(dirs.root);
+}

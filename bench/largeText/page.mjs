@@ -1,0 +1,82 @@
+// What the large-text benchmark runs inside the page. "End of a frame": a task posted from that
+// frame's animation callback, which runs once the frame has been drawn.
+
+/** The blocks of a list that lie in its view, and how many of them show text. */
+const IN_VIEW = `
+  const inView = (list) => {
+    const box = list.getBoundingClientRect();
+    const blocks = [...list.querySelectorAll("[data-block]")].filter((block) => {
+      const r = block.getBoundingClientRect();
+      return r.bottom > box.top && r.top < box.bottom;
+    });
+    const withText = blocks.filter((block) => block.textContent.trim() !== "");
+    return { blocks: blocks.length, withText: withText.length, first: blocks[0]?.dataset.block ?? null, text: withText.map((b) => b.textContent).join(" ") };
+  };
+  const afterFrame = (check, limitMs) => new Promise((resolve) => {
+    const started = performance.now();
+    const poll = () => {
+      const seen = check();
+      if (seen) return void setTimeout(() => resolve({ end: performance.now(), seen }), 0);
+      if (performance.now() - started > limitMs) return void resolve({ end: null, seen: null });
+      requestAnimationFrame(poll);
+    };
+    requestAnimationFrame(poll);
+  });
+`;
+
+/**
+ * Armed before the click on the workflow's card: answers the click's event time, the block-index
+ * call's request and answer times (the page's resource timing of the bridge request) and the end of
+ * the first frame with text in view in the text node.
+ */
+export const WATCH_OPEN = `${IN_VIEW}
+  const [selector, limitMs] = arguments;
+  performance.setResourceTimingBufferSize(100000);
+  performance.clearResourceTimings();
+  window.__benchOpen = new Promise((resolve) => {
+    addEventListener("click", (event) => {
+      const click = event.timeStamp;
+      afterFrame(() => {
+        const list = document.querySelector(selector);
+        const seen = list && inView(list);
+        return seen && seen.withText > 0 ? seen : null;
+      }, limitMs).then(({ end, seen }) => {
+        const call = performance.getEntriesByType("resource").filter((entry) => entry.name.includes("/__ipc/text_block_index")).pop();
+        resolve(JSON.stringify({ click, end, seen, call: call ? { start: call.startTime, answer: call.responseEnd } : null }));
+      });
+    }, { capture: true, once: true });
+  });
+`;
+
+/**
+ * Moves the list's scroll position to a fraction of its range (1: the end), as a drag of its scroll
+ * bar would, and answers the time from the move to the end of the first frame showing text in view
+ * that was not in view before.
+ */
+export const JUMP = `${IN_VIEW}
+  const [selector, fraction, limitMs, done] = arguments;
+  const list = document.querySelector(selector);
+  const before = inView(list).first;
+  const start = performance.now();
+  list.scrollTop = fraction >= 1 ? list.scrollHeight : fraction * (list.scrollHeight - list.clientHeight);
+  afterFrame(() => {
+    const seen = inView(list);
+    return seen.withText > 0 && seen.first !== before ? seen : null;
+  }, limitMs).then(({ end, seen }) => done(JSON.stringify({ ms: end === null ? null : end - start, seen, top: list.scrollTop, range: list.scrollHeight - list.clientHeight })));
+`;
+
+/**
+ * Sets the inline text node's text through the canvas store (as a commit of its editor does) and
+ * answers the time to the end of the first frame whose blocks in view show the new text (`mark`).
+ */
+export const SET_INLINE = `${IN_VIEW}
+  const [nodeId, text, mark, limitMs, done] = arguments;
+  const store = window.__PARVEL_AUTOMATION__.canvasStore;
+  const start = performance.now();
+  store.getState().updateNodeData(nodeId, { content: text });
+  afterFrame(() => {
+    const list = document.querySelector('.react-flow__node[data-id="' + nodeId + '"] .text-node__scroll');
+    const seen = list && inView(list);
+    return seen && seen.text.includes(mark) ? seen : null;
+  }, limitMs).then(({ end, seen }) => done(JSON.stringify({ ms: end === null ? null : end - start, blocks: seen?.blocks ?? 0 })));
+`;
