@@ -29,7 +29,7 @@ export type { ViewHookId } from "./view/viewHooks";
 export { CanvasView } from "./view/CanvasView";
 export { usePendingMedia, pagePendingMedia, pageDerivedMedia, pageWaveforms } from "./import";
 export type { PendingMedia, PendingStatus, Waveform } from "./import";
-export { setAssetImagePreview } from "./assets";
+export { setAssetImagePreview, setAssetVideoPlayer } from "./assets";
 export type { ImagePreviewSeam, LibraryItem } from "./assets";
 export { beginCompoundEdit } from "./store/compoundEdit";
 export type { CompoundEdit } from "./store/compoundEdit";

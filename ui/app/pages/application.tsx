@@ -2,8 +2,17 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
-import { AudioNodeBody, CompareHost, DetailLevels, GroupNodeBody, openMarkdownLinksOutside, openTextCompare, TextNodeBody } from "@/nodes";
+import { registerCanvasLayer, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
+import {
+  AudioNodeBody,
+  CompareHost,
+  DetailLevels,
+  GroupNodeBody,
+  openMarkdownLinksOutside,
+  openTextCompare,
+  openVideoInPlayer,
+  TextNodeBody,
+} from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -23,6 +32,7 @@ registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
 openMarkdownLinksOutside();
+setAssetVideoPlayer(openVideoInPlayer);
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,
