@@ -10,3 +10,5 @@ export * from "./frame";
 export * from "./player";
 export * from "./video";
 export * from "./image";
+export * from "./audio";
+export * from "./group";

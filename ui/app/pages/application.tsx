@@ -3,7 +3,19 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { registerCanvasLayer, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
-import { CompareHost, DetailLevels, ImageNodeBody, ImagePreviewLayer, openMarkdownLinksOutside, openTextCompare, openVideoInPlayer, TextNodeBody, VideoNodeBody } from "@/nodes";
+import {
+  AudioNodeBody,
+  CompareHost,
+  DetailLevels,
+  GroupNodeBody,
+  ImageNodeBody,
+  ImagePreviewLayer,
+  openMarkdownLinksOutside,
+  openTextCompare,
+  openVideoInPlayer,
+  TextNodeBody,
+  VideoNodeBody,
+} from "@/nodes";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -20,6 +32,8 @@ registerNodeBody("text", TextNodeBody);
 registerNodeBody("video", VideoNodeBody);
 registerNodeBody("image", ImageNodeBody);
 registerCanvasLayer(ImagePreviewLayer);
+registerNodeBody("audio", AudioNodeBody);
+registerNodeBody("group", GroupNodeBody);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
