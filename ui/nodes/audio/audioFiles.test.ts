@@ -1,12 +1,14 @@
 import { pageMediaRegisters } from "@/canvas";
 import { downloadStoredFile } from "@/native";
 import { showErrorToast, showToast } from "@/widgets";
-import { downloadAudio } from "./wiring/audioFiles";
+import { downloadStoredMedia } from "../frame";
+import { AUDIO_DOWNLOAD_TEXTS } from "./wiring/audioFiles";
 
 vi.mock("@/native", async (original) => ({ ...(await original<object>()), downloadStoredFile: vi.fn() }));
 vi.mock("@/widgets", async (original) => ({ ...(await original<object>()), showToast: vi.fn(), showErrorToast: vi.fn() }));
 
 const download = vi.mocked(downloadStoredFile);
+const downloadAudio = (workflowId: string, audio: { md5: string; ext: string } | null) => downloadStoredMedia("audio", workflowId, audio, AUDIO_DOWNLOAD_TEXTS);
 
 beforeAll(async () => {
   await pageMediaRegisters.audio.registerExternal("wf", { md5: "named", ext: "wav", path: "/d/named.wav", name: "旁白.wav", size: 1 });
@@ -32,7 +34,7 @@ describe("downloading the audio node's file", () => {
   ])("refuses %s", async (_case, audio, message) => {
     await downloadAudio("wf", audio);
     expect(download).not.toHaveBeenCalled();
-    expect(showErrorToast).toHaveBeenCalledWith(message, message);
+    expect(showToast).toHaveBeenCalledWith("error", message, { duration: Infinity });
   });
 
   it("says nothing when the dialog is cancelled, and shows a failed copy", async () => {

@@ -13,11 +13,11 @@ import {
   type NodeBodyProps,
 } from "@/canvas";
 import { useNodeDetail } from "../../detail";
-import { MediaNodeFrame, MediaSavingOverlay, useMediaFallbackTitle } from "../../frame";
+import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useMediaFallbackTitle } from "../../frame";
 import { shownDuration, timeLabel } from "../model/playback";
 import { PLACEHOLDER_PEAKS } from "../model/waveformDrawing";
 import { armSavingHold } from "../store/savingHolds";
-import { copyAudio, downloadAudio, uploadAudio } from "../wiring/audioFiles";
+import { AUDIO_DOWNLOAD_TEXTS, uploadAudio } from "../wiring/audioFiles";
 import { AudioNodeMenu } from "./AudioNodeMenu";
 import { useAudioPlayback } from "./useAudioPlayback";
 import { useAudioWaveform } from "./useAudioWaveform";
@@ -26,14 +26,14 @@ import { WaveformArea } from "./WaveformArea";
 import "./audioNode.css";
 
 export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
-  const workflowId = useCanvasStore((state) => state.workflowId) || null;
+  const workflowId = useCanvasStore((state) => state.workflowId);
   const detail = useNodeDetail(id);
   const pending = usePendingMedia(id);
   const audio = mediaRefOf(data.audio);
   const storedUrl = workflowId && audio ? pageMediaRegisters.audio.getUrl(workflowId, audio.md5) : null;
   const url = pending ? pending.url : storedUrl;
 
-  const wave = useAudioWaveform(workflowId, audio?.md5 ?? null, detail);
+  const wave = useAudioWaveform(workflowId || null, audio?.md5 ?? null, detail);
   const player = useAudioPlayback({ url, detail, selected });
   const heldSince = useSavingHold(id, pending !== null, audio !== null, wave.status);
   const duration = shownDuration(player.elementDuration, wave.waveform?.duration);
@@ -93,9 +93,9 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
           nodeId={id}
           x={menu.x}
           y={menu.y}
-          onCopy={() => void copyAudio(workflowId, audio, data.label)}
+          onCopy={() => void copyStoredMedia("audio", workflowId, audio, data.label)}
           onReplace={() => void upload()}
-          onDownload={() => void downloadAudio(workflowId, audio)}
+          onDownload={() => void downloadStoredMedia("audio", workflowId, audio, AUDIO_DOWNLOAD_TEXTS)}
         />
       )}
     </MediaNodeFrame>

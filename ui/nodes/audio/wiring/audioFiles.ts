@@ -1,19 +1,10 @@
-// The audio node's stored file: copied to the clipboard, replaced through the upload dialog, and
-// downloaded through the save dialog.
+// The audio node's stored file replaced through the upload dialog, and the words of its download.
 
-import { copyFileToClipboard, pageMediaRegisters, type MediaRef } from "@/canvas";
-import { downloadStoredFile } from "@/native";
-import { showErrorToast, showToast } from "@/widgets";
+import { pageMediaRegisters, type MediaRef } from "@/canvas";
+import { showErrorToast } from "@/widgets";
+import type { DownloadTexts } from "../../frame";
 
-export const AUDIO_MISSING_MESSAGE = "音频文件不存在";
-
-function storedPath(workflowId: string | null, audio: MediaRef | null): string | null {
-  return workflowId && audio ? pageMediaRegisters.audio.getPath(workflowId, audio.md5) : null;
-}
-
-export function copyAudio(workflowId: string | null, audio: MediaRef | null, label: unknown): Promise<boolean> {
-  return copyFileToClipboard(storedPath(workflowId, audio), typeof label === "string" ? label : undefined);
-}
+export const AUDIO_DOWNLOAD_TEXTS: DownloadTexts = { missing: "音频文件不存在", done: "音频已下载" };
 
 /** The chosen file, stored; null when the dialog was cancelled or storing failed (with its toast). */
 export async function uploadAudio(workflowId: string): Promise<MediaRef | null> {
@@ -23,19 +14,5 @@ export async function uploadAudio(workflowId: string): Promise<MediaRef | null> 
   } catch (error) {
     showErrorToast(error, "上传音频失败");
     return null;
-  }
-}
-
-export async function downloadAudio(workflowId: string | null, audio: MediaRef | null): Promise<void> {
-  const path = storedPath(workflowId, audio);
-  if (!path || !workflowId || !audio) {
-    showErrorToast(AUDIO_MISSING_MESSAGE, AUDIO_MISSING_MESSAGE);
-    return;
-  }
-  const name = pageMediaRegisters.audio.getMeta(workflowId, audio.md5)?.name || `audio.${audio.ext || "mp3"}`;
-  try {
-    if (await downloadStoredFile("audio", path, name)) showToast("success", "音频已下载");
-  } catch (error) {
-    showErrorToast(error, "下载失败");
   }
 }

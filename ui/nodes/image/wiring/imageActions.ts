@@ -1,21 +1,12 @@
 // What an image node's menu and stack do with stored files: upload or replace, download, copy.
 
-import { canvasStore, copyFileToClipboard, pageMediaRegisters, type MediaRef } from "@/canvas";
-import { copyMediaFile, saveDialog } from "@/native";
+import { canvasStore, pageMediaRegisters, type MediaRef } from "@/canvas";
 import { showErrorToast, showToast } from "@/widgets";
-import { downloadName, uploadedLabel } from "../model/imageNames";
+import { copyStoredMedia, downloadStoredMedia, storedMediaPath, type DownloadTexts } from "../../frame";
+import { uploadedLabel } from "../model/imageNames";
 
-export const IMAGE_MISSING = "图片文件不存在";
-
-function storedPath(workflowId: string, ref: MediaRef | null): string | null {
-  return ref ? pageMediaRegisters.image.getPath(workflowId, ref.md5) : null;
-}
-
-/** Reports a missing file; answers whether the file is there. */
-function requireStored(path: string | null): path is string {
-  if (path === null) showToast("error", IMAGE_MISSING, { duration: Infinity });
-  return path !== null;
-}
+const IMAGE_MISSING = "图片文件不存在";
+const DOWNLOAD_TEXTS: DownloadTexts = { missing: IMAGE_MISSING, done: "图片已下载" };
 
 const uploading = new Set<string>();
 
@@ -43,24 +34,16 @@ export async function uploadNodeImage(workflowId: string, nodeId: string): Promi
 }
 
 /** Offers a copy of the stored image through the save dialog. */
-export async function downloadImage(workflowId: string, ref: MediaRef | null): Promise<void> {
-  const path = storedPath(workflowId, ref);
-  if (!requireStored(path) || !ref) return;
-  try {
-    const name = downloadName(pageMediaRegisters.image.getEntry(workflowId, ref.md5)?.name, ref.ext);
-    const dest = await saveDialog({ defaultPath: name });
-    if (typeof dest !== "string" || dest === "") return;
-    await copyMediaFile(path, dest);
-    showToast("success", "图片已下载");
-  } catch (error) {
-    showErrorToast(error, "下载失败");
-  }
+export function downloadImage(workflowId: string, ref: MediaRef | null): Promise<void> {
+  return downloadStoredMedia("image", workflowId, ref, DOWNLOAD_TEXTS);
 }
 
 /** Puts the stored image on the system clipboard; false (the menu stays open) when there is no file. */
 export function copyImage(workflowId: string, ref: MediaRef | null, label: unknown): boolean {
-  const path = storedPath(workflowId, ref);
-  if (!requireStored(path)) return false;
-  void copyFileToClipboard(path, typeof label === "string" ? label : undefined);
+  if (storedMediaPath("image", workflowId, ref) === null) {
+    showToast("error", IMAGE_MISSING, { duration: Infinity });
+    return false;
+  }
+  void copyStoredMedia("image", workflowId, ref, label);
   return true;
 }
