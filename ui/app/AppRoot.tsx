@@ -68,7 +68,7 @@ export function AppRoot() {
         workflowName={view === "canvas" ? findWorkflow(workflowId)?.name : undefined}
         showCentre={view === "canvas" && overlay === null}
         centreRef={setTitleBarCentre}
-        badge={appSlots.titleBarBadge(view)}
+        badge={appSlots.titleBarBadge(view, workflowId)}
         onClose={appSlots.requestWindowClose}
       />
       <main className="app-root__view">

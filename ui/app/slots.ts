@@ -25,8 +25,8 @@ export interface AppSlots {
   SettingsScreen: ComponentType<SettingsScreenProps> | null;
   /** Dialogs drawn over both views (leaving, closing, updates, agent service). */
   hostedDialogs: ComponentType<RootActions>[];
-  /** Right side of the title bar, before the window controls. */
-  titleBarBadge: (view: "home" | "canvas") => ReactNode;
+  /** Right side of the title bar, before the window controls; the canvas view's shows the workflow's. */
+  titleBarBadge: (view: "home" | "canvas", workflowId: string) => ReactNode;
   /** The title bar's close button. */
   requestWindowClose: () => void;
   /** Going back home from the canvas; `leave` shows the home view. */

@@ -19,3 +19,5 @@ export type { ModelLogo } from "./model/logos";
 export type { ModelOption } from "./model/modelOptions";
 export * from "./wiring";
 export * from "./tasks";
+export * from "./account";
+export * from "./usage";

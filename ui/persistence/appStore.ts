@@ -149,22 +149,39 @@ function storedIndex(value: unknown): readonly WorkflowMeta[] {
 }
 
 /** Rounds of re-reading after another window wrote first, before the write counts as failed. */
-const INDEX_WRITE_ATTEMPTS = 20;
+const MERGED_WRITE_ATTEMPTS = 20;
 
 /**
- * Merges `local` into the stored list and writes the result only if no other window wrote the list
+ * Applies `merge` to the stored value and writes the result only if no other window wrote the key
  * since it was read; otherwise reads, merges and tries again. So no window's change is overwritten by
- * a list merged from an older read. Answers the list written.
+ * a value merged from an older read. Saves the file and answers the value written.
  */
-async function writeMergedIndex(store: StoreHandle, local: readonly WorkflowMeta[]): Promise<readonly WorkflowMeta[]> {
-  for (let attempt = 0; attempt < INDEX_WRITE_ATTEMPTS; attempt++) {
-    const stored = await store.getWithRevision(WORKFLOW_INDEX_KEY);
-    const merged = frozenCopy(mergeWorkflowIndex(workflowIndexBase, local, storedIndex(stored.value)));
-    if (!(await store.setIfRevision(WORKFLOW_INDEX_KEY, merged, stored.revision)).ok) continue;
+async function writeMerged<T>(store: StoreHandle, key: string, merge: (stored: unknown) => T, conflict: string): Promise<T> {
+  for (let attempt = 0; attempt < MERGED_WRITE_ATTEMPTS; attempt++) {
+    const stored = await store.getWithRevision(key);
+    const merged = merge(stored.exists ? stored.value : undefined);
+    if (!(await store.setIfRevision(key, merged, stored.revision)).ok) continue;
     await store.save();
     return merged;
   }
-  throw "工作流列表写入冲突过多，稍后重试";
+  throw conflict;
+}
+
+function writeMergedIndex(store: StoreHandle, local: readonly WorkflowMeta[]): Promise<readonly WorkflowMeta[]> {
+  const merge = (stored: unknown) => frozenCopy(mergeWorkflowIndex(workflowIndexBase, local, storedIndex(stored)));
+  return writeMerged(store, WORKFLOW_INDEX_KEY, merge, "工作流列表写入冲突过多，稍后重试");
+}
+
+/**
+ * For an application-store key that several windows add to: merges this window's addition into the
+ * stored value (again after another window's write in between), writes and saves it at once, and
+ * caches the result. Rejects with the failure's text.
+ */
+export async function mergeIntoStoreValue(key: string, merge: (stored: unknown) => unknown): Promise<unknown> {
+  const store = appStore;
+  const next = store ? await writeMerged(store, key, merge, "写入冲突过多，稍后重试") : merge(cache.get(key));
+  cache.set(key, next);
+  return next;
 }
 
 /** Merges this window's list into the stored one, writes it, and adopts the result. */

@@ -5,6 +5,7 @@ export {
   initStores,
   getStoreValue,
   setStoreValue,
+  mergeIntoStoreValue,
   deleteStoreValue,
   flushStores,
   subscribeStoreKeys,

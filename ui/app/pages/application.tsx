@@ -16,6 +16,7 @@ import {
   TextNodeBody,
   VideoNodeBody,
 } from "@/nodes";
+import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -39,6 +40,8 @@ setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
 openMarkdownLinksOutside();
 setAssetVideoPlayer(openVideoInPlayer);
+watchCallStats();
+setCallCounter(() => recordCall());
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,
@@ -47,6 +50,7 @@ fillAppSlots({
   hostedDialogs: [CloseDialogs, UpdatePromptHost],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
+  titleBarBadge: (view, workflowId) => (view === "home" ? <UserBadge /> : <WalletBadge workflowId={workflowId} />),
   startWindowChecks: (isMainWindow) => (isMainWindow ? autoCheckForUpdate() : () => {}),
 });
 

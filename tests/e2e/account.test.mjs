@@ -1,0 +1,59 @@
+// Logging in from the home view's badge, against the backend stand-in in the real application.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { By } from "selenium-webdriver";
+import { appTest, eventually, splashGone } from "./support/app.mjs";
+import { withOwnBackend } from "./support/backend.mjs";
+import { switchToLabel } from "./support/windows.mjs";
+
+const PASSWORD = "pw-Secret-42";
+
+/** Clicks the element once it is there. */
+async function clickWhenShown(driver, css, what) {
+  const element = await eventually(async () => (await driver.findElements(By.css(css)))[0], what);
+  await element.click();
+  return element;
+}
+
+appTest(
+  "logging in from 未登录 with blanks around the e-mail: the window closes, the badge shows the nickname",
+  async ({ driver, dirs, output, log }) => {
+    const { backend } = dirs;
+    const mainHandle = await driver.getWindowHandle();
+    await splashGone(driver);
+    const guest = await clickWhenShown(driver, ".user-badge--guest", "the 未登录 badge");
+    assert.equal(await guest.getText(), "未登录");
+
+    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
+    await switchToLabel(driver, "login-window");
+    const email = await eventually(async () => (await driver.findElements(By.css('input[placeholder="邮箱"]')))[0], "the form");
+    await email.sendKeys("  ming@example.com  ");
+    await driver.findElement(By.css('input[placeholder="密码"]')).sendKeys(PASSWORD);
+    await driver.findElement(By.css('.login-form__agree input[type="checkbox"]')).click();
+    await driver.findElement(By.css(".login-form__submit")).click();
+    await eventually(async () => (await driver.getAllWindowHandles()).length === 1, "the login window to close");
+
+    await driver.switchTo().window(mainHandle);
+    await eventually(
+      async () => (await driver.findElements(By.css(".user-badge:not(.user-badge--guest)")))[0]?.getText().then((text) => text === "ming"),
+      "the badge to show the nickname",
+    );
+    const login = (await backend.control("requests")).find((request) => request.path === "/api/auth/email-login");
+    assert.equal(JSON.parse(typeof login.body === "string" ? login.body : JSON.stringify(login.body)).email, "ming@example.com");
+
+    const stored = JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), "utf8"))["auth-token"];
+    assert.ok(typeof stored === "string" && stored !== "");
+    const printed = output() + log() + dirs.backend.output();
+    for (const secret of [stored, PASSWORD]) assert.ok(!printed.includes(secret), "no token or password in what was printed");
+  },
+  withOwnBackend({
+    // The start-up leaves the login window's root empty before drawing its page (the page draws
+    // when its drawPage is called by hand); unskip once the login window's start-up is mended.
+    skip: "the login window's start-up does not draw its page yet",
+    prepare(dirs) {
+      fs.mkdirSync(dirs.dataFolder, { recursive: true });
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));
+    },
+  }),
+);

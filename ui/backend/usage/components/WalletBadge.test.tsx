@@ -1,0 +1,112 @@
+import { backendTestBed } from "../../../test/fakeBackend";
+
+const WF = "wf-1";
+const bed = backendTestBed();
+
+async function canvasBadges(stored: Record<string, unknown> = {}, count = 1) {
+  const { bridge, api, stores } = await bed.open(stored);
+  bridge.answer("open_login_window", null);
+  await api.backendStartSteps.watchTokens();
+  api.watchCallStats();
+  const testing = await import("@testing-library/react");
+  testing.render(
+    <>
+      {Array.from({ length: count }, (_, index) => (
+        <api.WalletBadge key={index} workflowId={WF} />
+      ))}
+    </>,
+  );
+  const settle = () => testing.act(() => vi.advanceTimersByTimeAsync(0));
+  await settle();
+  const { screen, fireEvent } = testing;
+  const badges = () => [...document.querySelectorAll<HTMLElement>(".wallet-badge")];
+  return {
+    api,
+    stores,
+    bridge,
+    screen,
+    fireEvent,
+    settle,
+    badges,
+    async openMenu(index = 0) {
+      fireEvent.click(badges()[index]!);
+      await settle();
+    },
+    menu: () => screen.queryByLabelText("电量统计菜单"),
+  };
+}
+
+afterEach(async () => (await import("@testing-library/react")).cleanup());
+
+const settingsWith = (metric: string, days: number) => ({
+  settings: { canvas: { powerChartMetricByWorkflow: { [WF]: metric }, powerChartDaysByWorkflow: { [WF]: days } } },
+});
+
+describe("the wallet badge and menu", () => {
+  it("energy: … while the balance is unknown", async () => {
+    const page = await canvasBadges();
+    expect(page.badges()[0]!.getAttribute("aria-label")).toBe("电量 …");
+  });
+
+  it("calls: today's count, following new calls", async () => {
+    const page = await canvasBadges(settingsWith("calls", 7));
+    expect(page.badges()[0]!.textContent).toBe("📊0");
+    page.api.recordCall();
+    await page.settle();
+    expect(page.badges()[0]!.getAttribute("aria-label")).toBe("调用量 1");
+  });
+
+  it("switching the metric in one menu switches every badge of the page at once and stores it", async () => {
+    const page = await canvasBadges({}, 2);
+    await page.openMenu(0);
+    page.fireEvent.click(page.screen.getByRole("button", { name: "电量 ▾" }));
+    page.fireEvent.click(page.screen.getByRole("option", { name: "调用量" }));
+    await page.settle();
+    expect(page.badges().map((badge) => badge.textContent)).toEqual(["📊0", "📊0"]);
+    expect(page.stores.getSettings().canvas.powerChartMetricByWorkflow).toEqual({ [WF]: "calls" });
+    expect(page.screen.getByRole("button", { name: "近 7 日调用量" })).toBeTruthy();
+  });
+
+  it("logged out: the energy chart offers 登录, which closes the menu and opens the login window", async () => {
+    const page = await canvasBadges();
+    await page.openMenu();
+    page.fireEvent.click(page.screen.getByRole("button", { name: "登录" }));
+    await page.settle();
+    expect(page.bridge.callsOf("open_login_window")).toHaveLength(1);
+    expect(page.menu()).toBeNull();
+  });
+
+  it("logged out: the calls chart of 30 days still draws its 30 bars", async () => {
+    const page = await canvasBadges(settingsWith("calls", 30));
+    await page.openMenu();
+    expect(page.menu()!.querySelectorAll(".bar-chart__bar")).toHaveLength(30);
+  });
+
+  it("a failed consumption request leaves the body at …", async () => {
+    bed.backend.on("GET", "/api/wallet/consume/daily", { status: 500, body: {} });
+    const page = await canvasBadges({ "auth-token": "tok" });
+    await page.openMenu();
+    expect(page.menu()!.querySelector(".wallet-menu__body")!.textContent).toBe("…");
+    expect(bed.backend.requestsTo("/api/wallet/consume/daily")[0]!.path).toBe("/api/wallet/consume/daily?days=7");
+  });
+
+  it("the title cycles 1, 7, 30 days; an answer for an earlier choice is dropped", async () => {
+    const answers: ((reply: { body: unknown }) => void)[] = [];
+    bed.backend
+      .on("GET", "/api/wallet/consume/hourly", () => new Promise((resolve) => answers.push(resolve)))
+      .on("GET", "/api/wallet/consume/daily", { body: [{ date: "2027-01-14", net: -3 }, { date: "2027-01-15", net: 6 }] });
+    const page = await canvasBadges({ "auth-token": "tok", ...settingsWith("energy", 30) });
+    await page.openMenu();
+    page.fireEvent.click(page.screen.getByRole("button", { name: "近 30 日消耗" }));
+    await page.settle();
+    // The previous chart stays until the new figures arrive.
+    expect(page.menu()!.querySelectorAll(".bar-chart__bar")).toHaveLength(2);
+    page.fireEvent.click(page.screen.getByRole("button", { name: "近 1 日消耗" }));
+    await page.settle();
+    answers[0]!({ body: [{ hour: 3, net: 9 }] });
+    await page.settle();
+    expect(page.stores.getSettings().canvas.powerChartDaysByWorkflow).toEqual({ [WF]: 7 });
+    expect([...page.menu()!.querySelectorAll(".bar-chart__label")].map((label) => label.textContent)).toEqual(["14", "15"]);
+    expect([...page.menu()!.querySelectorAll(".bar-chart__value")].map((value) => value.textContent)).toEqual(["-3", "6"]);
+  });
+});

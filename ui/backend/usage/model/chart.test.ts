@@ -1,0 +1,40 @@
+import { EMPTY_CALL_STATS, addCall } from "./callStats";
+import { callPoints, chartBars, dailyPoints, hourlyPoints } from "./chart";
+
+describe("the chart's figures", () => {
+  it("scales bars to the largest value, draws negatives and zeros 2 px high, labels every bar below 10", () => {
+    const bars = chartBars(dailyPoints([
+      { date: "2026-01-03", value: -5 },
+      { date: "2026-01-04", value: 0 },
+      { date: "2026-01-05", value: 20 },
+      { date: "2026-01-06", value: 10 },
+    ]));
+    expect(bars).toEqual([
+      { heightPx: 2, label: "03", valueText: "-5", tip: "2026-01-03  -5" },
+      { heightPx: 2, label: "04", valueText: null, tip: "2026-01-04  0" },
+      { heightPx: 94, label: "05", valueText: "20", tip: "2026-01-05  20" },
+      { heightPx: 47, label: "06", valueText: "10", tip: "2026-01-06  10" },
+    ]);
+  });
+
+  it("draws every bar 2 px high when nothing is above zero", () => {
+    expect(chartBars(hourlyPoints([{ hour: 0, value: -1 }, { hour: 1, value: 0 }])).map((bar) => bar.heightPx)).toEqual([2, 2]);
+  });
+
+  it("with 30 days of calls: 30 bars, every fourth day labelled, no values above the bars", () => {
+    const now = new Date(2026, 1, 10, 12).getTime();
+    const bars = chartBars(callPoints(addCall(EMPTY_CALL_STATS, now), 30, now));
+    expect(bars).toHaveLength(30);
+    expect(bars.map((bar) => bar.label).filter((label) => label !== null)).toEqual(["12", "16", "20", "24", "28", "01", "05", "09"]);
+    expect(bars.every((bar) => bar.valueText === null)).toBe(true);
+    expect(bars.at(-1)).toMatchObject({ heightPx: 94, tip: "2026-02-10  1" });
+  });
+
+  it("with one day of calls: today's 24 hours, tips as zero-padded hours", () => {
+    const now = new Date(2026, 1, 10, 7, 30).getTime();
+    const bars = chartBars(callPoints(addCall(EMPTY_CALL_STATS, now), 1, now));
+    expect(bars).toHaveLength(24);
+    expect(bars.map((bar) => bar.label).slice(0, 9)).toEqual(["0", null, null, null, "4", null, null, null, "8"]);
+    expect(bars[7]).toMatchObject({ heightPx: 94, valueText: null, tip: "07:00  1" });
+  });
+});

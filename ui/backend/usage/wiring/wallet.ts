@@ -1,0 +1,48 @@
+// The wallet endpoints: balance with today's consumption, and the consumption per day or hour.
+
+import { isFiniteNumber, isRecord } from "@/kit";
+import { apiRequest } from "../../wiring/request";
+
+export interface Wallet {
+  balance: number | null;
+  todayConsume: number;
+}
+
+export interface DailyConsumption {
+  date: string;
+  net: number;
+}
+
+export interface HourlyConsumption {
+  hour: number;
+  net: number;
+}
+
+export async function fetchWallet(): Promise<Wallet> {
+  const answer = await apiRequest("/api/wallet");
+  const wallet = isRecord(answer) ? answer : {};
+  return {
+    balance: isFiniteNumber(wallet.balance) ? wallet.balance : null,
+    todayConsume: isFiniteNumber(wallet.todayConsume) ? wallet.todayConsume : 0,
+  };
+}
+
+function entriesOf<T>(answer: unknown, read: (entry: Record<string, unknown>) => T | null): T[] {
+  if (!Array.isArray(answer)) return [];
+  return answer.flatMap((entry) => {
+    const read_ = isRecord(entry) ? read(entry) : null;
+    return read_ === null ? [] : [read_];
+  });
+}
+
+const netOf = (entry: Record<string, unknown>) => (isFiniteNumber(entry.net) ? entry.net : 0);
+
+export async function fetchDailyConsumption(days = 7): Promise<DailyConsumption[]> {
+  const answer = await apiRequest(`/api/wallet/consume/daily?days=${Math.trunc(days)}`);
+  return entriesOf(answer, (entry) => (typeof entry.date === "string" ? { date: entry.date, net: netOf(entry) } : null));
+}
+
+export async function fetchHourlyConsumption(): Promise<HourlyConsumption[]> {
+  const answer = await apiRequest("/api/wallet/consume/hourly");
+  return entriesOf(answer, (entry) => (isFiniteNumber(entry.hour) ? { hour: entry.hour, net: netOf(entry) } : null));
+}
