@@ -69,7 +69,13 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, WF);
     await recordExits(driver);
-    const nodesBefore = await storeState(driver, "state.nodes");
+    // The node writes its size once the clip's metadata loads (160×90 shown at 0.8); the snapshot
+    // waits for it so that only the player could change the node afterwards.
+    const nodesBefore = await eventually(async () => {
+      const nodes = await storeState(driver, "state.nodes");
+      const { width, height } = nodes.find((node) => node.id === "v").data;
+      return width === 128 && height === 72 && nodes;
+    }, "the video node's size from its metadata");
 
     await (await videoTile(driver, "first")).click();
     assert.deepEqual(
