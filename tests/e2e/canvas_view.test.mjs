@@ -223,8 +223,8 @@ appTest(
     await canvasReady(driver, A);
     const past = () => storeState(driver, "state.pastStates.length");
 
-    // Dragged by its label: the frame moves by the screen distance over the zoom, in one step.
-    const label = nodeElement(driver, "t1").findElement(By.css(".canvas-node__label"));
+    // Dragged by its title: the frame moves by the screen distance over the zoom, in one step.
+    const label = nodeElement(driver, "t1").findElement(By.css(".media-node__header .node-title"));
     // The driver sends one event per move: step there, as a hand would.
     await driver
       .actions()
@@ -263,7 +263,7 @@ appTest(
         {
           id: A,
           name: "甲",
-          // Media nodes, whose plain frames show the label to drag by.
+          // Media nodes, dragged by the title in their header.
           nodes: [imageNode("t1", 0, 0), imageNode("t2", 700, 0), imageNode("t3", 0, 400, { locked: true })],
           edges: [
             { id: "e1", source: "t1", target: "t2", type: "animated" },

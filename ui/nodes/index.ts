@@ -8,3 +8,7 @@ export * from "./text";
 export * from "./preview";
 export * from "./frame";
 export * from "./player";
+export * from "./video";
+export * from "./image";
+export * from "./audio";
+export * from "./group";

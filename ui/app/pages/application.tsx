@@ -2,8 +2,20 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer, registerNodeBody, setToolbarActions, setViewHook } from "@/canvas";
-import { CompareHost, DetailLevels, openMarkdownLinksOutside, openTextCompare, TextNodeBody } from "@/nodes";
+import { registerCanvasLayer, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
+import {
+  AudioNodeBody,
+  CompareHost,
+  DetailLevels,
+  GroupNodeBody,
+  ImageNodeBody,
+  ImagePreviewLayer,
+  openMarkdownLinksOutside,
+  openTextCompare,
+  openVideoInPlayer,
+  TextNodeBody,
+  VideoNodeBody,
+} from "@/nodes";
 import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
@@ -18,10 +30,16 @@ function UpdatePromptHost({ openSettings }: RootActions) {
 
 registerCanvasLayer(DetailLevels);
 registerNodeBody("text", TextNodeBody);
+registerNodeBody("video", VideoNodeBody);
+registerNodeBody("image", ImageNodeBody);
+registerCanvasLayer(ImagePreviewLayer);
+registerNodeBody("audio", AudioNodeBody);
+registerNodeBody("group", GroupNodeBody);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
 openMarkdownLinksOutside();
+setAssetVideoPlayer(openVideoInPlayer);
 watchCallStats();
 setCallCounter(() => recordCall());
 

@@ -7,6 +7,7 @@ import { createPanelState } from "./store/panelState";
 import { pageLibraryServices } from "./wiring/pageLibrary";
 
 export { setAssetImagePreview } from "./imagePreviewSeam";
+export { setAssetVideoPlayer } from "./videoPlayerSeam";
 export type { ImagePreviewSeam } from "./libraryServices";
 export type { LibraryItem } from "./model/libraryItems";
 

@@ -7,7 +7,10 @@ const EXIT = "fullscreen-video-exit";
 let bridge: FakeBridge;
 
 beforeEach(() => {
-  bridge = new FakeBridge("wf-one").answer("open_fullscreen_window", "新建成功").answer("close_fullscreen_video", "hidden → destroy scheduled");
+  bridge = new FakeBridge("wf-one")
+    .answer("open_fullscreen_window", "新建成功")
+    .answer("close_fullscreen_video", "hidden → destroy scheduled")
+    .answer("get_fullscreen_video", { url: "asset://a.webm", start_time: 0, autoplay: false, owner_label: "wf-one" });
   setBridgeTransport(bridge.transport);
 });
 
@@ -151,6 +154,18 @@ describe("closing from the owner", () => {
     expect(bridge.callsOf("close_fullscreen_video")).toEqual([{}]);
     expect(node.shown()).toBe(true);
     act(() => bridge.emit(EXIT, { current_time: 1, playing: false }));
+    expect(node.shown()).toBe(false);
+  });
+
+  it("leaves a session that another window opened since alone, and stops being its owner", async () => {
+    const node = owner("a");
+    node.toggle();
+    await settle();
+    bridge.answer("get_fullscreen_video", { url: "asset://b.webm", start_time: 0, autoplay: true, owner_label: "main" });
+    node.toggle();
+    await settle();
+    expect(bridge.callsOf("close_fullscreen_video")).toEqual([]);
+    expect(bridge.callsOf("close_fullscreen_window")).toEqual([]);
     expect(node.shown()).toBe(false);
   });
 

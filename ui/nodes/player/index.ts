@@ -7,3 +7,5 @@ export { useVideoPlayer } from "./components/useVideoPlayer";
 export type { VideoPlayer, VideoPlayerState, VideoPlayerOptions } from "./components/useVideoPlayer";
 export { useFullscreenOwner, openVideoInPlayer } from "./wiring/fullscreenOwner";
 export type { FullscreenOwner } from "./wiring/fullscreenOwner";
+export { FullscreenVideoPlayer } from "./components/FullscreenVideoPlayer";
+export type { PlayerSession, PlayerPageServices } from "./model/playerSession";

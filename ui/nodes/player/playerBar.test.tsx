@@ -4,9 +4,18 @@ import { formatMediaTime } from "./model/mediaTime";
 import { PlayerBar, type TrimControls } from "./components/PlayerBar";
 import { useVideoPlayer } from "./components/useVideoPlayer";
 
-function Harness({ video, url = "asset://clip.webm", selected = true, trim }: { video: HTMLVideoElement; url?: string | null; selected?: boolean; trim?: TrimControls }) {
+interface HarnessProps {
+  video: HTMLVideoElement;
+  url?: string | null;
+  selected?: boolean;
+  trim?: TrimControls;
+  variant?: "node" | "fullscreen";
+  onGrab?: (position: string) => void;
+}
+
+function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {} }: HarnessProps) {
   const player = useVideoPlayer(video, url, { selected });
-  return <PlayerBar player={player} isFullscreen={false} onToggleFullscreen={() => {}} trim={trim} frameGrab={{ onGrab: () => {} }} />;
+  return <PlayerBar player={player} variant={variant} isFullscreen={false} onToggleFullscreen={() => {}} trim={trim} frameGrab={{ onGrab }} />;
 }
 
 function rectOf(element: Element, rect: { left?: number; top?: number; width?: number; height?: number }) {
@@ -17,7 +26,7 @@ function rectOf(element: Element, rect: { left?: number; top?: number; width?: n
 const pointer = (type: string, init: PointerEventInit) =>
   new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 1, button: 0, ...init });
 
-function drawBar(setup: Parameters<typeof fakeVideo>[0] = {}, props: { url?: string | null; selected?: boolean; trim?: TrimControls } = {}) {
+function drawBar(setup: Parameters<typeof fakeVideo>[0] = {}, props: Omit<HarnessProps, "video"> = {}) {
   const video = fakeVideo(setup);
   const view = render(<Harness video={video} {...props} />);
   const part = (selector: string) => view.container.querySelector(selector) as HTMLElement;
@@ -145,6 +154,18 @@ describe("playing and pausing", () => {
     expect(part("[data-player-play]").getAttribute("aria-label")).toBe(wasPlaying ? "播放" : "暂停");
   });
 
+  it("follows the element: a playing one counts as playing, metadata gives the duration, a new URL clears playing", () => {
+    const { video, view, part } = drawBar({ playing: true, duration: Number.NaN });
+    const label = () => part("[data-player-play]").getAttribute("aria-label");
+    expect(label()).toBe("暂停");
+    expect(part('[data-player-time="right"]').textContent).toBe("0:00");
+    (video as { duration: number }).duration = 75.4;
+    act(() => void video.dispatchEvent(new Event("loadedmetadata")));
+    expect(part('[data-player-time="right"]').textContent).toBe("1:15");
+    view.rerender(<Harness video={video} url="asset://other.webm" />);
+    expect(label()).toBe("播放");
+  });
+
   it("shows it as not playing when the video refuses to play", async () => {
     const { part } = drawBar({ refusePlay: true });
     await act(async () => void fireEvent.click(part("[data-player-play]")));
@@ -164,5 +185,46 @@ describe("playing and pausing", () => {
     const { video } = drawBar({}, props);
     act(() => spaceTap());
     expect(video.paused).toBe(!toggles);
+  });
+});
+
+describe("the node's tools on the bar", () => {
+  const trim = (change: Partial<TrimControls>): TrimControls => ({
+    mode: true,
+    start: 5,
+    end: 12,
+    trimming: false,
+    onToggle() {},
+    onBarPress() {},
+    onSave() {},
+    ...change,
+  });
+
+  it.each<[string, Partial<TrimControls>, { toggle: boolean; save: string | null; saveEnabled?: boolean }]>([
+    ["out of trim mode", { mode: false }, { toggle: true, save: null }],
+    ["a range to save", {}, { toggle: true, save: "保存片段", saveEnabled: true }],
+    ["an end not after the start", { end: 5 }, { toggle: true, save: "保存片段", saveEnabled: false }],
+    ["a trim running", { trimming: true }, { toggle: false, save: "裁剪中…", saveEnabled: false }],
+  ])("trim with %s", (_what, change, expected) => {
+    const { part } = drawBar({}, { trim: trim(change) });
+    const save = part("[data-player-save-segment]") as HTMLButtonElement | null;
+    expect((part("[data-player-trim]") as HTMLButtonElement).disabled).toBe(!expected.toggle);
+    expect(save?.textContent ?? null).toBe(expected.save);
+    if (save) expect(save.disabled).toBe(!expected.saveEnabled);
+  });
+
+  it("offers the frame grabs on hover, and neither tool in the player window", () => {
+    const onGrab = vi.fn();
+    const { part, view, video } = drawBar({}, { onGrab, trim: trim({}) });
+    expect(view.container.querySelector("[data-frame-grab]")).toBeNull();
+    fireEvent.mouseEnter(part(".player-bar__grab"));
+    expect([...view.container.querySelectorAll("[data-frame-grab]")].map((item) => item.textContent)).toEqual(["当前", "首帧", "尾帧"]);
+    fireEvent.click(part('[data-frame-grab="last"]'));
+    expect(onGrab).toHaveBeenCalledWith("last");
+
+    view.rerender(<Harness video={video} variant="fullscreen" trim={trim({})} onGrab={onGrab} />);
+    expect(part(".player-bar__grab")).toBeNull();
+    expect(part("[data-player-trim]")).toBeNull();
+    expect(part("[data-player-save-segment]")).toBeNull();
   });
 });

@@ -136,6 +136,11 @@ describe("the asset library panel", () => {
 
   it("opens the image preview seam for an image and the fullscreen player for a video", async () => {
     const t = await setup({ image: "a", video: "v" });
+    // A right press opens the menu, even when its release is reported as a click.
+    fireEvent.pointerDown(screen.getByTitle("image-a"), { button: 2 });
+    fireEvent.click(screen.getByTitle("image-a"));
+    expect(t.calls.previews).toEqual([]);
+    fireEvent.pointerDown(screen.getByTitle("image-a"), { button: 0 });
     fireEvent.click(screen.getByTitle("image-a"));
     chooseKind("视频");
     fireEvent.click(screen.getByTitle("video-v"));

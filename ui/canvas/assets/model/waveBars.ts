@@ -1,4 +1,4 @@
-/** The audio row's strip: peaks folded into at most 90 bars, and the time shown beside it. */
+/** Waveform bars: peaks folded into at most a given number of bars (90 for the library's strips). */
 
 export const MAX_BARS = 90;
 const MIN_BAR_PX = 2;
@@ -17,8 +17,8 @@ export interface WaveBar {
  * Each bar takes the largest peak of its share of the peaks (at least one); a bar is at least
  * 2 px high. `progress` is the playing position as a fraction of the duration.
  */
-export function waveBars(peaks: readonly (number | null)[], stripHeight: number, progress: number): WaveBar[] {
-  const count = Math.min(MAX_BARS, peaks.length);
+export function waveBars(peaks: readonly (number | null)[], stripHeight: number, progress: number, maxBars = MAX_BARS): WaveBar[] {
+  const count = Math.min(maxBars, peaks.length);
   const bars: WaveBar[] = [];
   for (let j = 0; j < count; j++) {
     const start = Math.floor((j * peaks.length) / count);

@@ -2,7 +2,7 @@
 // view, the canvas settings, the thumbnail and waveform services, the fullscreen player and the
 // copied payloads (this page's and the clipboard's).
 
-import { openFullscreenWindow, readClipboardPayload } from "@/native";
+import { readClipboardPayload } from "@/native";
 import { pushEscapeHandler, showToast } from "@/widgets";
 import { inMemoryClipboardPayload } from "../../clipboard";
 import { pageDerivedMedia, pageWaveforms } from "../../import";
@@ -11,6 +11,7 @@ import { currentCanvasView } from "../../view/viewApi";
 import { canvasViewSettings, setCanvasSetting } from "../../view/wiring/viewSettings";
 import { pageMediaRegisters } from "../../wiring";
 import { assetImagePreview } from "../imagePreviewSeam";
+import { playAssetVideo } from "../videoPlayerSeam";
 import type { LibraryServices } from "../libraryServices";
 import { payloadNodes } from "../model/assetUsers";
 
@@ -39,7 +40,7 @@ export const pageLibraryServices: LibraryServices = {
     read: (workflowId, md5) => pageWaveforms.read(workflowId, md5),
     readOrCompute: (workflowId, md5) => pageWaveforms.readOrCompute(workflowId, md5),
   },
-  playFullscreen: (url) => openFullscreenWindow(url, 0, true),
+  playFullscreen: playAssetVideo,
   imagePreview: assetImagePreview,
   payloadNodes: async () => [...payloadNodes(inMemoryClipboardPayload()), ...payloadNodes(await clipboardPayloadText())],
   toast: (kind, message) => void showToast(kind, message),

@@ -43,11 +43,12 @@ export function ViewMenu({ id, label, x, y, children }: ViewMenuProps) {
 export interface MenuEntryProps {
   label: string;
   onPick: () => void;
+  disabled?: boolean;
 }
 
-export function MenuEntry({ label, onPick }: MenuEntryProps) {
+export function MenuEntry({ label, onPick, disabled }: MenuEntryProps) {
   return (
-    <button type="button" role="menuitem" className="canvas-menu__entry" onClick={onPick}>
+    <button type="button" role="menuitem" className="canvas-menu__entry" onClick={onPick} disabled={disabled}>
       {label}
     </button>
   );

@@ -8,13 +8,15 @@ import type { CanvasNode, NodeData } from "../../model/types";
 
 const sizeOf = (value: unknown): number | undefined => (typeof value === "number" && value > 0 ? value : undefined);
 
-/** The node's own size (groups), else the size its data keeps, else its kind's default. */
+/**
+ * Kinds that keep their size in their data are drawn at it, else at their kind's default: the
+ * component's width and height are the size it last measured, which would hold a node at its first
+ * size when its data changes. The others (groups) are drawn at their own size, else their data's.
+ */
 export function frameSize(type: string, data: NodeData, width?: number, height?: number) {
   const fallback = defaultDataSize(type);
-  return {
-    width: sizeOf(width) ?? sizeOf(data.width) ?? fallback?.width,
-    height: sizeOf(height) ?? sizeOf(data.height) ?? fallback?.height,
-  };
+  if (!fallback) return { width: sizeOf(width) ?? sizeOf(data.width), height: sizeOf(height) ?? sizeOf(data.height) };
+  return { width: sizeOf(data.width) ?? fallback.width, height: sizeOf(data.height) ?? fallback.height };
 }
 
 /** The size the component counts with: as it measured the node, else the frame's. */

@@ -5,6 +5,11 @@ import { usePendingMedia, type PendingMedia } from "@/canvas";
 
 export interface MediaSavingOverlayProps {
   nodeId: string;
+  /**
+   * While no import of the node is pending, shows it as saving from this time (milliseconds since
+   * 1970): a node that waits for more than its stored file (an audio node, for its waveform).
+   */
+  heldSince?: number | null;
 }
 
 const TICK_MS = 500;
@@ -41,8 +46,8 @@ function Failed({ entry }: { entry: PendingMedia }) {
   );
 }
 
-export function MediaSavingOverlay({ nodeId }: MediaSavingOverlayProps) {
+export function MediaSavingOverlay({ nodeId, heldSince = null }: MediaSavingOverlayProps) {
   const entry = usePendingMedia(nodeId);
-  if (!entry) return null;
+  if (!entry) return heldSince === null ? null : <Saving entry={{ url: null, status: "saving", startedAt: heldSince }} />;
   return entry.status === "failed" ? <Failed entry={entry} /> : <Saving entry={entry} />;
 }

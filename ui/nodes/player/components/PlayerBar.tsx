@@ -3,6 +3,7 @@
 import { useState, type MouseEvent, type PointerEvent } from "react";
 import { formatMediaTime } from "../model/mediaTime";
 import { PlayerIcon } from "./playerIcons";
+import { useDelayedHide } from "./useDelayedHide";
 import type { VideoPlayer } from "./useVideoPlayer";
 import "./playerBar.css";
 
@@ -34,6 +35,9 @@ export interface PlayerBarProps {
   frameGrab?: FrameGrabControls;
   className?: string;
 }
+
+/** The frame-grab menu stays this long after the pointer leaves it, so it can be reached. */
+const GRAB_MENU_CLOSE_DELAY_MS = 150;
 
 const FRAME_GRABS: readonly [FrameGrabPosition, string][] = [
   ["current", "当前"],
@@ -156,8 +160,9 @@ function VolumeControl({ player }: { player: VideoPlayer }) {
 
 function FrameGrabMenu({ controls }: { controls: FrameGrabControls }) {
   const [open, setOpen] = useState(false);
+  const menu = useDelayedHide(GRAB_MENU_CLOSE_DELAY_MS, setOpen);
   return (
-    <div className="player-bar__grab" onMouseEnter={() => setOpen(true)} onMouseLeave={() => setOpen(false)}>
+    <div className="player-bar__grab" onMouseEnter={menu.show} onMouseLeave={menu.hide}>
       <button type="button" className="player-bar__button" data-player-frame-grab="" aria-label="截帧" aria-haspopup="menu">
         <PlayerIcon name="frameGrab" />
       </button>
@@ -170,7 +175,7 @@ function FrameGrabMenu({ controls }: { controls: FrameGrabControls }) {
               role="menuitem"
               data-frame-grab={position}
               onClick={() => {
-                setOpen(false);
+                menu.hideNow();
                 controls.onGrab(position);
               }}
             >

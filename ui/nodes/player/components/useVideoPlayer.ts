@@ -1,8 +1,9 @@
 // The playback state of one video element and the handlers its player bar calls.
 
-import { useEffect, useMemo, useRef, useState, type PointerEventHandler, type WheelEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type PointerEventHandler, type WheelEvent } from "react";
 import { isButtonTarget, pointerDragHandler, spaceKey } from "@/widgets";
 import { fractionAlong, isVideoPlaying, knownDuration, volumeAfterWheel } from "../model/playerMath";
+import { useDelayedHide } from "./useDelayedHide";
 
 export interface VideoPlayerState {
   playing: boolean;
@@ -45,8 +46,11 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
   // The handlers are made once; they read the latest element and state through these.
   const latest = useRef({ video, url, selected, state });
   latest.current = { video, url, selected, state };
-  const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(hideTimer.current), []);
+  const setVolumeShown = useCallback((volumeShown: boolean) => setState((previous) => ({ ...previous, volumeShown })), []);
+  const volumeSlider = useDelayedHide(VOLUME_HIDE_DELAY_MS, setVolumeShown);
+
+  // Before the element's own reading below, so that a newly attached element that plays counts as playing.
+  useEffect(() => patch({ playing: false }), [url]);
 
   useEffect(() => {
     if (!video) return;
@@ -68,8 +72,6 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
       for (const [type, handler] of follows) video.removeEventListener(type, handler);
     };
   }, [video]);
-
-  useEffect(() => patch({ playing: false }), [url]);
 
   // The element takes the player's sound settings, a newly attached one included.
   useEffect(() => {
@@ -141,14 +143,6 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
       end: () => {},
     });
 
-    const showVolume = () => {
-      clearTimeout(hideTimer.current);
-      patch({ volumeShown: true });
-    };
-    const hideVolume = () => {
-      clearTimeout(hideTimer.current);
-      hideTimer.current = setTimeout(() => patch({ volumeShown: false }), VOLUME_HIDE_DELAY_MS);
-    };
 
     return {
       togglePlay,
@@ -162,15 +156,15 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
         volumeTrack = event.currentTarget;
         volumeDrag(event);
       }) as PointerEventHandler<HTMLElement>,
-      showVolume,
-      hideVolume,
+      showVolume: volumeSlider.show,
+      hideVolume: volumeSlider.hide,
       volumeWheel(event: WheelEvent) {
         const { volume, volumeShown } = latest.current.state;
         if (!volumeShown) return;
         patch({ volume: volumeAfterWheel(volume, event.deltaY) });
       },
     };
-  }, []);
+  }, [volumeSlider]);
 
   // A Space tap plays or pauses the selected video, unless it lands on a button (which Space presses).
   useEffect(

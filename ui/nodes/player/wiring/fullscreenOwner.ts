@@ -2,10 +2,16 @@
 // carries on from where the player stopped.
 
 import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from "react";
-import { closeFullscreenVideo } from "@/native";
 import { pushEscapeHandler, showErrorToast } from "@/widgets";
 import { isVideoPlaying } from "../model/playerMath";
-import { latestSessionOwner, listenForExit, openPlayerSession, watchLatestOwner, type ExitListener } from "./fullscreenSessions";
+import {
+  closePlayerSession,
+  latestSessionOwner,
+  listenForExit,
+  openPlayerSession,
+  watchLatestOwner,
+  type ExitListener,
+} from "./fullscreenSessions";
 
 export interface FullscreenOwner {
   isFullscreen: boolean;
@@ -13,7 +19,7 @@ export interface FullscreenOwner {
 }
 
 /** Toggles are ignored for this long while the open call runs, so a quick double toggle opens once. */
-export const OPEN_GUARD_MS = 2_000;
+const OPEN_GUARD_MS = 2_000;
 
 export function useFullscreenOwner(_nodeId: string, video: HTMLVideoElement | null, url: string | null): FullscreenOwner {
   const latest = useRef({ video, url });
@@ -37,8 +43,7 @@ export function useFullscreenOwner(_nodeId: string, video: HTMLVideoElement | nu
   const toggleFullscreen = useCallback(() => {
     if (performance.now() < guardUntil.current) return;
     if (latestSessionOwner() === onExit) {
-      // The node stays in fullscreen until the exit report arrives.
-      closeFullscreenVideo().catch(() => {});
+      void closePlayerSession(onExit);
       return;
     }
     const { video: element, url: shown } = latest.current;

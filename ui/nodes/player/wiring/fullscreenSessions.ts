@@ -1,7 +1,15 @@
 // This window's side of the player sessions: which owner opened the latest one, and the one
 // subscription to the exit report that every video node of the window shares.
 
-import { onFullscreenVideoExit, openFullscreenWindow, type FullscreenVideoExit, type Unlisten } from "@/native";
+import {
+  closeFullscreenVideo,
+  getFullscreenVideo,
+  onFullscreenVideoExit,
+  openFullscreenWindow,
+  windowLabel,
+  type FullscreenVideoExit,
+  type Unlisten,
+} from "@/native";
 
 export type ExitListener = (exit: FullscreenVideoExit) => void;
 
@@ -58,4 +66,18 @@ export async function openPlayerSession(owner: ExitListener | null, url: string,
     if (latestOwner === owner) setLatestOwner(previous);
     throw error;
   }
+}
+
+/**
+ * Asks the player to close the owner's session; the node stays the owner until the exit report.
+ * When another window has opened a session since, that one is not this node's to close: the report
+ * goes to the other window, so the node only stops being the owner. Failures are of no consequence.
+ */
+export async function closePlayerSession(owner: ExitListener): Promise<void> {
+  const session = await getFullscreenVideo().catch(() => null);
+  if (session && session.owner_label !== windowLabel()) {
+    if (latestOwner === owner) setLatestOwner(null);
+    return;
+  }
+  await closeFullscreenVideo().catch(() => {});
 }

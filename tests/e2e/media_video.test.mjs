@@ -1,0 +1,163 @@
+import assert from "node:assert/strict";
+import { By, Key } from "selenium-webdriver";
+import { appTest, eventually } from "./support/app.mjs";
+import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
+import { switchToLabel } from "./support/windows.mjs";
+
+const WF = "wf-1700000000000";
+const PLAYER = "fullscreen-window";
+const LONG = "video-long";
+const SHORT = "video-short";
+
+// A 50 s picture-only clip (a video without sound may start playing without a user's gesture) and a
+// 10 s clip with a sound track, both stored as clip.webm.
+function prepare(dirs) {
+  const long = makeMedia(dirs.root, "long.webm", "testsrc=size=640x360:rate=10:duration=50", ["-c:v", "libvpx", "-b:v", "200k"]);
+  const short = makeMedia(dirs.root, "short.webm", "testsrc=size=640x360:rate=10:duration=10", [
+    ...["-f", "lavfi", "-i", "sine=frequency=440:duration=10"],
+    ...["-c:v", "libvpx", "-b:v", "200k", "-c:a", "libvorbis", "-shortest"],
+  ]);
+  const node = (id, media, y) => ({ id, type: "video", position: { x: 40, y }, data: { label: "", prompt: "海边", video: { md5: media.md5, ext: media.ext } } });
+  const longEntry = storeMedia(dirs, WF, "video", long, "clip.webm");
+  const shortEntry = storeMedia(dirs, WF, "video", short, "clip.webm");
+  seedWorkflows(dirs, [{ id: WF, name: "视频", nodes: [node(LONG, longEntry, 40), node(SHORT, shortEntry, 420)] }]);
+  writeManifests(dirs, WF, { video: [longEntry, shortEntry] });
+}
+
+const videoOf = (id) => `document.querySelector('.react-flow__node[data-id="${id}"] video')`;
+
+/** The node's video element, once its metadata is loaded. */
+async function loadedVideo(driver, id) {
+  await eventually(() => driver.executeScript(`const v = ${videoOf(id)}; return !!v && v.readyState >= 1;`), `the metadata of ${id}`, 30000);
+  return driver.findElement(By.css(`.react-flow__node[data-id="${id}"] video`));
+}
+
+const playback = (driver, script) =>
+  driver.executeScript(`const v = ${script}; return v && { time: v.currentTime, paused: v.paused, src: v.getAttribute("src") };`);
+
+async function inPlayer(driver) {
+  await eventually(async () => {
+    try {
+      await switchToLabel(driver, PLAYER);
+      return true;
+    } catch {
+      return false;
+    }
+  }, "the player window");
+  await eventually(() => driver.executeScript("const v = document.querySelector('video'); return !!v && v.readyState >= 2;"), "the player's video", 30000);
+}
+
+appTest(
+  "a node's video opened in the player carries on from where the player stopped",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    const main = await driver.getWindowHandle();
+    const video = await loadedVideo(driver, LONG);
+
+    // Playing at 12.5 s, opened by a double-click: the player starts there and plays.
+    await driver.executeScript(`const v = ${videoOf(LONG)}; v.currentTime = 12.5; return v.play();`);
+    await driver.actions().doubleClick(video).perform();
+    await inPlayer(driver);
+    const started = await eventually(async () => {
+      const shown = await playback(driver, "document.querySelector('video')");
+      return !shown.paused && shown;
+    }, "the player playing");
+    assert.ok(started.time >= 12.4 && started.time < 16, `started at ${started.time}`);
+
+    // Closed at 40 s while playing: the node is at 40 s and plays.
+    await driver.executeScript("document.querySelector('video').currentTime = 40;");
+    await eventually(async () => (await playback(driver, "document.querySelector('video')")).time >= 40, "the player at 40 s");
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.switchTo().window(main);
+    const resumed = await eventually(async () => {
+      const shown = await playback(driver, videoOf(LONG));
+      return shown.time >= 40 && !shown.paused && shown;
+    }, "the node playing from 40 s");
+    assert.ok(resumed.time < 44, `resumed at ${resumed.time}`);
+
+    // Paused, opened again and closed with Escape: the node is paused at the player's time.
+    await driver.executeScript(`${videoOf(LONG)}.pause();`);
+    await driver.actions().doubleClick(video).perform();
+    await inPlayer(driver);
+    const shownPaused = await playback(driver, "document.querySelector('video')");
+    assert.equal(shownPaused.paused, true);
+    await driver.executeScript("document.querySelector('video').currentTime = 33.3;");
+    await eventually(async () => Math.abs((await playback(driver, "document.querySelector('video')")).time - 33.3) < 0.05, "the player at 33.3 s");
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.switchTo().window(main);
+    await eventually(async () => {
+      const shown = await playback(driver, videoOf(LONG));
+      return shown.paused && Math.abs(shown.time - 33.3) < 0.05;
+    }, "the node paused at 33.3 s");
+  },
+  { prepare },
+);
+
+/** Moves the pointer over the node's video, which shows its player bar. */
+async function showBar(driver, id) {
+  const video = await loadedVideo(driver, id);
+  await driver.actions().move({ origin: video }).perform();
+  const bar = By.css(`.react-flow__node[data-id="${id}"] [data-player-bar]`);
+  await eventually(async () => (await driver.findElements(bar)).length > 0, `the player bar of ${id}`);
+  return driver.findElement(bar);
+}
+
+const nodeLabelled = (driver, label) => storeState(driver, `state.nodes.find((n) => n.data.label === ${JSON.stringify(label)}) ?? null`);
+
+appTest(
+  "the last frame, a trimmed segment and the sound track become linked nodes right of their video",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+
+    // 0:05 to 0:12 of the 50 s clip (first: a right click leaves the driver's pointer in a state where a press is no pointerdown): trim mode opens at the position, the end thumb is dragged to 12.5 s.
+    await loadedVideo(driver, LONG);
+    await driver.executeScript(`${videoOf(LONG)}.currentTime = 5;`);
+    const longBar = await showBar(driver, LONG);
+    await longBar.findElement(By.css("[data-player-trim]")).click();
+    const track = await driver.executeScript(
+      `const r = document.querySelector('.react-flow__node[data-id="${LONG}"] [data-player-progress]').getBoundingClientRect();
+       return { left: r.left, width: r.width, y: Math.round(r.top + r.height / 2) };`,
+    );
+    await driver
+      .actions()
+      .move({ x: Math.floor(track.left + track.width - 1), y: track.y })
+      .press()
+      .move({ x: Math.round(track.left + (track.width * 12.5) / 50), y: track.y, duration: 200 })
+      .release()
+      .perform();
+    await longBar.findElement(By.css("[data-player-save-segment]")).click();
+    await eventually(() => nodeLabelled(driver, "clip_裁剪_0-05-0-12"), "the segment's node", 30000);
+
+    // The last frame of the 10 s clip, from the bar's frame-grab menu.
+    const bar = await showBar(driver, SHORT);
+    await driver.actions().move({ origin: await bar.findElement(By.css("[data-player-frame-grab]")) }).perform();
+    const last = await eventually(async () => (await bar.findElements(By.css('[data-frame-grab="last"]')))[0], "the frame-grab menu");
+    await last.click();
+    await eventually(() => nodeLabelled(driver, "clip_尾帧_0-09"), "the last frame's node", 30000);
+
+    // Its sound track, from the node menu.
+    await driver.actions().contextClick(await driver.findElement(By.css(`.react-flow__node[data-id="${SHORT}"] video`))).perform();
+    await (await eventually(async () => (await driver.findElements(By.xpath('//button[@role="menuitem" and text()="提取音频"]')))[0], "the node menu")).click();
+    await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node", 30000);
+
+    const { nodes, edges } = await storeState(driver, "({ nodes: state.nodes, edges: state.edges })");
+    const byId = new Map(nodes.map((n) => [n.id, n]));
+    const expectations = [
+      ["clip_尾帧_0-09", SHORT, "image"],
+      ["clip_音频", SHORT, "audio"],
+      ["clip_裁剪_0-05-0-12", LONG, "video"],
+    ];
+    for (const [label, sourceId, type] of expectations) {
+      const made = nodes.find((n) => n.data.label === label);
+      const source = byId.get(sourceId);
+      const width = source.measured?.width ?? source.data.width;
+      assert.equal(made.type, type, label);
+      assert.deepEqual(made.position, { x: source.position.x + width + 40, y: source.position.y }, label);
+      assert.ok(made.data[type]?.md5, `${label} names its stored file`);
+      assert.equal(made.data.prompt, "海边");
+      assert.equal(edges.filter((e) => e.source === sourceId && e.target === made.id && e.type === "animated").length, 1, `${label} is linked`);
+    }
+  },
+  { prepare },
+);

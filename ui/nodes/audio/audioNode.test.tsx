@@ -1,0 +1,114 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { ReactFlowProvider } from "@xyflow/react";
+import { canvasStore, pageMediaRegisters, pagePendingMedia, pageWaveforms, useCanvasStore, type Waveform } from "@/canvas";
+import { AudioNodeBody } from "./components/AudioNodeBody";
+
+// Every node here is shown in detail, so its waveform is loaded.
+vi.mock("../detail", async (original) => ({ ...(await original<object>()), useNodeDetail: () => true }));
+
+const WAVEFORM: Waveform = { md5: "m1", duration: 3, sampleRate: 44100, peaks: Array.from({ length: 150 }, () => 0.5) };
+
+/** A waveform answer the test settles. */
+function deferWaveform() {
+  let settle!: { resolve: (waveform: Waveform) => void; reject: (error: unknown) => void };
+  const answer = new Promise<Waveform>((resolve, reject) => (settle = { resolve, reject }));
+  vi.spyOn(pageWaveforms, "readOrCompute").mockReturnValue(answer);
+  return settle;
+}
+
+function NodeFromStore({ id }: { id: string }) {
+  const node = useCanvasStore((state) => state.nodes.find((n) => n.id === id));
+  return node ? <AudioNodeBody id={id} type="audio" data={node.data} selected={node.selected === true} /> : null;
+}
+
+function show(id: string, { pending = false, selected = false } = {}) {
+  const node = { id, type: "audio", position: { x: 0, y: 0 }, selected, data: { label: "旁白", audio: null } };
+  canvasStore.getState().loadDocument({ nodes: [node], edges: [] }, "wf");
+  if (pending) pagePendingMedia.set(id, { url: null, status: "saving", startedAt: Date.now() });
+  render(
+    <ReactFlowProvider>
+      <NodeFromStore id={id} />
+    </ReactFlowProvider>,
+  );
+}
+
+/** The import finishes: the entry goes and the stored file is written into the node. */
+async function stored(id: string) {
+  await act(async () => {
+    await pageMediaRegisters.audio.registerExternal("wf", { md5: "m1", ext: "wav", path: "/d/m1.wav", name: "旁白.wav", size: 10 });
+    pagePendingMedia.remove(id);
+    canvasStore.getState().setDataUntracked(id, { audio: { md5: "m1", ext: "wav" } });
+  });
+}
+
+const overlayShown = () => screen.queryByRole("status") !== null;
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe("the audio node's saving overlay", () => {
+  it.each([
+    ["the waveform arrives", (settle: ReturnType<typeof deferWaveform>) => settle.resolve(WAVEFORM), false],
+    ["the waveform cannot be made", (settle: ReturnType<typeof deferWaveform>) => settle.reject("找不到音频文件"), true],
+  ])("after an import, stays up until %s", async (_case, settle, failed) => {
+    const id = `imported-${failed}`;
+    const answer = deferWaveform();
+    show(id, { pending: true });
+    expect(overlayShown()).toBe(true);
+    await stored(id);
+    expect(overlayShown()).toBe(true);
+    expect(screen.getByRole("status").textContent).toMatch(/^上传中… \ds$/);
+    await act(async () => settle(answer));
+    expect(overlayShown()).toBe(false);
+    expect(screen.queryByText("解析失败") !== null).toBe(failed);
+  });
+
+  it("is not shown for audio that came without an import or upload in the node", async () => {
+    deferWaveform();
+    show("loaded");
+    await stored("loaded");
+    expect(overlayShown()).toBe(false);
+  });
+});
+
+describe("a Space tap on the selected audio node", () => {
+  it.each([
+    ["plays it", false],
+    ["types a blank, and plays nothing, while its title is edited", true],
+  ])("%s", async (_case, editingTitle) => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    const id = `space-${editingTitle}`;
+    deferWaveform();
+    show(id, { selected: true });
+    await stored(id);
+    let target: Element = document.body;
+    if (editingTitle) {
+      fireEvent.doubleClick(screen.getByText("旁白"));
+      target = screen.getByPlaceholderText("输入标题");
+    }
+    const typed = fireEvent.keyDown(target, { key: " ", code: "Space" });
+    fireEvent.keyUp(target, { key: " ", code: "Space" });
+    expect(typed).toBe(editingTitle);
+    expect(play).toHaveBeenCalledTimes(editingTitle ? 0 : 1);
+  });
+});
+
+describe("pressing the waveform", () => {
+  it.each([
+    ["seeks to the pointer's share of the duration", 100, "0:25 / 1:40"],
+    ["seeks nowhere while the duration is unknown", 0, "0:00 / 0:00"],
+  ])("%s", async (_case, duration, shown) => {
+    const id = `seek-${duration}`;
+    const answer = deferWaveform();
+    show(id);
+    await stored(id);
+    await act(async () => answer.resolve({ ...WAVEFORM, duration }));
+    const area = document.querySelector(".audio-node__wave")!;
+    vi.spyOn(area, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ x: 100, y: 0, width: 200, height: 40 }));
+    fireEvent.pointerDown(area, { button: 0, pointerId: 1, clientX: 150 });
+    fireEvent.pointerUp(area, { button: 0, pointerId: 1, clientX: 150 });
+    expect(screen.getByText(/ \/ /).textContent).toBe(shown);
+  });
+});

@@ -1,0 +1,60 @@
+// A stored image as the canvas draws it: its thumbnail, and the file itself only where the node is
+// drawn wider than the thumbnail (or when no thumbnail can be had).
+
+import { useEffect, useState } from "react";
+import { useViewportStore } from "@xyflow/react";
+import { pageDerivedMedia, useCanvasStore } from "@/canvas";
+import type { ShownImage } from "../model/imageData";
+
+/** The thumbnail's address; undefined while it is asked for, null when none can be had. */
+function useThumbnail(image: ShownImage): string | null | undefined {
+  const workflowId = useCanvasStore((state) => state.workflowId);
+  const key = `${workflowId}\n${image.ref.md5}`;
+  const [answer, setAnswer] = useState<{ key: string; url: string | null } | null>(null);
+  useEffect(() => {
+    let live = true;
+    void pageDerivedMedia.thumbnail(workflowId, image.ref.md5, image.ref.ext).then((url) => {
+      if (live) setAnswer({ key, url });
+    });
+    return () => {
+      live = false;
+    };
+  }, [key, workflowId, image.ref.md5, image.ref.ext]);
+  return answer?.key === key ? answer.url : undefined;
+}
+
+export interface CanvasPictureProps {
+  image: ShownImage;
+  /** The width the picture takes on the canvas, in canvas units. */
+  drawnWidth: number;
+  /** The stored file's width when known: a file no wider than its thumbnail is never loaded. */
+  naturalWidth?: number | null;
+  className?: string;
+  onLoad?: () => void;
+  onError?: () => void;
+}
+
+export function CanvasPicture({ image, drawnWidth, naturalWidth, className, onLoad, onError }: CanvasPictureProps) {
+  const thumbnail = useThumbnail(image);
+  const [thumbWidth, setThumbWidth] = useState<number | null>(null);
+  // A boolean, so that zooming redraws the picture only when it crosses the thumbnail's width.
+  const drawnWider = useViewportStore(
+    (state) => thumbWidth !== null && state.transform[2] * drawnWidth * (window.devicePixelRatio || 1) > thumbWidth,
+  );
+  const fileIsWider = thumbWidth !== null && (naturalWidth ?? Number.POSITIVE_INFINITY) > thumbWidth;
+  const src = thumbnail === null || (drawnWider && fileIsWider) ? image.url : thumbnail;
+  if (src === undefined) return <div className={`image-node__blank ${className ?? ""}`} />;
+  return (
+    <img
+      className={className}
+      src={src}
+      alt=""
+      draggable={false}
+      onLoad={(event) => {
+        if (src === thumbnail) setThumbWidth(event.currentTarget.naturalWidth);
+        onLoad?.();
+      }}
+      onError={onError}
+    />
+  );
+}

@@ -1,0 +1,32 @@
+import { act, renderHook } from "@testing-library/react";
+import { canvasStore } from "@/canvas";
+import { fakeVideo } from "../../test/fakeVideo";
+import { useVideoNodeSize } from "./components/useVideoNodeSize";
+
+function videoOfSize(width: number, height: number, readyState: number) {
+  const video = fakeVideo();
+  const size = { width, height };
+  Object.defineProperties(video, {
+    videoWidth: { get: () => size.width },
+    videoHeight: { get: () => size.height },
+    readyState: { get: () => readyState },
+  });
+  return { video, resize: (w: number, h: number) => Object.assign(size, { width: w, height: h }) };
+}
+
+describe("the node size from the video", () => {
+  it("is written at once when the metadata is there, again when new metadata loads, and never as an undo step", () => {
+    canvasStore.getState().loadDocument({ nodes: [{ id: "v", type: "video", position: { x: 0, y: 0 }, data: { label: "" } }], edges: [] }, "wf-1");
+    const { video, resize } = videoOfSize(1920, 1080, 1);
+    const { result } = renderHook(() => useVideoNodeSize("v", video));
+    const data = () => canvasStore.getState().nodes[0]!.data;
+    expect(data()).toMatchObject({ width: 720, height: 405 });
+    expect(result.current).toEqual({ width: 1920, height: 1080 });
+
+    resize(1080, 1920);
+    act(() => void video.dispatchEvent(new Event("loadedmetadata")));
+    expect(data()).toMatchObject({ width: 315, height: 560 });
+    expect(result.current).toEqual({ width: 1080, height: 1920 });
+    expect(canvasStore.getState().pastStates).toEqual([]);
+  });
+});
