@@ -39,7 +39,7 @@ appTest(
       async () => (await driver.findElements(By.css(".user-badge:not(.user-badge--guest)")))[0]?.getText().then((text) => text === "ming"),
       "the badge to show the nickname",
     );
-    const login = (await backend.control("requests")).find((request) => request.path === "/api/auth/email-login");
+    const login = (await backend.control("requests")).find((request) => request.method === "POST" && request.path === "/api/auth/email-login");
     assert.equal(JSON.parse(typeof login.body === "string" ? login.body : JSON.stringify(login.body)).email, "ming@example.com");
 
     const stored = JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), "utf8"))["auth-token"];
@@ -48,9 +48,6 @@ appTest(
     for (const secret of [stored, PASSWORD]) assert.ok(!printed.includes(secret), "no token or password in what was printed");
   },
   withOwnBackend({
-    // The start-up leaves the login window's root empty before drawing its page (the page draws
-    // when its drawPage is called by hand); unskip once the login window's start-up is mended.
-    skip: "the login window's start-up does not draw its page yet",
     prepare(dirs) {
       fs.mkdirSync(dirs.dataFolder, { recursive: true });
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));

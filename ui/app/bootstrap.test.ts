@@ -66,6 +66,20 @@ describe("page start-up", () => {
     expect(window.__INITIAL_VIEW__).toBe(label === "main" ? (lastView ?? "canvas") : "canvas");
   });
 
+  it.each([
+    ["main", "app", true],
+    ["wf-" + WF, "app", true],
+    // The shell throws on any listener of the login window; the page must not try.
+    ["login-window", "login", false],
+  ])("window %s draws the %s page and takes in automatic save outcomes: %s", async (label, kind, watches) => {
+    const search = label.startsWith("wf-") ? `?wf=${WF}` : "";
+    const { bridge, stores, drawn } = await startPage(label, search);
+    expect(drawn).toEqual([kind]);
+    expect(bridge.listenerCount("store://save-status")).toBe(watches ? 1 : 0);
+    bridge.emit("store://save-status", { path: APP, ok: false, error: "磁盘已满" });
+    expect(stores.isSaveFailing()).toBe(watches);
+  });
+
   it("names a workflow window after its workflow, and a missing one opens the last workflow", async () => {
     const { bridge } = await startPage("wf-" + OTHER, `?wf=${OTHER}`);
     expect(bridge.callsOf("plugin:window|set_title")).toEqual([{ value: "旧项目 · Parvel 2" }]);

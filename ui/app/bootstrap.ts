@@ -3,7 +3,16 @@
 
 import { canvasStore, loadWorkflowManifests, startPageAutosave } from "@/canvas";
 import { focusWindow, setWindowTitle, windowLabel, workflowExists } from "@/native";
-import { flushStores, getSettings, getWorkflowIndex, initStores, saveSettings, setWorkflowIndex, watchSettings } from "@/persistence";
+import {
+  flushStores,
+  getSettings,
+  getWorkflowIndex,
+  initStores,
+  saveSettings,
+  setWorkflowIndex,
+  watchSettings,
+  watchStoreSaveStatus,
+} from "@/persistence";
 import { showToast } from "@/widgets";
 import {
   dropOwnHolds,
@@ -67,6 +76,7 @@ async function startApplicationPage(search: string): Promise<void> {
   const mainWindow = !isInNewWindow(search);
 
   await initStores();
+  watchStoreSaveStatus();
   // The window closes through the page, so that no store write of its last moments is lost.
   handleWindowCloseRequests();
   await services.watchTokens();

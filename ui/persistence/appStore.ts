@@ -1,7 +1,7 @@
 // The application store and the workflow index store: in-memory caches filled at start-up, writes
 // delayed per file, and the application-store changes made by other windows.
 
-import { isDesktop, onStoreChange, onStoreSaveStatus, openStore, type StoreChange, type StoreHandle } from "@/native";
+import { isDesktop, onStoreChange, openStore, type StoreChange, type StoreHandle } from "@/native";
 import type { WorkflowMeta } from "@/workflows";
 import { DelayedWriter, type PendingEntry, type WriteOutcome } from "./delayedWriter";
 import { frozenCopy } from "./frozenCopy";
@@ -76,7 +76,6 @@ async function openWorkflowIndexStore(): Promise<void> {
 export async function initStores(): Promise<void> {
   await openAppStore().catch(() => {});
   await openWorkflowIndexStore().catch(() => {});
-  onStoreSaveStatus((status) => reportStoreResult(status.path, "save", status.ok ? null : (status.error ?? "保存失败")));
   const flushWithoutWaiting = () => void flushStores().catch(() => {});
   window.addEventListener("pagehide", flushWithoutWaiting);
   window.addEventListener("beforeunload", flushWithoutWaiting);

@@ -30,6 +30,6 @@ export type { SidebarLayout } from "./sidebarLayout";
 export { normalizeCustomModels, sameCustomModels } from "./customModels";
 export type { CustomModel, CustomModelType, CustomModelVar } from "./customModels";
 export * from "./localPrefs";
-export { subscribeSaveHealth, isSaveFailing } from "./saveHealth";
+export { subscribeSaveHealth, isSaveFailing, watchStoreSaveStatus } from "./saveHealth";
 export type { SaveHealthEvent } from "./saveHealth";
 export type { StoreHandle } from "@/native";

@@ -2,6 +2,8 @@
 // operation; the page is told when a run of failures starts and when every file saves again.
 // Only paths and error texts are kept here, never stored values (they hold tokens and API keys).
 
+import { onStoreSaveStatus } from "@/native";
+
 export type StoreOperation = "open" | "write" | "save";
 
 export type SaveHealthEvent =
@@ -46,6 +48,14 @@ export function isSaveFailing(): boolean {
 export function subscribeSaveHealth(listener: Listener): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
+}
+
+/**
+ * Takes in the outcomes of the saves that the store facility makes by itself (automatic saving).
+ * Only for windows that may listen to shell events: the shell refuses the login window's listeners.
+ */
+export function watchStoreSaveStatus(): void {
+  onStoreSaveStatus((status) => reportStoreResult(status.path, "save", status.ok ? null : (status.error ?? "保存失败")));
 }
 
 export function errorText(error: unknown): string {

@@ -10,6 +10,9 @@ export interface RecordedCall {
   args: InvokeArgs;
 }
 
+/** Windows whose pages the shell lets call commands but not listen to events. */
+const LABELS_WITHOUT_EVENTS = new Set(["login-window"]);
+
 export class FakeBridge {
   readonly calls: RecordedCall[] = [];
   private readonly handlers = new Map<string, CommandHandler>();
@@ -61,6 +64,7 @@ export class FakeBridge {
   }
 
   private listen(event: string, handler: EventHandler): () => void {
+    if (LABELS_WITHOUT_EVENTS.has(this.label)) throw new Error(`event.listen not allowed on window ${this.label}`);
     let set = this.listeners.get(event);
     if (!set) this.listeners.set(event, (set = new Set()));
     set.add(handler);
