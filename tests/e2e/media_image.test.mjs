@@ -133,11 +133,20 @@ appTest(
     // The asset library opens the same view for a picture.
     await (await driver.findElement(By.css('.canvas-left-toolbar button[aria-label="资产库"]'))).click();
     const tile = await eventually(async () => (await driver.findElements(By.css('.asset-library [title="第二张"]')))[0], "the library tile");
+    // A tile hovered past the library's expansion delay moves under a slow press, so a click that
+    // lost its target is given again.
+    const libraryPictureShown = async () =>
+      /\/images\/[0-9a-f]+\.png$/.test(await driver.executeScript("return decodeURIComponent(document.querySelector('.image-preview__image')?.src ?? '')"));
     await tile.click();
-    await eventually(
-      async () => /\/images\/[0-9a-f]+\.png$/.test(await driver.executeScript("return decodeURIComponent(document.querySelector('.image-preview__image')?.src ?? '')")),
-      "the library's picture in the full-window view",
-    );
+    await eventually(async () => {
+      if (await libraryPictureShown()) return true;
+      if ((await driver.findElements(By.css('[role="dialog"][aria-label="全屏预览图片"]'))).length === 0) {
+        const again = (await driver.findElements(By.css('.asset-library [title="第二张"]')))[0];
+        await again?.click().catch(() => {});
+      }
+      await driver.sleep(1000);
+      return false;
+    }, "the library's picture in the full-window view");
   },
   {
     prepare(dirs) {
