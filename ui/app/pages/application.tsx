@@ -17,6 +17,7 @@ import {
   VideoNodeBody,
 } from "@/nodes";
 import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
+import { AgentPanelHost, AgentServicePrompts, startAgentWindow } from "@/agent";
 import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
@@ -35,6 +36,7 @@ registerNodeBody("image", ImageNodeBody);
 registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
+registerCanvasLayer(AgentPanelHost);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
@@ -47,11 +49,18 @@ fillAppSlots({
   CanvasView: WorkflowCanvas,
   // The about tab stands in for the settings screen until it exists.
   SettingsScreen: AboutScreen,
-  hostedDialogs: [CloseDialogs, UpdatePromptHost],
+  hostedDialogs: [CloseDialogs, UpdatePromptHost, AgentServicePrompts],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
   titleBarBadge: (view, workflowId) => (view === "home" ? <UserBadge /> : <WalletBadge workflowId={workflowId} />),
-  startWindowChecks: (isMainWindow) => (isMainWindow ? autoCheckForUpdate() : () => {}),
+  startWindowChecks: (isMainWindow) => {
+    const stopUpdateCheck = isMainWindow ? autoCheckForUpdate() : () => {};
+    const stopAgent = startAgentWindow(isMainWindow);
+    return () => {
+      stopUpdateCheck();
+      stopAgent();
+    };
+  },
 });
 
 export function drawPage(root: HTMLElement): void {

@@ -1,0 +1,53 @@
+// The chat message the user sends, and the text each transcript entry shows.
+
+export interface NodeRef {
+  type: string;
+  id: string;
+  label: string;
+  kind?: string;
+}
+
+export interface UserChatMessage {
+  id: string;
+  role: "user";
+  content: string;
+  attachments?: NodeRef[];
+}
+
+export interface AssistantMessage {
+  id?: unknown;
+  content?: unknown;
+}
+
+export interface TranscriptEntry {
+  id: string;
+  role: "user" | "assistant";
+  message: UserChatMessage | AssistantMessage;
+  timestamp: number;
+}
+
+export const MAX_CHAT_LENGTH = 10_000;
+
+export function newMessageId(uuid: string): string {
+  return `msg-${uuid.replace(/-/g, "").slice(0, 10).toLowerCase()}`;
+}
+
+export function userChatMessage(id: string, text: string, attachments: readonly NodeRef[]): UserChatMessage {
+  const message: UserChatMessage = { id, role: "user", content: text.trim() };
+  if (attachments.length > 0) message.attachments = [...attachments];
+  return message;
+}
+
+/** What an entry shows: the user's text, or the assistant parts' texts run together. */
+export function entryText(entry: TranscriptEntry): string {
+  const { content } = entry.message;
+  if (entry.role === "user") return typeof content === "string" ? content : "";
+  if (!Array.isArray(content)) return "";
+  return content
+    .map((part) => (part !== null && typeof part === "object" && typeof part.text === "string" ? part.text : ""))
+    .join("");
+}
+
+export function tooLongMessage(length: number): string {
+  return `输入内容过长(${length} / ${MAX_CHAT_LENGTH} 字),请精简后重发`;
+}
