@@ -17,8 +17,9 @@ import {
   VideoNodeBody,
 } from "@/nodes";
 import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
-import { AgentPanelHost, AgentServicePrompts, startAgentWindow } from "@/agent";
+import { AgentPanelHost, AgentServicePrompts, pageAgentState, startAgentWindow } from "@/agent";
 import { AppRoot } from "../AppRoot";
+import { exposeToAutomation } from "../automation";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
 import { WorkflowCanvas } from "../WorkflowCanvas";
@@ -37,6 +38,7 @@ registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
 registerCanvasLayer(AgentPanelHost);
+exposeToAutomation({ agentState: pageAgentState });
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
