@@ -145,11 +145,10 @@ describe("checks and readiness", () => {
   });
 
   it.each([
-    ["a failing status command", { status: vi.fn(async () => Promise.reject("no")) }, true, null],
+    ["an unknown status", { status: vi.fn(async () => null) }, true, null],
     ["installed with a key", {}, true, null],
     ["installed without a key", { savedAi: () => ai("") }, false, "missingKey"],
     ["not installed", { status: vi.fn(async () => ({ ...INSTALLED, installed: false })) }, false, "notInstalled"],
-    ["outside the desktop shell", { desktop: () => false }, true, null],
   ] as const)("ensureAgentReady: %s", async (_name, overrides, ready, prompt) => {
     const { ports } = fakePorts(overrides as Partial<AgentServicePorts>);
     expect(await createAgentService(ports).ensureAgentReady()).toBe(ready);

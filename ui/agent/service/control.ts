@@ -5,7 +5,7 @@
 import type { ToastKind } from "@/widgets";
 import { type AgentManifest } from "./model/manifest";
 import { hasApiKey, startConfigOf, type AgentStartConfig, type AiForStart } from "./model/startConfig";
-import type { KnownStatus, ServiceStatus } from "./model/status";
+import type { KnownStatus } from "./model/status";
 import { installInProgress, setInstallProgress, agentInstallProgress } from "./store/installProgress";
 import { requestAgentPrompt } from "./store/prompts";
 import { createServiceSlot, type ServiceSlot } from "./store/slot";
@@ -17,7 +17,8 @@ export interface ProgressEvent {
 
 export interface AgentServicePorts {
   desktop(): boolean;
-  status(): Promise<ServiceStatus>;
+  /** The status, or null when unknown (no desktop shell, or the command failed). */
+  status(): Promise<KnownStatus>;
   install(manifest: AgentManifest): Promise<string>;
   start(config: AgentStartConfig): Promise<string>;
   stop(): Promise<void>;
@@ -50,14 +51,7 @@ export function createAgentService(ports: AgentServicePorts, slot: ServiceSlot =
 
   const config = () => startConfigOf(ports.savedAi());
 
-  async function getAgentStatus(): Promise<KnownStatus> {
-    if (!ports.desktop()) return null;
-    try {
-      return await ports.status();
-    } catch {
-      return null;
-    }
-  }
+  const getAgentStatus = (): Promise<KnownStatus> => ports.status();
 
   async function start(startConfig: AgentStartConfig): Promise<void> {
     let answer: string;
@@ -126,6 +120,7 @@ export function createAgentService(ports: AgentServicePorts, slot: ServiceSlot =
     if (!ports.desktop()) return;
     await slot.run(async () => {
       const status = await ports.status();
+      if (!status) return;
       const startConfig = config();
       const keyed = startConfig.apiKey !== "";
       if (reason === "startup") {

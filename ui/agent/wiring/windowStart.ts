@@ -4,7 +4,7 @@
 
 import { setToolbarActions } from "@/canvas";
 import { pageAgentState } from "../panel/wiring/pageAgentState";
-import { registerRunHandlers } from "../panel/wiring/sessionPort";
+import { registerAgentMessageHandlers } from "../panel/wiring/sessionPort";
 import { agentInstallProgress } from "../service/store/installProgress";
 import { pageAgentService, pageAutoUpdate } from "../service/wiring/pageService";
 
@@ -12,7 +12,7 @@ export const STARTUP_CHECK_DELAY_MS = 5_000;
 
 /** Answers how to stop what it started. */
 export function startAgentWindow(isMainWindow: boolean): () => void {
-  registerRunHandlers(pageAgentState.handlers);
+  registerAgentMessageHandlers(pageAgentState.handlers);
   const unfollowProgress = agentInstallProgress.subscribe((progress) => setToolbarActions({ agentUpdating: progress.inProgress }));
   const stopUpdates = pageAutoUpdate.start(isMainWindow);
   const startupCheck = isMainWindow ? setTimeout(() => void pageAgentService.checkAgentService("startup"), STARTUP_CHECK_DELAY_MS) : null;

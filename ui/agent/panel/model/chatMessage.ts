@@ -1,4 +1,4 @@
-// The chat message the user sends, and the text each transcript entry shows.
+// Transcript entries and the text each shows.
 
 export interface NodeRef {
   type: string;
@@ -27,16 +27,6 @@ export interface TranscriptEntry {
 }
 
 export const MAX_CHAT_LENGTH = 10_000;
-
-export function newMessageId(uuid: string): string {
-  return `msg-${uuid.replace(/-/g, "").slice(0, 10).toLowerCase()}`;
-}
-
-export function userChatMessage(id: string, text: string, attachments: readonly NodeRef[]): UserChatMessage {
-  const message: UserChatMessage = { id, role: "user", content: text.trim() };
-  if (attachments.length > 0) message.attachments = [...attachments];
-  return message;
-}
 
 /** What an entry shows: the user's text, or the assistant parts' texts run together. */
 export function entryText(entry: TranscriptEntry): string {

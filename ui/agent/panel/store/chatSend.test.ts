@@ -1,16 +1,14 @@
 import { entryText, type TranscriptEntry } from "../model/chatMessage";
-import { debounced, NOT_SENT_MESSAGE, sendChat, type ChatSendPorts } from "./chatSend";
+import { debounced, NOT_SENT_MESSAGE, submitChatText, type ChatSendPorts } from "./chatSend";
 
 function ports(overrides: Partial<ChatSendPorts> = {}) {
-  const sent: unknown[] = [];
+  const sent: string[] = [];
   const entries: TranscriptEntry[] = [];
   const errors: string[] = [];
   const p: ChatSendPorts = {
-    send: (message) => void sent.push(message),
+    send: (text) => (sent.push(text), { id: "msg-1", role: "user", content: text.trim() }),
     append: (entry) => void entries.push(entry),
-    attachments: () => [],
     error: (message) => void errors.push(message),
-    uuid: () => "1A2B3C4D-5E6F-7a8b-9c0d-ef0123456789",
     now: () => 42,
     ...overrides,
   };
@@ -18,20 +16,11 @@ function ports(overrides: Partial<ChatSendPorts> = {}) {
 }
 
 describe("sending a chat message", () => {
-  it("sends the trimmed text with the attachments, in the message's key order, and records it", () => {
-    const attachment = { type: "text", id: "n1", label: "Note", kind: "script" };
-    const { p, sent, entries } = ports({ attachments: () => [attachment] });
-    expect(sendChat("  hello \n", p)).toBe("sent");
-    expect(JSON.stringify(sent[0])).toBe(
-      JSON.stringify({ id: "msg-1a2b3c4d5e", role: "user", content: "hello", attachments: [attachment] }),
-    );
-    expect(entries).toEqual([{ id: "msg-1a2b3c4d5e", role: "user", message: sent[0], timestamp: 42 }]);
-  });
-
-  it("leaves out attachments when nothing is selected", () => {
-    const { p, sent } = ports();
-    sendChat("hi", p);
-    expect(Object.keys(sent[0] as object)).toEqual(["id", "role", "content"]);
+  it("records the sent message in the transcript at the time of sending", () => {
+    const { p, sent, entries } = ports();
+    expect(submitChatText("  hello \n", p)).toBe("sent");
+    expect(sent).toEqual(["  hello \n"]);
+    expect(entries).toEqual([{ id: "msg-1", role: "user", message: { id: "msg-1", role: "user", content: "hello" }, timestamp: 42 }]);
   });
 
   it.each([
@@ -40,7 +29,7 @@ describe("sending a chat message", () => {
     ["10,001 characters", "x".repeat(10_001), "too-long", ["输入内容过长(10001 / 10000 字),请精简后重发"]],
   ])("%s", (_name, text, outcome, errors) => {
     const { p, errors: shown } = ports();
-    expect(sendChat(text, p)).toBe(outcome);
+    expect(submitChatText(text, p)).toBe(outcome);
     expect(shown).toEqual(errors);
   });
 
@@ -50,7 +39,7 @@ describe("sending a chat message", () => {
         throw new Error("[ws] send called while socket is not open (readyState=3)");
       },
     });
-    expect(sendChat("hello", p)).toBe("failed");
+    expect(submitChatText("hello", p)).toBe("failed");
     expect(entries).toEqual([]);
     expect(errors).toEqual([NOT_SENT_MESSAGE]);
   });

@@ -1,31 +1,30 @@
 // Sending what the user typed: blank text is ignored, over-long text refused, and text that could
 // not be sent stays in the input. Submits are debounced so a quick double Enter sends once.
 
-import { MAX_CHAT_LENGTH, newMessageId, tooLongMessage, userChatMessage, type NodeRef, type TranscriptEntry, type UserChatMessage } from "../model/chatMessage";
+import { MAX_CHAT_LENGTH, tooLongMessage, type TranscriptEntry, type UserChatMessage } from "../model/chatMessage";
 
 export const SUBMIT_DEBOUNCE_MS = 500;
 export const NOT_SENT_MESSAGE = "AI 服务连接中,消息未发送";
 
 export interface ChatSendPorts {
-  send(message: UserChatMessage): void;
+  /** Builds the chat message with the selected nodes attached and sends it; throws when not sent. */
+  send(text: string): UserChatMessage;
   append(entry: TranscriptEntry): void;
-  attachments(): NodeRef[];
   error(message: string): void;
-  uuid(): string;
   now(): number;
 }
 
 export type SendOutcome = "ignored" | "too-long" | "failed" | "sent";
 
-export function sendChat(text: string, ports: ChatSendPorts): SendOutcome {
+export function submitChatText(text: string, ports: ChatSendPorts): SendOutcome {
   if (text.trim() === "") return "ignored";
   if (text.length > MAX_CHAT_LENGTH) {
     ports.error(tooLongMessage(text.length));
     return "too-long";
   }
-  const message = userChatMessage(newMessageId(ports.uuid()), text, ports.attachments());
+  let message: UserChatMessage;
   try {
-    ports.send(message);
+    message = ports.send(text);
   } catch {
     ports.error(NOT_SENT_MESSAGE);
     return "failed";

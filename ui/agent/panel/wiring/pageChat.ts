@@ -2,9 +2,9 @@
 
 import { canvasStore, type CanvasNode } from "@/canvas";
 import { showToast } from "@/widgets";
-import { sendChat, type SendOutcome } from "../store/chatSend";
+import { submitChatText, type SendOutcome } from "../store/chatSend";
 import { pageAgentState } from "./pageAgentState";
-import { nodeReference, sendCancel, sendUserMessage } from "./sessionPort";
+import { cancelRun, sendChat } from "./sessionPort";
 
 /** Selected canvas nodes in the order they were selected. */
 export function selectedNodesInOrder(nodes: readonly CanvasNode[], selectionOrder: readonly string[]): CanvasNode[] {
@@ -16,15 +16,13 @@ export function selectedNodesInOrder(nodes: readonly CanvasNode[], selectionOrde
 }
 
 export function sendChatText(text: string): SendOutcome {
-  return sendChat(text, {
-    send: sendUserMessage,
-    append: pageAgentState.appendEntry,
-    attachments: () => {
+  return submitChatText(text, {
+    send: (typed) => {
       const { nodes, selectionOrder } = canvasStore.getState();
-      return selectedNodesInOrder(nodes, selectionOrder).map(nodeReference);
+      return sendChat(typed, selectedNodesInOrder(nodes, selectionOrder));
     },
+    append: pageAgentState.appendEntry,
     error: (message) => void showToast("error", message),
-    uuid: () => crypto.randomUUID(),
     now: () => Date.now(),
   });
 }
@@ -34,7 +32,7 @@ export function cancelCurrentRun(): boolean {
   const runId = pageAgentState.currentRunId();
   if (runId === null || runId === undefined) return false;
   try {
-    sendCancel(runId);
+    cancelRun(String(runId));
   } catch {
     // A cancel that cannot be sent is dropped.
   }

@@ -3,6 +3,7 @@
 
 import { createStore } from "zustand/vanilla";
 import type { CanvasNode } from "@/canvas";
+import { agentStatus, isDesktop } from "@/native";
 import type { NodeRef, UserChatMessage } from "../model/chatMessage";
 
 export type ConnectionState = "open" | "closed";
@@ -10,11 +11,11 @@ export type ConnectionState = "open" | "closed";
 export const agentConnection = createStore<ConnectionState>()(() => "closed");
 export const agentTokens = createStore<{ input: number; output: number }>()(() => ({ input: 0, output: 0 }));
 
-export function sendUserMessage(_message: UserChatMessage): void {
+export function sendChat(_text: string, _attached: readonly CanvasNode[]): UserChatMessage {
   throw new Error("[agent] session.user called before initWebSocket()");
 }
 
-export function sendCancel(_runId: unknown): void {
+export function cancelRun(_runId: string): void {
   throw new Error("[agent] session.userCancel called before initWebSocket()");
 }
 
@@ -22,7 +23,7 @@ export async function openAgentGate(): Promise<boolean> {
   return false;
 }
 
-export function registerRunHandlers(_handlers: Record<"task" | "working" | "assistant", (...values: unknown[]) => void>): void {}
+export function registerAgentMessageHandlers(_handlers: Record<"task" | "working" | "assistant", (...values: unknown[]) => void>): void {}
 
 const textOf = (value: unknown) => (typeof value === "string" && value.trim() !== "" ? value.trim() : null);
 
@@ -35,4 +36,9 @@ export function nodeReference(node: CanvasNode): NodeRef {
   };
   if (typeof data.kind === "string" && data.kind !== "") ref.kind = data.kind;
   return ref;
+}
+
+export async function readAgentStatus() {
+  if (!isDesktop()) return null;
+  return agentStatus().catch(() => null);
 }

@@ -2,10 +2,10 @@
 // the page's toasts.
 
 import { apiRequest } from "@/backend";
-import { agentInstall, agentStart, agentStatus, agentStop, isDesktop, onAgentProgress } from "@/native";
+import { agentInstall, agentStart, agentStop, isDesktop, onAgentProgress } from "@/native";
 import { getSettings } from "@/persistence";
 import { dismissToast, showToast } from "@/widgets";
-import { openAgentGate } from "../../panel/wiring/sessionPort";
+import { openAgentGate, readAgentStatus } from "../../panel/wiring/sessionPort";
 import { pageAgentState } from "../../panel/wiring/pageAgentState";
 import { createAutoUpdate } from "../autoUpdate";
 import { createAgentService, type AgentServicePorts } from "../control";
@@ -19,7 +19,7 @@ async function fetchManifest(): Promise<AgentManifest> {
 
 const ports: AgentServicePorts = {
   desktop: isDesktop,
-  status: agentStatus,
+  status: readAgentStatus,
   install: agentInstall,
   start: agentStart,
   stop: agentStop,
