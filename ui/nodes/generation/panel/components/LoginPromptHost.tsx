@@ -1,10 +1,10 @@
 // The dialog that asks a user who is not logged in to log in before generating.
 
 import { useSyncExternalStore } from "react";
+import { openLoginWindow } from "@/backend";
 import { ConfirmDialog } from "@/widgets";
 import { LOGIN_PROMPT_TITLE, loginPromptMessage } from "../model/handOver";
 import { closeLoginPrompt, loginPrompt } from "../store/loginPrompt";
-import { goToLogin } from "../wiring/loginWindow";
 
 const kindOf = () => loginPrompt.getState().kind;
 
@@ -19,7 +19,7 @@ export function LoginPromptHost() {
       cancelText="取消"
       onConfirm={() => {
         closeLoginPrompt();
-        goToLogin();
+        openLoginWindow();
       }}
       onCancel={closeLoginPrompt}
     />
