@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { measureVideoDuration, useUpstreamVideoDuration } from "./videoDuration";
 
 /** The video elements made for measuring, by the address they load. */
-let loads: Map<string, HTMLVideoElement>;
+let loads: Map<string, HTMLVideoElement & { length: number }>;
 
 beforeEach(() => {
   loads = new Map();
@@ -10,10 +10,9 @@ beforeEach(() => {
   vi.spyOn(document, "createElement").mockImplementation(((tag: string) => {
     if (tag !== "video") return create(tag);
     // happy-dom loads nothing: the test tells each element its length.
-    const video = create("video") as HTMLVideoElement;
-    let duration = NaN;
+    const video = Object.assign(create("video") as HTMLVideoElement, { length: NaN });
     Object.defineProperties(video, {
-      duration: { get: () => duration, set: (value: number) => (duration = value) },
+      duration: { get: () => video.length },
       src: { set: (url: string) => void loads.set(url, video) },
     });
     return video;
@@ -23,7 +22,7 @@ afterEach(() => vi.restoreAllMocks());
 
 const loaded = (url: string, seconds: number) => {
   const video = loads.get(url)!;
-  video.duration = seconds;
+  video.length = seconds;
   video.onloadedmetadata?.(new Event("loadedmetadata"));
 };
 
