@@ -10,7 +10,7 @@ export type { ParamMap } from "./model/currentValues";
 export type { ReferenceKinds } from "./model/price";
 export { blockReasonsOf, firstBlockReason } from "./model/blockReasons";
 export type { BlockReason } from "./model/blockReasons";
-export { CUSTOM_NO_TASK_ID_MESSAGE } from "./model/handOver";
+export { CUSTOM_NO_TASK_ID_MESSAGE } from "./model/handOverRules";
 export { openLoginPrompt } from "./store/loginPrompt";
 export { useModelChoice } from "./wiring/useModelChoice";
 export type { ModelChoice } from "./wiring/useModelChoice";

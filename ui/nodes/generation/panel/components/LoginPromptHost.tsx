@@ -3,7 +3,7 @@
 import { useSyncExternalStore } from "react";
 import { openLoginWindow } from "@/backend";
 import { ConfirmDialog } from "@/widgets";
-import { LOGIN_PROMPT_TITLE, loginPromptMessage } from "../model/handOver";
+import { LOGIN_PROMPT_TITLE, loginPromptMessage } from "../model/handOverRules";
 import { closeLoginPrompt, loginPrompt } from "../store/loginPrompt";
 
 const kindOf = () => loginPrompt.getState().kind;

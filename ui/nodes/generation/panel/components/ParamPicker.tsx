@@ -2,9 +2,8 @@
 // (ratio buttons with a preview) or its slider. Choosing keeps the picker open.
 
 import { useRef } from "react";
-import type { ParamField } from "@/backend";
+import { isRangeField, type ParamField } from "@/backend";
 import { useDropdown } from "@/widgets";
-import { isRangeField } from "@/backend";
 import { isRatioGroup, paramGroupTitle, paramTriggerLabel, ratioRectangle } from "../model/paramDisplay";
 import type { ParamChoice } from "../wiring/useParamChoice";
 import { ParamSlider } from "./ParamSlider";

@@ -1,5 +1,5 @@
 import { ApiError, type ModelOption } from "@/backend";
-import { customSubmitAnswer, loginPromptMessage, needsLogin } from "./handOver";
+import { customSubmitAnswer, loginPromptMessage, needsLogin } from "./handOverRules";
 import { effectiveModelId, modelChangePatch, offlineModel, type OfflineModel } from "./modelChoice";
 
 const option = (id: string): ModelOption => ({ id, name: id.toUpperCase(), description: "", logo: { kind: "text", text: "A", color: "#fff" } });

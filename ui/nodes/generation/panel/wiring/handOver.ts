@@ -12,7 +12,7 @@ import {
 } from "@/backend";
 import type { JsonRecord } from "@/kit";
 import type { CustomModel } from "@/persistence";
-import { customSubmitAnswer, needsLogin } from "../model/handOver";
+import { customSubmitAnswer, needsLogin } from "../model/handOverRules";
 import type { GenerationKind } from "../model/kinds";
 import { openLoginPrompt } from "../store/loginPrompt";
 import { showGenerationError } from "./errors";
