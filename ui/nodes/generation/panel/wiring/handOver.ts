@@ -27,6 +27,8 @@ export interface HandOverRequest {
   /** Present when the model is the user's own. */
   customModel?: CustomModel;
   params: JsonRecord;
+  /** The toast's text when a failure brings none; "生成失败" by default. */
+  fallback?: string;
 }
 
 function submitStep(request: HandOverRequest): (clientTaskId: string) => Promise<SubmitAnswer> {
@@ -56,7 +58,7 @@ export async function handOverGeneration(request: HandOverRequest): Promise<void
     });
   } catch (error) {
     writeGenerating(workflowId, nodeId, false);
-    showGenerationError(error);
+    showGenerationError(error, request.fallback);
     return;
   }
   try {
@@ -67,6 +69,6 @@ export async function handOverGeneration(request: HandOverRequest): Promise<void
     // A paused task resumes after login, so the node keeps generating meanwhile.
     if (phase !== "paused" && !nodeHasActiveTask(workflowId, nodeId, clientTaskId)) writeGenerating(workflowId, nodeId, false);
     if (needsLogin(error, phase)) openLoginPrompt(kind);
-    else showGenerationError(error);
+    else showGenerationError(error, request.fallback);
   }
 }
