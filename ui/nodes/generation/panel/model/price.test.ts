@@ -17,6 +17,7 @@ const noRefs = { images: false, videos: false, audios: false };
 describe("the price", () => {
   it.each<[string, PriceInput, string | null, number]>([
     ["image: unit price times the count", { kind: "image", record: record(), values: { resolution: "4K", count: "4张" } }, "⚡60", 60],
+    ["image: a count given apart from the values", { kind: "image", record: record(), values: { count: "4张" }, count: 2 }, "⚡20", 20],
     ["image: an unknown count is one", { kind: "image", record: record(), values: { count: "3张" } }, "⚡10", 10],
     ["a custom model shows none", { kind: "image", record: undefined, values: {} }, null, 0],
     ["audio: the unit price", { kind: "audio", record: record(), values: { resolution: "4K" } }, "⚡15", 15],

@@ -19,6 +19,8 @@ export interface PriceInput {
   /** The backend model; a custom model (or none) has no price. */
   record: ModelRecord | undefined;
   values: Readonly<ParamMap>;
+  /** Image: how many images one click makes; by default the count among the values. */
+  count?: number;
   references?: ReferenceKinds;
   /** Seconds of the first upstream video, null while unknown. */
   upstreamDuration?: number | null;
@@ -51,7 +53,7 @@ export function priceOf(input: PriceInput): Price {
   const { kind, record, values } = input;
   if (!record) return NO_PRICE;
   if (kind === "video") return videoPrice(record, values, input.references, input.upstreamDuration);
-  if (kind === "image") return shown(unitPrice(record, values) * countNumber(values[COUNT_KEY]));
+  if (kind === "image") return shown(unitPrice(record, values) * (input.count ?? countNumber(values[COUNT_KEY])));
   return shown(unitPrice(record, values));
 }
 

@@ -12,6 +12,8 @@ export interface PriceRequest {
   kind: GenerationKind;
   choice: ModelChoice;
   values: Readonly<ParamMap>;
+  /** Image: how many images one click makes; by default the count among the values. */
+  count?: number;
   /** Video: which kinds of upstream reference are present. */
   references?: ReferenceKinds;
   /** Video: the address of the first upstream video, measured for models billed by its length. */
@@ -26,14 +28,14 @@ export interface PriceInfo {
 
 const onBalance = (listener: () => void) => onBalanceChange(() => listener());
 
-export function usePrice({ kind, choice, values, references, firstVideoUrl }: PriceRequest): PriceInfo {
+export function usePrice({ kind, choice, values, count, references, firstVideoUrl }: PriceRequest): PriceInfo {
   const balance = useSyncExternalStore(onBalance, getBalance);
   const measuresDuration = kind === "video" && choice.backendRecord?.billedByVideoDuration === true;
   const upstreamDuration = useUpstreamVideoDuration(measuresDuration ? firstVideoUrl : null);
   const { images = false, videos = false, audios = false } = references ?? {};
   const price = useMemo(
-    () => priceOf({ kind, record: choice.backendRecord, values, references: { images, videos, audios }, upstreamDuration }),
-    [kind, choice.backendRecord, values, images, videos, audios, upstreamDuration],
+    () => priceOf({ kind, record: choice.backendRecord, values, count, references: { images, videos, audios }, upstreamDuration }),
+    [kind, choice.backendRecord, values, count, images, videos, audios, upstreamDuration],
   );
   return { ...price, powerBlocked: powerBlockReason(balance, price.cost) !== null };
 }
