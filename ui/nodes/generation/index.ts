@@ -1,0 +1,2 @@
+// Generation in the media nodes: the shared panel pieces, the prompt and references, and the flows.
+export * from "./panel";
