@@ -1,0 +1,2 @@
+// Generation panels of the media nodes.
+export * from "./prompt";
