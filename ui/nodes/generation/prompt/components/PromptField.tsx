@@ -2,7 +2,7 @@
 // atomic tokens, with a popup of candidates while a mention is typed.
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type Ref } from "react";
-import { Annotation, Compartment, EditorState, type Extension } from "@codemirror/state";
+import { Annotation, Compartment, EditorState, Prec, type Extension } from "@codemirror/state";
 import { EditorView, placeholder as placeholderText } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { keymap } from "@codemirror/view";
@@ -131,10 +131,12 @@ export function PromptField(props: PromptFieldProps) {
           lastEmitted.current = text;
           propsRef.current.onChange(text);
         }
-        if ((update.docChanged || update.selectionSet) && !update.view.composing && update.view.hasFocus) evaluatePopup(update.view);
+        const byUser = update.transactions.some((transaction) => ["input", "delete", "select", "undo", "redo"].some((event) => transaction.isUserEvent(event)));
+        if (byUser && !update.view.composing) evaluatePopup(update.view);
       }),
+      // Before the editor's own keys, which would break the line on Enter.
+      Prec.highest(EditorView.domEventHandlers({ keydown: (event, view) => onKeyDownRef.current(event, view) })),
       EditorView.domEventHandlers({
-        keydown: (event, view) => onKeyDownRef.current(event, view),
         compositionend: (_event, view) => {
           // The editor settles the composed text after this event.
           setTimeout(() => viewRef.current === view && evaluatePopup(view));
