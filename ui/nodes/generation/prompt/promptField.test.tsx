@@ -133,6 +133,11 @@ describe("the prompt field", () => {
     expect(hashItems).toHaveBeenCalledTimes(2);
   });
 
+  it("draws '#' tokens of a value that already holds them", () => {
+    render(<Host initial="#文本1 x" hashItems={() => [item("t", "文本1", "text")]} />);
+    expect(tokens()).toEqual(["#文本1"]);
+  });
+
   it("reports token clicks and Alt-clicks to the host", () => {
     const onTokenClick = vi.fn();
     const onAltClick = vi.fn();

@@ -149,7 +149,12 @@ export function PromptField(props: PromptFieldProps) {
           const token = tokenElementOf(event.target);
           const item = token && itemOfTokenElement(view.state, token);
           if (item) propsRef.current.onTokenClick?.(item);
-          if (event.altKey) propsRef.current.onAltClick?.();
+          const { onAltClick } = propsRef.current;
+          if (event.altKey && onAltClick) {
+            // The field's Alt+click is its own, not the node's around it.
+            event.stopPropagation();
+            onAltClick();
+          }
         },
         mouseover: (event, view) => {
           const token = tokenElementOf(event.target);
@@ -178,7 +183,9 @@ export function PromptField(props: PromptFieldProps) {
         ],
       }),
     });
-    view.dispatch({ effects: setTokenMatcher.of(tokenMatcher(itemsRef.current)), annotations: fromHost.of(true) });
+    const { hashItems } = propsRef.current;
+    if (hashItems && lastEmitted.current.includes("#")) hashCache.current = [...hashItems()];
+    view.dispatch({ effects: setTokenMatcher.of(tokenMatcher(itemsRef.current, hashCache.current ?? [])) });
     viewRef.current = view;
     assignRef(elementRef, view.contentDOM);
     return () => {
