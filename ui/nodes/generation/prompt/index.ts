@@ -16,7 +16,7 @@ export { useHoverPreview } from "./components/preview/useHoverPreview";
 export type { HoverPreview } from "./components/preview/useHoverPreview";
 export { collectUpstream, orderReferences, referenceItems } from "./model/references";
 export type { Reference, ReferenceItem, ReferencePanel, ReferenceType, Upstream } from "./model/references";
-export { referenceLimits } from "./model/limits";
+export { referenceBlockReason, referenceLimits } from "./model/limits";
 export type { LimitSources, ReferenceLimits } from "./model/limits";
 export { nodeReferences } from "./model/nodeReferences";
 export { rewritePromptForRequest } from "./model/promptRewrite";

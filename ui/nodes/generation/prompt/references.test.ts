@@ -1,6 +1,6 @@
 import { edge, node } from "@/canvas/testSupport";
 import type { CanvasDocument } from "@/canvas";
-import { referenceLimits } from "./model/limits";
+import { referenceBlockReason, referenceLimits } from "./model/limits";
 import { movedOrder, nodeReferences } from "./model/nodeReferences";
 import { collectUpstream } from "./model/references";
 
@@ -70,9 +70,11 @@ describe("a node's references", () => {
     expect(nodeReferences(document, "n", "image")[0]).toMatchObject({ title: "图 1", media: { md5: "m", ext: "png" } });
   });
 
-  it("marks references past the image limit", () => {
+  it("marks references past the image limit and blocks generation for them", () => {
     const references = nodeReferences(imageDocument(3), "n", "image", { images: 2 });
     expect(references.map((r) => r.overLimit)).toEqual([false, false, true]);
+    expect(referenceBlockReason("image", references)).toBe("参考图超出该模型上限，请移除红框图片");
+    expect(referenceBlockReason("image", references.slice(0, 2))).toBeNull();
   });
 
   it("counts video panel limits per kind", () => {

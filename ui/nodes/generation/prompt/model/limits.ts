@@ -53,3 +53,13 @@ export function overLimitIds(panel: ReferencePanel, items: readonly ReferenceIte
   }
   return over;
 }
+
+const OVER_LIMIT_REASONS: Readonly<Record<ReferencePanel, string>> = {
+  image: "参考图超出该模型上限，请移除红框图片",
+  video: "参考素材超出该模型上限，请移除红框素材",
+};
+
+/** Why the generate button is blocked by the references, or null. */
+export function referenceBlockReason(panel: ReferencePanel, references: readonly { overLimit: boolean }[]): string | null {
+  return references.some((reference) => reference.overLimit) ? OVER_LIMIT_REASONS[panel] : null;
+}
