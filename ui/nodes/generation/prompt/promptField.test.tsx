@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { EditorView } from "@codemirror/view";
+import { cursorCharLeft, deleteCharBackward } from "@codemirror/commands";
 import { useState } from "react";
 import { PromptField, type PromptFieldProps } from "./components/PromptField";
 import type { ReferenceItem } from "./model/references";
@@ -53,6 +54,18 @@ describe("the prompt field", () => {
   it("shows @图片12 as one token for the twelfth image", () => {
     render(<Host initial="看 @图片12 和 @图片1x" />);
     expect(tokens()).toEqual(["@图片12", "@图片1"]);
+  });
+
+  it("deletes and steps over a token whole", () => {
+    const onValue = vi.fn();
+    render(<Host initial="a@图片12" onValue={onValue} />);
+    const view = editor();
+    act(() => view.dispatch({ selection: { anchor: view.state.doc.length } }));
+    act(() => void cursorCharLeft(view));
+    expect(view.state.selection.main.head).toBe(1);
+    act(() => view.dispatch({ selection: { anchor: view.state.doc.length } }));
+    act(() => void deleteCharBackward(view));
+    expect(onValue).toHaveBeenLastCalledWith("a");
   });
 
   it("rebuilds from a value the host sets and emits nothing for it", () => {
