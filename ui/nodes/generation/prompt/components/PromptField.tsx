@@ -103,7 +103,7 @@ export function PromptField(props: PromptFieldProps) {
     let handled = true;
     if (listed && (event.key === "ArrowDown" || event.key === "ArrowUp")) setPopup(moveActive(open, event.key === "ArrowDown" ? 1 : -1));
     else if (listed && (event.key === "Enter" || event.key === "Tab")) pickRef.current(open.active);
-    else if (open && event.key === "Escape") setPopup(null);
+    else if (listed && event.key === "Escape") setPopup(null);
     else if (event.key === "Enter" && propsRef.current.enterMode === "submit" && !event.shiftKey) propsRef.current.onSubmit?.();
     else if (event.key === "Enter") view.dispatch(view.state.replaceSelection("\n"), { scrollIntoView: true, userEvent: "input" });
     else handled = false;
