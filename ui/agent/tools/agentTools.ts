@@ -9,7 +9,7 @@ import { inlineContent, scriptFileOf } from "./model/nodeContent";
 import { nodeReference } from "./model/nodeReference";
 import { placeNewNode } from "./model/placement";
 import { planUpdate } from "./model/updatePatch";
-import { addTokens, type agentTokenTotals } from "./store/tokenTotals";
+import { addTokens, type TokenTotalsStore } from "./store/tokenTotals";
 
 export interface ToolAnswers {
   toolCompleted(toolCallId: string, result: unknown): void;
@@ -30,7 +30,7 @@ export interface ToolDeps {
   workflowId(): string;
   scripts: ToolScripts;
   answers: ToolAnswers;
-  tokens: typeof agentTokenTotals;
+  tokens: TokenTotalsStore;
   uuid?: () => string;
 }
 
