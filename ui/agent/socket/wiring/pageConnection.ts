@@ -6,16 +6,14 @@ import { getCurrentWorkflowId } from "@/workflows";
 import { runPageTool } from "../../tools/wiring/pageTools";
 import { createAgentConnection, type AgentClock, type AgentSocket } from "../connection";
 import { agentSocketUrl } from "../model/endpoint";
-import { createRunReports } from "../runReports";
 import { readAgentStatus } from "./agentStatus";
+import { runReportHandlers } from "./runReportHandlers";
 
 const pageClock: AgentClock = {
   now: () => Date.now(),
   setTimeout: (run, ms) => setTimeout(run, ms),
   setInterval: (run, ms) => setInterval(run, ms),
 };
-
-export const agentRunReports = createRunReports();
 
 const connection = createAgentConnection({
   url: agentSocketUrl(),
@@ -25,7 +23,7 @@ const connection = createAgentConnection({
   readStatus: readAgentStatus,
   apiKey: () => getSettings().ai.apiKey,
   handlers: {
-    ...agentRunReports.handlers,
+    ...runReportHandlers,
     toolStarted: (_1, toolCallId, name, args) => runPageTool(name, toolCallId, true, args, connection.session),
     tool: (_1, toolCallId, name, args) => runPageTool(name, toolCallId, false, args, connection.session),
   },
@@ -35,4 +33,3 @@ export const updateAgentWsGate = connection.updateGate;
 export const initWebSocket = connection.initWebSocket;
 export const session = connection.session;
 export const agentConnection = connection.state;
-export const subscribeAgentMessages = agentRunReports.subscribe;
