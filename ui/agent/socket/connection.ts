@@ -2,20 +2,14 @@
 // after every close for as long as the page lives, and the session operations that send on it.
 
 import { createStore, type StoreApi } from "zustand/vanilla";
+import type { PushSocket } from "@/backend";
 import { dispatchFrame, type IncomingHandlers } from "./model/incoming";
 import { outgoing, type ToolErrorCode, type UserChatMessage } from "./model/outgoing";
 
 export type AgentConnectionState = "open" | "closed";
 
-/** The part of a WebSocket the connection uses. */
-export interface AgentSocket {
-  readonly readyState: number;
-  onopen: ((event: unknown) => void) | null;
-  onmessage: ((event: { data: unknown }) => void) | null;
-  onerror: ((event: unknown) => void) | null;
-  onclose: ((event: unknown) => void) | null;
-  send(data: string): void;
-}
+/** The part of a WebSocket the connection uses: the same as the backend's push socket. */
+export type AgentSocket = PushSocket;
 
 export type TimerHandle = ReturnType<typeof setTimeout>;
 
