@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The agent's benchmarks against the application in BUILD_DIR, on a private X display: each part is
-# a section of bench/agent/main.mjs. Prints figures beside a baseline measured in the same run;
-# asserts nothing about time.
-# Usage: bench/agent_bench.sh [BUILD_DIR] [transcript ...]
+# The agent benchmark against the application in BUILD_DIR, one part per figure group (each part
+# starts its own application). Prints figures beside baselines of the same run; asserts nothing
+# about time.
+# Usage: bench/agent_bench.sh [BUILD_DIR] [tools|transcript ...]
 set -uo pipefail
 BUILD_DIR="${1:-build}"
 shift || true

@@ -1,18 +1,18 @@
-// The agent's benchmarks: one section per part, each started with its own application. Run all, or
-// name the parts: node bench/agent/main.mjs transcript
+// The agent benchmark's parts. Each part is a function that starts its own application and prints
+// its figures; without names every part runs.
+import { measureToolBurst } from "./toolBurst.mjs";
 import { measureTranscript } from "./transcript.mjs";
 
-const PARTS = { transcript: measureTranscript };
+const PARTS = { tools: measureToolBurst, transcript: measureTranscript };
 
-const wanted = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(PARTS);
-const unknown = wanted.filter((name) => !(name in PARTS));
-if (unknown.length) {
-  console.error(`unknown part ${unknown.join(", ")}; known: ${Object.keys(PARTS).join(", ")}`);
-  process.exit(2);
-}
-try {
+async function run(names) {
+  const wanted = names.length ? names : Object.keys(PARTS);
+  const unknown = wanted.filter((name) => !(name in PARTS));
+  if (unknown.length) throw new Error(`unknown part ${unknown.join(", ")}; known: ${Object.keys(PARTS).join(", ")}`);
   for (const name of wanted) await PARTS[name]();
-} catch (error) {
+}
+
+await run(process.argv.slice(2)).catch((error) => {
   console.error(error.stack ?? error);
   process.exit(1);
-}
+});

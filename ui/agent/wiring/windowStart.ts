@@ -1,10 +1,7 @@
-// The agent's part of a window's start: the panel hears the agent's run reports, the toolbar shows
-// an update's progress, the service is started 5 s after the main window shows, and updates are
-// followed.
+// The agent's part of a window's start: the toolbar shows an update's progress, the service is
+// started 5 s after the main window shows, and updates are followed.
 
 import { setToolbarActions } from "@/canvas";
-import { pageAgentState } from "../panel/wiring/pageAgentState";
-import { registerAgentMessageHandlers } from "../panel/wiring/sessionPort";
 import { agentInstallProgress } from "../service/store/installProgress";
 import { pageAgentService, pageAutoUpdate } from "../service/wiring/pageService";
 
@@ -12,7 +9,6 @@ export const STARTUP_CHECK_DELAY_MS = 5_000;
 
 /** Answers how to stop what it started. */
 export function startAgentWindow(isMainWindow: boolean): () => void {
-  registerAgentMessageHandlers(pageAgentState.handlers);
   const unfollowProgress = agentInstallProgress.subscribe((progress) => setToolbarActions({ agentUpdating: progress.inProgress }));
   const stopUpdates = pageAutoUpdate.start(isMainWindow);
   const startupCheck = isMainWindow ? setTimeout(() => void pageAgentService.checkAgentService("startup"), STARTUP_CHECK_DELAY_MS) : null;

@@ -1,18 +1,8 @@
 // Transcript entries and the text each shows.
 
-export interface NodeRef {
-  type: string;
-  id: string;
-  label: string;
-  kind?: string;
-}
+import type { UserChatMessage } from "../../socket/model/outgoing";
 
-export interface UserChatMessage {
-  id: string;
-  role: "user";
-  content: string;
-  attachments?: NodeRef[];
-}
+export type { UserChatMessage };
 
 export interface AssistantMessage {
   id?: unknown;
