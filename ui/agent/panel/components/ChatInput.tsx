@@ -1,33 +1,52 @@
-// The chat's text field. Enter submits, Shift+Enter breaks the line.
+// The chat's text field: the rich prompt field in its agent form. "@" offers the selected nodes,
+// "#" every node of the canvas; the suggestions open upwards; Enter submits, Shift+Enter breaks
+// the line; a mention shows its node on hover and centres the canvas on it when clicked.
 
-import type { KeyboardEvent, RefObject } from "react";
+import type { RefObject } from "react";
+import { canvasStore, type CanvasNode } from "@/canvas";
+import { PromptField, UpstreamPreview, useHoverPreview, type ReferenceItem } from "@/nodes";
+import { nodeReference } from "../wiring/sessionPort";
+
+const MENTION_PREVIEW_DELAY_MS = 300;
+
+function mentionItem(node: CanvasNode): ReferenceItem {
+  const { label } = nodeReference(node);
+  const type = node.type === "image" || node.type === "video" || node.type === "audio" || node.type === "group" ? node.type : "text";
+  return { id: node.id, label, type, title: label };
+}
+
+const everyNode = () => canvasStore.getState().nodes.map(mentionItem);
 
 export interface ChatInputProps {
   value: string;
   onChange: (value: string) => void;
   onSubmit: () => void;
   placeholder: string;
-  inputRef: RefObject<HTMLTextAreaElement | null>;
-  onKeyDown?: (event: KeyboardEvent<HTMLTextAreaElement>) => void;
+  selected: readonly CanvasNode[];
+  onMentionClick: (nodeId: string) => void;
+  inputRef: RefObject<HTMLElement | null>;
 }
 
-export function ChatInput({ value, onChange, onSubmit, placeholder, inputRef, onKeyDown }: ChatInputProps) {
+export function ChatInput({ value, onChange, onSubmit, placeholder, selected, onMentionClick, inputRef }: ChatInputProps) {
+  const { preview, hover, leave } = useHoverPreview(MENTION_PREVIEW_DELAY_MS);
   return (
-    <textarea
-      ref={inputRef}
-      className="agent-chat-input"
-      value={value}
-      rows={1}
-      placeholder={placeholder}
-      onChange={(event) => onChange(event.target.value)}
-      onKeyDown={(event) => {
-        onKeyDown?.(event);
-        if (event.defaultPrevented) return;
-        if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
-          event.preventDefault();
-          onSubmit();
-        }
-      }}
-    />
+    <>
+      <PromptField
+        className="agent-chat-input"
+        value={value}
+        onChange={onChange}
+        items={selected.map(mentionItem)}
+        hashItems={everyNode}
+        enterMode="submit"
+        onSubmit={onSubmit}
+        popupDirection="up"
+        placeholder={placeholder}
+        elementRef={inputRef}
+        onTokenHover={(item, rect) => hover(item.id, rect)}
+        onTokenLeave={leave}
+        onTokenClick={(item) => onMentionClick(item.id)}
+      />
+      {preview && <UpstreamPreview nodeId={preview.nodeId} anchor={preview.anchor} />}
+    </>
   );
 }

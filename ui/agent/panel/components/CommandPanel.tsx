@@ -9,6 +9,7 @@ import { cancelCurrentRun, sendChatText } from "../wiring/pageChat";
 import { hideAgentPanel, inputFocusRequests } from "../wiring/visibility";
 import { ChatInput } from "./ChatInput";
 import { NodeChips } from "./NodeChips";
+import { useCentreOnNode, useSelectedNodes } from "./useSelection";
 
 export const CHAT_PLACEHOLDER = "Enter 发送 · @ 选中节点 · # 任意节点";
 
@@ -16,7 +17,9 @@ export function CommandPanel() {
   const [text, setText] = useState("");
   const latestText = useRef(text);
   latestText.current = text;
-  const inputRef = useRef<HTMLTextAreaElement | null>(null);
+  const inputRef = useRef<HTMLElement | null>(null);
+  const selected = useSelectedNodes();
+  const centreOn = useCentreOnNode();
   const focusRequest = useStore(inputFocusRequests);
 
   const [submitter] = useState(() =>
@@ -33,12 +36,12 @@ export function CommandPanel() {
   useEffect(() => inputRef.current?.focus(), [focusRequest]);
   useEffect(() => pushEscapeHandler(() => hideAgentPanel()), []);
 
-  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const blank = latestText.current.trim() === "";
     if (event.key === " " && latestText.current === "") {
       // Space belongs to the canvas while nothing is typed.
       event.preventDefault();
-      event.currentTarget.blur();
+      inputRef.current?.blur();
       return;
     }
     if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && blank && cancelCurrentRun()) {
@@ -48,9 +51,17 @@ export function CommandPanel() {
 
   return (
     <div className="agent-command-panel">
-      <NodeChips />
-      <div className="agent-command-row">
-        <ChatInput value={text} onChange={setText} onSubmit={submitter.submit} placeholder={CHAT_PLACEHOLDER} inputRef={inputRef} onKeyDown={onKeyDown} />
+      <NodeChips selected={selected} centreOn={centreOn} />
+      <div className="agent-command-row" onKeyDownCapture={onKeyDown}>
+        <ChatInput
+          value={text}
+          onChange={setText}
+          onSubmit={submitter.submit}
+          placeholder={CHAT_PLACEHOLDER}
+          selected={selected}
+          onMentionClick={centreOn}
+          inputRef={inputRef}
+        />
         <button
           type="button"
           className="agent-send-button"

@@ -1,13 +1,10 @@
 // One chip per selected canvas node, in selection order: a click centres the canvas on the node,
 // its cross deselects it.
 
-import { useEffect, useMemo, useRef } from "react";
-import { useReactFlow } from "@xyflow/react";
-import { useCanvasStore, type CanvasNode } from "@/canvas";
-import { deselectNode, selectedNodesInOrder } from "../wiring/pageChat";
+import { useEffect, useRef } from "react";
+import type { CanvasNode } from "@/canvas";
+import { deselectNode } from "../wiring/pageChat";
 import { nodeReference } from "../wiring/sessionPort";
-
-const CENTRE_MS = 300;
 
 const ICONS: Record<string, string> = {
   text: "T",
@@ -26,15 +23,12 @@ function iconOf(node: CanvasNode): string {
   return ICONS[node.type ?? ""] ?? "•";
 }
 
-function useSelectedNodes(): CanvasNode[] {
-  const nodes = useCanvasStore((state) => state.nodes);
-  const order = useCanvasStore((state) => state.selectionOrder);
-  return useMemo(() => selectedNodesInOrder(nodes, order), [nodes, order]);
+export interface NodeChipsProps {
+  selected: readonly CanvasNode[];
+  centreOn: (nodeId: string) => void;
 }
 
-export function NodeChips() {
-  const selected = useSelectedNodes();
-  const flow = useReactFlow();
+export function NodeChips({ selected, centreOn }: NodeChipsProps) {
   const rowRef = useRef<HTMLDivElement | null>(null);
   const shownCount = useRef(0);
 
@@ -45,15 +39,6 @@ export function NodeChips() {
   }, [selected.length]);
 
   if (selected.length === 0) return null;
-
-  const centreOn = (id: string) => {
-    const node = flow.getInternalNode(id);
-    if (!node) return;
-    const { x, y } = node.internals.positionAbsolute;
-    const width = node.measured.width ?? node.width ?? 0;
-    const height = node.measured.height ?? node.height ?? 0;
-    void flow.setCenter(x + width / 2, y + height / 2, { zoom: flow.getZoom(), duration: CENTRE_MS });
-  };
 
   return (
     <div

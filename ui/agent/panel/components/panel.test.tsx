@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { EditorView } from "@codemirror/view";
 import { ReactFlowProvider } from "@xyflow/react";
 import { FakeBridge } from "@/test/fakeBridge";
 import { setBridgeTransport } from "@/native/bridge";
@@ -81,7 +82,14 @@ describe("the transcript", () => {
 });
 
 describe("the chat input", () => {
-  const input = () => screen.getByPlaceholderText("Enter 发送 · @ 选中节点 · # 任意节点") as HTMLTextAreaElement;
+  const editor = () => EditorView.findFromDOM(document.querySelector<HTMLElement>(".cm-content")!)!;
+  const input = () => editor().contentDOM;
+  const text = () => editor().state.doc.toString();
+  // The test DOM reports selection changes of a focused editor in the middle of its update.
+  const type = (typed: string) => {
+    editor().contentDOM.blur();
+    act(() => void editor().dispatch({ changes: { from: 0, insert: typed }, selection: { anchor: typed.length }, userEvent: "input.type" }));
+  };
   const renderInput = () =>
     render(
       <ReactFlowProvider>
@@ -102,7 +110,7 @@ describe("the chat input", () => {
     renderInput();
     expect(fireEvent.keyDown(input(), { key: "c", ctrlKey: true })).toBe(true);
     pageAgentState.handlers.task("run-8", "running");
-    fireEvent.change(input(), { target: { value: "text" } });
+    type("text");
     expect(fireEvent.keyDown(input(), { key: "c", ctrlKey: true })).toBe(true);
     expect(port.cancelRun).not.toHaveBeenCalled();
   });
@@ -111,12 +119,12 @@ describe("the chat input", () => {
     vi.useFakeTimers();
     try {
       renderInput();
-      fireEvent.change(input(), { target: { value: "hello" } });
+      type("hello");
       fireEvent.keyDown(input(), { key: "Enter" });
       fireEvent.keyDown(input(), { key: "Enter" });
       act(() => void vi.advanceTimersByTime(500));
       expect(port.sendChat).toHaveBeenCalledTimes(1);
-      expect(input().value).toBe("hello");
+      expect(text()).toBe("hello");
       expect(pageAgentState.transcript.getState()).toEqual([]);
     } finally {
       vi.useRealTimers();
