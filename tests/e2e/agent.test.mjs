@@ -191,7 +191,7 @@ appTest(
     assert.equal(await chatText(driver), "还在吗");
 
     // Shown again, the panel starts the service; the kept text then goes through.
-    const agentItem = await driver.findElement(By.css(".canvas-left-toolbar [data-toolbar-item='agent']"));
+    const agentItem = await driver.findElement(By.css(".canvas-left-toolbar [aria-label='AI 面板']"));
     await agentItem.click();
     await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态']"))).length === 0, "the panel hidden");
     await agentItem.click();

@@ -12,6 +12,6 @@ export { nodeReference } from "./tools/model/nodeReference";
 export type { NodeReference } from "./tools/model/nodeReference";
 export { AgentPanelHost, AgentPanel, AgentPanelDock, CommandPanel, pageAgentState } from "./panel";
 export type { RunState, RunStatus } from "./panel";
-export { AgentServiceSection, AgentServicePrompts, pageAgentService, pageAutoUpdate, agentInstallProgress, differingFields } from "./service";
-export type { AgentServiceSectionProps, InstallProgress, InstallPhase, AgentStartConfig, AgentConfigField } from "./service";
+export { AgentServiceSection, AgentServicePrompts, pageAgentService, pageAutoUpdate, agentInstallProgress, differingFields, differingAgentFields, getAgentStatus } from "./service";
+export type { InstallProgress, InstallPhase, AgentStartConfig, AgentConfigField } from "./service";
 export { startAgentWindow } from "./wiring/windowStart";

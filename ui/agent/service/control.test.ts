@@ -122,6 +122,21 @@ describe("starting the service", () => {
   });
 });
 
+describe("saved settings not in effect", () => {
+  it.each([
+    [true, ["model"]],
+    [false, []],
+  ])("with the own child running %s, the changed fields are %j", async (childRunning, fields) => {
+    let saved = ai();
+    const { ports } = fakePorts({ savedAi: () => saved, status: vi.fn(async () => ({ ...INSTALLED, childRunning })) });
+    const service = createAgentService(ports);
+    await service.startAgentService("start");
+    await service.getAgentStatus();
+    saved = { ...ai(), model: "m2" };
+    expect([...service.differingAgentFields(saved)]).toEqual(fields);
+  });
+});
+
 describe("checks and readiness", () => {
   it.each([
     ["startup", { adopted: true, portListening: true }, KEY, true],

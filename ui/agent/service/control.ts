@@ -4,7 +4,7 @@
 
 import type { ToastKind } from "@/widgets";
 import { type AgentManifest } from "./model/manifest";
-import { hasApiKey, startConfigOf, type AgentStartConfig, type AiForStart } from "./model/startConfig";
+import { differingFields, hasApiKey, startConfigOf, type AgentConfigField, type AgentStartConfig, type AiForStart } from "./model/startConfig";
 import type { KnownStatus } from "./model/status";
 import { installInProgress, setInstallProgress, agentInstallProgress } from "./store/installProgress";
 import { requestAgentPrompt } from "./store/prompts";
@@ -51,7 +51,17 @@ export function createAgentService(ports: AgentServicePorts, slot: ServiceSlot =
 
   const config = () => startConfigOf(ports.savedAi());
 
-  const getAgentStatus = (): Promise<KnownStatus> => ports.status();
+  let lastStatus: KnownStatus = null;
+
+  async function getAgentStatus(): Promise<KnownStatus> {
+    lastStatus = await ports.status();
+    return lastStatus;
+  }
+
+  /** The saved fields the running service does not use, by the latest status read. */
+  function differingAgentFields(ai: AiForStart): Set<AgentConfigField> {
+    return lastStatus?.childRunning && running ? differingFields(ai, running) : new Set();
+  }
 
   async function start(startConfig: AgentStartConfig): Promise<void> {
     let answer: string;
@@ -119,7 +129,7 @@ export function createAgentService(ports: AgentServicePorts, slot: ServiceSlot =
   async function checkAgentService(reason: "startup" | "panel"): Promise<void> {
     if (!ports.desktop()) return;
     await slot.run(async () => {
-      const status = await ports.status();
+      const status = await getAgentStatus();
       if (!status) return;
       const startConfig = config();
       const keyed = startConfig.apiKey !== "";
@@ -170,6 +180,7 @@ export function createAgentService(ports: AgentServicePorts, slot: ServiceSlot =
     installAgentService,
     listenForProgress,
     runningConfig: () => running,
+    differingAgentFields,
     /** For the automatic update, which shares the slot and the start and install steps. */
     internals: { slot, start, install, config },
   };

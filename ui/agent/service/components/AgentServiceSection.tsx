@@ -5,17 +5,12 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { useDismissOnOutsidePress } from "@/widgets";
 import { manifestText, type AgentManifest } from "../model/manifest";
-import { differingFields, hasApiKey, type AiForStart } from "../model/startConfig";
+import { hasApiKey } from "../model/startConfig";
 import type { KnownStatus } from "../model/status";
 import { progressText, statusRow, type StatusRow } from "../model/statusBar";
 import { agentInstallProgress } from "../store/installProgress";
 import { fetchAgentManifest, pageAgentService, savedAiSettings } from "../wiring/pageService";
 import "./agentService.css";
-
-export interface AgentServiceSectionProps {
-  /** The AI settings as last saved; read from the store when not given. */
-  savedAi?: AiForStart;
-}
 
 /** Status, manifest and the running configuration, read when the bar opens and after its own actions. */
 function useServiceView() {
@@ -32,9 +27,9 @@ function useServiceView() {
   return { status, manifest, refresh };
 }
 
-export function AgentServiceSection({ savedAi }: AgentServiceSectionProps) {
-  const [storedAi] = useState(savedAiSettings);
-  const ai = savedAi ?? storedAi;
+/** Drawn inside the settings screen, which draws it anew after each save: the saved values are read on each drawing. */
+export function AgentServiceSection() {
+  const ai = savedAiSettings();
   const { status, manifest, refresh } = useServiceView();
   const progress = useStore(agentInstallProgress);
   const [detailsOpen, setDetailsOpen] = useState(false);
@@ -51,8 +46,7 @@ export function AgentServiceSection({ savedAi }: AgentServiceSectionProps) {
   };
 
   if (status === undefined) return <div className="agent-service-bar" aria-busy="true" />;
-  const running = pageAgentService.runningConfig();
-  const unapplied = !!status?.childRunning && running !== null && differingFields(ai, running).size > 0;
+  const unapplied = pageAgentService.differingAgentFields(ai).size > 0;
   const shown = statusRow({ status, keySaved: hasApiKey(ai), unapplied, progress });
 
   return (

@@ -32,6 +32,7 @@ const ports: AgentServicePorts = {
 };
 
 export const pageAgentService = createAgentService(ports);
+export const { differingAgentFields, getAgentStatus } = pageAgentService;
 
 export const pageAutoUpdate = createAutoUpdate(pageAgentService, ports, {
   get: () => pageAgentState.runState.getState().status,
