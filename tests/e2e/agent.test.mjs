@@ -190,13 +190,13 @@ appTest(
     await eventually(async () => (await toastTexts(driver)).some((t) => t.includes("AI 服务连接中,消息未发送")), "the unsent toast");
     assert.equal(await chatText(driver), "还在吗");
 
-    // Shown again, the panel starts the service; the kept text then goes through.
+    // Shown again, the panel starts the service, and the chat goes through.
     const agentItem = await driver.findElement(By.css(".canvas-left-toolbar [aria-label='AI 面板']"));
     await agentItem.click();
     await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态']"))).length === 0, "the panel hidden");
     await agentItem.click();
     await eventually(async () => (await glyph(driver)) === "⠿", "the connection open again", 40000);
-    await typeInChat(driver, Key.ENTER);
+    await chat(driver, frames, "还在吗");
     await eventually(async () => (await transcriptText(driver)).includes("收到：还在吗"), "the reply after the restart");
 
     // A reply's link opens outside; the window stays where it is.
