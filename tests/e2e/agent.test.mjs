@@ -16,13 +16,13 @@ const NODES = [
   { id: "t2", type: "text", position: { x: 400, y: 0 }, data: { label: "剧本", content: "第二幕", kind: "script" } },
 ];
 
-/** One workflow on the canvas; with `apiKey`, the AI settings hold that key. */
+/** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key. */
 function seed(dirs, { apiKey } = {}) {
   seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes: NODES, edges: [] }]);
-  if (!apiKey) return;
   const file = path.join(dirs.dataFolder, "parvel2-store.json");
   const stored = JSON.parse(fs.readFileSync(file, "utf8"));
-  fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { ai: { apiKey, baseUrl: "https://api.example.test", model: "m-1" } } }));
+  const ai = apiKey ? { ai: { apiKey, baseUrl: "https://api.example.test", model: "m-1" } } : {};
+  fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true }, ...ai } }));
 }
 
 /** Keeps every toast text the page shows from now on, however briefly, in window.__toastTexts. */
