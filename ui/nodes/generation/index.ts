@@ -1,2 +1,2 @@
-// Generation panels of the media nodes.
+// Generation in the media nodes: the shared panel pieces, the prompt and references, and the flows.
 export * from "./prompt";
