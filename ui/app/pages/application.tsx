@@ -22,6 +22,7 @@ import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
 import { WorkflowCanvas } from "../WorkflowCanvas";
 import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { startCustomModelRuntime } from "@/settings";
 import "../appRoot.css";
 
 function UpdatePromptHost({ openSettings }: RootActions) {
@@ -42,6 +43,7 @@ openMarkdownLinksOutside();
 setAssetVideoPlayer(openVideoInPlayer);
 watchCallStats();
 setCallCounter(() => recordCall());
+startCustomModelRuntime();
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,
