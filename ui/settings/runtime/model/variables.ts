@@ -36,19 +36,23 @@ function asList(value: string | string[]): string[] {
   return value.trim() === "" ? [] : [value];
 }
 
-/** The variables of a task: the table with list parameters as lists, the node's values over it. */
-export function customTaskVariables(
-  model: { vars: readonly VariableRow[]; paramsJson: string },
-  values: Readonly<VariableMap>,
-): VariableMap {
+/** The table as a task sees it: rows of list parameters as lists, left out when empty. */
+export function taskVariableRows(model: { vars: readonly VariableRow[]; paramsJson: string }): VariableRow[] {
   const lists = arrayKeys(model.paramsJson);
-  const rows = model.vars.flatMap((row): VariableRow[] => {
+  return model.vars.flatMap((row): VariableRow[] => {
     if (!lists.has(row.key.trim())) return [row];
     const list = asList(row.value);
     return list.length > 0 ? [{ key: row.key, value: list }] : [];
   });
-  const map = variableMap(rows, values);
-  for (const key of lists) {
+}
+
+/** The variables of a task: the table as a task sees it, the node's values over it. */
+export function customTaskVariables(
+  model: { vars: readonly VariableRow[]; paramsJson: string },
+  values: Readonly<VariableMap>,
+): VariableMap {
+  const map = variableMap(taskVariableRows(model), values);
+  for (const key of arrayKeys(model.paramsJson)) {
     const value = map[key];
     if (Array.isArray(value) && value.length === 0) delete map[key];
   }

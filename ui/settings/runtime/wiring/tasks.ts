@@ -5,11 +5,13 @@ import { getCustomModels, type CustomModel } from "@/persistence";
 import { httpFailure, RuntimeMessage } from "../model/messages";
 import { createOutcome, queryOutcome, type CustomCreateOutcome, type CustomQueryOutcome } from "../model/outcomes";
 import type { SandboxLimits } from "../model/sandboxProtocol";
-import { customTaskVariables, type VariableMap } from "../model/variables";
+import { customTaskVariables, taskVariableRows, type VariableMap } from "../model/variables";
 import { runCustomModelCode } from "./run";
 
+// Under the task's variables lies the table as a task sees it, not the raw one, so that a list
+// parameter left empty stays out instead of coming back as an empty text.
 async function runStep(model: CustomModel, code: string, label: string, variables: VariableMap, limits?: Partial<SandboxLimits>) {
-  const result = await runCustomModelCode(code, model.vars, variables, limits);
+  const result = await runCustomModelCode(code, taskVariableRows(model), variables, limits);
   if (!result.ok) throw httpFailure(label, result.status, result.raw);
   return result.extracted;
 }
