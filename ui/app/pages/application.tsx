@@ -22,7 +22,6 @@ import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
 import { WorkflowCanvas } from "../WorkflowCanvas";
 import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
-import { startCustomModelRuntime } from "@/settings";
 import "../appRoot.css";
 
 function UpdatePromptHost({ openSettings }: RootActions) {
@@ -43,7 +42,6 @@ openMarkdownLinksOutside();
 setAssetVideoPlayer(openVideoInPlayer);
 watchCallStats();
 setCallCounter(() => recordCall());
-startCustomModelRuntime();
 
 fillAppSlots({
   CanvasView: WorkflowCanvas,
