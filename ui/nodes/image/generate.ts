@@ -3,7 +3,7 @@
 
 import type { NodeData } from "@/canvas";
 import { parseParamFields, totalPrice, type ParamOption } from "@/backend";
-import { countNumber, OFFLINE_MODEL_MESSAGE, referenceLimits, rewritePromptForRequest, type ModelChoice } from "../generation";
+import { COUNT_KEY, countNumber, OFFLINE_MODEL_MESSAGE, referenceLimits, rewritePromptForRequest, type ModelChoice } from "../generation";
 import {
   ACTIVE_TASK_MESSAGE,
   busyStop,
@@ -23,7 +23,6 @@ import {
 } from "../generation/flow";
 
 const SINGLE = "1张";
-const COUNT_KEY = "count";
 
 /** One image for a custom model that makes one at a time, else the node's count. */
 export function requestedCount(data: NodeData, choice: Pick<ModelChoice, "customRecord">): string {

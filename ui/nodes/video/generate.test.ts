@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { fakeFlowEnv, modelChoice, reference, type FlowWorld } from "../generation/flow/testSupport";
 import { generateVideo } from "./generate";
-import { declaredKinds, isPromptRequired, modeAndKindRefusal, requiredFieldRefusal, withRejectedMarked } from "./model/generationChecks";
+import { declaredKinds, isPromptRequired, modeAndKindRefusal, requiredFieldRefusal, rejectedReferences } from "./model/generationChecks";
 import { modeRefusal, videoModeOf, type ReferenceCounts, type VideoMode } from "./model/modes";
 
 const counts = (image: number, video: number, audio: number): ReferenceCounts => ({ image, video, audio });
@@ -45,8 +45,8 @@ describe("video modes", () => {
     ["kinds the model does not declare", "reference", new Set(["image"]), ["image", "audio", "video"], [false, true, true]],
   ])("framed in red, %s", (_name, mode, declared, types, expected) => {
     const references = types.map((type, index) => reference(`r${index}`, type as "image"));
-    const marked = withRejectedMarked(references, mode, declared as Set<"image"> | null);
-    expect(marked.map((entry) => entry.overLimit)).toEqual(expected);
+    const rejected = rejectedReferences(references, mode, declared as Set<"image"> | null);
+    expect(references.map((entry) => rejected.has(entry.id))).toEqual(expected);
   });
 });
 

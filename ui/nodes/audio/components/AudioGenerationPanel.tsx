@@ -14,7 +14,6 @@ export function AudioGenerationPanel({ id, data }: { id: string; data: NodeData 
       basics={basics}
       price={price}
       firstRow={null}
-      items={[]}
       placeholder="音频提示词…"
       promptRequired
       blockReasons={[]}

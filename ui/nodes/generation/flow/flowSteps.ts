@@ -3,11 +3,9 @@
 
 import type { NodeData } from "@/canvas";
 import type { ModelRecord } from "@/backend";
-import type { GenerationKind, ModelChoice, Reference, ReferenceLimits, ReferencePanel, handOverGeneration } from "..";
+import type { GenerationKind, HandOverRequest, ModelChoice, Reference, ReferenceLimits, ReferencePanel } from "..";
 import type { FlowStop } from "./model/flowStop";
 import type { InFlightGuard } from "./store/inFlight";
-
-export type HandOverRequest = Parameters<typeof handOverGeneration>[0];
 
 /** What a panel's generate button hands its node's flow. */
 export interface GenerateInput {

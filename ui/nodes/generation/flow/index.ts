@@ -5,7 +5,7 @@ export type { FlowStop } from "./model/flowStop";
 export { limitSourcesOf } from "./model/limitSources";
 export { REFERENCE_PLACEHOLDERS, REFERENCE_SIZE_CAP, ReferenceTooLargeError } from "./model/referenceData";
 export { busyStop, endWith, isBlank, sendWithReferences, storedPrompt } from "./flowSteps";
-export type { FlowEnv, GenerateInput, HandOverRequest } from "./flowSteps";
+export type { FlowEnv, GenerateInput } from "./flowSteps";
 export { inFlight } from "./store/inFlight";
 export { readReferenceData } from "./wiring/readReference";
 export { pageFlowEnv } from "./wiring/pageFlowEnv";

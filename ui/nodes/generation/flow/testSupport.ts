@@ -2,8 +2,8 @@
 
 import type { NodeData } from "@/canvas";
 import type { ModelRecord } from "@/backend";
-import type { GenerationKind, ModelChoice, Reference } from "..";
-import type { FlowEnv, HandOverRequest } from "./flowSteps";
+import { MEDIA_TYPE_OF, type GenerationKind, type HandOverRequest, type ModelChoice, type Reference } from "..";
+import type { FlowEnv } from "./flowSteps";
 
 export interface FlowWorld {
   workflowId: string;
@@ -76,21 +76,43 @@ export function reference(id: string, type: Reference["type"], extra: Partial<Re
   };
 }
 
+type CustomRecord = NonNullable<ModelChoice["customRecord"]>;
+
 /** A model choice: a backend record with the schema, or a custom model. */
-export function modelChoice(kind: GenerationKind, model: { paramsJson?: string; kinds?: string[]; custom?: Partial<NonNullable<ModelChoice["customRecord"]>>; offline?: boolean } = {}): ModelChoice {
+export function modelChoice(
+  kind: GenerationKind,
+  model: { paramsJson?: string; kinds?: string[]; custom?: Partial<CustomRecord>; offline?: boolean } = {},
+): ModelChoice {
   const id = model.custom ? "my-model" : "m1";
-  const customRecord = model.custom
-    ? ({ id, name: "mine", type: kind.toUpperCase(), kinds: [], enabled: true, vars: [], paramsJson: model.paramsJson ?? "[]", multiImage: false, ...model.custom } as ModelChoice["customRecord"])
-    : undefined;
-  const backendRecord: ModelRecord | undefined = model.custom ? undefined : { code: id, type: kind.toUpperCase(), enabled: true, paramsJson: model.paramsJson ?? "[]", kinds: model.kinds ?? [] };
+  const paramsJson = model.paramsJson ?? "[]";
+  const customRecord: CustomRecord | undefined = model.custom && {
+    id,
+    name: "mine",
+    type: MEDIA_TYPE_OF[kind],
+    kinds: [],
+    enabled: true,
+    createTime: "",
+    updateTime: "",
+    vars: [],
+    paramsJson,
+    multiImage: false,
+    pollIntervalSec: 5,
+    createTaskCode: "",
+    getResultCode: "",
+    ...model.custom,
+  };
+  const backendRecord: ModelRecord | undefined = customRecord
+    ? undefined
+    : { code: id, type: MEDIA_TYPE_OF[kind], enabled: true, paramsJson, kinds: model.kinds ?? [] };
   return {
     kind,
+    mode: undefined,
     options: [],
     storedId: id,
     effectiveId: id,
     selected: undefined,
-    offline: model.offline ? { id, name: id, logo: { kind: "letter", letter: "M", color: "#000" } } : null,
+    offline: model.offline ? { id, name: id, logo: null } : null,
     backendRecord,
     customRecord,
-  } as unknown as ModelChoice;
+  };
 }

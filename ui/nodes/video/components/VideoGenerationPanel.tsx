@@ -3,7 +3,7 @@
 
 import { useMemo } from "react";
 import { pageMediaRegisters, useCanvasStore, type NodeData } from "@/canvas";
-import { ReferenceChips, referenceLimits, useNodeReferences, usePrice, type Reference } from "../../generation";
+import { ReferenceChips, referenceBlockReason, referenceLimits, useNodeReferences, usePrice, type Reference } from "../../generation";
 import { GenerationPanel, KindSelect, limitSourcesOf, usePanelBasics } from "../../generation/flow";
 import { useManifestVersion } from "../../frame";
 import { generateVideo } from "../generate";
@@ -13,11 +13,9 @@ import {
   modeAndKindRefusal,
   referenceCounts,
   requiredFieldRefusal,
-  withRejectedMarked,
+  rejectedReferences,
 } from "../model/generationChecks";
 import { VIDEO_MODES, videoModeOf } from "../model/modes";
-
-const OVER_LIMIT_MESSAGE = "参考素材超出该模型上限，请移除红框素材";
 
 /** The address of the first upstream video, whose length a model billed by duration is priced by. */
 function useFirstVideoUrl(references: readonly Reference[]): string | null {
@@ -48,7 +46,7 @@ export function VideoGenerationPanel({ id, data }: { id: string; data: NodeData 
 
   const backend = choice.backendRecord;
   const declared = useMemo(() => declaredKinds(backend), [backend]);
-  const framed = useMemo(() => withRejectedMarked(references, mode, declared), [references, mode, declared]);
+  const rejected = useMemo(() => rejectedReferences(references, mode, declared), [references, mode, declared]);
 
   return (
     <GenerationPanel
@@ -58,16 +56,17 @@ export function VideoGenerationPanel({ id, data }: { id: string; data: NodeData 
       firstRow={
         <>
           <KindSelect nodeId={id} label="视频模式" options={VIDEO_MODES} value={mode} />
-          <ReferenceChips nodeId={id} panel="video" references={framed} />
+          <ReferenceChips nodeId={id} panel="video" references={references} rejected={rejected} />
         </>
       }
       items={references}
+      panel="video"
       placeholder="视频提示词…（输入 @ 可引用素材）"
       promptRequired={isPromptRequired(backend)}
       blockReasons={[
         modeAndKindRefusal(mode, counts, declared),
         requiredFieldRefusal(backend, counts, draft.text),
-        references.some((reference) => reference.overLimit) ? OVER_LIMIT_MESSAGE : null,
+        referenceBlockReason("video", references),
       ]}
       label="生成视频"
       generate={() => generateVideo({ nodeId: id, choice, values: params.values })}

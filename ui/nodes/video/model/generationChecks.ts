@@ -64,18 +64,19 @@ export function isPromptRequired(backend: ModelRecord | undefined): boolean {
   return field === undefined || field.required;
 }
 
-/** The references with those the mode or the model does not take marked like the over-limit ones. */
-export function withRejectedMarked<T extends { type: string; overLimit: boolean }>(
-  references: readonly T[],
+/** The references the mode or the model does not take, framed in red like those past the limits. */
+export function rejectedReferences(
+  references: readonly { id: string; type: string }[],
   mode: VideoMode,
   declared: ReadonlySet<ReferenceKind> | null,
-): T[] {
+): Set<string> {
   const seen = { image: 0, video: 0, audio: 0 };
-  return references.map((reference) => {
-    if (!(reference.type in seen)) return reference;
+  const rejected = new Set<string>();
+  for (const reference of references) {
+    if (!(reference.type in seen)) continue;
     const kind = reference.type as ReferenceKind;
     const position = seen[kind]++;
-    const rejected = modeRejects(mode, kind, position) || (declared !== null && !declared.has(kind));
-    return rejected && !reference.overLimit ? { ...reference, overLimit: true } : reference;
-  });
+    if (modeRejects(mode, kind, position) || (declared !== null && !declared.has(kind))) rejected.add(reference.id);
+  }
+  return rejected;
 }

@@ -23,6 +23,7 @@ import {
   type PriceInfo,
   type PromptDraft,
   type ReferenceItem,
+  type ReferencePanel,
 } from "../..";
 
 export interface PanelBasics {
@@ -47,8 +48,9 @@ export interface GenerationPanelProps {
   price: PriceInfo;
   /** The first row's own controls (before the fullscreen toggle). */
   firstRow: ReactNode;
-  /** What "@" can reference in the prompt. */
-  items: readonly ReferenceItem[];
+  /** What "@" can reference in the prompt; the audio panel has none. */
+  items?: readonly ReferenceItem[];
+  panel?: ReferencePanel;
   placeholder: string;
   /** Whether a blank prompt disables the button. */
   promptRequired: boolean;
@@ -62,7 +64,7 @@ export interface GenerationPanelProps {
 }
 
 export function GenerationPanel(props: GenerationPanelProps) {
-  const { basics, price, firstRow, items, placeholder, promptRequired, label, generate, width } = props;
+  const { basics, price, firstRow, items, panel, placeholder, promptRequired, label, generate, width } = props;
   const { kind, nodeId, generating, choice, params, draft } = basics;
   const blockReasons = [choice.offline ? OFFLINE_MODEL_MESSAGE : null, price.powerBlocked ? NO_POWER_MESSAGE : null, ...props.blockReasons];
   const onGenerate = () => {
@@ -73,7 +75,7 @@ export function GenerationPanel(props: GenerationPanelProps) {
     <>
       <ModelPicker nodeId={nodeId} choice={choice} />
       <ParamPicker params={params} />
-      <TranslateButton nodeId={nodeId} draft={draft} />
+      <TranslateButton draft={draft} />
       <PriceTag price={price} />
       <GenerateButton
         label={label}
@@ -90,7 +92,7 @@ export function GenerationPanel(props: GenerationPanelProps) {
       kind={kind}
       width={width}
       references={firstRow}
-      prompt={<NodePromptEditor nodeId={nodeId} draft={draft} items={items} disabled={generating} placeholder={placeholder} />}
+      prompt={<NodePromptEditor nodeId={nodeId} draft={draft} items={items} panel={panel} placeholder={placeholder} />}
       toolbar={toolbar}
     />
   );
