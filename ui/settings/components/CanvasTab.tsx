@@ -12,7 +12,7 @@ import {
   type UpstreamDisplay,
 } from "../wiring/records";
 import { writeUpstreamDisplay } from "../wiring/settingsAccess";
-import { Card, Switch } from "./controls";
+import { Card, Segmented, Switch } from "./controls";
 import type { SettingsChange } from "./GeneralTab";
 
 type SwitchKey = "showMinimap" | "hideEdges" | "snapEnabled" | "showAgentPanel" | "showSelectionUi";
@@ -93,19 +93,7 @@ export function CanvasTab({ settings, onChange, onReread }: CanvasTabProps) {
             <div className="settings-field__label">上游素材显示方式</div>
             <div className="settings-hint">属性面板里参考素材用「@节点名」文字 chip,还是图片缩略图</div>
           </div>
-          <div className="settings-segmented" role="radiogroup" aria-label="上游素材显示方式">
-            {DISPLAYS.map(({ value, label }) => (
-              <button
-                type="button"
-                role="radio"
-                key={value}
-                aria-checked={settings.canvas.upstreamDisplay === value}
-                onClick={() => setDisplay(value)}
-              >
-                {label}
-              </button>
-            ))}
-          </div>
+          <Segmented label="上游素材显示方式" value={settings.canvas.upstreamDisplay} choices={DISPLAYS} onChange={setDisplay} />
         </div>
       </Card>
       <Card title="恢复默认">

@@ -25,6 +25,30 @@ export function Switch({ label, on, onToggle }: { label: string; on: boolean; on
   );
 }
 
+/** A choice of a few values shown side by side; choosing the shown one again does nothing. */
+export function Segmented<T extends string>(props: {
+  label: string;
+  value: T;
+  choices: readonly { value: T; label: string }[];
+  onChange: (value: T) => void;
+}) {
+  return (
+    <div className="settings-segmented" role="radiogroup" aria-label={props.label}>
+      {props.choices.map(({ value, label }) => (
+        <button
+          type="button"
+          role="radio"
+          key={value}
+          aria-checked={props.value === value}
+          onClick={() => value !== props.value && props.onChange(value)}
+        >
+          {label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
 export function Choice(props: {
   label: string;
   value: string;

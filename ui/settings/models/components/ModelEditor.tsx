@@ -5,7 +5,7 @@ import { useState } from "react";
 import { ConfirmDialog, showToast } from "@/widgets";
 import type { CustomModel } from "../../wiring/records";
 import { changeType, MODEL_TYPES, shownKinds, toggleKind, VIDEO_MODES } from "../model/modelRecord";
-import { Switch } from "../../components/controls";
+import { Segmented, Switch } from "../../components/controls";
 import { CodeTabs } from "./CodeTabs";
 import { NameField } from "./NameField";
 import type { SaveModel } from "./ModelsTab";
@@ -54,19 +54,7 @@ export function ModelEditor({ model, models, state, justAdded, onSave, onDelete 
       </div>
       <div className="settings-row model-editor__row">
         <span className="settings-field__label">类型</span>
-        <div className="settings-segmented" role="radiogroup" aria-label="类型">
-          {MODEL_TYPES.map(({ type, label }) => (
-            <button
-              type="button"
-              role="radio"
-              key={type}
-              aria-checked={model.type === type}
-              onClick={() => model.type !== type && onSave(changeType(model, type))}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <Segmented label="类型" value={model.type} choices={MODEL_TYPES} onChange={(type) => onSave(changeType(model, type))} />
       </div>
       <div className="settings-row model-editor__row">
         <span className="settings-field__label">启用</span>

@@ -7,13 +7,13 @@ import { templatesOf } from "./templates";
 
 export const UNNAMED = "未命名模型";
 
-export const MODEL_TYPES: readonly { type: CustomModelType; label: string }[] = [
-  { type: "IMAGE", label: "图片" },
-  { type: "AUDIO", label: "音频" },
-  { type: "VIDEO", label: "视频" },
+export const MODEL_TYPES: readonly { value: CustomModelType; label: string }[] = [
+  { value: "IMAGE", label: "图片" },
+  { value: "AUDIO", label: "音频" },
+  { value: "VIDEO", label: "视频" },
 ];
 
-export const typeLabel = (type: CustomModelType) => MODEL_TYPES.find((t) => t.type === type)?.label ?? type;
+export const typeLabel = (type: CustomModelType) => MODEL_TYPES.find((t) => t.value === type)?.label ?? type;
 
 export const VIDEO_MODES = [
   { kind: "text", label: "文生视频" },
