@@ -1,8 +1,8 @@
 // The code editor itself: its bar (language, line wrap, copy, run), the editing view and the line
 // naming the syntax errors. Loaded in a chunk of its own.
 
-import { Compartment, EditorState } from "@codemirror/state";
-import { EditorView } from "@codemirror/view";
+import { Annotation, Compartment, EditorState } from "@codemirror/state";
+import { EditorView, placeholder as placeholderText } from "@codemirror/view";
 import { useEffect, useRef, useState } from "react";
 import { errorMessageOf, showToast } from "@/widgets";
 import { syntaxErrorLine } from "../../model/syntaxLines";
@@ -10,6 +10,9 @@ import { copyToClipboard } from "../../wiring/modelsAccess";
 import type { CodeEditorProps } from "../codeEditorProps";
 import { arrayItemLines } from "./analysis";
 import { baseExtensions, languageOf, setHighlightedLines, syntaxErrors } from "./extensions";
+
+/** Marks a change that came in as the value: it is not reported back as an edit. */
+const fromOutside = Annotation.define<boolean>();
 
 function sameLines(a: readonly number[], b: readonly number[]): boolean {
   return a.length === b.length && a.every((line, i) => line === b[i]);
@@ -19,7 +22,9 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
   const { value, language, label, placeholder = "", onChange, onRun, running = false, runLabel = "校验", highlightItems } = props;
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
+  // Changed after the view is made: the wrapping by its toggle, the placeholder with the model's type.
   const wrapping = useRef(new Compartment());
+  const shownPlaceholder = useRef(new Compartment());
   const changed = useRef(onChange);
   changed.current = onChange;
   const [wrap, setWrap] = useState(false);
@@ -33,11 +38,13 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
         doc: value,
         extensions: [
           syntaxErrors(reportErrors),
-          ...baseExtensions(placeholder),
+          ...baseExtensions(),
           languageOf(language),
           wrapping.current.of([]),
+          shownPlaceholder.current.of(placeholderText(placeholder)),
           EditorView.updateListener.of((update) => {
-            if (update.docChanged) changed.current(update.state.doc.toString());
+            const edited = update.transactions.some((tr) => tr.docChanged && !tr.annotation(fromOutside));
+            if (edited) changed.current(update.state.doc.toString());
           }),
         ],
       }),
@@ -54,13 +61,17 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
   useEffect(() => {
     const current = view.current;
     if (current && current.state.doc.toString() !== value) {
-      current.dispatch({ changes: { from: 0, to: current.state.doc.length, insert: value } });
+      current.dispatch({ changes: { from: 0, to: current.state.doc.length, insert: value }, annotations: fromOutside.of(true) });
     }
   }, [value]);
 
   useEffect(() => {
     view.current?.dispatch({ effects: wrapping.current.reconfigure(wrap ? EditorView.lineWrapping : []) });
   }, [wrap]);
+
+  useEffect(() => {
+    view.current?.dispatch({ effects: shownPlaceholder.current.reconfigure(placeholderText(placeholder)) });
+  }, [placeholder]);
 
   useEffect(() => {
     const current = view.current;

@@ -12,7 +12,6 @@ import {
   GutterMarker,
   keymap,
   lineNumbers,
-  placeholder,
   ViewPlugin,
   type DecorationSet,
   type ViewUpdate,
@@ -89,14 +88,13 @@ const theme = EditorView.theme({
   ".cm-item-highlight": { backgroundColor: "rgba(250, 204, 21, 0.22)" },
 });
 
-export function baseExtensions(placeholderText: string): Extension[] {
+export function baseExtensions(): Extension[] {
   return [
     lineNumbers(),
     history(),
     keymap.of([...defaultKeymap, ...historyKeymap]),
     syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
     bracketMatching(),
-    placeholder(placeholderText),
     EditorView.contentAttributes.of({ spellcheck: "false", autocorrect: "off", autocapitalize: "off" }),
     highlightedLines,
     theme,
