@@ -20,13 +20,22 @@ import {
   VideoNodeBody,
 } from "@/nodes";
 import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
-import { AgentPanelHost, AgentServicePrompts, pageAgentState, startAgentWindow } from "@/agent";
+import {
+  AgentPanelHost,
+  AgentServicePrompts,
+  AgentServiceSection,
+  differingAgentFields,
+  getAgentStatus,
+  pageAgentState,
+  startAgentWindow,
+} from "@/agent";
 import { AppRoot } from "../AppRoot";
 import { exposeToAutomation } from "../automation";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
 import { WorkflowCanvas } from "../WorkflowCanvas";
-import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { AboutPanel, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { fillSettingsSlots, SettingsScreen } from "@/settings";
 import "../appRoot.css";
 
 function UpdatePromptHost({ openSettings }: RootActions) {
@@ -51,10 +60,11 @@ setAssetVideoPlayer(openVideoInPlayer);
 watchCallStats();
 setCallCounter(() => recordCall());
 
+fillSettingsSlots({ AboutPanel, AgentServiceSection, differingAgentFields, getAgentStatus });
+
 fillAppSlots({
   CanvasView: WorkflowCanvas,
-  // The about tab stands in for the settings screen until it exists.
-  SettingsScreen: AboutScreen,
+  SettingsScreen,
   hostedDialogs: [CloseDialogs, UpdatePromptHost, LoginPromptHost, AgentServicePrompts],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
