@@ -6,7 +6,7 @@ import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
 import { appTest, eventually, launchRecorder } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
-import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
+import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 const API_KEY = "sk-test-agent-key";
@@ -72,6 +72,51 @@ appTest(
     assert.deepEqual(agentRuns(dirs).filter((run) => !run.argv.includes("--shutdown")), []);
   },
   withOwnBackend({ prepare: (dirs) => seed(dirs) }),
+);
+
+const barText = (driver) => driver.executeScript("return document.querySelector('.agent-service-bar')?.textContent ?? ''");
+
+/** Keeps every text the service status bar shows from now on in window.__barTexts. */
+function recordBarTexts(driver) {
+  return driver.executeScript(`
+    window.__barTexts = [];
+    const note = () => { const bar = document.querySelector(".agent-service-bar"); if (bar) window.__barTexts.push(bar.textContent); };
+    new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+}
+
+async function pressButton(driver, scope, label) {
+  const button = await eventually(async () => {
+    const [found] = await driver.findElements(By.xpath(`//*[contains(@class, '${scope}')]//button[normalize-space()='${label}']`));
+    return found && (await found.isEnabled()) && found;
+  }, `the button ${label}`);
+  await button.click();
+}
+
+appTest(
+  "the AI tab installs the service with its progress, and a saved key starts it",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("agent-package", "PUT", { version: "1.2.0", executable: FAKE_AGENT });
+    await canvasReady(driver, WF);
+    await goHome(driver);
+    await (await eventually(async () => (await driver.findElements(By.css(".home-view [title='设置']")))[0], "the settings button")).click();
+    await (await eventually(async () => (await driver.findElements(By.xpath("//*[@role='tab' and normalize-space()='AI 配置']")))[0], "the AI tab")).click();
+    await eventually(async () => (await barText(driver)).includes("Agent 服务尚未安装"), "the not-installed bar");
+    await recordBarTexts(driver);
+    await pressButton(driver, "agent-service-bar", "安装");
+    await eventually(async () => (await barText(driver)).includes("未运行 · 缺 API Key"), "the installed bar without a key");
+    const shown = await driver.executeScript("return window.__barTexts");
+    assert.ok(shown.some((text) => /下载中 \d+%/.test(text)), `bar texts: ${JSON.stringify(shown)}`);
+    // Installed without a key: nothing was started and no prompt asks for the key here.
+    assert.deepEqual(agentRuns(dirs).filter((run) => !run.argv.includes("--shutdown")), []);
+
+    await driver.findElement(By.css("input[aria-label='API Key']")).sendKeys(API_KEY);
+    await pressButton(driver, "settings-savebar", "保存");
+    await pressButton(driver, "agent-service-bar", "启动服务");
+    await eventually(async () => (await barText(driver)).includes("AI 服务运行中"), "the running bar");
+    const run = agentRuns(dirs).find((r) => !r.argv.includes("--shutdown"));
+    assert.equal(run.env.API_KEY, API_KEY);
+  },
+  withOwnBackend({ prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes: NODES, edges: [] }]) }),
 );
 
 appTest(
