@@ -24,7 +24,8 @@ function seedWorkflow(dirs, store = {}) {
   fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [text], edges: [] } }));
   const index = [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }];
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
-  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(store));
+  // The agent panel hidden: its readiness check's prompt would lie over the canvas.
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ settings: { canvas: { showAgentPanel: false } }, ...store }));
 }
 
 /** The shell's close request, as the window's own close button or Alt+F4 make it; not awaited. */
