@@ -25,19 +25,19 @@ function seed(dirs, { apiKey } = {}) {
   fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true }, ...ai } }));
 }
 
-/** Keeps every toast text the page shows from now on, however briefly, in window.__toastTexts. */
-function recordToasts(driver) {
-  return driver.executeScript(`
-    window.__toastTexts = [];
-    const seen = (node) => node.querySelectorAll?.("[data-sonner-toast]").forEach((t) => window.__toastTexts.push(t.textContent));
-    new MutationObserver((records) => {
-      for (const record of records) {
-        if (record.target.closest?.("[data-sonner-toast]")) window.__toastTexts.push(record.target.closest("[data-sonner-toast]").textContent);
-        record.addedNodes.forEach((node) => node.nodeType === 1 && (node.matches("[data-sonner-toast]") ? window.__toastTexts.push(node.textContent) : seen(node)));
-      }
-    }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+/** Keeps every text that elements matching `selector` show from now on, however briefly, in window[key]. */
+function recordTexts(driver, key, selector) {
+  return driver.executeScript(
+    `const [key, selector] = arguments;
+     window[key] = [];
+     const note = () => document.querySelectorAll(selector).forEach((element) => window[key].push(element.textContent));
+     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    key,
+    selector,
+  );
 }
 
+const recordToasts = (driver) => recordTexts(driver, "__toastTexts", "[data-sonner-toast]");
 const toastTexts = (driver) => driver.executeScript("return window.__toastTexts");
 
 /** The open dialog with this title; answers it once shown. */
@@ -76,13 +76,7 @@ appTest(
 
 const barText = (driver) => driver.executeScript("return document.querySelector('.agent-service-bar')?.textContent ?? ''");
 
-/** Keeps every text the service status bar shows from now on in window.__barTexts. */
-function recordBarTexts(driver) {
-  return driver.executeScript(`
-    window.__barTexts = [];
-    const note = () => { const bar = document.querySelector(".agent-service-bar"); if (bar) window.__barTexts.push(bar.textContent); };
-    new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });`);
-}
+const recordBarTexts = (driver) => recordTexts(driver, "__barTexts", ".agent-service-bar");
 
 async function pressButton(driver, scope, label) {
   const button = await eventually(async () => {
