@@ -12,7 +12,18 @@ import "./page.css";
 startSplashTimer();
 installPageRules();
 installSaveFailureNotice();
-provideApplicationServices({ ...backendStartSteps, initGenerationTasks });
+provideApplicationServices({
+  ...backendStartSteps,
+  // The runtime of the user's own models is registered before recovered tasks are polled.
+  initGenerationTasks: async () => {
+    (await import("@/settings")).startCustomModelRuntime();
+    await initGenerationTasks();
+  },
+  updateAgentGate: async () => {
+    const { updateAgentWsGate } = await import("@/agent");
+    await updateAgentWsGate();
+  },
+});
 provideTrackedTaskCount(() => trackedTaskCount().total);
 
 bootstrapPage().catch((error: unknown) => {

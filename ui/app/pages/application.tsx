@@ -7,12 +7,15 @@ import {
   AudioNodeBody,
   CompareHost,
   DetailLevels,
+  GenerationProgress,
   GroupNodeBody,
   ImageNodeBody,
   ImagePreviewLayer,
+  LoginPromptHost,
   openMarkdownLinksOutside,
   openTextCompare,
   openVideoInPlayer,
+  setGeneratingDisplay,
   TextNodeBody,
   VideoNodeBody,
 } from "@/nodes";
@@ -36,6 +39,7 @@ registerNodeBody("image", ImageNodeBody);
 registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
+setGeneratingDisplay(GenerationProgress);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
@@ -49,7 +53,7 @@ fillSettingsSlots({ AboutPanel });
 fillAppSlots({
   CanvasView: WorkflowCanvas,
   SettingsScreen,
-  hostedDialogs: [CloseDialogs, UpdatePromptHost],
+  hostedDialogs: [CloseDialogs, UpdatePromptHost, LoginPromptHost],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
   titleBarBadge: (view, workflowId) => (view === "home" ? <UserBadge /> : <WalletBadge workflowId={workflowId} />),
