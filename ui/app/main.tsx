@@ -19,6 +19,10 @@ provideApplicationServices({
     (await import("@/settings")).startCustomModelRuntime();
     await initGenerationTasks();
   },
+  updateAgentGate: async () => {
+    const { updateAgentWsGate } = await import("@/agent");
+    await updateAgentWsGate();
+  },
 });
 provideTrackedTaskCount(() => trackedTaskCount().total);
 

@@ -7,12 +7,15 @@ import {
   AudioNodeBody,
   CompareHost,
   DetailLevels,
+  GenerationProgress,
   GroupNodeBody,
   ImageNodeBody,
   ImagePreviewLayer,
+  LoginPromptHost,
   openMarkdownLinksOutside,
   openTextCompare,
   openVideoInPlayer,
+  setGeneratingDisplay,
   TextNodeBody,
   VideoNodeBody,
 } from "@/nodes";
@@ -21,7 +24,8 @@ import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
 import { WorkflowCanvas } from "../WorkflowCanvas";
-import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { AboutPanel, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { fillSettingsSlots, SettingsScreen } from "@/settings";
 import "../appRoot.css";
 
 function UpdatePromptHost({ openSettings }: RootActions) {
@@ -35,6 +39,7 @@ registerNodeBody("image", ImageNodeBody);
 registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
+setGeneratingDisplay(GenerationProgress);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
@@ -43,11 +48,12 @@ setAssetVideoPlayer(openVideoInPlayer);
 watchCallStats();
 setCallCounter(() => recordCall());
 
+fillSettingsSlots({ AboutPanel });
+
 fillAppSlots({
   CanvasView: WorkflowCanvas,
-  // The about tab stands in for the settings screen until it exists.
-  SettingsScreen: AboutScreen,
-  hostedDialogs: [CloseDialogs, UpdatePromptHost],
+  SettingsScreen,
+  hostedDialogs: [CloseDialogs, UpdatePromptHost, LoginPromptHost],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
   titleBarBadge: (view, workflowId) => (view === "home" ? <UserBadge /> : <WalletBadge workflowId={workflowId} />),
