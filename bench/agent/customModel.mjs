@@ -1,6 +1,6 @@
 // A trivial custom model against a loopback service in the real application, beside the bare HTTP
-// probe to the same service measured in the same run. Needs an X display (bench/custom_model_bench.sh
-// provides one).
+// probe to the same service measured in the same run. Needs an X display (bench/agent_bench.sh
+// provides one; part "customModel").
 //  - bare probe: from the page's call of httpProbe to its answer (the page's clock).
 //  - custom model: from the page's call of runCustomModelCode to its result: a fresh sandbox worker
 //    (a warm spare), the code evaluated, placeholders filled, the same request sent through the
@@ -10,7 +10,6 @@
 // leaves has started by the next one. Prints figures only; asserts nothing.
 import http from "node:http";
 import os from "node:os";
-import { fileURLToPath } from "node:url";
 import { launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
 
@@ -95,11 +94,3 @@ export async function measureCustomModel() {
   }
 }
 
-if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  try {
-    await measureCustomModel();
-  } catch (error) {
-    console.error(error.stack ?? error);
-    process.exit(1);
-  }
-}

@@ -80,7 +80,6 @@
   // first-use costs off that run.
   describe(new Function("vars", '"use strict";\nreturn ({ request: { url: "warm", headers: { A: vars.a } }, body: {} });')({ a: "" }));
   plain({ warm: [1] });
-  extractor = null;
 
   self.onmessage = (event) => {
     const message = event.data;
