@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
+import { By } from "selenium-webdriver";
 import { appTest, eventually, launch } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { readCanvasFile } from "./support/canvas_media.mjs";
@@ -30,9 +31,9 @@ function withRunningTasks({ nodes = [imageNode(IMAGE_NODE)], tasks = [], balance
       const token = await userToken(backend);
       const taskIds = {};
       const records = [];
-      for (const { key, nodeId = IMAGE_NODE, outcome } of tasks) {
+      for (const { key, nodeId = IMAGE_NODE, outcome, params } of tasks) {
         await backend.control("outcome", "PUT", outcome);
-        taskIds[key] = await createStandInTask(backend, token, key);
+        taskIds[key] = await createStandInTask(backend, token, key, { params });
         records.push(runningRecord({ clientTaskId: key, workflowId: WF, nodeId, serverTaskId: taskIds[key] }));
       }
       await backend.control("outcome", "PUT", {});
@@ -43,21 +44,29 @@ function withRunningTasks({ nodes = [imageNode(IMAGE_NODE)], tasks = [], balance
   });
 }
 
+/** The stand-in ends the task it kept running, with the outcome's changes. */
+const finishTask = (backend, taskId, outcome = {}) => backend.control(`tasks/${taskId}`, "PUT", { never: false, progress: [], ...outcome });
+
 /** The stand-in's task with the id once the check passes. */
 const standInTaskWhen = (backend, id, check, what) =>
   eventually(async () => (await backend.control("tasks")).find((task) => task.id === id && check(task)), what);
 
-/** Waits until the stored result of the node is in the workflow's folder, its manifest and canvas.json; answers it. */
-async function resultLanded(dirs, nodeId, ref) {
-  const file = path.join(dirs.dataFolder, "canvases", WF, "images", `${ref.md5}.${ref.ext}`);
-  assert.equal(ref.ext, "png");
-  assert.deepEqual(fs.readFileSync(file).subarray(0, 8), PNG_SIGNATURE);
+/** Waits until the node's stored results (main image first) are PNG files in the workflow's folder, its manifest and canvas.json. */
+async function resultsLanded(dirs, nodeId, refs) {
+  for (const ref of refs) {
+    assert.equal(ref.ext, "png");
+    const file = path.join(dirs.dataFolder, "canvases", WF, "images", `${ref.md5}.${ref.ext}`);
+    assert.deepEqual(fs.readFileSync(file).subarray(0, 8), PNG_SIGNATURE);
+  }
+  const md5s = refs.map((ref) => ref.md5);
   const saved = await eventually(() => {
     const canvas = readCanvasFile(dirs, WF);
-    const node = canvas?.data?.nodes?.find((candidate) => candidate.id === nodeId);
-    return node?.data?.image?.md5 === ref.md5 && canvas;
-  }, "the result in canvas.json");
-  assert.ok(saved["image-manifest"].some((entry) => entry.md5 === ref.md5), "the result in the image manifest");
+    const data = canvas?.data?.nodes?.find((candidate) => candidate.id === nodeId)?.data;
+    const stored = data?.images?.map((image) => image.md5) ?? [data?.image?.md5];
+    return data?.image?.md5 === md5s[0] && JSON.stringify(stored) === JSON.stringify(md5s) && canvas;
+  }, "the results in canvas.json");
+  const manifest = new Set(saved["image-manifest"].map((entry) => entry.md5));
+  assert.ok(md5s.every((md5) => manifest.has(md5)), "the results in the image manifest");
 }
 
 const RESTART_KEY = "t-restart-1";
@@ -73,13 +82,13 @@ appTest(
     await eventually(() => storedTask(dirs, RESTART_KEY)?.progress === 30, "the task's progress stored");
     await app.stop();
 
-    await backend.control(`tasks/${taskId}`, "PUT", { never: false, progress: [] });
+    await finishTask(backend, taskId);
     await standInTaskWhen(backend, taskId, (task) => task.status === "SUCCESS", "the task done at the stand-in");
     const again = await launch(dirs, { PARVEL_TEST_BACKEND_BASE: backend.base });
     try {
       await canvasReady(again.driver, WF);
       const data = await nodeDataWhen(again.driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node");
-      await resultLanded(dirs, IMAGE_NODE, data.image);
+      await resultsLanded(dirs, IMAGE_NODE, [data.image]);
       await eventually(() => storedTask(dirs, RESTART_KEY)?.phase === "done", "the record done in the store");
     } finally {
       await again.stop();
@@ -100,11 +109,38 @@ appTest(
     // The stand-in charged 5 of 100 for the task.
     await eventually(async () => (await badge()) === "电量 95", "the balance before the refund");
 
-    await backend.control(`tasks/${seeded.taskIds[REFUND_KEY]}`, "PUT", { never: false, progress: [], refundAmount: 20 });
+    await finishTask(backend, seeded.taskIds[REFUND_KEY], { refundAmount: 20 });
     await toastShown(driver, "生成失败，已退回 20 🔋");
     await eventually(async () => (await badge()) === "电量 115", "the balance after the refund");
     await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating !== true, "the node no longer generating");
     await eventually(() => storedTask(dirs, REFUND_KEY)?.phase === "failed", "the record failed in the store");
   },
   withRunningTasks({ tasks: [{ key: REFUND_KEY, outcome: { never: true } }] }),
+);
+
+const FOUR_KEY = "t-four-1";
+
+appTest(
+  "four images of which the third failed: three stored images and a failed cell in the expanded stack",
+  async ({ driver, dirs }) => {
+    const { backend, seeded } = dirs;
+    await canvasReady(driver, WF);
+    await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
+    await finishTask(backend, seeded.taskIds[FOUR_KEY]);
+    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.images?.length === 3, "three images in the node");
+    assert.deepEqual(data.imageSlots, { total: 4, failed: [2] });
+    assert.deepEqual(data.image, data.images[0]);
+    await resultsLanded(dirs, IMAGE_NODE, data.images);
+
+    const node = `.react-flow__node[data-id="${IMAGE_NODE}"]`;
+    const expand = await eventually(async () => (await driver.findElements(By.css(`${node} [aria-label="展开 4 张图片"]`)))[0], "the stack's expand button");
+    await expand.click();
+    const cells = await eventually(async () => {
+      const found = await driver.findElements(By.css(".image-stack-grid__cell"));
+      return found.length === 4 && found;
+    }, "four cells");
+    const texts = await Promise.all(cells.map((cell) => cell.getText()));
+    assert.deepEqual(texts.map((text) => text.includes("生成失败")), [false, false, true, false]);
+  },
+  withRunningTasks({ tasks: [{ key: FOUR_KEY, params: { prompt: "四只猫", n: "4" }, outcome: { never: true, failedItems: [3] } }] }),
 );
