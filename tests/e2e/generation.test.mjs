@@ -44,6 +44,12 @@ function withRunningTasks({ nodes = [imageNode(IMAGE_NODE)], tasks = [], balance
   });
 }
 
+/** Waits for the canvas to show the seeded task's node as generating. */
+async function seededTaskShown(driver) {
+  await canvasReady(driver, WF);
+  await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
+}
+
 /** The stand-in ends the task it kept running, with the outcome's changes. */
 const finishTask = (backend, taskId, outcome = {}) => backend.control(`tasks/${taskId}`, "PUT", { never: false, progress: [], ...outcome });
 
@@ -77,8 +83,7 @@ appTest(
     const { driver, dirs } = app;
     const { backend, seeded } = dirs;
     const taskId = seeded.taskIds[RESTART_KEY];
-    await canvasReady(driver, WF);
-    await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
+    await seededTaskShown(driver);
     await eventually(() => storedTask(dirs, RESTART_KEY)?.progress === 30, "the task's progress stored");
     await app.stop();
 
@@ -103,8 +108,7 @@ appTest(
   "a refunded task fails with the refund in its message and the wallet badge follows the balance",
   async ({ driver, dirs }) => {
     const { backend, seeded } = dirs;
-    await canvasReady(driver, WF);
-    await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
+    await seededTaskShown(driver);
     const badge = () => driver.executeScript("return document.querySelector('.wallet-badge')?.getAttribute('aria-label') ?? null");
     // The stand-in charged 5 of 100 for the task.
     await eventually(async () => (await badge()) === "电量 95", "the balance before the refund");
@@ -124,8 +128,7 @@ appTest(
   "four images of which the third failed: three stored images and a failed cell in the expanded stack",
   async ({ driver, dirs }) => {
     const { backend, seeded } = dirs;
-    await canvasReady(driver, WF);
-    await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
+    await seededTaskShown(driver);
     await finishTask(backend, seeded.taskIds[FOUR_KEY]);
     const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.images?.length === 3, "three images in the node");
     assert.deepEqual(data.imageSlots, { total: 4, failed: [2] });
