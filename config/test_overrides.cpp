@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kit/json_write.hpp"
 
@@ -40,6 +41,12 @@ std::string test_overrides_page_script() {
     // Pure ASCII JSON is also a JavaScript expression.
     return "Object.defineProperty(window, \"__PARVEL_TEST_OVERRIDES__\", { value: Object.freeze(" +
            values.dump(-1, ' ', true, Json::error_handler_t::replace) + ") });\n";
+}
+
+std::string agent_port_page_script() {
+    const std::uint16_t port = overrides().agent_port;
+    if (port == 0) return {};
+    return "Object.defineProperty(window, \"__PARVEL_AGENT_PORT__\", { value: " + std::to_string(port) + " });\n";
 }
 
 }  // namespace parvel::config

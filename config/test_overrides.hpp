@@ -31,4 +31,8 @@ const TestOverrides& test_overrides();
 // frozen `window.__PARVEL_TEST_OVERRIDES__` ({updaterEndpoint}), or nothing without overrides.
 std::string test_overrides_page_script();
 
+// The agent port as the frozen `window.__PARVEL_AGENT_PORT__` (a number), so that the page's
+// agent socket reaches the test's stand-in; nothing without an agent port override.
+std::string agent_port_page_script();
+
 }  // namespace parvel::config

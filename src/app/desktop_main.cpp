@@ -48,6 +48,8 @@ void hand_test_overrides_to_pages([[maybe_unused]] parvel::AppParts& parts) {
 #if PARVEL_TEST_SEAMS
     if (auto script = parvel::config::test_overrides_page_script(); !script.empty())
         parts.plugins->add(std::make_unique<parvel::PageScriptPlugin>("test-overrides", std::move(script)));
+    if (auto script = parvel::config::agent_port_page_script(); !script.empty())
+        parts.plugins->add(std::make_unique<parvel::PageScriptPlugin>("agent-port", std::move(script)));
 #endif
 }
 

@@ -1,4 +1,5 @@
-// The agent port a test build takes from its environment: only a whole port number counts.
+// The agent port a test build takes from its environment: only a whole port number counts, and
+// pages get it only when it was given.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +24,16 @@ TEST(TestOverrides, AgentPortIsTakenOnlyWhenItIsAWholePortNumber) {
         test::ScopedEnv env(kTestAgentPortEnv, c.value);
         EXPECT_EQ(test_overrides_from_env().agent_port, c.port) << c.value.value_or("(unset)");
     }
+}
+
+TEST(TestOverrides, TheAgentPortReachesPagesOnlyWhenOverridden) {
+    set_test_overrides({});
+    EXPECT_EQ(agent_port_page_script(), "");
+    TestOverrides overrides;
+    overrides.agent_port = 41234;
+    set_test_overrides(overrides);
+    EXPECT_EQ(agent_port_page_script(), "Object.defineProperty(window, \"__PARVEL_AGENT_PORT__\", { value: 41234 });\n");
+    set_test_overrides({});
 }
 
 }  // namespace

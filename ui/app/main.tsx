@@ -12,7 +12,14 @@ import "./page.css";
 startSplashTimer();
 installPageRules();
 installSaveFailureNotice();
-provideApplicationServices({ ...backendStartSteps, initGenerationTasks });
+provideApplicationServices({
+  ...backendStartSteps,
+  initGenerationTasks,
+  updateAgentGate: async () => {
+    const { updateAgentWsGate } = await import("@/agent");
+    await updateAgentWsGate();
+  },
+});
 provideTrackedTaskCount(() => trackedTaskCount().total);
 
 bootstrapPage().catch((error: unknown) => {

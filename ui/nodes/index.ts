@@ -12,3 +12,4 @@ export * from "./video";
 export * from "./image";
 export * from "./audio";
 export * from "./group";
+export * from "./generation";

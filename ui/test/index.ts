@@ -8,3 +8,4 @@ export { FakeBackend, FakeSocket, FAKE_BACKEND_BASE, openBackendWindow, backendT
 export type { FakeReply, SentRequest } from "./fakeBackend";
 export { fakeVideo } from "./fakeVideo";
 export type { FakeVideo, FakeVideoSetup } from "./fakeVideo";
+export { FakeAgentSocket } from "./fakeAgentSocket";

@@ -1,7 +1,8 @@
 // Stand-in for the local AI agent service.
 //
 // Service run (no arguments): serves on HOST:PORT until a client sends "shutdown"; a client that
-// connects and closes without sending anything is a probe and is tolerated.
+// connects and closes without sending anything is a probe and is tolerated. Pages connect to the
+// WebSocket "/agent" there, several at a time; their chat scripts the answers (chat.hpp).
 // Shutdown run ("--shutdown"): asks the service on HOST:PORT to stop and waits until it has.
 //
 // Behaviour is chosen through the environment:
@@ -9,11 +10,11 @@
 //   FAKE_AGENT_SHUTDOWN  obey (default) | ignore (exit at once) | hang (never end)
 //   FAKE_AGENT_RECORD    file to which every run appends one JSON line:
 //                        {"pid", "argv", "cwd", "env"}
+//   FAKE_AGENT_FRAMES    file to which every frame a page sends is appended as it came, one a line
 // Every run ends by itself after two minutes, so a failed test leaves nothing behind for long.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "service.hpp"
 
 extern char** environ;
 
@@ -65,34 +68,6 @@ sockaddr_in service_address() {
     return address;
 }
 
-// Reads what a client sends within a second; true when it asks the service to stop.
-bool asks_to_stop(int client) {
-    pollfd pfd{client, POLLIN, 0};
-    if (::poll(&pfd, 1, 1000) <= 0) return false;
-    char buffer[64] = {};
-    const ssize_t n = ::read(client, buffer, sizeof buffer - 1);
-    return n > 0 && std::strstr(buffer, "shutdown") != nullptr;
-}
-
-int serve() {
-    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    const sockaddr_in address = service_address();
-    if (::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(server, 16) != 0) {
-        return 4;
-    }
-    while (true) {
-        const int client = ::accept(server, nullptr, nullptr);
-        if (client < 0) continue;
-        const bool stop = asks_to_stop(client);
-        if (stop) (void)!::write(client, "bye\n", 4);
-        ::close(client);
-        if (stop) return 0;
-    }
-}
-
 int shutdown_service() {
     const std::string how = env_or("FAKE_AGENT_SHUTDOWN", "obey");
     if (how == "ignore") return 0;
@@ -130,5 +105,5 @@ int main(int argc, char** argv) {
     if (mode == "silent") {
         while (true) ::pause();
     }
-    return serve();
+    return fake_agent::serve(service_address());
 }

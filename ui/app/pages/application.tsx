@@ -7,12 +7,15 @@ import {
   AudioNodeBody,
   CompareHost,
   DetailLevels,
+  GenerationProgress,
   GroupNodeBody,
   ImageNodeBody,
   ImagePreviewLayer,
+  LoginPromptHost,
   openMarkdownLinksOutside,
   openTextCompare,
   openVideoInPlayer,
+  setGeneratingDisplay,
   TextNodeBody,
   VideoNodeBody,
 } from "@/nodes";
@@ -35,6 +38,7 @@ registerNodeBody("image", ImageNodeBody);
 registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
+setGeneratingDisplay(GenerationProgress);
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
@@ -47,7 +51,7 @@ fillAppSlots({
   CanvasView: WorkflowCanvas,
   // The about tab stands in for the settings screen until it exists.
   SettingsScreen: AboutScreen,
-  hostedDialogs: [CloseDialogs, UpdatePromptHost],
+  hostedDialogs: [CloseDialogs, UpdatePromptHost, LoginPromptHost],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
   titleBarBadge: (view, workflowId) => (view === "home" ? <UserBadge /> : <WalletBadge workflowId={workflowId} />),

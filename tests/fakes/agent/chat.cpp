@@ -1,0 +1,91 @@
+#include "chat.hpp"
+
+#include <atomic>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+namespace fake_agent {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string next_id(const char* prefix) {
+    static std::atomic<int> counter{0};
+    return std::string(prefix) + std::to_string(++counter);
+}
+
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+bool starts_with_word(const std::string& text, const std::string& word) {
+    return text == word || text.rfind(word + " ", 0) == 0;
+}
+
+std::string rest_after(const std::string& text, const std::string& word) {
+    return text.size() > word.size() ? text.substr(word.size() + 1) : std::string();
+}
+
+}  // namespace
+
+std::string Chat::task(const std::string& run, const std::string& status) const {
+    return dump(Json{{"type", "task"}, {"run_id", run}, {"status", status}, {"session_id", session_}});
+}
+
+std::string Chat::assistant(const std::string& text) const {
+    const Json message{{"id", next_id("a-")}, {"role", "assistant"}, {"content", Json::array({Json{{"type", "text"}, {"text", text}}})}};
+    return dump(Json{{"type", "assistant"}, {"session_id", session_}, {"message", message}, {"timestamp", std::time(nullptr)}});
+}
+
+ChatReply Chat::on_user(const std::string& content) {
+    ChatReply reply;
+    if (content == "/exit") {
+        reply.exit = true;
+        return reply;
+    }
+    const std::string run = next_id("run-");
+    reply.frames.push_back(task(run, "running"));
+    if (content == "/wait") {
+        waiting_run_ = run;
+    } else if (starts_with_word(content, "/tool")) {
+        const std::string call = rest_after(content, "/tool");
+        const size_t space = call.find(' ');
+        const std::string name = call.substr(0, space);
+        Json args = space == std::string::npos ? Json::object() : Json::parse(call.substr(space + 1), nullptr, false);
+        if (args.is_discarded()) args = Json::object();
+        const std::string call_id = next_id("call-");
+        tool_runs_[call_id] = run;
+        reply.frames.push_back(dump(Json{{"type", "tool_started"}, {"session_id", session_}, {"tool_call_id", call_id}, {"tool_name", name}, {"args", args}}));
+    } else if (starts_with_word(content, "/link")) {
+        const std::string url = rest_after(content, "/link");
+        reply.frames.push_back(assistant("[" + url + "](" + url + ")"));
+        reply.frames.push_back(task(run, "completed"));
+    } else {
+        reply.frames.push_back(assistant("收到：" + content));
+        reply.frames.push_back(task(run, "completed"));
+    }
+    return reply;
+}
+
+ChatReply Chat::on_frame(const std::string& text) {
+    const Json message = Json::parse(text, nullptr, false);
+    if (!message.is_object()) return {};
+    const std::string type = message.value("type", "");
+    if (message.contains("session_id") && message["session_id"].is_string()) session_ = message["session_id"];
+    if (type == "user" && message.contains("message") && message["message"].is_object()) {
+        return on_user(message["message"].value("content", ""));
+    }
+    if (type == "user_cancel" && !waiting_run_.empty() && message.value("run_id", "") == waiting_run_) {
+        ChatReply reply{{task(waiting_run_, "cancelled")}};
+        waiting_run_.clear();
+        return reply;
+    }
+    if (type == "tool_completed" || type == "tool_failed") {
+        const auto open = tool_runs_.find(message.value("tool_call_id", ""));
+        if (open == tool_runs_.end()) return {};
+        ChatReply reply{{assistant(text), task(open->second, "completed")}};
+        tool_runs_.erase(open);
+        return reply;
+    }
+    return {};
+}
+
+}  // namespace fake_agent

@@ -1,0 +1,34 @@
+// The agent's messages to the page. Their keys are read by position, never by name: the handler
+// named after the message type gets the values of all other keys in the order they were written.
+
+import { isRecord } from "@/kit";
+
+export const INCOMING_HANDLER_NAMES = ["task", "working", "assistant", "toolStarted", "tool"] as const;
+export type IncomingHandlerName = (typeof INCOMING_HANDLER_NAMES)[number];
+export type IncomingHandlers = Readonly<Record<IncomingHandlerName, (...values: unknown[]) => void>>;
+
+/** "tool_started" → "toolStarted": an underscore before a lower-case letter makes it upper case. */
+export function camelType(type: string): string {
+  return type.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase());
+}
+
+function isHandlerName(name: string): name is IncomingHandlerName {
+  return (INCOMING_HANDLER_NAMES as readonly string[]).includes(name);
+}
+
+/** Hands one text frame to its handler; anything malformed, unknown or throwing is dropped. */
+export function dispatchFrame(frame: unknown, handlers: IncomingHandlers): void {
+  try {
+    if (typeof frame !== "string") return;
+    const message: unknown = JSON.parse(frame);
+    if (!isRecord(message) || typeof message.type !== "string") return;
+    const name = camelType(message.type);
+    if (!isHandlerName(name)) return;
+    const values = Object.entries(message)
+      .filter(([key]) => key !== "type")
+      .map(([, value]) => value);
+    handlers[name](...values);
+  } catch {
+    // A bad frame must not end the connection.
+  }
+}

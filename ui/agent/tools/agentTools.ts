@@ -1,0 +1,155 @@
+// The four tools through which the agent reads and changes the shown canvas. Every change goes
+// through the canvas store, so it is undone and saved like the user's own.
+
+import { buildNewNode, makeEdge, type CanvasNode, type CanvasStore, type MediaRef, type PublishedViewport } from "@/canvas";
+import { isRecord, type JsonRecord } from "@/kit";
+import type { ToolErrorCode } from "../socket/model/outgoing";
+import { isCreatableType, readCreateRequest } from "./model/createArgs";
+import { inlineContent, scriptFileOf } from "./model/nodeContent";
+import { nodeReference } from "./model/nodeReference";
+import { placeNewNode } from "./model/placement";
+import { planUpdate } from "./model/updatePatch";
+import { addTokens, type TokenTotalsStore } from "./store/tokenTotals";
+
+export interface ToolAnswers {
+  toolCompleted(toolCallId: string, result: unknown): void;
+  toolFailed(toolCallId: string, errorCode: ToolErrorCode, message: string): void;
+}
+
+/** The workflow's script files as the tools reach them. */
+export interface ToolScripts {
+  /** The start of the file's text; rejects when the workflow holds no such file or it cannot be read. */
+  read(workflowId: string, md5: string): Promise<string>;
+  /** Stores `text` as a new file named like `current`; answers the new file. */
+  write(workflowId: string, text: string, current: MediaRef): Promise<MediaRef>;
+}
+
+export interface ToolDeps {
+  store: CanvasStore;
+  viewport(): PublishedViewport | null;
+  workflowId(): string;
+  scripts: ToolScripts;
+  answers: ToolAnswers;
+  tokens: TokenTotalsStore;
+  uuid?: () => string;
+}
+
+export class ToolFailure extends Error {
+  constructor(
+    readonly code: ToolErrorCode,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+/** A tool's answer, or `silent` for a tool that never answers. */
+type ToolResult = { value: unknown } | "silent";
+type Tool = (args: JsonRecord, deps: ToolDeps) => Promise<ToolResult> | ToolResult;
+
+const json = (value: unknown) => JSON.stringify(value) ?? String(value);
+
+function findNode(deps: ToolDeps, id: string): CanvasNode | undefined {
+  return deps.store.getState().nodes.find((node) => node.id === id);
+}
+
+async function getNodeContent(args: JsonRecord, deps: ToolDeps): Promise<ToolResult> {
+  const given = args.node_ids;
+  const ids = Array.isArray(given) ? given.filter((id): id is string => typeof id === "string") : [];
+  if (ids.length === 0) {
+    throw new ToolFailure(
+      "node_not_found",
+      Array.isArray(given) ? `No valid node_ids for ids: ${given.join(", ")}` : `Missing or invalid node_ids in args: ${json(args)}`,
+    );
+  }
+  const byId = new Map(deps.store.getState().nodes.map((node) => [node.id, node]));
+  const nodes = ids.flatMap((id) => byId.get(id) ?? []);
+  if (nodes.length === 0) throw new ToolFailure("node_not_found", `No nodes found for ids: ${ids.join(", ")}`);
+  const workflowId = deps.workflowId();
+  const entries = await Promise.all(
+    nodes.map(async (node) => {
+      const script = scriptFileOf(node);
+      const context = script === null ? inlineContent(node) : await deps.scripts.read(workflowId, script.md5).catch(() => "");
+      return { ...nodeReference(node), context };
+    }),
+  );
+  return { value: entries };
+}
+
+function createCanvasNode(args: JsonRecord, deps: ToolDeps): ToolResult {
+  if (!isCreatableType(args.node_type)) {
+    throw new ToolFailure("invalid_node_type", `Unknown or invalid node_type: ${json(args.node_type)}`);
+  }
+  const request = readCreateRequest(args.node_type, args);
+  const { nodes } = deps.store.getState();
+  const position = placeNewNode(nodes, request.size, request.sourceId, deps.viewport());
+  const node = buildNewNode(request.type, position, request.data, nodes, deps.uuid);
+  deps.store.getState().addNode(node);
+  // An edge to a node that does not exist would dangle in the document.
+  if (request.sourceId !== null && findNode(deps, request.sourceId)) {
+    deps.store.getState().addEdge(makeEdge(request.sourceId, node.id, deps.uuid));
+  }
+  return { value: { node_id: node.id } };
+}
+
+async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolResult> {
+  const id = args.node_id;
+  if (typeof id !== "string" || id === "") {
+    throw new ToolFailure("node_not_found", `Missing or invalid node_id in args: ${json(args)}`);
+  }
+  const missing = () => new ToolFailure("node_not_found", `No node found for id: ${id}`);
+  const node = findNode(deps, id);
+  if (!node) throw missing();
+  const plan = planUpdate(node, args);
+  const script = scriptFileOf(node);
+  if (plan.scriptText !== null && script !== null) {
+    const loadsBefore = deps.store.getState().documentLoads;
+    try {
+      plan.patch.script = await deps.scripts.write(deps.workflowId(), plan.scriptText, script);
+    } catch (error) {
+      const reason = error instanceof Error ? error.message : String(error);
+      throw new ToolFailure("write_failed", `Failed to write script content for node ${id}: ${reason}`);
+    }
+    // The write takes a while: the node may have been deleted or another workflow shown meanwhile.
+    if (deps.store.getState().documentLoads !== loadsBefore || !findNode(deps, id)) throw missing();
+  }
+  if (plan.fields.length > 0) deps.store.getState().updateNodeData(id, plan.patch);
+  return { value: { node_id: id, updated_fields: plan.fields } };
+}
+
+function token(args: JsonRecord, deps: ToolDeps): ToolResult {
+  addTokens(deps.tokens, args.input_tokens, args.output_tokens);
+  return "silent";
+}
+
+const TOOLS: Readonly<Record<string, Tool>> = {
+  get_node_content: getNodeContent,
+  create_canvas_node: createCanvasNode,
+  update_canvas_node: updateCanvasNode,
+  token,
+};
+
+/** Runs the named tool; with `answer` set, reports its result or failure under the call's id. */
+export async function runAgentTool(name: unknown, toolCallId: unknown, answer: boolean, args: unknown, deps: ToolDeps): Promise<void> {
+  if (typeof name !== "string" || !Object.hasOwn(TOOLS, name)) return;
+  const callId = String(toolCallId);
+  const argObject = isRecord(args) ? args : {};
+  let outcome: ToolResult;
+  try {
+    outcome = await TOOLS[name]!(argObject, deps);
+  } catch (error) {
+    if (!(error instanceof ToolFailure)) throw error;
+    if (answer) sendAnswer(() => deps.answers.toolFailed(callId, error.code, error.message));
+    return;
+  }
+  if (answer && outcome !== "silent") sendAnswer(() => deps.answers.toolCompleted(callId, outcome.value));
+}
+
+/** An answer that cannot be sent (the connection closed meanwhile) is lost. */
+function sendAnswer(send: () => void): void {
+  try {
+    send();
+  } catch {
+    // Nothing to report it to.
+  }
+}

@@ -1,0 +1,12 @@
+import { flushSync } from "react-dom";
+
+type TransitionDocument = Document & { startViewTransition?: (update: () => void) => unknown };
+
+export const prefersReducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
+
+/** Runs a state change inside an animated view transition where the view can do one and motion is welcome. */
+export function withViewTransition(update: () => void): void {
+  const doc = document as TransitionDocument;
+  if (prefersReducedMotion() || typeof doc.startViewTransition !== "function") return update();
+  doc.startViewTransition(() => flushSync(update));
+}
