@@ -1,21 +1,39 @@
 /**
  * Generation figures that Node can measure without the application: a page starting its task
- * manager over 1,000 stored task records, and a node's model choice (options, effective model,
- * parameter fields, price) against a catalogue of 500 models. Run with
+ * manager over 1,000 stored task records, and a panel's model side (options, effective model,
+ * parameters, current values, price) against a catalogue of 500 models, with a count of how often
+ * that work runs again while the prompt is typed into (it should not). Run with
  * `npx vitest bench --run bench/generation.bench.ts` from ui/. Each figure is printed with its
  * budget and a ratio against a baseline measured in the same run on the same data; the frame times
  * of a canvas whose tasks push progress come from bench/generation_bench.sh, which runs the application.
  */
 
+import { createElement } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
 import { bench, describe } from "vitest";
+import type { ModelRecord } from "../backend/model/catalogue";
 import type { Clock } from "../backend/wiring/runtime";
 import { FakeBackend, openBackendWindow } from "../test/fakeBackend";
 import { FakeStoreBus } from "../test/fakeStoreBus";
-import { catalogueOf, modelCode, type Catalogue, type ModelRecord } from "../backend/model/catalogue";
-import { chosenOption, chosenServerModel, mergeModelOptions } from "../backend/model/modelOptions";
-import { parseParamFields } from "../backend/model/paramFields";
-import { totalPrice } from "../backend/model/pricing";
 import { createReport, median, timeMedian } from "./figures";
+
+/** Calls of what a panel derives from the catalogue and the node, counted while the keystrokes run. */
+const calls = vi.hoisted(() => ({ count: 0 }));
+type Module = Record<string, unknown>;
+const counting = (actual: Module, ...names: string[]) =>
+  Object.fromEntries(
+    Object.entries(actual).map(([name, value]) =>
+      names.includes(name) && typeof value === "function"
+        ? [name, (...args: unknown[]) => (calls.count++, (value as (...a: unknown[]) => unknown)(...args))]
+        : [name, value],
+    ),
+  );
+vi.mock("../backend/model/modelOptions", async (original) => counting(await original<Module>(), "mergeModelOptions", "chosenOption"));
+vi.mock("../backend/model/paramFields", async (original) => counting(await original<Module>(), "parseParamFields"));
+vi.mock("../nodes/generation/panel/model/modelChoice", async (original) => counting(await original<Module>(), "effectiveModelId", "offlineModel"));
+vi.mock("../nodes/generation/panel/model/currentValues", async (original) => counting(await original<Module>(), "currentParamValues"));
+vi.mock("../nodes/generation/panel/model/price", async (original) => counting(await original<Module>(), "priceOf"));
 
 const report = createReport();
 const STORE_FILE = "parvel2-store.json";
@@ -81,15 +99,9 @@ async function initMs(records: Record<string, unknown>[], runs: number): Promise
 }
 
 /** The work the store's read already does for the same list: its JSON text parsed. */
-function parseMs(records: Record<string, unknown>[], runs: number): number {
+function parseMs(records: Record<string, unknown>[]): number {
   const text = JSON.stringify(records);
-  const samples: number[] = [];
-  for (let run = 0; run < runs; run++) {
-    const start = performance.now();
-    JSON.parse(text);
-    samples.push(performance.now() - start);
-  }
-  return median(samples);
+  return timeMedian(15, () => JSON.parse(text));
 }
 
 const TYPES = ["IMAGE", "VIDEO", "AUDIO"] as const;
@@ -116,33 +128,135 @@ function modelCatalogue(count: number): ModelRecord[] {
   }));
 }
 
-/** What a node's panel derives from the catalogue and its data: the picker's list, the chosen model, its fields and the price. */
-function chooseForNode(catalogue: Catalogue | null, data: Record<string, string>) {
-  const options = mergeModelOptions(catalogue, [], "IMAGE");
-  const option = chosenOption(options, data.model);
-  const model = chosenServerModel(catalogue, option, "IMAGE");
-  const fields = parseParamFields(model?.paramsJson);
-  const price = model ? totalPrice(model, data, Number(data.n)) : 0;
-  return { options, option, fields, price };
+const KEYSTROKES = 50;
+
+/** The node whose panel is measured: an image node naming a model near the catalogue's end, with values set. */
+const panelNode = (id: string) => ({
+  id,
+  type: "image",
+  position: { x: 0, y: 0 },
+  data: { label: "", kind: "image", modelId: "image-model-480", params: { resolution: "4K", aspect_ratio: "16:9" }, count: "2张", prompt: "" },
+});
+
+/**
+ * A page with 500 models loaded and a canvas of image nodes; each figure from the render call of a
+ * panel's model side (options, effective model, parameters, current values, price) to its commit.
+ * Baseline: the same render of a component that only reads the node's data.
+ */
+async function measurePanel() {
+  const bus = new FakeStoreBus();
+  const nodes = Array.from({ length: 40 }, (_, i) => panelNode(`image-${i}`));
+  bus.seedFile(`canvases/${WORKFLOW}/canvas.json`, { data: { nodes, edges: [] } });
+  bus.seedFile(STORE_FILE, { "auth-token": "u-1" });
+  const backend = new FakeBackend();
+  backend.on("GET", "/api/models", { body: modelCatalogue(500) });
+  backend.on("GET", "/api/wallet", { body: { balance: 1000 } });
+  const { api } = await openBackendWindow(bus, backend);
+  api.setBackendRuntime({ fetch: backend.fetch, openSocket: backend.openSocket, clock: quietClock });
+  const canvas = await import("../canvas");
+  const generation = await import("../nodes/generation");
+  await canvas.openWorkflowInCanvas(WORKFLOW);
+  await api.fetchModelCatalogue();
+
+  const shown = { setText: (_text: string) => {}, renders: 0 };
+  const nodeData = (nodeId: string) => canvas.useCanvasStore((state) => state.nodes.find((node) => node.id === nodeId)!.data);
+  function Panel({ nodeId }: { nodeId: string }) {
+    const data = nodeData(nodeId);
+    const draft = generation.usePromptDraft(nodeId);
+    const choice = generation.useModelChoice("image", data);
+    const params = generation.useParamChoice("image", nodeId, data, choice);
+    const price = generation.usePrice({ kind: "image", choice, values: params.values });
+    if (price.label === null) throw new Error("the model has no price");
+    shown.setText = draft.setText;
+    shown.renders++;
+    return null;
+  }
+  function DraftOnly({ nodeId }: { nodeId: string }) {
+    nodeData(nodeId);
+    shown.setText = generation.usePromptDraft(nodeId).setText;
+    shown.renders++;
+    return null;
+  }
+  function DataOnly({ nodeId }: { nodeId: string }) {
+    nodeData(nodeId);
+    return null;
+  }
+  const host = document.createElement("div");
+  document.body.append(host);
+  const renderMs = (component: typeof Panel, nodeId: string) => {
+    const root = createRoot(host);
+    const start = performance.now();
+    flushSync(() => root.render(createElement(component, { nodeId })));
+    const elapsed = performance.now() - start;
+    root.unmount();
+    return elapsed;
+  };
+
+  const first: number[] = [];
+  const next: number[] = [];
+  const bare: number[] = [];
+  for (let run = 0; run < 18; run++) {
+    // A catalogue fetched again drops the picker lists: the first panel builds them.
+    await api.fetchModelCatalogue();
+    first.push(renderMs(Panel, `image-${2 * run}`));
+    next.push(renderMs(Panel, `image-${2 * run + 1}`));
+    bare.push(renderMs(DataOnly, `image-${2 * run}`));
+  }
+
+  let text = "";
+  const keystroke = () => {
+    text = text.length > 200 ? "" : `${text}猫`;
+    const start = performance.now();
+    flushSync(() => shown.setText(text));
+    return performance.now() - start;
+  };
+  /** Types into a mounted panel; answers the median keystroke and how often the counted functions ran meanwhile. */
+  const typeInto = (component: typeof Panel, nodeId: string) => {
+    const root = createRoot(host);
+    calls.count = 0;
+    flushSync(() => root.render(createElement(component, { nodeId })));
+    const onMount = calls.count;
+    calls.count = 0;
+    shown.renders = 0;
+    const ms = median(Array.from({ length: KEYSTROKES }, keystroke));
+    if (shown.renders !== KEYSTROKES) throw new Error("a keystroke did not render the panel");
+    return { ms, onMount, onKeystrokes: calls.count, root };
+  };
+  const draftOnly = typeInto(DraftOnly, "image-38");
+  draftOnly.root.unmount();
+  const typed = typeInto(Panel, "image-39");
+  // The counting must see the panel's work at all, or "none per keystroke" would say nothing.
+  if (typed.onMount === 0) throw new Error("the counted functions never ran");
+  return {
+    firstMs: median(first.slice(3)),
+    nextMs: median(next.slice(3)),
+    bareMs: median(bare.slice(3)),
+    keystrokeMs: typed.ms,
+    draftOnlyMs: draftOnly.ms,
+    onMount: typed.onMount,
+    recomputed: typed.onKeystrokes,
+    keystroke,
+  };
 }
 
 const mixed = storedRecords(1000, 200);
 const allFollowed = storedRecords(1000, 1000);
-const baselineMs = parseMs(mixed, 15);
+const baselineMs = parseMs(mixed);
 report.figure("initGenerationTasks, 1,000 records (200 running)", await initMs(mixed, 9), "ms", 300, "JSON.parse", baselineMs);
-report.figure("initGenerationTasks, 1,000 records all running", await initMs(allFollowed, 9), "ms", 300, "JSON.parse", parseMs(allFollowed, 15));
+report.figure("initGenerationTasks, 1,000 records all running", await initMs(allFollowed, 9), "ms", 300, "JSON.parse", parseMs(allFollowed));
 
-// 500 models, the node's among the last; baseline: one pass over the catalogue reading each code.
-const catalogue = catalogueOf(modelCatalogue(500));
-const nodeData = { model: "image-model-480", resolution: "4K", aspect_ratio: "16:9", n: "2", prompt: "a red fox" };
-const choiceMs = timeMedian(20, () => chooseForNode(catalogue, nodeData));
-const codePassMs = timeMedian(20, () => catalogue?.all.filter((model) => modelCode(model) === nodeData.model));
-report.figure("a node's options, model, fields, price (500)", choiceMs, "ms", 16, "catalogue pass", codePassMs);
-
+const panelFigures = await measurePanel();
+report.figure("a panel's model choice, first (500 models)", panelFigures.firstMs, "ms", 16, "data-only panel", panelFigures.bareMs);
+report.figure("a panel's model choice, next node (lists kept)", panelFigures.nextMs, "ms", 16, "data-only panel", panelFigures.bareMs);
+report.figure("a prompt keystroke in the panel", panelFigures.keystrokeMs, "ms", 16, "draft-only panel", panelFigures.draftOnlyMs);
 report.print("generation figures (median)");
+console.log(
+  `the panel's options, model, parameter and price functions ran ${panelFigures.onMount} times on mounting, ` +
+    `${panelFigures.recomputed} times over ${KEYSTROKES} prompt keystrokes (target: none)\n`,
+);
 
 describe("generation", () => {
-  bench("a node's model choice over 500 models", () => {
-    chooseForNode(catalogue, nodeData);
+  bench("a prompt keystroke in a panel over 500 models", () => {
+    panelFigures.keystroke();
   });
 });
