@@ -55,6 +55,12 @@ async function startPushing(backend, taskIds) {
   }
 }
 
+const HIDE_OVERLAYS = `const style = document.createElement("style");
+  style.id = "bench-hide-overlays";
+  style.textContent = ".gen-progress { display: none !important; }";
+  document.head.append(style);`;
+const SHOW_OVERLAYS = `document.getElementById("bench-hide-overlays")?.remove();`;
+
 /** The tasks stop pushing and stay running. */
 async function stopPushing(backend, taskIds) {
   for (const id of taskIds) await backend.control(`tasks/${id}`, "PUT", { progress: [], never: true });
@@ -103,7 +109,19 @@ async function measure(driver, dirs, { backend, taskIds }) {
   const seconds = (Date.now() - pushedFrom) / 1000;
   console.log(frameLine(`${NODES} nodes, each task pushing progress every ${PUSH_EVERY_MS} ms`, pushing, FRAME_TARGET_MS));
   console.log(`   about ${Math.round(seconds * taskIds.length)} progress messages over the ${seconds.toFixed(1)} s of the run`);
-  console.log(`p95 ratios to the canvas without tasks: quiet tasks ${(quiet.p95 / without.p95).toFixed(2)}x, pushing ${(pushing.p95 / without.p95).toFixed(2)}x`);
+  // Tells the page's work on the messages apart from drawing the overlays that show them.
+  await driver.executeScript(HIDE_OVERLAYS);
+  const hidden = await step("pan while pushing, overlays hidden", () => panned(driver));
+  await driver.executeScript(SHOW_OVERLAYS);
+  console.log(frameLine("   the same with the progress overlays hidden by a style rule (their drawing left out)", hidden));
+  console.log(
+    `p95 ratios to the canvas without tasks: quiet tasks ${(quiet.p95 / without.p95).toFixed(2)}x, pushing ${(pushing.p95 / without.p95).toFixed(2)}x, ` +
+      `pushing with overlays hidden ${(hidden.p95 / without.p95).toFixed(2)}x`,
+  );
+  const badges = await driver.executeScript(
+    "return [...document.querySelectorAll('.react-flow__node .gen-progress__figure')].map((figure) => figure.textContent)",
+  );
+  console.log(`   progress badges drawn with a figure at the end of the run: ${badges.length} (for example ${badges.slice(0, 3).join(", ") || "none"})`);
   const sockets = (await backend.control("sockets")).map((socket) => socket.token).join(", ");
   const during = storedProgress(dirs);
   await step("stopping the pushes", () => stopPushing(backend, taskIds));

@@ -239,6 +239,62 @@ async function measurePanel() {
   };
 }
 
+const GENERATING_NODES = 200;
+
+/**
+ * A page showing 200 image nodes whose tasks run; each sample from a progress message handed to the
+ * push socket to the end of the synchronous work it causes (records changed, listeners told, the
+ * changed badges drawn with flushSync). Baseline: the same messages with no badge drawn.
+ */
+async function measurePushedProgress() {
+  const bus = new FakeStoreBus();
+  const nodes = Array.from({ length: GENERATING_NODES }, (_, i) => panelNode(`image-${i}`));
+  const records = storedRecords(GENERATING_NODES, GENERATING_NODES).map((record, i) => ({
+    ...record,
+    serverTaskId: String(10_000 + i),
+    workflowId: WORKFLOW,
+    nodeId: `image-${i}`,
+  }));
+  bus.seedFile(`canvases/${WORKFLOW}/canvas.json`, { data: { nodes, edges: [] } });
+  bus.seedFile(STORE_FILE, { "auth-token": "u-1", "generation-tasks": records });
+  const backend = new FakeBackend();
+  const { bridge, api } = await openBackendWindow(bus, backend);
+  api.setBackendRuntime({ fetch: backend.fetch, openSocket: backend.openSocket, clock: quietClock });
+  bridge.handle("plugin:window|get_all_windows", () => ["main"]);
+  const canvas = await import("../canvas");
+  const generation = await import("../nodes/generation");
+  await canvas.openWorkflowInCanvas(WORKFLOW);
+  await api.initGenerationTasks();
+  api.attachWorkflowTasks(WORKFLOW);
+  api.startPushSocket();
+  const socket = backend.lastSocket()!;
+  socket.open();
+
+  let progress = 1;
+  const pushAll = () => {
+    progress = (progress % 99) + 1;
+    const samples = records.map((record) => {
+      const message = { type: "task", task: { id: record.serverTaskId, status: "RUNNING", progress }, wallet: null };
+      const start = performance.now();
+      flushSync(() => socket.receive(message));
+      return performance.now() - start;
+    });
+    return median(samples);
+  };
+  const bare = [pushAll(), pushAll(), pushAll()];
+  const host = document.createElement("div");
+  document.body.append(host);
+  const root = createRoot(host);
+  const badges = nodes.map((node) =>
+    createElement(generation.GenerationProgress, { key: node.id, nodeId: node.id, type: "image", data: { ...node.data, generating: true } }),
+  );
+  flushSync(() => root.render(badges));
+  const drawn = [pushAll(), pushAll(), pushAll()];
+  if (!host.textContent?.includes(`${progress}%`)) throw new Error("the badges do not show the pushed progress");
+  root.unmount();
+  return { drawnMs: median(drawn), bareMs: median(bare) };
+}
+
 const mixed = storedRecords(1000, 200);
 const allFollowed = storedRecords(1000, 1000);
 const baselineMs = parseMs(mixed);
@@ -249,6 +305,9 @@ const panelFigures = await measurePanel();
 report.figure("a panel's model choice, first (500 models)", panelFigures.firstMs, "ms", 16, "data-only panel", panelFigures.bareMs);
 report.figure("a panel's model choice, next node (lists kept)", panelFigures.nextMs, "ms", 16, "data-only panel", panelFigures.bareMs);
 report.figure("a prompt keystroke in the panel", panelFigures.keystrokeMs, "ms", 16, "draft-only panel", panelFigures.draftOnlyMs);
+const pushed = await measurePushedProgress();
+// 200 tasks each pushing once a second leave the page 5 ms a message.
+report.figure("one pushed progress, 200 badges drawn", pushed.drawnMs, "ms", 5, "no badge drawn", pushed.bareMs);
 report.print("generation figures (median)");
 console.log(
   `the panel's options, model, parameter and price functions ran ${panelFigures.onMount} times on mounting, ` +

@@ -1,7 +1,10 @@
 // Generation tasks for end-to-end tests and benchmarks: a user logged in at the backend stand-in,
-// tasks made there, and the task records the application keeps for them, seeded into its store.
+// tasks made there, and the task records the application keeps for them, seeded into its store;
+// and the node's generation panel driven as a user would.
 import fs from "node:fs";
 import path from "node:path";
+import { By } from "selenium-webdriver";
+import { eventually } from "./app.mjs";
 
 export const STORE_FILE = "parvel2-store.json";
 
@@ -67,4 +70,46 @@ export function readStore(dirs) {
 /** The stored task record with the id, or undefined. */
 export function storedTask(dirs, clientTaskId) {
   return readStore(dirs)?.["generation-tasks"]?.find((task) => task.clientTaskId === clientTaskId);
+}
+
+/** The first element matching the selector inside the node's element, once it is there. */
+export function inNode(driver, nodeId, css, what = css) {
+  return eventually(async () => (await driver.findElements(By.css(`.react-flow__node[data-id="${nodeId}"] ${css}`)))[0], what);
+}
+
+/** Selects the node by its header, which shows its generation panel. */
+export async function openPanel(driver, nodeId) {
+  await (await inNode(driver, nodeId, ".media-node__header", "the node's header")).click();
+  return inNode(driver, nodeId, ".gen-panel", "the node's generation panel");
+}
+
+/** Types the prompt into the open panel's prompt field. */
+export async function typePrompt(driver, nodeId, text) {
+  const field = await inNode(driver, nodeId, ".gen-panel .cm-content", "the prompt field");
+  await field.click();
+  await field.sendKeys(text);
+}
+
+/** Opens a picker of the panel by its trigger and clicks the entry whose text includes the label. */
+export async function pickInPanel(driver, nodeId, trigger, entry, label) {
+  await (await inNode(driver, nodeId, `.gen-panel ${trigger}`)).click();
+  const button = await eventually(async () => {
+    for (const candidate of await driver.findElements(By.css(entry))) if ((await candidate.getText()).includes(label)) return candidate;
+    return null;
+  }, `the entry ${label}`);
+  await button.click();
+}
+
+export const pickModel = (driver, nodeId, name) => pickInPanel(driver, nodeId, ".gen-model__trigger", ".gen-model__option", name);
+export const pickParam = (driver, nodeId, label) => pickInPanel(driver, nodeId, ".gen-params__trigger", ".gen-param__option", label);
+
+/** The price the open panel shows ("⚡15"), or null. */
+export async function shownPrice(driver, nodeId) {
+  const found = await driver.findElements(By.css(`.react-flow__node[data-id="${nodeId}"] .gen-panel .gen-price`));
+  return found.length ? found[0].getText() : null;
+}
+
+/** Clicks the panel's generate button (its wrapper, which also hears clicks on a disabled button). */
+export async function clickGenerate(driver, nodeId) {
+  await (await inNode(driver, nodeId, ".gen-panel .gen-generate", "the generate button")).click();
 }
