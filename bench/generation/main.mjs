@@ -121,7 +121,12 @@ async function measure(driver, dirs, { backend, taskIds }) {
   const badges = await driver.executeScript(
     "return [...document.querySelectorAll('.react-flow__node .gen-progress__figure')].map((figure) => figure.textContent)",
   );
-  console.log(`   progress badges drawn with a figure at the end of the run: ${badges.length} (for example ${badges.slice(0, 3).join(", ") || "none"})`);
+  const sent = Math.max(...(await backend.control("tasks")).map((task) => task.progress));
+  // The page falls behind when it takes longer over a message than the messages are apart.
+  console.log(
+    `   at the end of the run the stand-in had pushed up to ${sent}%; progress badges drawn with a figure: ${badges.length}` +
+      ` (for example ${badges.slice(0, 3).join(", ") || "none"})`,
+  );
   const sockets = (await backend.control("sockets")).map((socket) => socket.token).join(", ");
   const during = storedProgress(dirs);
   await step("stopping the pushes", () => stopPushing(backend, taskIds));
