@@ -7,27 +7,35 @@ import path from "node:path";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, launch } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
-import { readCanvasFile } from "./support/canvas_media.mjs";
+import { readCanvasFile, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
 import { addToStore, createStandInTask, runningRecord, storedTask, userToken } from "./support/generation.mjs";
 import { nodeDataWhen, toastShown } from "./support/media_nodes.mjs";
 
 const WF = "wf-1700000000100";
 const IMAGE_NODE = "img-1";
+// A page whose nodes are generating may take a while to settle on a machine busy with other tests.
+const OPENING_LIMIT_MS = 60000;
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 const imageNode = (id, x = 0, data = {}) => ({ id, type: "image", position: { x, y: 0 }, data: { label: "", kind: "image", ...data } });
 
 /**
- * A stand-in for the test with a user logged in and, for each entry of `tasks` ({key, nodeId,
- * outcome}), a task made there that the application follows from its store; one workflow of image
- * nodes opened on the canvas. `dirs.seeded` holds the token and the stand-in's task ids by key.
+ * A stand-in for the test with a user logged in (its token in the application's store), the
+ * balance, extra `models` in its catalogue, and, for each entry of `tasks` ({key, nodeId, params,
+ * outcome}), a task made there that the application follows from its store. The workflow
+ * (`workflow(dirs)` answers {nodes, edges, manifests}) is opened on the canvas. `dirs.seeded` holds
+ * the token and the stand-in's task ids by key.
  */
-function withRunningTasks({ nodes = [imageNode(IMAGE_NODE)], tasks = [], balance = 100 } = {}) {
+function withGeneration({ workflow = () => ({ nodes: [imageNode(IMAGE_NODE)] }), tasks = [], balance = 100, models = [] } = {}) {
   return withOwnBackend({
     async prepare(dirs) {
       const { backend } = dirs;
       await backend.control("balance", "PUT", { balance });
+      if (models.length) {
+        const offered = await (await fetch(`${backend.base}/api/models`)).json();
+        await backend.control("models", "PUT", [...offered, ...models]);
+      }
       const token = await userToken(backend);
       const taskIds = {};
       const records = [];
@@ -37,7 +45,9 @@ function withRunningTasks({ nodes = [imageNode(IMAGE_NODE)], tasks = [], balance
         records.push(runningRecord({ clientTaskId: key, workflowId: WF, nodeId, serverTaskId: taskIds[key] }));
       }
       await backend.control("outcome", "PUT", {});
-      seedWorkflows(dirs, [{ id: WF, name: "生成", nodes }]);
+      const { nodes, edges = [], manifests } = workflow(dirs);
+      seedWorkflows(dirs, [{ id: WF, name: "生成", nodes, edges }]);
+      if (manifests) writeManifests(dirs, WF, manifests);
       addToStore(dirs, { "auth-token": token, "generation-tasks": records });
       dirs.seeded = { token, taskIds };
     },
@@ -46,7 +56,7 @@ function withRunningTasks({ nodes = [imageNode(IMAGE_NODE)], tasks = [], balance
 
 /** Waits for the canvas to show the seeded task's node as generating. */
 async function seededTaskShown(driver) {
-  await canvasReady(driver, WF);
+  await canvasReady(driver, WF, OPENING_LIMIT_MS);
   await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
 }
 
@@ -57,22 +67,27 @@ const finishTask = (backend, taskId, outcome = {}) => backend.control(`tasks/${t
 const standInTaskWhen = (backend, id, check, what) =>
   eventually(async () => (await backend.control("tasks")).find((task) => task.id === id && check(task)), what);
 
-/** Waits until the node's stored results (main image first) are PNG files in the workflow's folder, its manifest and canvas.json. */
-async function resultsLanded(dirs, nodeId, refs) {
+const FOLDERS = { image: "images", video: "videos" };
+
+/**
+ * Waits until the node's stored results (main one first) are files of the kind in the workflow's
+ * folder (pictures PNG), its manifest and canvas.json.
+ */
+async function resultsLanded(dirs, nodeId, refs, kind = "image") {
   for (const ref of refs) {
-    assert.equal(ref.ext, "png");
-    const file = path.join(dirs.dataFolder, "canvases", WF, "images", `${ref.md5}.${ref.ext}`);
-    assert.deepEqual(fs.readFileSync(file).subarray(0, 8), PNG_SIGNATURE);
+    const file = path.join(dirs.dataFolder, "canvases", WF, FOLDERS[kind], `${ref.md5}.${ref.ext}`);
+    const head = fs.readFileSync(file).subarray(0, 8);
+    if (kind === "image") assert.deepEqual({ ext: ref.ext, head }, { ext: "png", head: PNG_SIGNATURE });
   }
   const md5s = refs.map((ref) => ref.md5);
   const saved = await eventually(() => {
     const canvas = readCanvasFile(dirs, WF);
     const data = canvas?.data?.nodes?.find((candidate) => candidate.id === nodeId)?.data;
-    const stored = data?.images?.map((image) => image.md5) ?? [data?.image?.md5];
-    return data?.image?.md5 === md5s[0] && JSON.stringify(stored) === JSON.stringify(md5s) && canvas;
+    const stored = data?.images?.map((image) => image.md5) ?? [data?.[kind]?.md5];
+    return data?.[kind]?.md5 === md5s[0] && JSON.stringify(stored) === JSON.stringify(md5s) && canvas;
   }, "the results in canvas.json");
-  const manifest = new Set(saved["image-manifest"].map((entry) => entry.md5));
-  assert.ok(md5s.every((md5) => manifest.has(md5)), "the results in the image manifest");
+  const manifest = new Set(saved[`${kind}-manifest`].map((entry) => entry.md5));
+  assert.ok(md5s.every((md5) => manifest.has(md5)), `the results in the ${kind} manifest`);
 }
 
 const RESTART_KEY = "t-restart-1";
@@ -91,7 +106,7 @@ appTest(
     await standInTaskWhen(backend, taskId, (task) => task.status === "SUCCESS", "the task done at the stand-in");
     const again = await launch(dirs, { PARVEL_TEST_BACKEND_BASE: backend.base });
     try {
-      await canvasReady(again.driver, WF);
+      await canvasReady(again.driver, WF, OPENING_LIMIT_MS);
       const data = await nodeDataWhen(again.driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node");
       await resultsLanded(dirs, IMAGE_NODE, [data.image]);
       await eventually(() => storedTask(dirs, RESTART_KEY)?.phase === "done", "the record done in the store");
@@ -99,7 +114,7 @@ appTest(
       await again.stop();
     }
   },
-  withRunningTasks({ tasks: [{ key: RESTART_KEY, outcome: { progress: [30], stepMs: 200, never: true } }] }),
+  withGeneration({ tasks: [{ key: RESTART_KEY, outcome: { progress: [30], stepMs: 200, never: true } }] }),
 );
 
 const REFUND_KEY = "t-refund-1";
@@ -119,7 +134,7 @@ appTest(
     await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating !== true, "the node no longer generating");
     await eventually(() => storedTask(dirs, REFUND_KEY)?.phase === "failed", "the record failed in the store");
   },
-  withRunningTasks({ tasks: [{ key: REFUND_KEY, outcome: { never: true } }] }),
+  withGeneration({ tasks: [{ key: REFUND_KEY, outcome: { never: true } }] }),
 );
 
 const FOUR_KEY = "t-four-1";
@@ -145,5 +160,5 @@ appTest(
     const texts = await Promise.all(cells.map((cell) => cell.getText()));
     assert.deepEqual(texts.map((text) => text.includes("生成失败")), [false, false, true, false]);
   },
-  withRunningTasks({ tasks: [{ key: FOUR_KEY, params: { prompt: "四只猫", n: "4" }, outcome: { never: true, failedItems: [3] } }] }),
+  withGeneration({ tasks: [{ key: FOUR_KEY, params: { prompt: "四只猫", n: "4" }, outcome: { never: true, failedItems: [3] } }] }),
 );
