@@ -24,7 +24,8 @@ import { AppRoot } from "../AppRoot";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
 import { WorkflowCanvas } from "../WorkflowCanvas";
-import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { AboutPanel, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { fillSettingsSlots, SettingsScreen } from "@/settings";
 import "../appRoot.css";
 
 function UpdatePromptHost({ openSettings }: RootActions) {
@@ -47,10 +48,11 @@ setAssetVideoPlayer(openVideoInPlayer);
 watchCallStats();
 setCallCounter(() => recordCall());
 
+fillSettingsSlots({ AboutPanel });
+
 fillAppSlots({
   CanvasView: WorkflowCanvas,
-  // The about tab stands in for the settings screen until it exists.
-  SettingsScreen: AboutScreen,
+  SettingsScreen,
   hostedDialogs: [CloseDialogs, UpdatePromptHost, LoginPromptHost],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),

@@ -18,6 +18,7 @@ import { shownDuration, timeLabel } from "../model/playback";
 import { PLACEHOLDER_PEAKS } from "../model/waveformDrawing";
 import { armSavingHold } from "../store/savingHolds";
 import { AUDIO_DOWNLOAD_TEXTS, uploadAudio } from "../wiring/audioFiles";
+import { AudioGenerationPanel } from "./AudioGenerationPanel";
 import { AudioNodeMenu } from "./AudioNodeMenu";
 import { useAudioPlayback } from "./useAudioPlayback";
 import { useAudioWaveform } from "./useAudioWaveform";
@@ -59,7 +60,7 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
   const overlayUp = pending !== null || heldSince !== null;
 
   return (
-    <MediaNodeFrame id={id} type="audio" data={data} selected={selected} fallbackTitle={fallbackTitle} menuId={menuId}>
+    <MediaNodeFrame id={id} type="audio" data={data} selected={selected} fallbackTitle={fallbackTitle} menuId={menuId} panel={<AudioGenerationPanel id={id} data={data} />}>
       <div className="audio-node">
         {url !== null ? (
           <>

@@ -10,6 +10,7 @@ import { openImagePreview } from "../store/imagePreview";
 import { copyImage, downloadImage, uploadNodeImage } from "../wiring/imageActions";
 import { CanvasPicture } from "./CanvasPicture";
 import { ImageNodeMenu } from "./ImageNodeMenu";
+import { ImageGenerationPanel } from "./ImageGenerationPanel";
 import { ImageStack } from "./ImageStack";
 import { useNaturalSize, useNodeSizeWrite } from "./useMainImageSize";
 import "./imageNode.css";
@@ -107,6 +108,7 @@ export function ImageNodeBody({ id, data, selected }: NodeBodyProps) {
       fallbackTitle={fallbackTitle}
       naturalSize={mainLoaded ? natural : null}
       menuId={menuId}
+      panel={<ImageGenerationPanel id={id} data={data} />}
       onAltClick={main ? () => openImagePreview({ url: main.url, md5: main.ref.md5 }) : undefined}
     >
       {body}

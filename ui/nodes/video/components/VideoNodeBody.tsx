@@ -14,6 +14,7 @@ import { useDetailSource, useVideoPoster } from "./useVideoSource";
 import { useStoredVideoUrl } from "./useStoredVideoUrl";
 import { useTrim } from "./useTrim";
 import { useVideoNodeSize } from "./useVideoNodeSize";
+import { VideoGenerationPanel } from "./VideoGenerationPanel";
 import { VideoNodeMenu } from "./VideoNodeMenu";
 import "./videoNode.css";
 
@@ -73,7 +74,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const upload = () => uploadNodeVideo(workflowId, id);
 
   return (
-    <MediaNodeFrame id={id} type="video" data={data} selected={selected} fallbackTitle={fallbackTitle} naturalSize={natural} menuId={menuId}>
+    <MediaNodeFrame id={id} type="video" data={data} selected={selected} fallbackTitle={fallbackTitle} naturalSize={natural} menuId={menuId} panel={<VideoGenerationPanel id={id} data={data} />}>
       <div
         className="video-node__body"
         onPointerEnter={() => setHovered(true)}
