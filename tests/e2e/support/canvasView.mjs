@@ -21,8 +21,8 @@ export function seedWorkflows(dirs, workflows) {
   );
 }
 
-/** Waits for the view of the workflow to be ready and the splash to be gone. */
-export function canvasReady(driver, workflowId) {
+/** Waits for the view of the workflow to be ready and the splash to be gone (a busy machine may want a longer limit). */
+export function canvasReady(driver, workflowId, limitMs = 15000) {
   return eventually(
     () =>
       driver.executeScript(
@@ -31,7 +31,7 @@ export function canvasReady(driver, workflowId) {
         workflowId,
       ),
     `the canvas of ${workflowId} ready`,
-    15000,
+    limitMs,
   );
 }
 
