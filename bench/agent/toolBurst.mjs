@@ -25,7 +25,7 @@ const SMALL = {
 };
 const BIG = { id: "wf-1700000001000", name: "一千个节点", ...bigCanvas(1000) };
 
-/** Every other call names a source (a node and an edge: two entries), the rest stand alone (one). */
+/** Every other call, the last included, names a source (a node and an edge: two entries); the rest stand alone (one). */
 function calls(sources, round) {
   return Array.from({ length: CALLS }, (_, i) => [
     "create_canvas_node",
@@ -33,7 +33,7 @@ function calls(sources, round) {
       node_type: i % 3 === 0 ? "image" : "text",
       label: `第 ${round}-${i} 个`,
       content: "由智能体创建",
-      metadata: i % 2 === 0 ? { source_node_id: sources[i % sources.length] } : {},
+      metadata: (CALLS - 1 - i) % 2 === 0 ? { source_node_id: sources[i % sources.length] } : {},
     },
   ]);
 }
@@ -41,12 +41,12 @@ function calls(sources, round) {
 const COUNTS = `const s = window.__PARVEL_AUTOMATION__.canvasStore.getState();
   return { nodes: s.nodes.length, edges: s.edges.length, past: s.pastStates.length };`;
 
-/** The undo entries after the burst, and whether the newest two are the last call's edge, then its node. */
-async function checkHistory(driver, before, lastLinked) {
+/** The undo entries after the burst, and whether undoing the last call takes its edge, then its node. */
+async function checkHistory(driver, before) {
   const after = await driver.executeScript(COUNTS);
   const linked = Math.ceil(CALLS / 2);
   const expected = Math.min(HISTORY_LIMIT, before.past + CALLS + linked);
-  const steps = await driver.executeScript(`
+  const [[n0, e0], [n1, e1], [n2, e2]] = await driver.executeScript(`
     const store = window.__PARVEL_AUTOMATION__.canvasStore;
     const count = () => [store.getState().nodes.length, store.getState().edges.length];
     const seen = [count()];
@@ -54,15 +54,12 @@ async function checkHistory(driver, before, lastLinked) {
     store.getState().undo(); seen.push(count());
     store.getState().redo(2);
     return seen;`);
-  const [[n0, e0], [n1, e1], [n2, e2]] = steps;
-  const firstUndo = lastLinked ? n1 === n0 && e1 === e0 - 1 : n1 === n0 - 1 && e1 === e0;
-  const secondUndo = lastLinked ? n2 === n1 - 1 && e2 === e1 : n2 === n1 - 1 && e2 === e1;
-  return {
-    text:
-      `nodes +${after.nodes - before.nodes}, edges +${after.edges - before.edges} (${linked} expected), ` +
-      `undo entries ${after.past} (${expected} expected: one per node and one per edge, at most ${HISTORY_LIMIT}); ` +
-      `undoing the last call ${firstUndo && secondUndo ? "took its edge, then its node" : "did NOT take its edge, then its node"}`,
-  };
+  const edgeThenNode = n1 === n0 && e1 === e0 - 1 && n2 === n1 - 1 && e2 === e1;
+  return (
+    `nodes +${after.nodes - before.nodes}, edges +${after.edges - before.edges} (${linked} expected), ` +
+    `undo entries ${after.past} (${expected} expected: one per node and one per edge, at most ${HISTORY_LIMIT}); ` +
+    `undoing the last call ${edgeThenNode ? "took its edge, then its node" : "did NOT take its edge, then its node"}`
+  );
 }
 
 async function burstOn(driver, agent, sources, round) {
@@ -70,8 +67,7 @@ async function burstOn(driver, agent, sources, round) {
   const list = calls(sources, round);
   const { ms: elapsed, answers } = await agent.burst(list);
   const failed = answers.filter((answer) => answer.type !== "tool_completed");
-  const history = await checkHistory(driver, before, Boolean(list.at(-1)[1].metadata.source_node_id));
-  return { elapsed, failed: failed.length, history: history.text };
+  return { elapsed, failed: failed.length, history: await checkHistory(driver, before) };
 }
 
 function rejectAfter(limitMs, message) {
