@@ -1,18 +1,9 @@
 // Where a node the agent creates goes: beside its source node, else around the middle of what the
 // user sees, on the first spot that keeps a margin to every other node.
 
-import type { CanvasNode, PublishedViewport } from "@/canvas";
+import type { CanvasNode, PublishedViewport, XY } from "@/canvas";
+import type { Size } from "@/nodes/kinds";
 import { RectIndex, type Rect } from "./rectIndex";
-
-export interface Size {
-  width: number;
-  height: number;
-}
-
-export interface XY {
-  x: number;
-  y: number;
-}
 
 const MARGIN = 20;
 const GAP_X = 80;
