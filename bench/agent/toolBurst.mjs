@@ -97,7 +97,8 @@ export async function measureToolBurst() {
     const session = await Promise.race([agent.pageConnected, rejectAfter(60000, "the page never connected to the agent end")]);
     console.log(`-- agent tools: ${CALLS} create_canvas_node calls in one burst (load average at start: ${os.loadavg().map((l) => l.toFixed(1)).join(", ")} on ${os.cpus().length} cores)`);
     console.log("   start: the first call handed to the agent end's socket; end: the last answer received there.");
-    console.log(`   Every other call names a source node (placed beside it, linked); ${ROUNDS} rounds per canvas, page session ${session}.`);
+    console.log(`   Every other call names a source node (placed beside it, linked); ${ROUNDS} rounds per canvas after one`);
+    console.log(`   uncounted warm-up burst, page session ${session}.`);
     const report = (label, rounds, target) => {
       const sorted = [...rounds].sort((a, b) => a.elapsed - b.elapsed);
       const median = sorted[sorted.length >> 1];
@@ -106,6 +107,8 @@ export async function measureToolBurst() {
       for (const round of rounds) console.log(`   ${round.failed ? `${round.failed} calls FAILED; ` : ""}${round.history}`);
     };
 
+    // One burst first that is not counted: the page's code is compiled on its first calls.
+    await burstOn(driver, agent, ["src-0"], "warm-up");
     const small = [];
     for (let round = 0; round < ROUNDS; round++) small.push(await burstOn(driver, agent, ["src-0"], round));
     report(`baseline, ${SMALL.nodes.length}-node canvas`, small);
