@@ -48,6 +48,16 @@ async function openSettings(driver) {
 }
 
 const tab = (driver, id) => driver.findElement(By.css(`.settings-tab[data-tab="${id}"]`)).click();
+
+/** Opens the settings from the home view on one of its tabs. */
+async function openSettingsOn(driver, id) {
+  await openSettings(driver);
+  await tab(driver, id);
+}
+
+/** The run button of the shown code piece, once the editor has loaded. */
+const modelTestButton = (driver) =>
+  eventually(async () => (await driver.findElements(By.xpath('//div[contains(@class,"code-editor__bar")]//button[normalize-space()="测试"]')))[0], "the editor");
 const field = (driver, label) => driver.findElement(By.css(`.settings-screen [aria-label="${label}"]`));
 const buttonNamed = (driver, text) => driver.findElement(By.xpath(`//div[contains(@class,"settings-screen")]//button[normalize-space()="${text}"]`));
 const pageText = (driver) => driver.executeScript("return document.body.innerText");
@@ -86,8 +96,7 @@ appTest(
     await buttonNamed(driver, "显示").click();
     assert.equal(await (await field(driver, "API Key")).getAttribute("type"), "text");
     await closeSettings(driver);
-    await openSettings(driver);
-    await tab(driver, "ai");
+    await openSettingsOn(driver, "ai");
     const again = await field(driver, "API Key");
     assert.equal(await again.getAttribute("type"), "password");
     assert.equal(await again.getAttribute("value"), API_KEY);
@@ -98,8 +107,7 @@ appTest(
 appTest(
   "the connection test asks the loopback service through the shell and shows its answer",
   async ({ driver }) => {
-    await openSettings(driver);
-    await tab(driver, "ai");
+    await openSettingsOn(driver, "ai");
     await typeInto(await field(driver, "Base URL"), `${service.base}/`);
     const before = service.requests.length;
     await driver.findElement(By.css(".settings-ai-summary .settings-button")).click();
@@ -119,16 +127,14 @@ appTest(
 appTest(
   "closing with unsaved AI edits loses them, while a canvas switch changed on the same visit is kept",
   async ({ driver, dirs }) => {
-    await openSettings(driver);
-    await tab(driver, "canvas");
+    await openSettingsOn(driver, "canvas");
     await field(driver, "隐藏节点连线").click();
     await tab(driver, "ai");
     await typeInto(await field(driver, "默认模型"), "unsaved-model");
     await closeSettings(driver);
     await eventually(async () => (await driver.findElements(By.css(".settings-screen"))).length === 0, "the screen to close");
 
-    await openSettings(driver);
-    await tab(driver, "ai");
+    await openSettingsOn(driver, "ai");
     assert.equal(await (await field(driver, "默认模型")).getAttribute("value"), "deepseek-chat");
     await tab(driver, "canvas");
     assert.equal(await (await field(driver, "隐藏节点连线")).getAttribute("aria-checked"), "true");
@@ -141,8 +147,7 @@ appTest(
 appTest(
   "a custom model tested against a loopback service shows HTTP 200 · 成功 with what its extractor made of the answer",
   async ({ driver }) => {
-    await openSettings(driver);
-    await tab(driver, "models");
+    await openSettingsOn(driver, "models");
     await buttonNamed(driver, "添加模型").click();
     const name = await eventually(async () => (await driver.findElements(By.css('.settings-screen [aria-label="模型名称"]')))[0], "the new model");
     assert.equal(await driver.executeScript("return document.activeElement?.getAttribute('aria-label')"), "模型名称");
@@ -154,8 +159,7 @@ appTest(
       await typeInto(await field(driver, `${key} 的值`), value);
     }
     const before = service.requests.length;
-    const test = await eventually(async () => (await driver.findElements(By.xpath('//div[contains(@class,"code-editor__bar")]//button[normalize-space()="测试"]')))[0], "the editor");
-    await test.click();
+    await (await modelTestButton(driver)).click();
     await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the test result", 30000);
     assert.match(await driver.findElement(By.css(".model-result__output")).getText(), /"taskId": "task-42"/);
     const request = service.requests[before];
@@ -169,10 +173,8 @@ appTest(
 appTest(
   "testing a model whose code never ends shows the time limit in its result box while the window keeps answering",
   async ({ driver }) => {
-    await openSettings(driver);
-    await tab(driver, "models");
-    const test = await eventually(async () => (await driver.findElements(By.xpath('//div[contains(@class,"code-editor__bar")]//button[normalize-space()="测试"]')))[0], "the editor");
-    await test.click();
+    await openSettingsOn(driver, "models");
+    await (await modelTestButton(driver)).click();
     // Two drawn frames need a page that is not frozen by the model's loop.
     assert.equal(await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"), true);
     await eventually(async () => /代码运行超时（5 秒），已终止/.test(await pageText(driver)), "the time limit in the result box", 30000);
