@@ -360,7 +360,7 @@ appTest(
 
 appTest(
   "a token that expires mid-task asks for a login and logs the user out; logging in again finishes the task",
-  async ({ driver, dirs }) => {
+  async ({ driver, dirs, output, log }) => {
     const { backend } = dirs;
     // No progress pushed: the page learns of the expiry at its first poll of the task.
     await backend.control("outcome", "PUT", { never: true });
@@ -381,6 +381,11 @@ appTest(
     await finishTask(backend, task.id);
     const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node", 60000);
     await resultsLanded(dirs, IMAGE_NODE, [data.image]);
+
+    // Neither token nor the password shows in what the application and the stand-in printed, errors included.
+    const printed = output() + log() + backend.output();
+    const secrets = [dirs.seeded.token, readStore(dirs)["auth-token"], PASSWORD];
+    assert.ok(secrets.every((secret) => typeof secret === "string" && secret !== "" && !printed.includes(secret)));
   },
   withGeneration(),
 );
