@@ -15,7 +15,9 @@ export function seedWorkflows(dirs, workflows) {
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
   fs.writeFileSync(
     path.join(dirs.dataFolder, "parvel2-store.json"),
-    JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id }),
+    // The agent panel starts hidden: shown, its readiness check would put the service's prompts over
+    // the canvas of a test that is not about the agent.
+    JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id, settings: { canvas: { showAgentPanel: false } } }),
   );
 }
 
