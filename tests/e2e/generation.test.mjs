@@ -7,18 +7,48 @@ import path from "node:path";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, launch } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
-import { readCanvasFile, writeManifests } from "./support/canvas_media.mjs";
+import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
-import { addToStore, createStandInTask, runningRecord, storedTask, userToken } from "./support/generation.mjs";
+import {
+  addToStore,
+  clickGenerate,
+  closeParams,
+  createStandInTask,
+  generateFromPanel,
+  inNode,
+  openPanel,
+  pickModel,
+  pickParam,
+  readStore,
+  runningRecord,
+  shownPrice,
+  storedTask,
+  typePrompt,
+  userToken,
+} from "./support/generation.mjs";
 import { nodeDataWhen, toastShown } from "./support/media_nodes.mjs";
+import { switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000100";
 const IMAGE_NODE = "img-1";
+const VIDEO_NODE = "vid-1";
+const EMAIL = "ming@example.com";
+const PASSWORD = "pw-Secret-42";
 // A page whose nodes are generating may take a while to settle on a machine busy with other tests.
 const OPENING_LIMIT_MS = 60000;
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
-const imageNode = (id, x = 0, data = {}) => ({ id, type: "image", position: { x, y: 0 }, data: { label: "", kind: "image", ...data } });
+const imageNode = (id, data = {}, position = { x: 0, y: 0 }) => ({ id, type: "image", position, data: { label: "", kind: "image", ...data } });
+
+/** Image nodes with stored pictures, each connected to the target node, beside it on the left. */
+function upstreamPictures(dirs, target, colours) {
+  const stored = colours.map((colour) =>
+    storeMedia(dirs, WF, "image", makeMedia(dirs.root, `${colour}.png`, `color=c=${colour}:s=64x48`, ["-frames:v", "1"]), `${colour}.png`),
+  );
+  const nodes = stored.map((picture, i) => imageNode(`up-${i + 1}`, { image: { md5: picture.md5, ext: picture.ext } }, { x: -700, y: i * 320 }));
+  const edges = nodes.map((node) => ({ id: `e-${node.id}`, source: node.id, target, type: "animated" }));
+  return { nodes, edges, manifests: { image: stored } };
+}
 
 /**
  * A stand-in for the test with a user logged in (its token in the application's store), the
@@ -36,7 +66,7 @@ function withGeneration({ workflow = () => ({ nodes: [imageNode(IMAGE_NODE)] }),
         const offered = await (await fetch(`${backend.base}/api/models`)).json();
         await backend.control("models", "PUT", [...offered, ...models]);
       }
-      const token = await userToken(backend);
+      const token = await userToken(backend, EMAIL, PASSWORD);
       const taskIds = {};
       const records = [];
       for (const { key, nodeId = IMAGE_NODE, outcome, params } of tasks) {
@@ -58,6 +88,18 @@ function withGeneration({ workflow = () => ({ nodes: [imageNode(IMAGE_NODE)] }),
 async function seededTaskShown(driver) {
   await canvasReady(driver, WF, OPENING_LIMIT_MS);
   await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
+}
+
+/** Logs in again in the login window that has just been asked for; it closes. */
+async function logIn(driver) {
+  await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
+  await switchToLabel(driver, "login-window");
+  const email = await eventually(async () => (await driver.findElements(By.css('input[placeholder="邮箱"]')))[0], "the login form");
+  await email.sendKeys(EMAIL);
+  await driver.findElement(By.css('input[placeholder="密码"]')).sendKeys(PASSWORD);
+  await driver.findElement(By.css('.login-form__agree input[type="checkbox"]')).click();
+  await driver.findElement(By.css(".login-form__submit")).click();
+  await eventually(async () => (await driver.getAllWindowHandles()).length === 1, "the login window to close");
 }
 
 /** The stand-in ends the task it kept running, with the outcome's changes. */
@@ -120,7 +162,7 @@ appTest(
 const REFUND_KEY = "t-refund-1";
 
 appTest(
-  "a refunded task fails with the refund in its message and the wallet badge follows the balance",
+  "a refunded task that this run did not start fails with the refund in a toast, and the wallet badge follows the balance",
   async ({ driver, dirs }) => {
     const { backend, seeded } = dirs;
     await seededTaskShown(driver);
@@ -137,21 +179,24 @@ appTest(
   withGeneration({ tasks: [{ key: REFUND_KEY, outcome: { never: true } }] }),
 );
 
-const FOUR_KEY = "t-four-1";
-
 appTest(
   "four images of which the third failed: three stored images and a failed cell in the expanded stack",
   async ({ driver, dirs }) => {
-    const { backend, seeded } = dirs;
-    await seededTaskShown(driver);
-    await finishTask(backend, seeded.taskIds[FOUR_KEY]);
-    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.images?.length === 3, "three images in the node");
+    const { backend } = dirs;
+    await backend.control("outcome", "PUT", { failedItems: [3] });
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await openPanel(driver, IMAGE_NODE);
+    await pickParam(driver, IMAGE_NODE, "4张");
+    await closeParams(driver, IMAGE_NODE);
+    await typePrompt(driver, IMAGE_NODE, "四只猫");
+    await clickGenerate(driver, IMAGE_NODE);
+    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.images?.length === 3 && d.generating !== true, "three images in the node");
+    assert.equal((await generateRequests(backend))[0].body.n, "4");
     assert.deepEqual(data.imageSlots, { total: 4, failed: [2] });
     assert.deepEqual(data.image, data.images[0]);
     await resultsLanded(dirs, IMAGE_NODE, data.images);
 
-    const node = `.react-flow__node[data-id="${IMAGE_NODE}"]`;
-    const expand = await eventually(async () => (await driver.findElements(By.css(`${node} [aria-label="展开 4 张图片"]`)))[0], "the stack's expand button");
+    const expand = await inNode(driver, IMAGE_NODE, '[aria-label="展开 4 张图片"]', "the stack's expand button");
     await expand.click();
     const cells = await eventually(async () => {
       const found = await driver.findElements(By.css(".image-stack-grid__cell"));
@@ -160,5 +205,187 @@ appTest(
     const texts = await Promise.all(cells.map((cell) => cell.getText()));
     assert.deepEqual(texts.map((text) => text.includes("生成失败")), [false, false, true, false]);
   },
-  withGeneration({ tasks: [{ key: FOUR_KEY, params: { prompt: "四只猫", n: "4" }, outcome: { never: true, failedItems: [3] } }] }),
+  withGeneration(),
+);
+
+/** The generate requests the stand-in received, with their bodies (inline media shortened). */
+async function generateRequests(backend) {
+  return (await backend.control("requests")).filter((request) => request.method === "POST" && /\/api\/media\/[^/]+\/generate$/.test(request.path));
+}
+
+const choices = (...values) => values.map((value) => ({ value, label: value }));
+const PRO_MODEL = {
+  code: "img-pro",
+  name: "专业图像",
+  type: "IMAGE",
+  enabled: true,
+  remark: "高清出图",
+  provider: "stand-in",
+  paramsJson: JSON.stringify([
+    { key: "n", name: "张数", options: choices("1", "2", "4") },
+    { key: "resolution", name: "分辨率", options: choices("1K", "2K", "4K") },
+  ]),
+  priceRulesJson: JSON.stringify({ surcharges: { resolution: { "4K": 30 } } }),
+  billingMode: "PER_CALL",
+  inputPrice: 20,
+};
+
+appTest(
+  "the price follows the model and 4K; a price above the balance blocks generating with 电量不足",
+  async ({ driver, dirs }) => {
+    const priceIs = (expected) => eventually(async () => (await shownPrice(driver, IMAGE_NODE)) === expected, `the price ${expected}`);
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await openPanel(driver, IMAGE_NODE);
+    await priceIs("⚡5");
+    await pickParam(driver, IMAGE_NODE, "4K");
+    await priceIs("⚡15");
+    // Another model starts without the values chosen for the first.
+    await pickModel(driver, IMAGE_NODE, "专业图像");
+    await priceIs("⚡20");
+    await pickParam(driver, IMAGE_NODE, "4K");
+    await priceIs("⚡50");
+    await closeParams(driver, IMAGE_NODE);
+
+    await typePrompt(driver, IMAGE_NODE, "一只猫");
+    await clickGenerate(driver, IMAGE_NODE);
+    await eventually(
+      () => driver.executeScript("const tip = document.querySelector('.global-tooltip'); return tip && getComputedStyle(tip).visibility !== 'hidden' && tip.textContent"),
+      "a tooltip",
+    ).then((text) => assert.equal(text, "电量不足"));
+    assert.deepEqual(await generateRequests(dirs.backend), []);
+  },
+  withGeneration({ balance: 40, models: [PRO_MODEL] }),
+);
+
+appTest(
+  "an image from two upstream pictures: the socket's progress on the node, then the PNG in the folder, manifest and canvas.json",
+  async ({ driver, dirs }) => {
+    const { backend } = dirs;
+    await backend.control("outcome", "PUT", { progress: [40], stepMs: 3000 });
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await generateFromPanel(driver, IMAGE_NODE, "把两张图合成一张");
+    const figure = await inNode(driver, IMAGE_NODE, ".gen-progress__figure", "the progress badge");
+    assert.equal(await figure.getText(), "40%");
+
+    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node");
+    await resultsLanded(dirs, IMAGE_NODE, [data.image]);
+    const [request] = await generateRequests(backend);
+    assert.equal(request.body.prompt, "把两张图合成一张");
+    assert.deepEqual(
+      request.body.images.map((image) => image.startsWith("data:image/png;base64,")),
+      [true, true],
+    );
+  },
+  withGeneration({
+    workflow: (dirs) => {
+      const upstream = upstreamPictures(dirs, IMAGE_NODE, ["red", "blue"]);
+      return { ...upstream, nodes: [...upstream.nodes, imageNode(IMAGE_NODE)] };
+    },
+  }),
+);
+
+appTest(
+  "a video in 首帧尾帧 from an upstream picture lands as the node's video",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await openPanel(driver, VIDEO_NODE);
+    await (await inNode(driver, VIDEO_NODE, 'select[aria-label="视频模式"] option[value="frames"]', "the mode 首帧尾帧")).click();
+    await nodeDataWhen(driver, VIDEO_NODE, (data) => data.kind === "frames", "the mode stored");
+    await typePrompt(driver, VIDEO_NODE, "从这一帧开始推镜");
+    await clickGenerate(driver, VIDEO_NODE);
+
+    const data = await nodeDataWhen(driver, VIDEO_NODE, (d) => d.video?.md5 && d.generating !== true, "the video in the node");
+    await resultsLanded(dirs, VIDEO_NODE, [data.video], "video");
+    const [request] = await generateRequests(dirs.backend);
+    assert.equal(request.path, "/api/media/MiniMax-H3/generate");
+    assert.equal(request.body.kind, "frames");
+    assert.equal(request.body.images.length, 1);
+  },
+  withGeneration({
+    workflow: (dirs) => {
+      const upstream = upstreamPictures(dirs, VIDEO_NODE, ["green"]);
+      const video = { id: VIDEO_NODE, type: "video", position: { x: 0, y: 0 }, data: { label: "" } };
+      return { ...upstream, nodes: [...upstream.nodes, video] };
+    },
+  }),
+);
+
+appTest(
+  "a generation refused for its price (40201) shows a toast that stays",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("generate-faults", "POST", [{ code: 40201 }]);
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    await toastShown(driver, "电量不足");
+    await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating !== true, "the node no longer generating");
+    // Longer than a passing toast is shown.
+    await driver.sleep(5000);
+    await toastShown(driver, "电量不足");
+  },
+  withGeneration(),
+);
+
+appTest(
+  "a generate request whose answer was lost is sent again with its key, and the stand-in keeps one task",
+  async ({ driver, dirs }) => {
+    const { backend } = dirs;
+    await backend.control("generate-faults", "POST", [{ fault: "drop" }]);
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node");
+    await resultsLanded(dirs, IMAGE_NODE, [data.image]);
+    const keys = (await generateRequests(backend)).map((request) => request.idempotencyKey);
+    assert.equal(keys.length, 2);
+    assert.ok(keys[0] && keys[0] === keys[1], "the same key both times");
+    assert.equal((await backend.control("tasks")).length, 1);
+  },
+  withGeneration(),
+);
+
+appTest(
+  "a refund ends the generation with its amount in a toast, and the wallet badge follows the balance",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("outcome", "PUT", { refundAmount: 20, progress: [10], stepMs: 1500 });
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    const badge = () => driver.executeScript("return document.querySelector('.wallet-badge')?.getAttribute('aria-label') ?? null");
+    await eventually(async () => (await badge()) === "电量 100", "the balance before");
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    await toastShown(driver, "生成失败，已退回 20 🔋");
+    // 5 charged, 20 given back.
+    await eventually(async () => (await badge()) === "电量 115", "the balance after the refund");
+    await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating !== true, "the node no longer generating");
+  },
+  withGeneration(),
+);
+
+appTest(
+  "a token that expires mid-task asks for a login and logs the user out; logging in again finishes the task",
+  async ({ driver, dirs, output, log }) => {
+    const { backend } = dirs;
+    // No progress pushed: the page learns of the expiry at its first poll of the task.
+    await backend.control("outcome", "PUT", { never: true });
+    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    const mainHandle = await driver.getWindowHandle();
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    await eventually(async () => (await backend.control("tasks")).length === 1, "the task at the stand-in");
+    await backend.control("expire-tokens", "POST", { kind: "user", code: 40101 });
+
+    const prompt = await eventually(async () => (await driver.findElements(By.css(".confirm-dialog")))[0], "the login prompt", 60000);
+    assert.equal(await prompt.findElement(By.css(".confirm-dialog__title")).getText(), "登录后才能生成");
+    await eventually(() => readStore(dirs)?.["auth-token"] === undefined, "the token gone from the store");
+    await prompt.findElement(By.xpath('.//button[normalize-space()="去登录"]')).click();
+    await logIn(driver);
+    await driver.switchTo().window(mainHandle);
+
+    const [task] = await backend.control("tasks");
+    await finishTask(backend, task.id);
+    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node", 60000);
+    await resultsLanded(dirs, IMAGE_NODE, [data.image]);
+
+    // Neither token nor the password shows in what the application and the stand-in printed, errors included.
+    const printed = output() + log() + backend.output();
+    const secrets = [dirs.seeded.token, readStore(dirs)["auth-token"], PASSWORD];
+    assert.ok(secrets.every((secret) => typeof secret === "string" && secret !== "" && !printed.includes(secret)));
+  },
+  withGeneration(),
 );

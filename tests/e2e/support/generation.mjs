@@ -90,9 +90,9 @@ export async function typePrompt(driver, nodeId, text) {
   await field.sendKeys(text);
 }
 
-/** Opens a picker of the panel by its trigger and clicks the entry whose text includes the label. */
+/** Opens a picker of the panel by its trigger (unless it is open) and clicks the entry whose text includes the label. */
 export async function pickInPanel(driver, nodeId, trigger, entry, label) {
-  await (await inNode(driver, nodeId, `.gen-panel ${trigger}`)).click();
+  if ((await driver.findElements(By.css(entry))).length === 0) await (await inNode(driver, nodeId, `.gen-panel ${trigger}`)).click();
   const button = await eventually(async () => {
     for (const candidate of await driver.findElements(By.css(entry))) if ((await candidate.getText()).includes(label)) return candidate;
     return null;
@@ -103,10 +103,22 @@ export async function pickInPanel(driver, nodeId, trigger, entry, label) {
 export const pickModel = (driver, nodeId, name) => pickInPanel(driver, nodeId, ".gen-model__trigger", ".gen-model__option", name);
 export const pickParam = (driver, nodeId, label) => pickInPanel(driver, nodeId, ".gen-params__trigger", ".gen-param__option", label);
 
+/** Closes the parameter picker, which stays open while values are picked, by its trigger. */
+export async function closeParams(driver, nodeId) {
+  if ((await driver.findElements(By.css(".gen-params__panel"))).length > 0) await (await inNode(driver, nodeId, ".gen-panel .gen-params__trigger")).click();
+}
+
 /** The price the open panel shows ("⚡15"), or null. */
 export async function shownPrice(driver, nodeId) {
   const found = await driver.findElements(By.css(`.react-flow__node[data-id="${nodeId}"] .gen-panel .gen-price`));
   return found.length ? found[0].getText() : null;
+}
+
+/** Selects the node, types the prompt into its panel and clicks its generate button. */
+export async function generateFromPanel(driver, nodeId, prompt) {
+  await openPanel(driver, nodeId);
+  await typePrompt(driver, nodeId, prompt);
+  await clickGenerate(driver, nodeId);
 }
 
 /** Clicks the panel's generate button (its wrapper, which also hears clicks on a disabled button). */
