@@ -26,6 +26,8 @@ export default defineConfig({
     globals: true,
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
+    // The sandbox of model code runs in a real thread in tests too.
+    setupFiles: ["test/sandboxWorker.ts"],
     // Page start-up tests import most of the UI; on a loaded 2-core machine that alone can pass 5 s.
     testTimeout: 20_000,
   },

@@ -48,9 +48,15 @@ std::optional<ServedAsset> resolve_asset(const config::EmbeddedAssetTable& table
     const std::array<std::string, 4> candidates = {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
                                                    "/index.html"};
     for (const auto& key : candidates) {
-        if (auto body = table.get(key)) return ServedAsset{key, std::move(*body), content_type_for(key)};
+        if (auto body = table.get(key)) {
+            return ServedAsset{key, std::move(*body), content_type_for(key), content_security_policy_for(key)};
+        }
     }
     return std::nullopt;
+}
+
+std::string_view content_security_policy_for(std::string_view key) {
+    return key == kModelSandboxKey ? kModelSandboxPolicy : std::string_view();
 }
 
 std::string_view content_type_for(std::string_view key) {

@@ -12,7 +12,16 @@ struct ServedAsset {
     std::string key;  // the table key that answered
     config::Bytes body;
     std::string_view content_type;
+    std::string_view content_security_policy;  // empty: none sent
 };
+
+// The script the page runs users' model code in. Its own policy lets it evaluate code and nothing
+// else: no request, no import, whatever the page itself may load.
+inline constexpr std::string_view kModelSandboxKey = "/model-sandbox.js";
+inline constexpr std::string_view kModelSandboxPolicy = "default-src 'none'; script-src 'unsafe-eval'";
+
+// The Content-Security-Policy header served with a key, empty when it gets none.
+std::string_view content_security_policy_for(std::string_view key);
 
 // The address's path without query and fragment, one trailing "/" and one leading "/" removed,
 // percent-decoded; empty becomes "index.html". Then the first of "/<path>", "/<path>.html",

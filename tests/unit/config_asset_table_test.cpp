@@ -115,6 +115,24 @@ TEST(AssetResolver, ResolutionRules) {
     EXPECT_EQ(text_of(resolve_asset(site.table, "app://localhost/docs")->body), "docs");
 }
 
+TEST(AssetResolver, OnlyTheModelSandboxCarriesItsOwnPolicy) {
+    auto files = site_files();
+    files.push_back({"/model-sandbox.js", bytes_of("self.onmessage = null;")});
+    Site site(files);
+    for (const char* address : {"app://localhost/model-sandbox.js", "app://localhost/model-sandbox.js?run=2"}) {
+        auto served = resolve_asset(site.table, address);
+        ASSERT_TRUE(served) << address;
+        EXPECT_EQ(served->key, "/model-sandbox.js");
+        EXPECT_EQ(served->content_security_policy, "default-src 'none'; script-src 'unsafe-eval'") << address;
+    }
+    // Pages and other scripts, and the page served in place of a missing file, get none.
+    for (const char* address : {"app://localhost/", "app://localhost/assets/app-1.js", "app://localhost/model-sandbox"}) {
+        auto served = resolve_asset(site.table, address);
+        ASSERT_TRUE(served) << address;
+        EXPECT_TRUE(served->content_security_policy.empty()) << address;
+    }
+}
+
 TEST(AssetResolver, ContentTypes) {
     EXPECT_EQ(content_type_for("/index.html"), "text/html; charset=utf-8");
     EXPECT_EQ(content_type_for("/assets/x-1.js"), "text/javascript; charset=utf-8");

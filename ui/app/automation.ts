@@ -8,7 +8,9 @@ export function isAutomated(): boolean {
   return typeof navigator !== "undefined" && navigator.webdriver === true;
 }
 
+/** Adds the values to the global; parts of the page expose theirs in any order. */
 export function exposeToAutomation(values: Record<string, unknown>, automated = isAutomated()): void {
   if (!automated) return;
-  Object.defineProperty(window, AUTOMATION_GLOBAL, { value: Object.freeze({ ...values }), configurable: true });
+  const earlier = (window as unknown as Record<string, Record<string, unknown> | undefined>)[AUTOMATION_GLOBAL];
+  Object.defineProperty(window, AUTOMATION_GLOBAL, { value: Object.freeze({ ...earlier, ...values }), configurable: true });
 }

@@ -2,7 +2,7 @@
 // demand) draws the root, and the splash leaves once that has been painted.
 
 import { canvasStore, loadWorkflowManifests, startPageAutosave } from "@/canvas";
-import { focusWindow, setWindowTitle, windowLabel, workflowExists } from "@/native";
+import { focusWindow, httpProbe, setWindowTitle, windowLabel, workflowExists } from "@/native";
 import {
   flushStores,
   getSettings,
@@ -101,7 +101,17 @@ async function startApplicationPage(search: string): Promise<void> {
     if (name) await setWindowTitle(`${name} · ${APP_TITLE}`).catch(() => {});
   }
   void services.updateAgentGate().catch(() => {});
-  exposeToAutomation({ canvasStore, getSettings, saveSettings, getWorkflowIndex, setWorkflowIndex, flushStores });
+  exposeToAutomation({
+    canvasStore,
+    getSettings,
+    saveSettings,
+    getWorkflowIndex,
+    setWorkflowIndex,
+    flushStores,
+    httpProbe,
+    // Loaded on demand, like the page's own code.
+    customModelRuntime: () => import("@/settings"),
+  });
 }
 
 function drawAndRelease(draw: DrawPage, root: HTMLElement): void {

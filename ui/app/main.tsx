@@ -14,7 +14,11 @@ installPageRules();
 installSaveFailureNotice();
 provideApplicationServices({
   ...backendStartSteps,
-  initGenerationTasks,
+  // The runtime of the user's own models is registered before recovered tasks are polled.
+  initGenerationTasks: async () => {
+    (await import("@/settings")).startCustomModelRuntime();
+    await initGenerationTasks();
+  },
   updateAgentGate: async () => {
     const { updateAgentWsGate } = await import("@/agent");
     await updateAgentWsGate();

@@ -6,7 +6,7 @@ import type { ComponentType, ReactNode } from "react";
 import type { CanvasViewProps as CanvasViewPropsOfView } from "@/canvas";
 import { requestWindowCloseByShell } from "@/native";
 
-export type SettingsTab = "models" | "ai" | "about";
+export type SettingsTab = "general" | "canvas" | "models" | "ai" | "about";
 
 /** What the root hands the canvas slot; the view's start-up cover is the slot's own business. */
 export type CanvasViewProps = Omit<CanvasViewPropsOfView, "startupCover">;

@@ -39,3 +39,4 @@ export { ungroupGroup } from "./layout";
 export { waveBars } from "./assets/model/waveBars";
 export type { WaveBar } from "./assets/model/waveBars";
 export { mediaRefOf } from "./model/mediaRef";
+export { canvasViewSettings, setCanvasSetting } from "./view/wiring/viewSettings";

@@ -86,7 +86,8 @@ Bytes read_body(WebKitURISchemeRequest* request, std::string_view content_type) 
     return body;
 }
 
-void finish(WebKitURISchemeRequest* request, int status, std::string_view content_type, Bytes body) {
+void finish(WebKitURISchemeRequest* request, int status, std::string_view content_type, Bytes body,
+            std::string_view content_security_policy = {}) {
     auto* owned = new Bytes(std::move(body));
     const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
         owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned));
@@ -100,6 +101,10 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view conten
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
+    if (!content_security_policy.empty()) {
+        const std::string policy(content_security_policy);
+        soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    }
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -314,7 +319,7 @@ void GtkShell::serve_asset(WebKitURISchemeRequest* request) {
         finish(request, 404, "text/plain; charset=utf-8", Bytes{'n', 'o', 't', ' ', 'f', 'o', 'u', 'n', 'd'});
         return;
     }
-    finish(request, 200, asset->content_type, std::move(asset->body));
+    finish(request, 200, asset->content_type, std::move(asset->body), asset->content_security_policy);
 }
 
 void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command) {

@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { BUILD_DIR } from "./app.mjs";
 
-const FAKE_AGENT = path.join(BUILD_DIR, "fakes", "agent", "parvel-agent");
+export const FAKE_AGENT = path.join(BUILD_DIR, "fakes", "agent", "parvel-agent");
 
 /** Installs the stand-in as version 1.0.0, as the installer leaves an install. */
 export function installFakeAgent(dirs) {

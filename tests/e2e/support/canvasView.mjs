@@ -15,12 +15,14 @@ export function seedWorkflows(dirs, workflows) {
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
   fs.writeFileSync(
     path.join(dirs.dataFolder, "parvel2-store.json"),
-    JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id }),
+    // The agent panel starts hidden: shown, its readiness check would put the service's prompts over
+    // the canvas of a test that is not about the agent.
+    JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id, settings: { canvas: { showAgentPanel: false } } }),
   );
 }
 
-/** Waits for the view of the workflow to be ready and the splash to be gone. */
-export function canvasReady(driver, workflowId) {
+/** Waits for the view of the workflow to be ready and the splash to be gone (a busy machine may want a longer limit). */
+export function canvasReady(driver, workflowId, limitMs = 15000) {
   return eventually(
     () =>
       driver.executeScript(
@@ -29,7 +31,7 @@ export function canvasReady(driver, workflowId) {
         workflowId,
       ),
     `the canvas of ${workflowId} ready`,
-    15000,
+    limitMs,
   );
 }
 

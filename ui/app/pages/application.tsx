@@ -20,11 +20,22 @@ import {
   VideoNodeBody,
 } from "@/nodes";
 import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
+import {
+  AgentPanelHost,
+  AgentServicePrompts,
+  AgentServiceSection,
+  differingAgentFields,
+  getAgentStatus,
+  pageAgentState,
+  startAgentWindow,
+} from "@/agent";
 import { AppRoot } from "../AppRoot";
+import { exposeToAutomation } from "../automation";
 import { CloseDialogs, leaveWorkflow, requestWindowClose } from "../close";
 import { fillAppSlots, type RootActions } from "../slots";
 import { WorkflowCanvas } from "../WorkflowCanvas";
-import { AboutScreen, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { AboutPanel, autoCheckForUpdate, UpdatePrompt } from "../updates";
+import { fillSettingsSlots, SettingsScreen } from "@/settings";
 import "../appRoot.css";
 
 function UpdatePromptHost({ openSettings }: RootActions) {
@@ -39,6 +50,8 @@ registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
 setGeneratingDisplay(GenerationProgress);
+registerCanvasLayer(AgentPanelHost);
+exposeToAutomation({ agentState: pageAgentState });
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });
@@ -47,15 +60,23 @@ setAssetVideoPlayer(openVideoInPlayer);
 watchCallStats();
 setCallCounter(() => recordCall());
 
+fillSettingsSlots({ AboutPanel, AgentServiceSection, differingAgentFields, getAgentStatus });
+
 fillAppSlots({
   CanvasView: WorkflowCanvas,
-  // The about tab stands in for the settings screen until it exists.
-  SettingsScreen: AboutScreen,
-  hostedDialogs: [CloseDialogs, UpdatePromptHost, LoginPromptHost],
+  SettingsScreen,
+  hostedDialogs: [CloseDialogs, UpdatePromptHost, LoginPromptHost, AgentServicePrompts],
   requestWindowClose: () => void requestWindowClose(),
   leaveWorkflow: (workflowId, leave) => void leaveWorkflow(workflowId, leave),
   titleBarBadge: (view, workflowId) => (view === "home" ? <UserBadge /> : <WalletBadge workflowId={workflowId} />),
-  startWindowChecks: (isMainWindow) => (isMainWindow ? autoCheckForUpdate() : () => {}),
+  startWindowChecks: (isMainWindow) => {
+    const stopUpdateCheck = isMainWindow ? autoCheckForUpdate() : () => {};
+    const stopAgent = startAgentWindow(isMainWindow);
+    return () => {
+      stopUpdateCheck();
+      stopAgent();
+    };
+  },
 });
 
 export function drawPage(root: HTMLElement): void {

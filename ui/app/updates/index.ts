@@ -5,4 +5,3 @@ export { UpdatePrompt } from "./UpdatePrompt";
 export { installUpdateFromPrompt } from "./installFromPrompt";
 export { parseReleaseNotes } from "./releaseNotes";
 export { AboutPanel } from "./AboutPanel";
-export { AboutScreen } from "./AboutScreen";

@@ -1,5 +1,6 @@
 // The backend endpoints the page calls. Each handler answers the JSON of a 200 answer, throws a
 // ServiceError for an error answer, or answers NO_ANSWER when it has dealt with the connection.
+import { manifestOf } from "./agent_package.mjs";
 import { callPrice, mediaKind } from "./catalogue.mjs";
 import { paramsProblem } from "./params.mjs";
 import { accessDenied, badRequest, errorOfCode, insufficientBalance, notFound } from "./errors.mjs";
@@ -23,6 +24,14 @@ function wholeDays(text) {
 
 /** [method, path pattern, handler(request, service)]; `request` has {req, res, url, match, body, user()}. */
 export const apiRoutes = [
+  [
+    "GET",
+    /^\/api\/app\/download\/agent-latest\.json$/,
+    (_r, svc) => {
+      if (!svc.scenario.agentPackage) throw notFound("安装包尚未发布");
+      return manifestOf(svc.scenario.agentPackage, svc.base);
+    },
+  ],
   ["POST", /^\/api\/auth\/guest$/, (_r, svc) => ({ token: svc.accounts.guestToken() })],
   [
     "POST",

@@ -1,5 +1,7 @@
 // The control path, /__control/...: what tests set up and read. Requests that carry an Origin
 // (a page) are refused, so that only the test process drives it.
+import fs from "node:fs";
+import { agentPackage } from "./agent_package.mjs";
 import { badRequest, errorOfCode } from "./errors.mjs";
 import { DEFAULT_OUTCOME } from "./tasks.mjs";
 
@@ -91,5 +93,15 @@ export const controlRoutes = [
     },
   ],
   ["GET", /^\/__control\/sockets$/, (_r, svc) => svc.sockets.list()],
+  [
+    "PUT",
+    /^\/__control\/agent-package$/,
+    ({ body }, svc) => {
+      if (typeof body?.version !== "string" || typeof body?.executable !== "string" || !fs.existsSync(body.executable))
+        throw badRequest('publish {"version", "executable" (an existing file)}');
+      svc.scenario.agentPackage = agentPackage(body.version, body.executable);
+      return { size: svc.scenario.agentPackage.zip.length, sha256: svc.scenario.agentPackage.sha256 };
+    },
+  ],
   ["GET", /^\/__control\/requests$/, (_r, svc) => svc.received],
 ];

@@ -7,6 +7,7 @@ import { NO_ANSWER, apiRoutes } from "./api_routes.mjs";
 import { startingModels } from "./catalogue.mjs";
 import { controlRoutes } from "./control_routes.mjs";
 import { corsHeaders, preflight } from "./cors.mjs";
+import { packagePath } from "./agent_package.mjs";
 import { ServiceError, badRequest, notFound } from "./errors.mjs";
 import { ResultFiles } from "./media.mjs";
 import { redactBody, redactTarget } from "./redact.mjs";
@@ -91,6 +92,7 @@ export async function startBackendService({ host = "127.0.0.1", port = 0, print 
   });
   const address = server.address();
   base = `http://${address.family === "IPv6" ? `[${address.address}]` : address.address}:${address.port}`;
+  svc.base = base;
 
   return {
     base,
@@ -117,6 +119,7 @@ async function handle(req, res, svc) {
     return answer.status;
   }
   if (req.method === "GET" && url.pathname.startsWith("/files/")) return serveFile(res, svc, url, origin);
+  if (req.method === "GET" && url.pathname.startsWith("/downloads/")) return servePackage(res, svc, url);
 
   const isControl = url.pathname.startsWith("/__control/");
   const routes = isControl ? controlRoutes : apiRoutes;
@@ -158,6 +161,18 @@ function record(svc, req, body, status) {
     ...(status !== undefined && { status }),
     body: redactBody(body),
   });
+}
+
+/** The published agent package; the installer downloads it natively, so no CORS headers. */
+function servePackage(res, svc, url) {
+  const pkg = svc.scenario.agentPackage;
+  if (!pkg || url.pathname !== packagePath(pkg.version)) {
+    send(res, 404, {}, notFound("文件不存在").body);
+    return 404;
+  }
+  res.writeHead(200, { "Content-Type": "application/zip", "Content-Length": pkg.zip.length });
+  res.end(pkg.zip);
+  return 200;
 }
 
 function serveFile(res, svc, url, origin) {

@@ -367,3 +367,33 @@ test("what the stand-in keeps and prints of requests holds no token or password"
     await running.close();
   }
 });
+
+describe("the agent package", () => {
+  const ctx = standIn();
+
+  test("is published with a manifest that describes the zip served, executable inside and past 1 MiB", async () => {
+    assert.equal((await api(ctx.base, "/api/app/download/agent-latest.json")).status, 404);
+    const executable = process.execPath;
+    assert.equal((await ctx.control("agent-package", "PUT", { version: "2.0.0", executable })).status, 200);
+    const manifest = (await api(ctx.base, "/api/app/download/agent-latest.json")).body;
+    const zip = Buffer.from(await (await fetch(manifest.url)).arrayBuffer());
+    assert.equal(manifest.version, "2.0.0");
+    assert.equal(manifest.size, zip.length);
+    assert.ok(zip.length > 1024 * 1024);
+    const { createHash } = await import("node:crypto");
+    assert.equal(manifest.sha256, createHash("sha256").update(zip).digest("hex"));
+    const { execFileSync } = await import("node:child_process");
+    const fs = await import("node:fs");
+    const os = await import("node:os");
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "agent-zip-"));
+    try {
+      fs.writeFileSync(path.join(dir, "p.zip"), zip);
+      execFileSync("python3", ["-c", "import zipfile,sys; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])", path.join(dir, "p.zip"), dir]);
+      assert.deepEqual(fs.readFileSync(path.join(dir, "agent/bin/parvel-agent")), fs.readFileSync(executable));
+      const central = zip.indexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02]));
+      assert.equal((zip.readUInt32LE(central + 38) >>> 16) & 0o777, 0o755);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});

@@ -12,7 +12,12 @@ afterEach(() => uninstall());
 
 describe("the page's agent connection", () => {
   it("runs the agent's tool calls on the page's canvas and hands run reports to their handlers", async () => {
-    const agent = await import("@/agent");
+    // The connection's own modules: the area's index also loads the panel, which takes long here.
+    const agent = {
+      ...(await import("./pageConnection")),
+      ...(await import("./runReportHandlers")),
+      ...(await import("../../tools/store/tokenTotals")),
+    };
     const { canvasStore } = await import("@/canvas");
     const task = vi.fn();
     agent.registerAgentMessageHandlers({ task });

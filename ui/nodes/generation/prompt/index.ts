@@ -7,6 +7,7 @@ export type { NodePromptEditorProps } from "./components/NodePromptEditor";
 export { usePromptDraft } from "./components/usePromptDraft";
 export type { PromptDraft } from "./components/usePromptDraft";
 export { useNodeReferences } from "./components/useNodeReferences";
+export { useCentreOnNode } from "./components/useCentreOnNode";
 export { ReferenceChips } from "./components/chips/ReferenceChips";
 export type { ReferenceChipsProps } from "./components/chips/ReferenceChips";
 export { TranslateButton } from "./components/TranslateButton";

@@ -1,0 +1,220 @@
+// The local agent from the page: installing and starting its service, and the chat panel.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { By, Key } from "selenium-webdriver";
+import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
+import { appTest, eventually, launchRecorder } from "./support/app.mjs";
+import { withOwnBackend } from "./support/backend.mjs";
+import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
+
+const WF = "wf-1700000000000";
+const API_KEY = "sk-test-agent-key";
+
+const NODES = [
+  { id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "大纲", content: "第一幕", kind: "outline" } },
+  { id: "t2", type: "text", position: { x: 400, y: 0 }, data: { label: "剧本", content: "第二幕", kind: "script" } },
+];
+
+/** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key. */
+function seed(dirs, { apiKey } = {}) {
+  seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes: NODES, edges: [] }]);
+  const file = path.join(dirs.dataFolder, "parvel2-store.json");
+  const stored = JSON.parse(fs.readFileSync(file, "utf8"));
+  const ai = apiKey ? { ai: { apiKey, baseUrl: "https://api.example.test", model: "m-1" } } : {};
+  fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true }, ...ai } }));
+}
+
+/** Keeps every toast text the page shows from now on, however briefly, in window.__toastTexts. */
+function recordToasts(driver) {
+  return driver.executeScript(`
+    window.__toastTexts = [];
+    const seen = (node) => node.querySelectorAll?.("[data-sonner-toast]").forEach((t) => window.__toastTexts.push(t.textContent));
+    new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.target.closest?.("[data-sonner-toast]")) window.__toastTexts.push(record.target.closest("[data-sonner-toast]").textContent);
+        record.addedNodes.forEach((node) => node.nodeType === 1 && (node.matches("[data-sonner-toast]") ? window.__toastTexts.push(node.textContent) : seen(node)));
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+}
+
+const toastTexts = (driver) => driver.executeScript("return window.__toastTexts");
+
+/** The open dialog with this title; answers it once shown. */
+function dialogTitled(driver, title) {
+  return eventually(async () => {
+    for (const dialog of await driver.findElements(By.css("[role='dialog'], [role='alertdialog']"))) {
+      if ((await dialog.getText()).includes(title)) return dialog;
+    }
+    return null;
+  }, `the dialog ${title}`);
+}
+
+async function pressInDialog(driver, title, label) {
+  const dialog = await dialogTitled(driver, title);
+  await (await dialog.findElement(By.xpath(`.//button[normalize-space()='${label}']`))).click();
+}
+
+appTest(
+  "the agent service is installed from the prompt with its progress shown, and then asks for a key",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("agent-package", "PUT", { version: "1.2.0", executable: FAKE_AGENT });
+    await canvasReady(driver, WF);
+    await recordToasts(driver);
+    await pressInDialog(driver, "Agent 服务尚未安装", "安装");
+    await dialogTitled(driver, "AI 服务未配置 API 密钥");
+    const shown = await toastTexts(driver);
+    assert.ok(shown.some((text) => /AI 服务安装 · 下载中 \d+%/.test(text)), `progress toasts: ${JSON.stringify(shown)}`);
+    const record = JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "agent", "current.json"), "utf8"));
+    assert.equal(record.version, "1.2.0");
+    // Without a key the panel stays hidden and nothing was started.
+    assert.equal((await driver.findElements(By.css("[aria-label='Agent 状态']"))).length, 0);
+    assert.deepEqual(agentRuns(dirs).filter((run) => !run.argv.includes("--shutdown")), []);
+  },
+  withOwnBackend({ prepare: (dirs) => seed(dirs) }),
+);
+
+appTest(
+  "with a key saved, the shown panel starts the service with the key in its environment",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    await driver.findElement(By.css("[aria-label='Agent 状态']"));
+    const run = await eventually(() => agentRuns(dirs).find((r) => !r.argv.includes("--shutdown")), "the service run");
+    assert.equal(run.env.API_KEY, API_KEY);
+    assert.equal(run.env.BASE_URL, "https://api.example.test");
+    assert.equal(run.env.MODEL_NAME, "m-1");
+    // The key never reaches the application's own output.
+    assert.ok(!(await driver.executeScript("return document.body.innerText")).includes(API_KEY));
+  },
+  {
+    prepare: (dirs) => {
+      seed(dirs, { apiKey: API_KEY });
+      installFakeAgent(dirs);
+    },
+  },
+);
+
+/** Frames the page sent to the stand-in, parsed, in the order they came. */
+function framesSent(file) {
+  return fs.existsSync(file) ? fs.readFileSync(file, "utf8").split("\n").filter(Boolean).map((line) => ({ text: line, ...JSON.parse(line) })) : [];
+}
+
+const glyph = (driver) => driver.executeScript("return document.querySelector(\"[aria-label='Agent 状态'] .agent-panel-glyph\")?.textContent ?? null");
+const transcriptText = (driver) => driver.executeScript("return document.querySelector(\"[aria-label='Agent 状态'] .agent-transcript\")?.textContent ?? ''");
+const store = (driver, expression, ...args) => driver.executeScript(`const store = window.__PARVEL_AUTOMATION__.canvasStore; return ${expression};`, ...args);
+
+async function typeInChat(driver, text) {
+  const field = await driver.findElement(By.css(".agent-command-panel .cm-content"));
+  await field.click();
+  await field.sendKeys(text);
+}
+
+const chatText = (driver) => driver.executeScript("return document.querySelector('.agent-command-panel .cm-content')?.textContent ?? null");
+
+/** Sends a chat line and waits for the frame that carried it. */
+async function chat(driver, frames, text) {
+  const before = framesSent(frames).length;
+  await typeInChat(driver, text + Key.ENTER);
+  return eventually(() => framesSent(frames).slice(before).find((f) => f.type === "user" && f.message.content === text), `the chat ${text} sent`);
+}
+
+/** Runs a tool through the stand-in's chat script; answers the page's answer frame. */
+async function tool(driver, frames, name, args) {
+  const before = framesSent(frames).length;
+  await chat(driver, frames, `/tool ${name} ${JSON.stringify(args)}`);
+  return eventually(() => framesSent(frames).slice(before).find((f) => f.type === "tool_completed" || f.type === "tool_failed"), `the answer of ${name}`);
+}
+
+appTest(
+  "chatting with the agent: attachments, tools on the canvas, cancel, a lost service and its restart, links",
+  async ({ driver, dirs }) => {
+    const frames = dirs.frames;
+    await canvasReady(driver, WF);
+    await eventually(async () => (await glyph(driver)) === "⠿", "the connection open");
+    const opened = framesSent(frames)[0];
+    assert.deepEqual(Object.keys(JSON.parse(opened.text)), ["type", "session_id", "timestamp"]);
+    assert.equal(opened.session_id, WF);
+
+    // Two nodes selected, the second first: the attachments keep that order.
+    await store(driver, "store.getState().applyNodeChanges([{ type: 'select', id: 't2', selected: true }])");
+    await store(driver, "store.getState().applyNodeChanges([{ type: 'select', id: 't1', selected: true }])");
+    await eventually(async () => (await driver.findElements(By.css(".agent-chip"))).length === 2, "two chips");
+    const sent = await chat(driver, frames, "你好");
+    assert.deepEqual(Object.keys(JSON.parse(sent.text)), ["type", "session_id", "message"]);
+    assert.deepEqual(Object.keys(sent.message), ["id", "role", "content", "attachments"]);
+    assert.match(sent.message.id, /^msg-[0-9a-f]{10}$/);
+    assert.deepEqual(sent.message.attachments, [
+      { type: "text", id: "t2", label: "剧本", kind: "script" },
+      { type: "text", id: "t1", label: "大纲", kind: "outline" },
+    ]);
+    await eventually(async () => (await transcriptText(driver)).includes("收到：你好"), "the reply shown");
+    await store(driver, "store.getState().applyNodeChanges(store.getState().nodes.map((n) => ({ type: 'select', id: n.id, selected: false })))");
+
+    // The agent's tools on the canvas.
+    const created = await tool(driver, frames, "create_canvas_node", { node_type: "text", label: "旁白", content: "开场白" });
+    const textId = created.result.node_id;
+    const image = await tool(driver, frames, "create_canvas_node", { node_type: "image", label: "封面", content: "海边", metadata: { source_node_id: textId } });
+    const imageId = image.result.node_id;
+    assert.deepEqual(await store(driver, "store.getState().edges.map((e) => [e.source, e.target])"), [[textId, imageId]]);
+    const updated = await tool(driver, frames, "update_canvas_node", { node_id: textId, content: "新的开场白" });
+    assert.deepEqual(updated.result, { node_id: textId, updated_fields: ["content"] });
+    const read = await tool(driver, frames, "get_node_content", { node_ids: [textId, imageId] });
+    assert.deepEqual(read.result.map((entry) => [entry.id, entry.context]), [[textId, "新的开场白"], [imageId, "海边"]]);
+    await tool(driver, frames, "create_canvas_node", { node_type: "audio", metadata: { source_node_id: "gone" } });
+    assert.equal(await store(driver, "store.getState().edges.length"), 1);
+    const note = await tool(driver, frames, "create_canvas_node", { node_type: "note" });
+    assert.deepEqual([note.type, note.error_code, note.message], ["tool_failed", "invalid_node_type", 'Unknown or invalid node_type: "note"']);
+    const missing = await tool(driver, frames, "update_canvas_node", { node_id: "nope", content: "x" });
+    assert.deepEqual([missing.type, missing.error_code], ["tool_failed", "node_not_found"]);
+    // Undo: the audio node, the update, then the edge, then the linked image node.
+    for (let step = 0; step < 3; step++) await store(driver, "store.getState().undo()");
+    assert.equal(await store(driver, "store.getState().nodes.some((n) => n.id === arguments[0])", imageId), true);
+    assert.equal(await store(driver, "store.getState().edges.length"), 0);
+    await store(driver, "store.getState().undo()");
+    assert.equal(await store(driver, "store.getState().nodes.some((n) => n.id === arguments[0])", imageId), false);
+
+    // Ctrl+C in the empty input cancels the run.
+    await chat(driver, frames, "/wait");
+    await eventually(async () => (await glyph(driver)) !== "⠿", "the run going");
+    const running = framesSent(frames).length;
+    await (await driver.findElement(By.css(".agent-command-panel .cm-content"))).sendKeys(Key.chord(Key.CONTROL, "c"));
+    const cancel = await eventually(() => framesSent(frames).slice(running).find((f) => f.type === "user_cancel"), "the cancel");
+    assert.deepEqual(Object.keys(JSON.parse(cancel.text)), ["type", "session_id", "run_id"]);
+    await eventually(async () => (await glyph(driver)) === "⠿", "the run cancelled");
+
+    // The service goes away: the glyph says so and an unsent message stays in the input.
+    await chat(driver, frames, "/exit");
+    await eventually(async () => (await glyph(driver)) === "✕", "the closed glyph");
+    await recordToasts(driver);
+    await typeInChat(driver, "还在吗" + Key.ENTER);
+    await eventually(async () => (await toastTexts(driver)).some((t) => t.includes("AI 服务连接中,消息未发送")), "the unsent toast");
+    assert.equal(await chatText(driver), "还在吗");
+
+    // Shown again, the panel starts the service, and the chat goes through.
+    const agentItem = await driver.findElement(By.css(".canvas-left-toolbar [aria-label='AI 面板']"));
+    await agentItem.click();
+    await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态']"))).length === 0, "the panel hidden");
+    await agentItem.click();
+    await eventually(async () => (await glyph(driver)) === "⠿", "the connection open again", 40000);
+    await chat(driver, frames, "还在吗");
+    await eventually(async () => (await transcriptText(driver)).includes("收到：还在吗"), "the reply after the restart");
+
+    // A reply's link opens outside; the window stays where it is.
+    const address = await driver.getCurrentUrl();
+    await chat(driver, frames, "/link https://example.com/agent-docs");
+    const link = await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态'] a[href='https://example.com/agent-docs']")))[0], "the link");
+    await link.click();
+    await eventually(() => dirs.launcher.launches().some((args) => args.includes("https://example.com/agent-docs")), "the link opened outside");
+    assert.equal(await driver.getCurrentUrl(), address);
+    assert.equal(await glyph(driver), "⠿");
+  },
+  {
+    prepare: (dirs) => {
+      seed(dirs, { apiKey: API_KEY });
+      installFakeAgent(dirs);
+      dirs.frames = path.join(dirs.root, "frames.jsonl");
+      dirs.launcher = launchRecorder(dirs.root);
+    },
+    env: (dirs) => ({ FAKE_AGENT_FRAMES: dirs.frames, ...dirs.launcher.env }),
+  },
+);

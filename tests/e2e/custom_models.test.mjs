@@ -1,0 +1,193 @@
+// The user's own models: their code runs in the sandbox worker under its own policy, is ended at
+// its limits while the window keeps answering, and a stored task of a looping model fails with
+// the limit's message instead of freezing the start.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { after, before } from "node:test";
+import { appTest, eventually, splashGone } from "./support/app.mjs";
+import { pageStarted } from "./support/windows.mjs";
+
+const SANDBOX_POLICY = "default-src 'none'; script-src 'unsafe-eval'";
+const EVALUATE_TIMEOUT = "代码运行超时（5 秒），已终止";
+const EXTRACT_TIMEOUT = "提取器运行超时（30 秒），已终止";
+
+// A model service on loopback that records every request it gets.
+let service;
+let serviceBase;
+const received = [];
+
+before(async () => {
+  service = http.createServer((request, response) => {
+    received.push(request.url);
+    response.writeHead(200, { "Content-Type": "application/json" });
+    response.end(JSON.stringify({ data: { task_id: "t-1" } }));
+  });
+  await new Promise((resolve) => service.listen(0, "127.0.0.1", resolve));
+  serviceBase = `http://127.0.0.1:${service.address().port}`;
+});
+
+after(() => service.close());
+
+/** Runs model code through the page's runtime; answers {result} or {error: {name, message}}. */
+function runModelCode(driver, code, vars, extra = {}, limits = {}) {
+  return driver.executeAsyncScript(
+    `const [code, vars, extra, limits, done] = arguments;
+     window.__PARVEL_AUTOMATION__.customModelRuntime()
+       .then((runtime) => runtime.runCustomModelCode(code, vars, extra, limits))
+       .then((result) => done({ result }), (error) => done({ error: { name: error?.name, message: error?.message ?? String(error) } }));`,
+    code,
+    vars,
+    extra,
+    limits,
+  );
+}
+
+/** One round trip through the page that needs two drawn frames: a frozen page never answers. */
+const pageAnswers = (driver) =>
+  driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+
+// Each attempt to reach the service from inside the sandbox, with how it ended.
+const LEAKING_EXTRACTOR = `async (res) => {
+  const attempt = (start) =>
+    Promise.race([
+      Promise.resolve().then(start).then(() => "reached", (error) => (error && error.name) || String(error)),
+      new Promise((resolve) => setTimeout(() => resolve("no answer"), 2000)),
+    ]);
+  const tried = {
+    fetch: await attempt(() => fetch(vars.base + "/leak-fetch")),
+    xhr: await attempt(() => new Promise((ok, fail) => {
+      const request = new XMLHttpRequest();
+      request.onload = ok;
+      request.onerror = () => fail(new Error("xhr failed"));
+      request.open("GET", vars.base + "/leak-xhr");
+      request.send();
+    })),
+    socket: await attempt(() => new Promise((ok, fail) => {
+      const socket = new WebSocket(vars.base.replace("http", "ws") + "/leak-socket");
+      socket.onopen = ok;
+      socket.onerror = () => fail(new Error("socket failed"));
+    })),
+    importScripts: await attempt(() => importScripts(vars.base + "/leak-import.js")),
+  };
+  return { tried, evaluated: eval("1 + 1"), bridge: typeof __PARVEL__, document: typeof document, task: res.data.task_id };
+}`;
+
+appTest("model code reaches nothing from its sandbox; only the request it describes goes out, sent by the page", async ({ driver }) => {
+  await pageStarted(driver);
+  received.length = 0;
+  const code = `(fetch(vars.base + "/leak-evaluate").catch(() => {}), {
+    request: { url: "{{base}}/described", method: "post", body: { n: vars.n } },
+    extractor: ${LEAKING_EXTRACTOR},
+  })`;
+  const { result, error } = await runModelCode(driver, code, [{ key: "base", value: serviceBase }], { n: 1 });
+  assert.equal(error, undefined, JSON.stringify(error));
+  assert.equal(result.status, 200);
+  const { tried, ...seen } = result.extracted;
+  for (const [way, outcome] of Object.entries(tried)) assert.notEqual(outcome, "reached", way);
+  assert.deepEqual(seen, { evaluated: 2, bridge: "undefined", document: "undefined", task: "t-1" });
+  assert.deepEqual(received, ["/described"]);
+
+  // The policy comes with the sandbox script alone.
+  const policies = await driver.executeAsyncScript(
+    `const done = arguments[0];
+     Promise.all(["/model-sandbox.js", "/"].map((address) => fetch(address).then((r) => r.headers.get("Content-Security-Policy"))))
+       .then(done, (error) => done(String(error)));`,
+  );
+  assert.deepEqual(policies, [SANDBOX_POLICY, null]);
+});
+
+appTest("looping model code is ended at its limit while the window keeps answering", async ({ driver }) => {
+  await pageStarted(driver);
+  const cases = [
+    ["(() => { while (true) {} })()", {}, EVALUATE_TIMEOUT],
+    [`({ request: { url: "{{base}}/loop" }, extractor: () => { while (true) {} } })`, { extractMs: 2000 }, EXTRACT_TIMEOUT],
+  ];
+  for (const [code, limits, message] of cases) {
+    await driver.executeScript(
+      `const [code, vars, limits] = arguments;
+       window.__loopRun = null;
+       window.__PARVEL_AUTOMATION__.customModelRuntime()
+         .then((runtime) => runtime.runCustomModelCode(code, vars, {}, limits))
+         .then(() => (window.__loopRun = "finished"), (error) => (window.__loopRun = error.name + ": " + error.message));`,
+      code,
+      [{ key: "base", value: serviceBase }],
+      limits,
+    );
+    let answersWhileLooping = 0;
+    for (;;) {
+      const ended = await driver.executeScript("return window.__loopRun");
+      if (ended) {
+        assert.equal(ended, `CustomModelError: ${message}`);
+        break;
+      }
+      assert.equal(await pageAnswers(driver), true);
+      answersWhileLooping++;
+    }
+    assert.ok(answersWhileLooping > 0, "the window answered while the code looped");
+  }
+});
+
+const WF = "wf-1700000000000";
+const LOOPING_MODEL = {
+  id: "cm-loop",
+  name: "死循环模型",
+  type: "IMAGE",
+  enabled: true,
+  vars: [{ key: "baseUrl", value: "http://127.0.0.1:9" }],
+  paramsJson: "[]",
+  pollIntervalSec: 1,
+  createTaskCode: `({ request: { url: "{{baseUrl}}/create" } })`,
+  getResultCode: "(() => { while (true) {} })()",
+};
+
+function seedLoopingTask(dirs) {
+  const folder = path.join(dirs.dataFolder, "canvases", WF);
+  fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
+  const image = { id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "图片" } };
+  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [image], edges: [] } }));
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [{ id: WF, name: "工作流", createdAt: 1, updatedAt: 1 }] }));
+  const now = Date.now();
+  const task = {
+    clientTaskId: "c-loop",
+    workflowId: WF,
+    nodeId: "img",
+    kind: "image",
+    model: LOOPING_MODEL.id,
+    source: "custom",
+    params: { prompt: "猫" },
+    phase: "running",
+    serverTaskId: "t-1",
+    createdAt: now,
+    updatedAt: now,
+    poll: { nextAt: 0, attempts: 0 },
+    applied: false,
+    ownerWindow: "main",
+  };
+  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: [LOOPING_MODEL] }, "generation-tasks": [task] };
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(store));
+}
+
+appTest(
+  "a stored task of a looping model fails with the limit's message, and the start completes meanwhile",
+  async ({ driver, dirs }) => {
+    await pageStarted(driver);
+    await splashGone(driver);
+    const storeFile = path.join(dirs.dataFolder, "parvel2-store.json");
+    const storedTask = () => {
+      try {
+        return JSON.parse(fs.readFileSync(storeFile, "utf8"))["generation-tasks"]?.find((task) => task.clientTaskId === "c-loop");
+      } catch {
+        return null; // being written
+      }
+    };
+    const failed = await eventually(async () => {
+      assert.equal(await pageAnswers(driver), true);
+      const task = storedTask();
+      return task?.phase === "failed" && task;
+    }, "the looping task to fail");
+    assert.equal(failed.error, EVALUATE_TIMEOUT);
+  },
+  { prepare: seedLoopingTask },
+);

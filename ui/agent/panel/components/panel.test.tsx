@@ -1,0 +1,133 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { EditorView } from "@codemirror/view";
+import { ReactFlowProvider } from "@xyflow/react";
+import { FakeBridge } from "@/test/fakeBridge";
+import { setBridgeTransport } from "@/native/bridge";
+import { pageAgentState } from "../wiring/pageAgentState";
+import { agentConnection } from "../wiring/sessionPort";
+import { CommandPanel } from "./CommandPanel";
+import { PanelHeader } from "./PanelHeader";
+import { Transcript } from "./Transcript";
+
+vi.mock("../wiring/sessionPort", async (original) => ({
+  ...(await original<typeof import("../wiring/sessionPort")>()),
+  cancelRun: vi.fn(),
+  sendChat: vi.fn(() => {
+    throw new Error("[ws] send called while socket is not open (readyState=3)");
+  }),
+}));
+const port = await import("../wiring/sessionPort");
+
+const glyph = () => document.querySelector(".agent-panel-glyph")!.textContent;
+
+function userSays(text: string) {
+  pageAgentState.appendEntry({ id: text, role: "user", message: { id: text, role: "user", content: text }, timestamp: 0 });
+}
+
+beforeEach(() => {
+  pageAgentState.transcript.setState([], true);
+  pageAgentState.handlers.task("r0", "completed");
+});
+
+describe("the panel header's glyph", () => {
+  it.each([
+    ["closed", "running", "✕"],
+    ["open", "idle", "⠿"],
+    ["open", "paused", "⏸"],
+    ["open", "failed", "✕"],
+    ["open", "running", "⠋"],
+  ] as const)("connection %s, run %s: %s", (connection, task, shown) => {
+    agentConnection.setState(connection, true);
+    pageAgentState.handlers.task("r1", task);
+    render(<PanelHeader onMovePress={() => {}} />);
+    expect(glyph()).toBe(shown);
+  });
+});
+
+describe("the transcript", () => {
+  // The list draws the rows that fit its height; the test DOM lays nothing out.
+  beforeAll(() => {
+    for (const key of ["clientHeight", "clientWidth"]) Object.defineProperty(HTMLElement.prototype, key, { configurable: true, get: () => 400 });
+  });
+  afterAll(() => {
+    for (const key of ["clientHeight", "clientWidth"]) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[key];
+  });
+
+  it.each([
+    ["open", "running", true],
+    ["closed", "running", false],
+    ["open", "completed", false],
+  ] as const)("connection %s, run %s after the user's message: thinking bubble %s", (connection, task, thinking) => {
+    agentConnection.setState(connection, true);
+    userSays("hi");
+    pageAgentState.handlers.task("r1", task);
+    render(<Transcript />);
+    expect(screen.queryByText("正在思考...") !== null).toBe(thinking);
+  });
+
+  it("opens a reply's web link outside and keeps the window where it is", async () => {
+    const bridge = new FakeBridge().answer("plugin:opener|open_url", null);
+    setBridgeTransport(bridge.transport);
+    try {
+      pageAgentState.handlers.assistant(null, { id: "a1", content: [{ text: "see [the docs](https://example.com/docs)" }] }, 1);
+      render(<Transcript />);
+      const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+      act(() => void screen.getByText("the docs").dispatchEvent(click));
+      expect(click.defaultPrevented).toBe(true);
+      await vi.waitFor(() => expect(bridge.callsOf("plugin:opener|open_url")).toEqual([{ url: "https://example.com/docs" }]));
+    } finally {
+      setBridgeTransport(undefined);
+    }
+  });
+});
+
+describe("the chat input", () => {
+  const editor = () => EditorView.findFromDOM(document.querySelector<HTMLElement>(".cm-content")!)!;
+  const input = () => editor().contentDOM;
+  const text = () => editor().state.doc.toString();
+  // The test DOM reports selection changes of a focused editor in the middle of its update.
+  const type = (typed: string) => {
+    editor().contentDOM.blur();
+    act(() => void editor().dispatch({ changes: { from: 0, insert: typed }, selection: { anchor: typed.length }, userEvent: "input.type" }));
+  };
+  const renderInput = () =>
+    render(
+      <ReactFlowProvider>
+        <CommandPanel />
+      </ReactFlowProvider>,
+    );
+
+  it("Ctrl+C in the empty input cancels the current run instead of copying", () => {
+    pageAgentState.handlers.task("run-7", "running");
+    renderInput();
+    const event = fireEvent.keyDown(input(), { key: "c", ctrlKey: true });
+    expect(event).toBe(false);
+    expect(port.cancelRun).toHaveBeenCalledWith("run-7");
+  });
+
+  it("Ctrl+C with text, or with no run, copies as usual", () => {
+    vi.mocked(port.cancelRun).mockClear();
+    renderInput();
+    expect(fireEvent.keyDown(input(), { key: "c", ctrlKey: true })).toBe(true);
+    pageAgentState.handlers.task("run-8", "running");
+    type("text");
+    expect(fireEvent.keyDown(input(), { key: "c", ctrlKey: true })).toBe(true);
+    expect(port.cancelRun).not.toHaveBeenCalled();
+  });
+
+  it("keeps the text when the message cannot be sent", () => {
+    vi.useFakeTimers();
+    try {
+      renderInput();
+      type("hello");
+      fireEvent.keyDown(input(), { key: "Enter" });
+      fireEvent.keyDown(input(), { key: "Enter" });
+      act(() => void vi.advanceTimersByTime(500));
+      expect(port.sendChat).toHaveBeenCalledTimes(1);
+      expect(text()).toBe("hello");
+      expect(pageAgentState.transcript.getState()).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

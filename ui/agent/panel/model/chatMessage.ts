@@ -1,0 +1,33 @@
+// Transcript entries and the text each shows.
+
+import type { UserChatMessage } from "../../socket/model/outgoing";
+
+export type { UserChatMessage };
+
+export interface AssistantMessage {
+  id?: unknown;
+  content?: unknown;
+}
+
+export interface TranscriptEntry {
+  id: string;
+  role: "user" | "assistant";
+  message: UserChatMessage | AssistantMessage;
+  timestamp: number;
+}
+
+export const MAX_CHAT_LENGTH = 10_000;
+
+/** What an entry shows: the user's text, or the assistant parts' texts run together. */
+export function entryText(entry: TranscriptEntry): string {
+  const { content } = entry.message;
+  if (entry.role === "user") return typeof content === "string" ? content : "";
+  if (!Array.isArray(content)) return "";
+  return content
+    .map((part) => (part !== null && typeof part === "object" && typeof part.text === "string" ? part.text : ""))
+    .join("");
+}
+
+export function tooLongMessage(length: number): string {
+  return `输入内容过长(${length} / ${MAX_CHAT_LENGTH} 字),请精简后重发`;
+}

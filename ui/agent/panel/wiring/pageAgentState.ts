@@ -1,0 +1,10 @@
+// The window's one agent state, with real time and sounds, fed by the connection's run reports
+// from the moment it exists.
+
+import { createAgentState } from "../store/agentState";
+import { registerAgentMessageHandlers } from "./sessionPort";
+import { playSound } from "./sounds";
+
+export const pageAgentState = createAgentState({ now: () => Date.now(), play: playSound });
+
+registerAgentMessageHandlers(pageAgentState.handlers);

@@ -1,0 +1,89 @@
+// Runs one piece of a user's model code away from the page. The shell serves this file with a
+// policy that allows eval and nothing else (no requests, no imports), the page gives it no bridge,
+// and the page ends the worker when the code overruns its time. Everything that touches the user's
+// values (getters included) happens here, so only plain data goes back to the page.
+//
+// Page -> worker: { type: "evaluate", code, vars } then, when the code has an extractor,
+//                 { type: "extract", value }.
+// Worker -> page: { type: "request", request, hasExtractor }, { type: "extracted", value } or
+//                 { type: "fault", fault, detail }.
+"use strict";
+
+(function () {
+  const post = self.postMessage.bind(self);
+  let extractor = null;
+
+  const absent = (value) => value === undefined || value === null;
+
+  // JSON's own idea of plain data: functions and undefined fall away, dates become texts.
+  function plain(value) {
+    const text = JSON.stringify(value);
+    return text === undefined ? undefined : JSON.parse(text);
+  }
+
+  function errorText(error) {
+    return error instanceof Error ? error.message : String(error);
+  }
+
+  // Texts and lists are substituted by the page; anything else is already its final text.
+  function headerValue(value) {
+    if (typeof value === "string") return value;
+    if (Array.isArray(value)) return plain(value);
+    return String(value);
+  }
+
+  function describe(value) {
+    if (typeof value !== "object" || value === null) return { type: "fault", fault: "notObject" };
+    const request = value.request;
+    if (typeof request !== "object" || request === null) return { type: "fault", fault: "noRequest" };
+    const url = request.url;
+    if (typeof url !== "string" || url.trim() === "") return { type: "fault", fault: "badUrl" };
+    const method = request.method;
+    if (!absent(method) && typeof method !== "string") return { type: "fault", fault: "badMethod" };
+    const headers = request.headers;
+    if (!absent(headers) && typeof headers !== "object") return { type: "fault", fault: "badHeaders" };
+    const found = value.extractor;
+    if (!absent(found) && typeof found !== "function") return { type: "fault", fault: "badExtractor" };
+    extractor = absent(found) ? null : found;
+    const body = request.body;
+    return {
+      type: "request",
+      request: {
+        url,
+        method: absent(method) ? undefined : method,
+        headers: absent(headers) ? [] : Object.keys(headers).map((name) => [name, headerValue(headers[name])]),
+        body: absent(body) ? undefined : typeof body === "string" ? body : plain(body),
+      },
+      hasExtractor: extractor !== null,
+    };
+  }
+
+  function evaluate(code, vars) {
+    try {
+      // The closing parenthesis on its own line survives a trailing line comment.
+      const piece = new Function("vars", '"use strict";\nreturn (\n' + code + "\n);");
+      post(describe(piece(vars)));
+    } catch (error) {
+      post({ type: "fault", fault: "evaluate", detail: errorText(error) });
+    }
+  }
+
+  async function extract(value) {
+    try {
+      post({ type: "extracted", value: plain(await extractor(value)) });
+    } catch (error) {
+      post({ type: "fault", fault: "extract", detail: errorText(error) });
+    }
+  }
+
+  // A spare worker waits for its run: compiling and running a piece once now takes the engine's
+  // first-use costs off that run.
+  describe(new Function("vars", '"use strict";\nreturn ({ request: { url: "warm", headers: { A: vars.a } }, body: {} });')({ a: "" }));
+  plain({ warm: [1] });
+
+  self.onmessage = (event) => {
+    const message = event.data;
+    if (message.type === "evaluate") evaluate(message.code, message.vars);
+    else if (message.type === "extract" && extractor !== null) void extract(message.value);
+  };
+})();

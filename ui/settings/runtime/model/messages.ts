@@ -1,0 +1,30 @@
+// What the runtime tells the user about their model code. Problems of the code or its
+// configuration are CustomModelErrors, so that a task meeting one fails at once.
+
+import { CustomModelError } from "@/backend";
+
+export const RuntimeMessage = {
+  EMPTY_CODE: "代码为空",
+  NOT_OBJECT: "代码必须返回 { request, extractor } 对象",
+  NO_REQUEST: "缺少 request",
+  BAD_URL: "request.url 必须是非空字符串",
+  BAD_METHOD: "request.method 必须是字符串",
+  BAD_HEADERS: "request.headers 必须是对象",
+  BAD_EXTRACTOR: "extractor 必须是函数",
+  EVALUATE_TIMEOUT: "代码运行超时（5 秒），已终止",
+  EXTRACT_TIMEOUT: "提取器运行超时（30 秒），已终止",
+  NO_TASK_ID: "创建任务的代码没有返回任务号（extractor 应返回字符串或 { taskId }，见设置页模版）",
+} as const;
+
+export const evaluateFailed = (detail: string) => new CustomModelError(`代码解析失败：${detail}`);
+
+export const extractFailed = (detail: string) => new CustomModelError(`提取器执行失败：${detail}`);
+
+export const missingVariables = (names: readonly string[]) =>
+  new CustomModelError(`缺少变量：${names.join("、")}（在「变量」里补上，或改代码）`);
+
+/** A service answered outside 200..299: plain errors, the service is not the user's code. */
+export function httpFailure(label: string, status: number, body: string): Error {
+  const head = body.trim().slice(0, 300);
+  return new Error(`${label}失败：HTTP ${status}${head === "" ? "" : ` — ${head}`}`);
+}

@@ -1,0 +1,173 @@
+import { CustomModelError } from "@/backend";
+import type { HttpProbeRequest } from "@/native";
+import { setBridgeTransport } from "../../native/bridge";
+import { FakeBridge } from "../../test/fakeBridge";
+import { RuntimeMessage } from "./model/messages";
+import { runCustomModelCode } from "./index";
+
+type Vars = Parameters<typeof runCustomModelCode>[1];
+
+let probes: HttpProbeRequest[];
+let answer: { status: number; body: string };
+
+beforeEach(() => {
+  probes = [];
+  answer = { status: 200, body: '{"data":{"task_id":"t-1"}}' };
+  const bridge = new FakeBridge().handle("http_probe", (args) => {
+    probes.push(args.req as HttpProbeRequest);
+    return { ...answer, ok: answer.status >= 200 && answer.status <= 299 };
+  });
+  setBridgeTransport(bridge.transport);
+});
+
+afterEach(() => setBridgeTransport(undefined));
+
+const request = (fields: string, extractor = "") => `({ request: { ${fields} }${extractor ? `, extractor: ${extractor}` : ""} })`;
+
+describe("the request a piece of code describes", () => {
+  it("fills placeholders (blanks inside braces too) as text, while the code sees the values themselves", async () => {
+    const vars: Vars = [
+      { key: "baseUrl", value: "https://svc.test" },
+      { key: " images ", value: ["a.png", "b.png"] },
+      { key: "baseUrl", value: "https://later.test" },
+    ];
+    const code = request(
+      `url: "{{ baseUrl }}/v1/{{images}}?n={{n}}", method: " post ",
+       headers: { "X-{{n}}": "n={{n}}", Meta: { a: 1 }, List: ["{{n}}", "b"] },
+       body: { images: vars.images, n: vars.n, prompt: "{{baseUrl}}", nested: [{ v: "{{n}}" }], flag: true, none: null }`,
+    );
+    await runCustomModelCode(code, vars, { n: 2 });
+    expect(probes).toEqual([
+      {
+        url: 'https://later.test/v1/["a.png","b.png"]?n=2',
+        method: "POST",
+        headers: [
+          { name: "X-{{n}}", value: "n=2" },
+          { name: "Meta", value: "[object Object]" },
+          { name: "List", value: "2,b" },
+        ],
+        body: JSON.stringify({ images: ["a.png", "b.png"], n: 2, prompt: "https://later.test", nested: [{ v: "2" }], flag: true, none: null }),
+      },
+    ]);
+  });
+
+  it.each([
+    ["no body, no method", request(`url: "https://a.test"`), { method: "GET" }],
+    ["a blank method", request(`url: "https://a.test", method: "  ", body: null`), { method: "GET" }],
+    ["a text body as written", request(`url: "https://a.test", body: "k={{k}}"`), { body: "k=v" }],
+  ])("sends %s", async (_case, code, expected) => {
+    await runCustomModelCode(code, [{ key: "k", value: "v" }]);
+    expect(probes[0]).toMatchObject(expected);
+    if (!("body" in expected)) expect(probes[0]).not.toHaveProperty("body");
+  });
+
+  it("names every missing variable once, in order, and sends nothing", async () => {
+    const code = request(`url: "{{baseUrl}}/{{ model }}/{{baseUrl}}", headers: { A: "{{key}}" }, body: ["{{model}}"]`);
+    await expect(runCustomModelCode(code, [{ key: "baseUrl", value: "" }, { key: "gone", value: "x" }])).rejects.toEqual(
+      new CustomModelError("缺少变量：model、key（在「变量」里补上，或改代码）"),
+    );
+    expect(probes).toEqual([]);
+  });
+});
+
+describe("code that is not a usable description", () => {
+  it.each([
+    ["   ", RuntimeMessage.EMPTY_CODE],
+    ["(() => { throw new Error('no') })()", "代码解析失败：no"],
+    ["({ request: ", "代码解析失败："],
+    ["42", RuntimeMessage.NOT_OBJECT],
+    ["null", RuntimeMessage.NOT_OBJECT],
+    ["({ extractor: (v) => v })", RuntimeMessage.NO_REQUEST],
+    [request(`url: "  "`), RuntimeMessage.BAD_URL],
+    [request(`url: 7`), RuntimeMessage.BAD_URL],
+    [request(`url: "https://a.test", method: 1`), RuntimeMessage.BAD_METHOD],
+    [request(`url: "https://a.test", headers: "A: 1"`), RuntimeMessage.BAD_HEADERS],
+    [request(`url: "https://a.test"`, `"v => v"`), RuntimeMessage.BAD_EXTRACTOR],
+    ["({ get request() { throw new Error('getter') } })", "代码解析失败：getter"],
+  ])("%s fails with %s", async (code, message) => {
+    const run = runCustomModelCode(code, []);
+    await expect(run).rejects.toBeInstanceOf(CustomModelError);
+    await expect(run).rejects.toThrow(message);
+    expect(probes).toEqual([]);
+  });
+
+  it("evaluates strict code with nothing but vars in scope of its own", async () => {
+    const code = `(() => { undeclared = 1; return ${request(`url: "https://a.test"`)} })()`;
+    await expect(runCustomModelCode(code, [])).rejects.toThrow(/^代码解析失败：.*undeclared/);
+  });
+});
+
+describe("the answer", () => {
+  it.each([
+    ["a blank body stays text", "  ", "  "],
+    ["a body that is not JSON stays text", "<html>", "<html>"],
+    ["an empty JSON object becomes an object", "{}", {}],
+    ["a JSON text becomes its value", '"done"', "done"],
+  ])("%s", async (_case, body, extracted) => {
+    answer = { status: 200, body };
+    await expect(runCustomModelCode(request(`url: "https://a.test"`), [])).resolves.toEqual({ status: 200, ok: true, extracted, raw: body });
+  });
+
+  it("goes through the extractor, awaited, also for error statuses", async () => {
+    answer = { status: 503, body: '{"data":{"task_id":"t-9"}}' };
+    const code = request(`url: "https://a.test"`, "async (res) => ({ taskId: res.data.task_id, n: vars.n })");
+    await expect(runCustomModelCode(code, [], { n: 1 })).resolves.toEqual({
+      status: 503,
+      ok: false,
+      extracted: { taskId: "t-9", n: 1 },
+      raw: answer.body,
+    });
+  });
+
+  it("comes back from the sandbox as plain data only", async () => {
+    const code = request(`url: "https://a.test"`, '() => ({ run() {}, at: new Date(0), urls: ["https://r/1.png"], gone: undefined })');
+    const { extracted } = await runCustomModelCode(code, []);
+    expect(extracted).toEqual({ at: "1970-01-01T00:00:00.000Z", urls: ["https://r/1.png"] });
+  });
+
+  it.each([
+    ["throws", "() => { throw new Error('bad shape') }", "提取器执行失败：bad shape"],
+    ["rejects", "() => Promise.reject('later')", "提取器执行失败：later"],
+  ])("fails as the code's fault when the extractor %s", async (_case, extractor, message) => {
+    await expect(runCustomModelCode(request(`url: "https://a.test"`, extractor), [])).rejects.toEqual(new CustomModelError(message));
+  });
+
+  it("passes a failed probe on as it came", async () => {
+    setBridgeTransport(new FakeBridge().fail("http_probe", "请求失败: connection refused").transport);
+    await expect(runCustomModelCode(request(`url: "https://a.test"`), [])).rejects.toBe("请求失败: connection refused");
+  });
+});
+
+describe("code that does not finish", () => {
+  // The page's own timer must keep ticking while the sandbox spins.
+  async function whilePageTicks(run: () => Promise<unknown>) {
+    let ticks = 0;
+    const timer = setInterval(() => ticks++, 5);
+    try {
+      return { outcome: await run().then(() => null, (error: unknown) => error), ticks };
+    } finally {
+      clearInterval(timer);
+    }
+  }
+
+  // The other step's limit stays generous, so that a slow start on a busy machine is not taken for it.
+  const evaluating = { evaluateMs: 300, extractMs: 20_000 };
+  const extracting = { evaluateMs: 20_000, extractMs: 300 };
+
+  it.each([
+    ["an endless evaluation", "(() => { while (true) {} })()", evaluating, RuntimeMessage.EVALUATE_TIMEOUT],
+    ["an endless getter", "({ get request() { for (;;) {} } })", evaluating, RuntimeMessage.EVALUATE_TIMEOUT],
+    ["an endless extractor", request(`url: "https://a.test"`, "() => { while (true) {} }"), extracting, RuntimeMessage.EXTRACT_TIMEOUT],
+    ["an extractor that never settles", request(`url: "https://a.test"`, "() => new Promise(() => {})"), extracting, RuntimeMessage.EXTRACT_TIMEOUT],
+  ])("is ended at its limit: %s", async (_case, code, limits, message) => {
+    const { outcome, ticks } = await whilePageTicks(() => runCustomModelCode(code, [], {}, limits));
+    expect(outcome).toEqual(new CustomModelError(message));
+    expect(outcome).toBeInstanceOf(CustomModelError);
+    expect(ticks).toBeGreaterThan(0);
+  });
+
+  it("leaves the next run a working sandbox", async () => {
+    await whilePageTicks(() => runCustomModelCode("(() => { while (true) {} })()", [], {}, { evaluateMs: 100 }));
+    await expect(runCustomModelCode(request(`url: "https://a.test"`), [])).resolves.toMatchObject({ status: 200 });
+  });
+});

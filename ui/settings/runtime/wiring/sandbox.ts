@@ -1,0 +1,102 @@
+// One sandbox worker per run of model code. A run that overruns its limit is ended by terminating
+// the worker, which stops even a synchronous endless loop, while the page itself never waits.
+
+import { CustomModelError } from "@/backend";
+import { evaluateFailed, extractFailed, RuntimeMessage } from "../model/messages";
+import type { DescribedRequest, PageToSandbox, SandboxFault, SandboxLimits, SandboxToPage } from "../model/sandboxProtocol";
+
+const SANDBOX_SCRIPT = "/model-sandbox.js";
+
+const FAULT_MESSAGES: Partial<Record<SandboxFault, string>> = {
+  notObject: RuntimeMessage.NOT_OBJECT,
+  noRequest: RuntimeMessage.NO_REQUEST,
+  badUrl: RuntimeMessage.BAD_URL,
+  badMethod: RuntimeMessage.BAD_METHOD,
+  badHeaders: RuntimeMessage.BAD_HEADERS,
+  badExtractor: RuntimeMessage.BAD_EXTRACTOR,
+};
+
+type Phase = "evaluate" | "extract";
+
+function phaseFailure(phase: Phase, detail: string): CustomModelError {
+  return phase === "evaluate" ? evaluateFailed(detail) : extractFailed(detail);
+}
+
+function faultError(answer: Extract<SandboxToPage, { type: "fault" }>): CustomModelError {
+  const message = FAULT_MESSAGES[answer.fault];
+  if (message !== undefined) return new CustomModelError(message);
+  return phaseFailure(answer.fault === "extract" ? "extract" : "evaluate", answer.detail ?? "");
+}
+
+// A worker loaded ahead, so that a run does not wait for the script to start.
+let spare: Worker | null = null;
+
+function takeWorker(): Worker {
+  const worker = spare ?? new Worker(SANDBOX_SCRIPT);
+  spare = new Worker(SANDBOX_SCRIPT);
+  return worker;
+}
+
+export interface EvaluatedCode {
+  request: DescribedRequest;
+  hasExtractor: boolean;
+}
+
+export class SandboxRun {
+  private readonly worker = takeWorker();
+
+  constructor(private readonly limits: SandboxLimits) {}
+
+  async evaluate(code: string, vars: Record<string, unknown>): Promise<EvaluatedCode> {
+    const { request, hasExtractor } = await this.ask({ type: "evaluate", code, vars }, "evaluate", "request");
+    return { request, hasExtractor };
+  }
+
+  async extract(value: unknown): Promise<unknown> {
+    return (await this.ask({ type: "extract", value }, "extract", "extracted")).value;
+  }
+
+  close(): void {
+    this.worker.terminate();
+  }
+
+  private async ask<K extends SandboxToPage["type"]>(
+    message: PageToSandbox,
+    phase: Phase,
+    wanted: K,
+  ): Promise<Extract<SandboxToPage, { type: K }>> {
+    const answer = await this.exchange(message, phase);
+    if (answer.type === wanted) return answer as Extract<SandboxToPage, { type: K }>;
+    // The code itself may post into the channel; anything out of turn counts as its failure.
+    throw answer.type === "fault" ? faultError(answer) : phaseFailure(phase, `unexpected ${answer.type}`);
+  }
+
+  private exchange(message: PageToSandbox, phase: Phase): Promise<SandboxToPage> {
+    const { worker } = this;
+    const limitMs = phase === "evaluate" ? this.limits.evaluateMs : this.limits.extractMs;
+    return new Promise((resolve, reject) => {
+      const settle = () => {
+        clearTimeout(timer);
+        worker.onmessage = null;
+        worker.onerror = null;
+      };
+      const timer = setTimeout(() => {
+        settle();
+        worker.terminate();
+        reject(new CustomModelError(phase === "evaluate" ? RuntimeMessage.EVALUATE_TIMEOUT : RuntimeMessage.EXTRACT_TIMEOUT));
+      }, limitMs);
+      worker.onmessage = (event: MessageEvent<SandboxToPage>) => {
+        settle();
+        resolve(event.data);
+      };
+      // An error the code threw later (a timer of its own) or a script that failed to load.
+      worker.onerror = (event: ErrorEvent) => {
+        event.preventDefault();
+        settle();
+        worker.terminate();
+        reject(phaseFailure(phase, event.message));
+      };
+      worker.postMessage(message);
+    });
+  }
+}
