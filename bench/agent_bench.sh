@@ -2,7 +2,7 @@
 # The agent benchmark against the application in BUILD_DIR, one part per figure group (each part
 # starts its own application). Prints figures beside baselines of the same run; asserts nothing
 # about time.
-# Usage: bench/agent_bench.sh [BUILD_DIR] [tools|transcript ...]
+# Usage: bench/agent_bench.sh [BUILD_DIR] [tools|transcript|customModel ...]
 set -uo pipefail
 BUILD_DIR="${1:-build}"
 shift || true

@@ -1,21 +1,22 @@
 // A trivial custom model against a loopback service in the real application, beside the bare HTTP
-// probe to the same service measured in the same run. Needs an X display (bench/custom_model_bench.sh
-// provides one).
+// probe to the same service measured in the same run. Needs an X display (bench/agent_bench.sh
+// provides one; part "customModel").
 //  - bare probe: from the page's call of httpProbe to its answer (the page's clock).
 //  - custom model: from the page's call of runCustomModelCode to its result: a fresh sandbox worker
 //    (a warm spare), the code evaluated, placeholders filled, the same request sent through the
 //    probe, the answer parsed and given to the code's extractor.
-// Rounds alternate the two, so that a change in the machine's load meets both alike. Prints
-// figures only; asserts nothing.
+// Rounds alternate the two, so that a change in the machine's load meets both alike, and lie
+// 250 ms apart, as runs of a model do (a task polls at most once a second): the spare worker a run
+// leaves has started by the next one. Prints figures only; asserts nothing.
 import http from "node:http";
 import os from "node:os";
-import { fileURLToPath } from "node:url";
 import { launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
 
 const RUNS = 50;
 const WARM_UP = 5;
 const TARGET_MS = 50;
+const ROUND_GAP_MS = 250;
 
 const CODE = `({
   request: {
@@ -74,6 +75,7 @@ export async function measureCustomModel() {
       const round = await driver.executeAsyncScript(TIMED_ROUND, base);
       if (round.error) throw new Error(round.error);
       rounds.push(round);
+      await new Promise((resolve) => setTimeout(resolve, ROUND_GAP_MS));
     }
     const [first] = rounds;
     const counted = rounds.slice(WARM_UP);
@@ -82,8 +84,8 @@ export async function measureCustomModel() {
     const over = p95(model) - p95(bare);
     console.log("-- a trivial custom model against a loopback service: call to result, beside the bare HTTP probe (page clock)");
     console.log(`first round (runtime's code loaded, first worker): model ${ms(first.model)}, bare probe ${ms(first.bare)}`);
-    console.log(`${RUNS} runs after ${WARM_UP} warm-up rounds: bare probe median ${ms(median(bare))}, p95 ${ms(p95(bare))}`);
-    console.log(`${" ".repeat(39)}custom model median ${ms(median(model))}, p95 ${ms(p95(model))}`);
+    console.log(`${RUNS} runs after ${WARM_UP} warm-up rounds, ${ROUND_GAP_MS} ms apart: bare probe median ${ms(median(bare))}, p95 ${ms(p95(bare))}`);
+    console.log(`${" ".repeat(52)}custom model median ${ms(median(model))}, p95 ${ms(p95(model))}`);
     console.log(`custom model over the bare probe: p95 ${ms(over)}; target under ${TARGET_MS} ms: ${over < TARGET_MS ? "met" : "MISSED"}`);
   } finally {
     await app.stop();
@@ -92,11 +94,3 @@ export async function measureCustomModel() {
   }
 }
 
-if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  try {
-    await measureCustomModel();
-  } catch (error) {
-    console.error(error.stack ?? error);
-    process.exit(1);
-  }
-}

@@ -1,9 +1,10 @@
 // The agent benchmark's parts. Each part is a function that starts its own application and prints
 // its figures; without names every part runs.
+import { measureCustomModel } from "./customModel.mjs";
 import { measureToolBurst } from "./toolBurst.mjs";
 import { measureTranscript } from "./transcript.mjs";
 
-const PARTS = { tools: measureToolBurst, transcript: measureTranscript };
+const PARTS = { tools: measureToolBurst, transcript: measureTranscript, customModel: measureCustomModel };
 
 async function run(names) {
   const wanted = names.length ? names : Object.keys(PARTS);

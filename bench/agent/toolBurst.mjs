@@ -25,7 +25,7 @@ const SMALL = {
 };
 const BIG = { id: "wf-1700000001000", name: "一千个节点", ...bigCanvas(1000) };
 
-/** Every other call names a source (a node and an edge: two entries), the rest stand alone (one). */
+/** Every other call, the last included, names a source (a node and an edge: two entries); the rest stand alone (one). */
 function calls(sources, round) {
   return Array.from({ length: CALLS }, (_, i) => [
     "create_canvas_node",
@@ -33,7 +33,7 @@ function calls(sources, round) {
       node_type: i % 3 === 0 ? "image" : "text",
       label: `第 ${round}-${i} 个`,
       content: "由智能体创建",
-      metadata: i % 2 === 0 ? { source_node_id: sources[i % sources.length] } : {},
+      metadata: (CALLS - 1 - i) % 2 === 0 ? { source_node_id: sources[i % sources.length] } : {},
     },
   ]);
 }
@@ -41,12 +41,12 @@ function calls(sources, round) {
 const COUNTS = `const s = window.__PARVEL_AUTOMATION__.canvasStore.getState();
   return { nodes: s.nodes.length, edges: s.edges.length, past: s.pastStates.length };`;
 
-/** The undo entries after the burst, and whether the newest two are the last call's edge, then its node. */
-async function checkHistory(driver, before, lastLinked) {
+/** The undo entries after the burst, and whether undoing the last call takes its edge, then its node. */
+async function checkHistory(driver, before) {
   const after = await driver.executeScript(COUNTS);
   const linked = Math.ceil(CALLS / 2);
   const expected = Math.min(HISTORY_LIMIT, before.past + CALLS + linked);
-  const steps = await driver.executeScript(`
+  const [[n0, e0], [n1, e1], [n2, e2]] = await driver.executeScript(`
     const store = window.__PARVEL_AUTOMATION__.canvasStore;
     const count = () => [store.getState().nodes.length, store.getState().edges.length];
     const seen = [count()];
@@ -54,15 +54,12 @@ async function checkHistory(driver, before, lastLinked) {
     store.getState().undo(); seen.push(count());
     store.getState().redo(2);
     return seen;`);
-  const [[n0, e0], [n1, e1], [n2, e2]] = steps;
-  const firstUndo = lastLinked ? n1 === n0 && e1 === e0 - 1 : n1 === n0 - 1 && e1 === e0;
-  const secondUndo = lastLinked ? n2 === n1 - 1 && e2 === e1 : n2 === n1 - 1 && e2 === e1;
-  return {
-    text:
-      `nodes +${after.nodes - before.nodes}, edges +${after.edges - before.edges} (${linked} expected), ` +
-      `undo entries ${after.past} (${expected} expected: one per node and one per edge, at most ${HISTORY_LIMIT}); ` +
-      `undoing the last call ${firstUndo && secondUndo ? "took its edge, then its node" : "did NOT take its edge, then its node"}`,
-  };
+  const edgeThenNode = n1 === n0 && e1 === e0 - 1 && n2 === n1 - 1 && e2 === e1;
+  return (
+    `nodes +${after.nodes - before.nodes}, edges +${after.edges - before.edges} (${linked} expected), ` +
+    `undo entries ${after.past} (${expected} expected: one per node and one per edge, at most ${HISTORY_LIMIT}); ` +
+    `undoing the last call ${edgeThenNode ? "took its edge, then its node" : "did NOT take its edge, then its node"}`
+  );
 }
 
 async function burstOn(driver, agent, sources, round) {
@@ -70,8 +67,7 @@ async function burstOn(driver, agent, sources, round) {
   const list = calls(sources, round);
   const { ms: elapsed, answers } = await agent.burst(list);
   const failed = answers.filter((answer) => answer.type !== "tool_completed");
-  const history = await checkHistory(driver, before, Boolean(list.at(-1)[1].metadata.source_node_id));
-  return { elapsed, failed: failed.length, history: history.text };
+  return { elapsed, failed: failed.length, history: await checkHistory(driver, before) };
 }
 
 function rejectAfter(limitMs, message) {
@@ -101,7 +97,8 @@ export async function measureToolBurst() {
     const session = await Promise.race([agent.pageConnected, rejectAfter(60000, "the page never connected to the agent end")]);
     console.log(`-- agent tools: ${CALLS} create_canvas_node calls in one burst (load average at start: ${os.loadavg().map((l) => l.toFixed(1)).join(", ")} on ${os.cpus().length} cores)`);
     console.log("   start: the first call handed to the agent end's socket; end: the last answer received there.");
-    console.log(`   Every other call names a source node (placed beside it, linked); ${ROUNDS} rounds per canvas, page session ${session}.`);
+    console.log(`   Every other call names a source node (placed beside it, linked); ${ROUNDS} rounds per canvas after one`);
+    console.log(`   uncounted warm-up burst, page session ${session}.`);
     const report = (label, rounds, target) => {
       const sorted = [...rounds].sort((a, b) => a.elapsed - b.elapsed);
       const median = sorted[sorted.length >> 1];
@@ -110,6 +107,8 @@ export async function measureToolBurst() {
       for (const round of rounds) console.log(`   ${round.failed ? `${round.failed} calls FAILED; ` : ""}${round.history}`);
     };
 
+    // One burst first that is not counted: the page's code is compiled on its first calls.
+    await burstOn(driver, agent, ["src-0"], "warm-up");
     const small = [];
     for (let round = 0; round < ROUNDS; round++) small.push(await burstOn(driver, agent, ["src-0"], round));
     report(`baseline, ${SMALL.nodes.length}-node canvas`, small);

@@ -4,7 +4,7 @@ import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot } from "./support/app.mjs";
 import { openWorkflowWindowPage, pageStarted, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -24,8 +24,7 @@ function seedWorkflow(dirs, store = {}) {
   fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [text], edges: [] } }));
   const index = [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }];
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
-  // The agent panel hidden: its readiness check's prompt would lie over the canvas.
-  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ settings: { canvas: { showAgentPanel: false } }, ...store }));
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ ...store, settings: { ...AGENT_PANEL_HIDDEN.settings, ...store.settings } }));
 }
 
 /** The shell's close request, as the window's own close button or Alt+F4 make it; not awaited. */

@@ -3,7 +3,7 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually, launch, saveScreenshot } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, eventually, launch, saveScreenshot } from "./support/app.mjs";
 import { goHome } from "./support/canvasView.mjs";
 import { activeWindowName, clientWindows, switchToLabel, windowLabels } from "./support/windows.mjs";
 
@@ -31,7 +31,7 @@ function seedProjects(dirs) {
     { id: B, name: "乙项目", createdAt: 1, updatedAt: 1 },
   ];
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
-  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
 }
 
 const view = (driver) => driver.executeScript("return document.querySelector('[data-page=\"app\"]')?.dataset.view ?? null");

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { APP, appEnv, appTest, call, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, APP, appEnv, appTest, call, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
 import { pixelAt } from "./support/png.mjs";
 
 function activeWindowName() {
@@ -42,7 +42,7 @@ appTest(
       const legacy = path.join(dirs.data, "com.norvane.aiparvel");
       fs.mkdirSync(path.join(legacy, "canvases", "wf-7"), { recursive: true });
       fs.writeFileSync(path.join(legacy, "canvases", "wf-7", "canvas.json"), "{}");
-      fs.writeFileSync(path.join(legacy, "ai-parvel-store.json"), "{}");
+      fs.writeFileSync(path.join(legacy, "ai-parvel-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
     },
   },
 );

@@ -76,6 +76,11 @@
     }
   }
 
+  // A spare worker waits for its run: compiling and running a piece once now takes the engine's
+  // first-use costs off that run.
+  describe(new Function("vars", '"use strict";\nreturn ({ request: { url: "warm", headers: { A: vars.a } }, body: {} });')({ a: "" }));
+  plain({ warm: [1] });
+
   self.onmessage = (event) => {
     const message = event.data;
     if (message.type === "evaluate") evaluate(message.code, message.vars);

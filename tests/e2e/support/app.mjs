@@ -11,6 +11,11 @@ import { Builder, By } from "selenium-webdriver";
 export const BUILD_DIR = process.env.PARVEL_BUILD_DIR ?? path.resolve("build");
 export const APP = path.join(BUILD_DIR, "parvel2");
 export const DATA_FOLDER_NAME = "com.norvane.parvel2";
+/**
+ * Stored settings that keep the agent panel hidden: shown on a canvas, its readiness check puts the
+ * agent service's install prompt over the page of a test that is not about the agent.
+ */
+export const AGENT_PANEL_HIDDEN = Object.freeze({ settings: { canvas: { showAgentPanel: false } } });
 const ARTIFACTS = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "artifacts");
 
 /** Fresh XDG folders for one test. */

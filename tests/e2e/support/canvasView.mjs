@@ -2,7 +2,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { eventually } from "./app.mjs";
+import { AGENT_PANEL_HIDDEN, eventually } from "./app.mjs";
 
 /** Writes workflows to disk with the given documents; the main window opens the first on its canvas. */
 export function seedWorkflows(dirs, workflows) {
@@ -15,14 +15,12 @@ export function seedWorkflows(dirs, workflows) {
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
   fs.writeFileSync(
     path.join(dirs.dataFolder, "parvel2-store.json"),
-    // The agent panel starts hidden: shown, its readiness check would put the service's prompts over
-    // the canvas of a test that is not about the agent.
-    JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id, settings: { canvas: { showAgentPanel: false } } }),
+    JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id, ...AGENT_PANEL_HIDDEN }),
   );
 }
 
-/** Waits for the view of the workflow to be ready and the splash to be gone. */
-export function canvasReady(driver, workflowId) {
+/** Waits for the view of the workflow to be ready and the splash to be gone (a busy machine may want a longer limit). */
+export function canvasReady(driver, workflowId, limitMs = 15000) {
   return eventually(
     () =>
       driver.executeScript(
@@ -31,7 +29,7 @@ export function canvasReady(driver, workflowId) {
         workflowId,
       ),
     `the canvas of ${workflowId} ready`,
-    15000,
+    limitMs,
   );
 }
 

@@ -12,11 +12,15 @@ export function nodeData(driver, nodeId) {
 }
 
 /** Waits until the node's data passes the check; answers it. */
-export function nodeDataWhen(driver, nodeId, check, what) {
-  return eventually(async () => {
-    const data = await nodeData(driver, nodeId);
-    return data && check(data) && data;
-  }, what);
+export function nodeDataWhen(driver, nodeId, check, what, limitMs) {
+  return eventually(
+    async () => {
+      const data = await nodeData(driver, nodeId);
+      return data && check(data) && data;
+    },
+    what,
+    limitMs,
+  );
 }
 
 /** Right-clicks the node and answers its menu, found by its label. */

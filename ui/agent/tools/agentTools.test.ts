@@ -1,5 +1,6 @@
 import { createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
 import { runAgentTool, type ToolDeps } from "./agentTools";
+import { CanvasRects } from "./model/placement";
 import { createTokenTotals } from "./store/tokenTotals";
 
 const WF = "wf-1000";
@@ -22,6 +23,7 @@ function canvasWith(nodes: CanvasNode[], { edges = [], scripts = {}, viewport = 
   const deps: ToolDeps = {
     store,
     viewport: () => viewport,
+    rects: new CanvasRects(),
     workflowId: () => WF,
     scripts: {
       read: vi.fn(async (_wf: string, md5: string) => {
@@ -181,6 +183,25 @@ describe("placement", () => {
     const columnStep = 555; // snap(480 + 80)
     const rowStep = 315; // snap(270 + 40)
     expect(byId(answer.completed.node_id)!.position).toEqual({ x: 375 + 23 * columnStep, y: 39 * rowStep });
+  });
+
+  it("sees nodes added, moved and removed between calls", async () => {
+    const source = node("src", "text", { width: 300, height: 100 });
+    const { call, byId, store } = canvasWith([source]);
+    const create = async () => {
+      const answer = (await call("create_canvas_node", { node_type: "image", metadata: { source_node_id: "src" } })) as {
+        completed: { node_id: string };
+      };
+      return byId(answer.completed.node_id)!;
+    };
+    const first = await create();
+    expect(first.position).toEqual({ x: 375, y: 0 });
+    expect((await create()).position).toEqual({ x: 375, y: 315 });
+    store.getState().removeNodes([first.id]);
+    const third = await create();
+    expect(third.position).toEqual({ x: 375, y: 0 });
+    store.getState().updateNode(third.id, { position: { x: 375, y: 630 } });
+    expect((await create()).position).toEqual({ x: 375, y: 0 });
   });
 
   it.each([

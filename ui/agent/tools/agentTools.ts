@@ -7,7 +7,7 @@ import type { ToolErrorCode } from "../socket/model/outgoing";
 import { isCreatableType, readCreateRequest } from "./model/createArgs";
 import { inlineContent, scriptFileOf } from "./model/nodeContent";
 import { nodeReference } from "./model/nodeReference";
-import { placeNewNode } from "./model/placement";
+import { placeNewNode, type CanvasRects } from "./model/placement";
 import { planUpdate } from "./model/updatePatch";
 import { addTokens, type TokenTotalsStore } from "./store/tokenTotals";
 
@@ -27,6 +27,8 @@ export interface ToolScripts {
 export interface ToolDeps {
   store: CanvasStore;
   viewport(): PublishedViewport | null;
+  /** Kept from call to call, so that a burst of creations does not index the whole canvas each time. */
+  rects: CanvasRects;
   workflowId(): string;
   scripts: ToolScripts;
   answers: ToolAnswers;
@@ -82,12 +84,15 @@ function createCanvasNode(args: JsonRecord, deps: ToolDeps): ToolResult {
   }
   const request = readCreateRequest(args.node_type, args);
   const { nodes } = deps.store.getState();
-  const position = placeNewNode(nodes, request.size, request.sourceId, deps.viewport());
+  const position = placeNewNode(deps.rects.of(nodes), request.size, request.sourceId, deps.viewport());
   const node = buildNewNode(request.type, position, request.data, nodes, deps.uuid);
   deps.store.getState().addNode(node);
   // An edge to a node that does not exist would dangle in the document.
   if (request.sourceId !== null && findNode(deps, request.sourceId)) {
-    deps.store.getState().addEdge(makeEdge(request.sourceId, node.id, deps.uuid));
+    const edge = makeEdge(request.sourceId, node.id, deps.uuid);
+    // Nothing joins the new node yet, so the store's check for a second edge between the same ends
+    // (which reads every edge, and made a burst of creations on a large canvas slow) is skipped.
+    deps.store.getState().setEdges((edges) => [...edges, edge]);
   }
   return { value: { node_id: node.id } };
 }
@@ -129,20 +134,28 @@ const TOOLS: Readonly<Record<string, Tool>> = {
   token,
 };
 
-/** Runs the named tool; with `answer` set, reports its result or failure under the call's id. */
-export async function runAgentTool(name: unknown, toolCallId: unknown, answer: boolean, args: unknown, deps: ToolDeps): Promise<void> {
+/**
+ * Runs the named tool; with `answer` set, reports its result or failure under the call's id. A tool
+ * that finishes at once is answered at once, before the page draws its change.
+ */
+export function runAgentTool(name: unknown, toolCallId: unknown, answer: boolean, args: unknown, deps: ToolDeps): Promise<void> | void {
   if (typeof name !== "string" || !Object.hasOwn(TOOLS, name)) return;
   const callId = String(toolCallId);
-  const argObject = isRecord(args) ? args : {};
-  let outcome: ToolResult;
-  try {
-    outcome = await TOOLS[name]!(argObject, deps);
-  } catch (error) {
+  const completed = (outcome: ToolResult) => {
+    if (answer && outcome !== "silent") sendAnswer(() => deps.answers.toolCompleted(callId, outcome.value));
+  };
+  const failed = (error: unknown) => {
     if (!(error instanceof ToolFailure)) throw error;
     if (answer) sendAnswer(() => deps.answers.toolFailed(callId, error.code, error.message));
-    return;
+  };
+  let outcome: Promise<ToolResult> | ToolResult;
+  try {
+    outcome = TOOLS[name]!(isRecord(args) ? args : {}, deps);
+  } catch (error) {
+    return failed(error);
   }
-  if (answer && outcome !== "silent") sendAnswer(() => deps.answers.toolCompleted(callId, outcome.value));
+  if (outcome instanceof Promise) return outcome.then(completed, failed);
+  completed(outcome);
 }
 
 /** An answer that cannot be sent (the connection closed meanwhile) is lost. */

@@ -13,6 +13,7 @@ interface Opened {
   testing: typeof import("@testing-library/react");
   show: (tab?: "general" | "canvas" | "models" | "ai" | "about") => ReturnType<typeof import("@testing-library/react").render>;
   onClose: ReturnType<typeof vi.fn>;
+  fillSettingsSlots: typeof import("@/settings").fillSettingsSlots;
 }
 
 async function openPage(settings: Record<string, unknown> = {}): Promise<Opened> {
@@ -23,10 +24,10 @@ async function openPage(settings: Record<string, unknown> = {}): Promise<Opened>
   const stores = await loadStoresPage(bridge);
   await stores.initStores();
   const testing = await import("@testing-library/react");
-  const { SettingsScreen } = await import("@/settings");
+  const { SettingsScreen, fillSettingsSlots } = await import("@/settings");
   const onClose = vi.fn();
   const show: Opened["show"] = (tab) => testing.render(<SettingsScreen tab={tab} onClose={onClose} />);
-  return { bus, bridge, stores, testing, show, onClose };
+  return { bus, bridge, stores, testing, show, onClose, fillSettingsSlots };
 }
 
 afterEach(async () => {
@@ -128,6 +129,27 @@ describe("the AI configuration", () => {
 
     const text = logged.map((entry) => (entry instanceof Error ? entry.stack : JSON.stringify(entry) ?? String(entry))).join("\n");
     for (const secret of [SECRET_KEY, "judge-secret", "var-secret", "Bearer"]) expect(text).not.toContain(secret);
+  });
+});
+
+describe("what the agent service tells the AI tab", () => {
+  it("marks the saved values the running service does not use yet, and hands the bar the saved settings", async () => {
+    const page = await openPage({ ai: { model: "saved-model", advanced: { windowTurns: "9", checkModelName: "judge" } } });
+    const bar = vi.fn(({ savedAi }: { savedAi: { model: string } }) => <div>status of {savedAi.model}</div>);
+    page.fillSettingsSlots({
+      AgentServiceSection: bar,
+      differingAgentFields: () => new Set(["model", "windowTurns", "checkModelName"] as const),
+      getAgentStatus: async () => ({ installed: false }),
+    });
+    const view = page.show("ai");
+
+    expect(view.getByText("status of saved-model")).toBeTruthy();
+    expect(view.getByText("(服务在用旧值)")).toBeTruthy();
+    expect(view.queryByText("留空 = 后端缺省")).toBeNull();
+    expect(view.getByText("必填 · 仅存本机")).toBeTruthy();
+    expect(view.getAllByText("已保存 · 未生效").length).toBeGreaterThanOrEqual(2);
+    expect(view.getByText("（服务在用旧值）")).toBeTruthy();
+    await page.testing.waitFor(() => expect(view.getByText("服务还没装也不妨碍先把配置填好。")).toBeTruthy());
   });
 });
 

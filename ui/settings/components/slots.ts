@@ -8,8 +8,8 @@ export type AgentField = "apiKey" | "baseUrl" | "model" | AiAdvancedKey;
 
 export interface SettingsSlots {
   AboutPanel: ComponentType | null;
-  /** The status bar at the top of the AI tab. */
-  AgentServiceSection: ComponentType | null;
+  /** The status bar at the top of the AI tab, comparing the running service with the saved settings. */
+  AgentServiceSection: ComponentType<{ savedAi: AiSettings }> | null;
   /** The saved fields the running service does not use yet. */
   differingAgentFields: (saved: AiSettings) => ReadonlySet<AgentField>;
   /** The service's status; null when unknown. */

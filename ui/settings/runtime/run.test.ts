@@ -150,13 +150,17 @@ describe("code that does not finish", () => {
     }
   }
 
+  // The other step's limit stays generous, so that a slow start on a busy machine is not taken for it.
+  const evaluating = { evaluateMs: 300, extractMs: 20_000 };
+  const extracting = { evaluateMs: 20_000, extractMs: 300 };
+
   it.each([
-    ["an endless evaluation", "(() => { while (true) {} })()", RuntimeMessage.EVALUATE_TIMEOUT],
-    ["an endless getter", "({ get request() { for (;;) {} } })", RuntimeMessage.EVALUATE_TIMEOUT],
-    ["an endless extractor", request(`url: "https://a.test"`, "() => { while (true) {} }"), RuntimeMessage.EXTRACT_TIMEOUT],
-    ["an extractor that never settles", request(`url: "https://a.test"`, "() => new Promise(() => {})"), RuntimeMessage.EXTRACT_TIMEOUT],
-  ])("is ended at its limit: %s", async (_case, code, message) => {
-    const { outcome, ticks } = await whilePageTicks(() => runCustomModelCode(code, [], {}, { evaluateMs: 300, extractMs: 300 }));
+    ["an endless evaluation", "(() => { while (true) {} })()", evaluating, RuntimeMessage.EVALUATE_TIMEOUT],
+    ["an endless getter", "({ get request() { for (;;) {} } })", evaluating, RuntimeMessage.EVALUATE_TIMEOUT],
+    ["an endless extractor", request(`url: "https://a.test"`, "() => { while (true) {} }"), extracting, RuntimeMessage.EXTRACT_TIMEOUT],
+    ["an extractor that never settles", request(`url: "https://a.test"`, "() => new Promise(() => {})"), extracting, RuntimeMessage.EXTRACT_TIMEOUT],
+  ])("is ended at its limit: %s", async (_case, code, limits, message) => {
+    const { outcome, ticks } = await whilePageTicks(() => runCustomModelCode(code, [], {}, limits));
     expect(outcome).toEqual(new CustomModelError(message));
     expect(outcome).toBeInstanceOf(CustomModelError);
     expect(ticks).toBeGreaterThan(0);

@@ -1,7 +1,9 @@
+import * as backend from "@/backend";
 import type { HttpProbeRequest } from "@/native";
-import type { CustomModel } from "@/persistence";
+import { getSettings, initStores, normalizeCustomModels, saveSettings, type CustomModel } from "@/persistence";
+import { setBridgeTransport } from "../../native/bridge";
 import { FakeStoreBus } from "../../test/fakeStoreBus";
-import { openStoresWindow } from "../../test/loadPage";
+import { startCustomModelRuntime } from "./index";
 
 const model = (fields: Partial<CustomModel>): Partial<CustomModel> => ({
   id: "cm1",
@@ -20,21 +22,25 @@ const model = (fields: Partial<CustomModel>): Partial<CustomModel> => ({
 let answers: { status: number; body: unknown }[];
 let probes: HttpProbeRequest[];
 
-/** A page with the models stored, its runtime registered with the task manager's seam. */
-async function page(models: Partial<CustomModel>[]) {
-  const bus = new FakeStoreBus();
-  bus.seedFile("parvel2-store.json", { settings: { customModels: models } });
-  const { bridge } = await openStoresWindow(bus);
+// One page for the file: its stores opened once, its runtime registered with the task manager's seam.
+beforeAll(async () => {
+  const bridge = new FakeStoreBus().connect();
+  setBridgeTransport(bridge.transport);
+  await initStores();
   bridge.handle("http_probe", (args) => {
     probes.push(args.req as HttpProbeRequest);
     const { status, body } = answers.shift() ?? { status: 200, body: {} };
     return { status, ok: status >= 200 && status <= 299, body: typeof body === "string" ? body : JSON.stringify(body) };
   });
-  const runtime = await import("@/settings");
-  const backend = await import("@/backend");
-  const stores = await import("@/persistence");
-  runtime.startCustomModelRuntime();
-  return { runtime, backend, stored: stores.getCustomModels()[0]! };
+  startCustomModelRuntime();
+});
+
+afterAll(() => setBridgeTransport(undefined));
+
+/** Stores the models as the settings' list; answers the first as read back. */
+function page(models: Partial<CustomModel>[]) {
+  saveSettings({ ...getSettings(), customModels: normalizeCustomModels(models) });
+  return { backend, stored: normalizeCustomModels(models)[0]! };
 }
 
 beforeEach(() => {
@@ -48,14 +54,14 @@ describe("submitting a custom task", () => {
     ["result addresses at once", { data: { urls: ["https://r/1.png"] } }, { taskId: "", urls: ["https://r/1.png"] }],
     ["addresses beside a task id", { data: { id: "t-2", url: "https://r/2.png" } }, { taskId: "t-2", urls: ["https://r/2.png"] }],
   ])("answers %s", async (_case, body, expected) => {
-    const { backend, stored } = await page([model({})]);
+    const { backend, stored } = page([model({})]);
     answers.push({ status: 200, body });
     await expect(backend.submitCustomTask(stored, { prompt: "猫", images: ["data:image/png;base64,AA"] })).resolves.toEqual(expected);
     expect(JSON.parse(probes[0]!.body!)).toEqual({ images: ["data:image/png;base64,AA"], prompt: "猫" });
   });
 
   it("leaves an empty list variable out of the code's vars", async () => {
-    const { backend, stored } = await page([model({})]);
+    const { backend, stored } = page([model({})]);
     answers.push({ status: 200, body: { data: "t-3" } });
     await backend.submitCustomTask(stored, { prompt: "p" });
     expect(JSON.parse(probes[0]!.body!)).toEqual({ prompt: "p" });
@@ -66,7 +72,7 @@ describe("submitting a custom task", () => {
     ["an error status with a body", 500, `  ${"x".repeat(400)}  `, "Error", `创建任务失败：HTTP 500 — ${"x".repeat(300)}`],
     ["an error status without a body", 404, " ", "Error", "创建任务失败：HTTP 404"],
   ])("fails on %s", async (_case, status, body, name, message) => {
-    const { backend, stored } = await page([model({})]);
+    const { backend, stored } = page([model({})]);
     answers.push({ status, body });
     await expect(backend.submitCustomTask(stored, {})).rejects.toMatchObject({ name, message });
   });
@@ -76,7 +82,7 @@ describe("the status of a custom task", () => {
   const task = { model: "cm1", serverTaskId: "t-7", params: { prompt: "p" }, createdAt: 0, progress: 20 };
 
   it("queries with the task id and gives the task manager its record", async () => {
-    const { backend } = await page([model({})]);
+    const { backend } = page([model({})]);
     answers.push({ status: 200, body: { data: { status: "running", progress: 55 } } });
     await expect(backend.customTaskStatus(task)).resolves.toEqual({
       id: "t-7",
@@ -98,19 +104,19 @@ describe("the status of a custom task", () => {
     ["a status word", { data: ["https://r/1.png"] }, { state: "success", rawStatus: "SUCCESS", resultUrls: ["https://r/1.png"] }],
     ["the model since deleted", null, { state: "failed", rawStatus: "CUSTOM_ERROR", progress: 20, error: "自定义模型已被删除，任务无法继续" }],
   ])("without %s", async (_case, body, expected) => {
-    const { backend } = await page(body === null ? [] : [model({})]);
+    const { backend } = page(body === null ? [] : [model({})]);
     if (body !== null) answers.push({ status: 200, body });
     await expect(backend.customTaskStatus(task)).resolves.toMatchObject(expected);
   });
 
   it("fails on an error status with the query's label", async () => {
-    const { backend } = await page([model({})]);
+    const { backend } = page([model({})]);
     answers.push({ status: 502, body: "bad gateway" });
     await expect(backend.customTaskStatus(task)).rejects.toMatchObject({ name: "Error", message: "查询任务结果失败：HTTP 502 — bad gateway" });
   });
 
   it("fails as the code's fault when the query code never finishes, so the task fails at once", async () => {
-    const { backend } = await page([model({ getResultCode: "(() => { while (true) {} })()" })]);
+    const { backend } = page([model({ getResultCode: "(() => { while (true) {} })()" })]);
     const status = backend.customTaskStatus(task);
     await expect(status).rejects.toBeInstanceOf(backend.CustomModelError);
     await expect(status).rejects.toThrow("代码运行超时（5 秒），已终止");

@@ -2,7 +2,7 @@
 
 import { isFiniteNumber, isRecord, type JsonRecord } from "@/kit";
 import type { NodeData } from "@/canvas";
-import type { Size } from "./placement";
+import type { Size } from "@/nodes/kinds";
 
 export const CREATABLE_TYPES = ["text", "image", "video", "audio", "group"] as const;
 export type CreatableType = (typeof CREATABLE_TYPES)[number];

@@ -1,18 +1,9 @@
 // Where a node the agent creates goes: beside its source node, else around the middle of what the
 // user sees, on the first spot that keeps a margin to every other node.
 
-import type { CanvasNode, PublishedViewport } from "@/canvas";
+import type { CanvasNode, PublishedViewport, XY } from "@/canvas";
+import type { Size } from "@/nodes/kinds";
 import { RectIndex, type Rect } from "./rectIndex";
-
-export interface Size {
-  width: number;
-  height: number;
-}
-
-export interface XY {
-  x: number;
-  y: number;
-}
 
 const MARGIN = 20;
 const GAP_X = 80;
@@ -39,21 +30,47 @@ function nodeSize(node: CanvasNode): Size {
   return FALLBACK_SIZE;
 }
 
-/** Every node's rectangle in canvas coordinates: its position plus those of its parents. */
-export function nodeRects(nodes: readonly CanvasNode[]): Map<string, Rect> {
-  const byId = new Map(nodes.map((node) => [node.id, node]));
-  const rects = new Map<string, Rect>();
-  for (const node of nodes) {
-    let { x, y } = node.position;
-    let parent = node.parentId === undefined ? undefined : byId.get(node.parentId);
-    for (let depth = 0; parent && depth < MAX_PARENTS; depth++) {
-      x += parent.position.x;
-      y += parent.position.y;
-      parent = parent.parentId === undefined ? undefined : byId.get(parent.parentId);
-    }
-    rects.set(node.id, { x, y, ...nodeSize(node) });
+/** A node's rectangle in canvas coordinates: its position plus those of its parents. */
+function nodeRect(node: CanvasNode, byId: ReadonlyMap<string, CanvasNode>): Rect {
+  let { x, y } = node.position;
+  let parent = node.parentId === undefined ? undefined : byId.get(node.parentId);
+  for (let depth = 0; parent && depth < MAX_PARENTS; depth++) {
+    x += parent.position.x;
+    y += parent.position.y;
+    parent = parent.parentId === undefined ? undefined : byId.get(parent.parentId);
   }
-  return rects;
+  return { x, y, ...nodeSize(node) };
+}
+
+/**
+ * The node rectangles of the canvas last asked about. Calls in a burst each add a node or an edge,
+ * so the index is extended by the nodes appended since, and rebuilt only when others changed.
+ */
+export class CanvasRects {
+  private nodes: readonly CanvasNode[] = [];
+  private byId = new Map<string, CanvasNode>();
+  private rects = new Map<string, Rect>();
+  private index = new RectIndex();
+
+  of(nodes: readonly CanvasNode[]): { rects: ReadonlyMap<string, Rect>; index: RectIndex } {
+    if (nodes !== this.nodes) {
+      const appended = nodes.length >= this.nodes.length && this.nodes.every((node, i) => nodes[i] === node);
+      const known = appended ? this.nodes.length : 0;
+      if (!appended) {
+        this.byId = new Map();
+        this.rects = new Map();
+        this.index = new RectIndex();
+      }
+      for (const node of nodes.slice(known)) this.byId.set(node.id, node);
+      for (const node of nodes.slice(known)) {
+        const rect = nodeRect(node, this.byId);
+        this.rects.set(node.id, rect);
+        this.index.add(rect);
+      }
+      this.nodes = nodes;
+    }
+    return { rects: this.rects, index: this.index };
+  }
 }
 
 function viewportCentre(viewport: PublishedViewport | null): XY | null {
@@ -97,13 +114,12 @@ function* aroundCentre(start: XY, columnStep: number, rowStep: number): Generato
 
 /** The top-left corner for a new node of `size`; `sourceId` names the node it continues, if any. */
 export function placeNewNode(
-  nodes: readonly CanvasNode[],
+  canvas: ReturnType<CanvasRects["of"]>,
   size: Size,
   sourceId: string | null,
   viewport: PublishedViewport | null,
 ): XY {
-  const rects = nodeRects(nodes);
-  const index = new RectIndex([...rects.values()]);
+  const { rects, index } = canvas;
   const columnStep = snap(size.width + GAP_X);
   const rowStep = snap(size.height + GAP_Y);
   const source = sourceId === null ? undefined : rects.get(sourceId);

@@ -24,10 +24,6 @@ export class RectIndex {
   /** Rectangles too large or not finite enough to bucket are checked on every query. */
   private readonly unbucketed: Rect[] = [];
 
-  constructor(rects: readonly Rect[]) {
-    for (const rect of rects) this.add(rect);
-  }
-
   add(rect: Rect): void {
     const [x0, x1] = cellRange(rect.x, rect.width);
     const [y0, y1] = cellRange(rect.y, rect.height);

@@ -3,18 +3,37 @@
 
 import { canvasStore, publishedViewport } from "@/canvas";
 import { getCurrentWorkflowId } from "@/workflows";
-import { runAgentTool, type ToolAnswers } from "../agentTools";
+import { runAgentTool, type ToolAnswers, type ToolDeps } from "../agentTools";
+import { CanvasRects } from "../model/placement";
 import { agentTokenTotals } from "../store/tokenTotals";
 import { pageScripts } from "./pageScripts";
 
+// Calls that arrive together run in one task: the canvas then redraws once for all of them, where
+// a redraw after each call of a burst would take seconds on a large canvas.
+const waiting: (() => Promise<void> | void)[] = [];
+
+function runAll(): void {
+  for (const call of waiting.splice(0)) {
+    try {
+      call()?.catch(() => {});
+    } catch {
+      // A fault in one tool must not keep the others from running.
+    }
+  }
+}
+
+const rects = new CanvasRects();
+
 export function runPageTool(name: unknown, toolCallId: unknown, answer: boolean, args: unknown, answers: ToolAnswers): void {
-  const deps = {
+  const deps: ToolDeps = {
     store: canvasStore,
     viewport: () => publishedViewport.getState(),
+    rects,
     workflowId: getCurrentWorkflowId,
     scripts: pageScripts,
     answers,
     tokens: agentTokenTotals,
   };
-  void runAgentTool(name, toolCallId, answer, args, deps).catch(() => {});
+  waiting.push(() => runAgentTool(name, toolCallId, answer, args, deps));
+  if (waiting.length === 1) setTimeout(runAll, 0);
 }

@@ -26,7 +26,7 @@ export function AiTab({ editor }: { editor: AiEditor }) {
   const stale = settingsSlots.differingAgentFields(editor.saved);
   return (
     <div className="settings-ai">
-      {StatusBar && <StatusBar />}
+      {StatusBar && <StatusBar savedAi={editor.saved} />}
       <SummaryCard editor={editor} />
       <MainFields editor={editor} stale={stale} />
       <AdvancedGroups editor={editor} stale={stale} />

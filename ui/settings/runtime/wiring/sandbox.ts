@@ -96,7 +96,12 @@ export class SandboxRun {
         worker.terminate();
         reject(phaseFailure(phase, event.message));
       };
-      worker.postMessage(message);
+      try {
+        worker.postMessage(message);
+      } catch (error) {
+        settle();
+        reject(error);
+      }
     });
   }
 }

@@ -25,6 +25,7 @@ import {
   type ReferenceItem,
   type ReferencePanel,
 } from "../..";
+import "./firstRow.css";
 
 export interface PanelBasics {
   kind: GenerationKind;
@@ -91,7 +92,7 @@ export function GenerationPanel(props: GenerationPanelProps) {
       nodeId={nodeId}
       kind={kind}
       width={width}
-      references={firstRow}
+      references={firstRow && <div className="generation-first-row">{firstRow}</div>}
       prompt={<NodePromptEditor nodeId={nodeId} draft={draft} items={items} panel={panel} placeholder={placeholder} />}
       toolbar={toolbar}
     />

@@ -1,7 +1,6 @@
 // A select on a panel's first row that writes the node's `kind` (the image role, the video mode).
 
 import { canvasStore } from "@/canvas";
-import "./kindSelect.css";
 
 export interface KindOption {
   value: string;
