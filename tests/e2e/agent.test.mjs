@@ -6,7 +6,7 @@ import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
 import { appTest, eventually, launchRecorder } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
-import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
+import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 const API_KEY = "sk-test-agent-key";
@@ -25,19 +25,19 @@ function seed(dirs, { apiKey } = {}) {
   fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true }, ...ai } }));
 }
 
-/** Keeps every toast text the page shows from now on, however briefly, in window.__toastTexts. */
-function recordToasts(driver) {
-  return driver.executeScript(`
-    window.__toastTexts = [];
-    const seen = (node) => node.querySelectorAll?.("[data-sonner-toast]").forEach((t) => window.__toastTexts.push(t.textContent));
-    new MutationObserver((records) => {
-      for (const record of records) {
-        if (record.target.closest?.("[data-sonner-toast]")) window.__toastTexts.push(record.target.closest("[data-sonner-toast]").textContent);
-        record.addedNodes.forEach((node) => node.nodeType === 1 && (node.matches("[data-sonner-toast]") ? window.__toastTexts.push(node.textContent) : seen(node)));
-      }
-    }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+/** Keeps every text that elements matching `selector` show from now on, however briefly, in window[key]. */
+function recordTexts(driver, key, selector) {
+  return driver.executeScript(
+    `const [key, selector] = arguments;
+     window[key] = [];
+     const note = () => document.querySelectorAll(selector).forEach((element) => window[key].push(element.textContent));
+     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    key,
+    selector,
+  );
 }
 
+const recordToasts = (driver) => recordTexts(driver, "__toastTexts", "[data-sonner-toast]");
 const toastTexts = (driver) => driver.executeScript("return window.__toastTexts");
 
 /** The open dialog with this title; answers it once shown. */
@@ -72,6 +72,45 @@ appTest(
     assert.deepEqual(agentRuns(dirs).filter((run) => !run.argv.includes("--shutdown")), []);
   },
   withOwnBackend({ prepare: (dirs) => seed(dirs) }),
+);
+
+const barText = (driver) => driver.executeScript("return document.querySelector('.agent-service-bar')?.textContent ?? ''");
+
+const recordBarTexts = (driver) => recordTexts(driver, "__barTexts", ".agent-service-bar");
+
+async function pressButton(driver, scope, label) {
+  const button = await eventually(async () => {
+    const [found] = await driver.findElements(By.xpath(`//*[contains(@class, '${scope}')]//button[normalize-space()='${label}']`));
+    return found && (await found.isEnabled()) && found;
+  }, `the button ${label}`);
+  await button.click();
+}
+
+appTest(
+  "the AI tab installs the service with its progress, and a saved key starts it",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("agent-package", "PUT", { version: "1.2.0", executable: FAKE_AGENT });
+    await canvasReady(driver, WF);
+    await goHome(driver);
+    await (await eventually(async () => (await driver.findElements(By.css(".home-view [title='设置']")))[0], "the settings button")).click();
+    await (await eventually(async () => (await driver.findElements(By.xpath("//*[@role='tab' and normalize-space()='AI 配置']")))[0], "the AI tab")).click();
+    await eventually(async () => (await barText(driver)).includes("Agent 服务尚未安装"), "the not-installed bar");
+    await recordBarTexts(driver);
+    await pressButton(driver, "agent-service-bar", "安装");
+    await eventually(async () => (await barText(driver)).includes("未运行 · 缺 API Key"), "the installed bar without a key");
+    const shown = await driver.executeScript("return window.__barTexts");
+    assert.ok(shown.some((text) => /下载中 \d+%/.test(text)), `bar texts: ${JSON.stringify(shown)}`);
+    // Installed without a key: nothing was started and no prompt asks for the key here.
+    assert.deepEqual(agentRuns(dirs).filter((run) => !run.argv.includes("--shutdown")), []);
+
+    await driver.findElement(By.css("input[aria-label='API Key']")).sendKeys(API_KEY);
+    await pressButton(driver, "settings-savebar", "保存");
+    await pressButton(driver, "agent-service-bar", "启动服务");
+    await eventually(async () => (await barText(driver)).includes("AI 服务运行中"), "the running bar");
+    const run = agentRuns(dirs).find((r) => !r.argv.includes("--shutdown"));
+    assert.equal(run.env.API_KEY, API_KEY);
+  },
+  withOwnBackend({ prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes: NODES, edges: [] }]) }),
 );
 
 appTest(

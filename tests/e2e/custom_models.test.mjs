@@ -165,7 +165,7 @@ function seedLoopingTask(dirs) {
     applied: false,
     ownerWindow: "main",
   };
-  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: [LOOPING_MODEL] }, "generation-tasks": [task] };
+  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: [LOOPING_MODEL], canvas: { showAgentPanel: false } }, "generation-tasks": [task] };
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(store));
 }
 

@@ -84,7 +84,7 @@ export function PanelHeader({ onMovePress }: PanelHeaderProps) {
         <Elapsed status={status} />
         <Tokens />
         <VoiceButton />
-        <span className="agent-panel-move" aria-label="拖动面板" data-tooltip="按住拖动面板" onPointerDown={onMovePress}>
+        <span className="agent-panel-move" aria-label="拖动面板" title="按住拖动面板" onPointerDown={onMovePress}>
           ⠿
         </span>
       </span>

@@ -1,7 +1,7 @@
 // The chat transcript: a virtual list of measured entries that stays at the bottom as entries come
 // in, unless the user has scrolled up; then it keeps its place.
 
-import { memo, useLayoutEffect, useMemo, useRef } from "react";
+import { memo, useLayoutEffect, useRef } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useStore } from "zustand";
 import { renderChatMarkdown } from "@/nodes";
@@ -15,8 +15,17 @@ import { openTranscriptLink } from "../wiring/transcriptLinks";
 export const STICK_TO_BOTTOM_PX = 4;
 const ESTIMATED_ENTRY_PX = 44;
 
+// Rows leave and come back as the list scrolls; each message is rendered once.
+const renderedHtml = new WeakMap<TranscriptEntry, string>();
+
+function htmlOf(entry: TranscriptEntry): string {
+  let html = renderedHtml.get(entry);
+  if (html === undefined) renderedHtml.set(entry, (html = renderChatMarkdown(entryText(entry))));
+  return html;
+}
+
 const MessageRow = memo(function MessageRow({ entry }: { entry: TranscriptEntry }) {
-  const html = useMemo(() => renderChatMarkdown(entryText(entry)), [entry]);
+  const html = htmlOf(entry);
   return (
     <div className={`agent-message is-${entry.role}`}>
       <div className="agent-message-body agent-chat-markdown" dangerouslySetInnerHTML={{ __html: html }} />
@@ -40,7 +49,9 @@ export function Transcript() {
     count,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ESTIMATED_ENTRY_PX,
-    overscan: 6,
+    overscan: 4,
+    // Scrolling renders in React's own time rather than synchronously inside each scroll event.
+    useFlushSync: false,
   });
   const totalSize = virtualizer.getTotalSize();
 
