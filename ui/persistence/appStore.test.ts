@@ -64,6 +64,16 @@ describe("delayed writes", () => {
     expect(bus.savedFile(APP)).toEqual({ "last-workflow": "wf-1234", "last-view": "home" });
   });
 
+  it("stores writes that keep coming at least every 5 s, not only once they stop", async () => {
+    const { stores } = await openPage();
+    for (let tick = 1; tick <= 20; tick++) {
+      stores.setStoreValue("generation-tasks", [{ tick }]);
+      await vi.advanceTimersByTimeAsync(300);
+    }
+    // 6 s of writes 300 ms apart: the debounce alone would still be waiting.
+    expect(bus.savedValue(APP, "generation-tasks")).toEqual([{ tick: 17 }]);
+  });
+
   it("writes the latest value of a key once", async () => {
     const { bridge, stores } = await openPage();
     stores.setStoreValue("last-view", "home");

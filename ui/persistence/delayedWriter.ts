@@ -1,5 +1,7 @@
 // Pending writes of one store file: the latest value per key, written together when the file's one
-// timer fires (each write restarts it) or when flushed.
+// timer fires (each write restarts it) or when flushed. Writes that keep coming (a task's progress
+// every second) would restart the timer for good and leave the file unwritten until they stop, so a
+// pending value waits at most STORE_WRITE_MAX_WAIT_MS.
 
 export type PendingEntry = [key: string, value: unknown];
 
@@ -13,6 +15,7 @@ export interface WriteOutcome {
 export type WriteEntries = (entries: PendingEntry[]) => Promise<WriteOutcome>;
 
 export const STORE_WRITE_DELAY_MS = 600;
+export const STORE_WRITE_MAX_WAIT_MS = 5000;
 
 export class DelayedWriter {
   private readonly pending = new Map<string, unknown>();
@@ -20,19 +23,25 @@ export class DelayedWriter {
   private readonly revisions = new Map<string, number>();
   private revision = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
+  /** When the oldest value still pending was scheduled, or null when nothing waits. */
+  private waitingSince: number | null = null;
   /** Writes started and not yet finished (a timer's write may still run when a flush is asked for). */
   private readonly running = new Set<Promise<WriteOutcome>>();
 
   constructor(
     private readonly write: WriteEntries,
     private readonly delayMs = STORE_WRITE_DELAY_MS,
+    private readonly maxWaitMs = STORE_WRITE_MAX_WAIT_MS,
   ) {}
 
   schedule(key: string, value: unknown): void {
     this.pending.set(key, value);
     this.bump(key);
     if (this.timer !== null) clearTimeout(this.timer);
-    this.timer = setTimeout(() => void this.writePending(), this.delayMs);
+    const now = Date.now();
+    this.waitingSince ??= now;
+    const delay = Math.min(this.delayMs, Math.max(0, this.waitingSince + this.maxWaitMs - now));
+    this.timer = setTimeout(() => void this.writePending(), delay);
   }
 
   /** Forgets a pending value (the key was deleted). */
@@ -66,6 +75,7 @@ export class DelayedWriter {
       clearTimeout(this.timer);
       this.timer = null;
     }
+    this.waitingSince = null;
     if (this.pending.size === 0) return { failed: [], error: null };
     const entries = [...this.pending.entries()];
     const taken = new Map(entries.map(([key]) => [key, this.revisionOf(key)]));
