@@ -6,6 +6,9 @@
 
 import { Lexer, Tokenizer, type MarkedOptions, type Rules, type TokensList } from "marked";
 
+/** Reference-link definitions by label, as the lexer collects them. */
+export type LinkDefinitions = TokensList["links"];
+
 /** A sticky regular expression that always matches from the start of the text it is given. */
 class AtStart extends RegExp {
   override exec(text: string): RegExpExecArray | null {
@@ -68,7 +71,12 @@ export interface LexOptions {
   breaks: boolean;
 }
 
-/** The text's tokens, as the library's own lexer gives them. */
-export function lexMarkdown(text: string, options: LexOptions): TokensList {
-  return Lexer.lex(text, { ...options, tokenizer: new AnchoredTokenizer() });
+/**
+ * The text's tokens, as the library's own lexer gives them. `links` are definitions found elsewhere
+ * in a longer text that this one is a part of; the text's own ones are added after them.
+ */
+export function lexMarkdown(text: string, options: LexOptions, links?: LinkDefinitions): TokensList {
+  const lexer = new Lexer({ ...options, tokenizer: new AnchoredTokenizer() });
+  if (links) Object.assign(lexer.tokens.links, links);
+  return lexer.lex(text);
 }

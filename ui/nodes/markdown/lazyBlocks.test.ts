@@ -1,0 +1,98 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+import { splitSourceBlocks } from "./blockSplit";
+import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
+import { markdownBlocks, renderMarkdown } from "./render";
+
+/** The long-text path on a short text: every block rendered. */
+function lazyParts(text: string): string[] {
+  const { blocks } = lazyMarkdownBlocks(text);
+  renderLazyBlocks(blocks, 0, blocks.parts.length);
+  return blocks.parts;
+}
+
+// Ordinary Markdown, where the blocks rendered one by one must equal the whole render's blocks.
+const SAME_BLOCKS: Record<string, string> = {
+  "paragraphs and headings": "# Title\n\nFirst paragraph\nwith a soft break.\n\n## Part\nText right under a heading.\n\n###### six\n",
+  "setext headings": "Title\n=====\n\nSub\ntitle\n---\n\ntext\n\n===\n",
+  "thematic breaks": "a\n\n***\n\nb\n\n- - -\n\n___\nc\n",
+  "fence holding blank lines": "before\n\n```js\nconst a = 1;\n\n\nconst b = 2;\n```\n\nafter\n",
+  "tilde fence with a shorter closer inside": "~~~~\na\n\n~~~\n\nb\n~~~~\nafter\n",
+  "unclosed fence runs to the end": "text\n\n```\ncode\n\nmore code\n",
+  "fence interrupting a paragraph": "text\n```\ncode\n\nmore\n```\nafter\n",
+  "indented code with blank lines": "para\n\n    code one\n\n    code two\n\n  not code\n",
+  "tight and loose lists": "- a\n- b\n\ntext\n\n1. one\n\n2. two\n\n   continued\n\n3) three\n\n* star\n+ plus\n",
+  "nested lists and lazy lines": "- a\n  - b\n    - c\nlazy line\n- d\n\n      indented in item\n\nafter\n",
+  "fence inside a list item": "- item\n  ```\n  code\n\n  more\n  ```\n- next\n\nafter\n",
+  "list item ended by a fence": "- item\n```\ncode\n\nmore\n```\n",
+  "empty list item": "-\n\n  foo\n\nbar\n",
+  "task lists": "- [ ] open\n- [x] done\n\n- [ ] loose\n",
+  "block quotes": "> quote\nlazy\n> more\n\n> second\n\n> ```\n> code\n>\n> ```\n\n> - item\n>\n> para\n",
+  "tables": "| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\n\ntext\n\nx | y\n--|--\n1 | 2\n",
+  "HTML blocks": "<div>\nhtml\n</div>\n\n<pre>\nkept\n\nas is\n</pre>\n\n<span>inline</span> text\n<div>interrupts</div>\n\n<p>\n\ntext\n",
+  "reference links": "See [the site][site] and [Other].\n\n[site]: https://example.com \"Title\"\n[other]: https://other.example\n\n# Heading [site]\n",
+  "definitions in a quote and a list": "> [q]: https://q.example\n\n- [l]: https://l.example\n\n[q] and [l]\n",
+  "definition before a heading": "[a]: https://a.example\n# H\n\n[a]\n",
+  "inline markup": "**bold** _em_ ~~del~~ `code` <https://auto.link> www.example.com\n\nline with  \nhard break\n",
+  "carriage returns": "a\r\nb\r\n\r\n# h\r\n\r\n- x\r\n- y\r\n",
+  "Chinese prose": "## 第 1 场\n\n雨夜，**街道**空无一人。\n\n- 镜头 1.1：远景\n- 镜头 1.2：[参考](https://example.com/1)\n",
+};
+
+describe("blocks of a long text, rendered one by one", () => {
+  it.each(Object.entries(SAME_BLOCKS))("equal the whole render's blocks: %s", (_, text) => {
+    expect(lazyParts(text)).toEqual(markdownBlocks(text).parts);
+  });
+
+  it.each(Object.entries(SAME_BLOCKS))("join to the whole render: %s", (_, text) => {
+    expect(lazyParts(text).join("")).toBe(renderMarkdown(text));
+  });
+});
+
+// Where the blocks of a long text differ from the whole render, on purpose.
+const DIFFERENT_BLOCKS: [string, string, string[]][] = [
+  [
+    "markup opened in one block and closed in another is closed in each",
+    "<details><summary>s</summary>\n\nbody\n\n</details>\n",
+    ["<details><summary>s</summary></details>", "<p>body</p>", ""],
+  ],
+  ["a block that renders to nothing stays, empty", "a\n\n<!-- note -->\n\nb\n", ["<p>a</p>", "", "<p>b</p>"]],
+];
+
+describe("blocks of a long text that differ from the whole render", () => {
+  it.each(DIFFERENT_BLOCKS)("%s", (_, text, parts) => {
+    expect(lazyParts(text)).toEqual(parts);
+  });
+
+  it("keeps together what a lone tag after a list item could hold", () => {
+    // The tag goes on with the item's text, or starts an HTML block holding the fence line: the
+    // lines alone cannot tell, so nothing after it is cut.
+    const text = "- item\n<span>\n```\ncode\n\nmore\n";
+    expect(lazyParts(text)).toEqual([renderMarkdown(text)]);
+  });
+
+  it("leaves out blocks of reference definitions alone, and resolves references before them", () => {
+    const text = "[a] first\n\n[a]: https://a.example\n[b]: https://b.example\n\n[a]: https://ignored.example\n\n[b]\n";
+    const parts = lazyParts(text);
+    expect(parts).toEqual(['<p><a href="https://a.example">a</a> first</p>', '<p><a href="https://b.example">b</a></p>']);
+    expect(lazyMarkdownBlocks(text).blocks.srcOffsets).toEqual([0, text.indexOf("[b]\n")]);
+  });
+});
+
+describe("top-level blocks found from the lines", () => {
+  const slices = (text: string) => splitSourceBlocks(text).map(({ start, end }) => text.slice(start, end));
+
+  it.each<[string, string, string[]]>([
+    ["raw HTML runs past blank lines to its end", "<!-- a\n\nb --> after\n\n<script>\n\nx\n</script>\nnext", ["<!-- a\n\nb --> after", "<script>\n\nx\n</script>", "next"]],
+    ["a raw block ending on its first line", "<?x ?>\n\n<!-->\n\ntext", ["<?x ?>", "<!-->", "text"]],
+    ["a fence closes only with its own kind and length", "````\n```\n\n~~~~\n````\n\nafter", ["````\n```\n\n~~~~\n````", "after"]],
+    ["a fence indented past three spaces is code", "para\n\n    ```\n\n    x\n\nafter", ["para", "    ```\n\n    x", "after"]],
+    ["a list goes on past blank lines with items and indented lines", "- a\n\n- b\n\n  more\n\n* other\n\nend", ["- a\n\n- b\n\n  more", "* other", "end"]],
+    ["an indented line ends a table and starts code going on past blanks", "| a |\n|---|\n    code\n\n    more", ["| a |\n|---|", "    code\n\n    more"]],
+    ["a definition's title on the next line stays with it", "[a]: /u\n\"t\"\n2) two\n\n   more", ["[a]: /u\n\"t\"", "2) two\n\n   more"]],
+    ["headings and breaks stand alone", "# h\ntext\n***\nmore\nTitle\n---\nnext", ["# h", "text", "***", "more\nTitle\n---", "next"]],
+    ["a lone tag after a list item and then a fence: no cut to the end", "- a\n<b>\n```\n\nx\n\ny", ["- a\n<b>\n```\n\nx\n\ny"]],
+    ["a lone tag after a list item: cuts again after a blank line", "- a\n<b>\ntext\n\nnext", ["- a\n<b>\ntext", "next"]],
+  ])("%s", (_, text, expected) => {
+    expect(slices(text)).toEqual(expected);
+  });
+});
