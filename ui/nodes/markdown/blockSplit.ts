@@ -5,7 +5,9 @@
 // are merged: a merged slice still renders as it would within the whole text.
 
 import { Lexer } from "marked";
+import { atStart } from "./atStart";
 import { HTML_INTERRUPTING, rawHtmlOpening, startsHtmlBlock } from "./htmlBlocks";
+import { BULLET, FENCE, HEADING, INDENTED_CODE, QUOTE, QUOTE_MARKERS, TABLE_DELIMITER, THEMATIC_BREAK, isBlank, startsPlain } from "./lineRules";
 
 /** A block's place in the source: from the start of its first line to the end of its last (line feed excluded). */
 export interface SourceSpan {
@@ -13,26 +15,17 @@ export interface SourceSpan {
   end: number;
 }
 
-const FENCE = /^ {0,3}(`{3,}(?=[^`]*$)|~{3,})/;
-const FENCE_CLOSING = /^ {0,3}(`{3,}|~{3,})[ \t]*$/;
-const HEADING = /^ {0,3}#{1,6}(?:[ \t]|$)/;
-const THEMATIC_BREAK = /^ {0,3}(?:(?:-[ \t]*){3,}|(?:_[ \t]*){3,}|(?:\*[ \t]*){3,})$/;
-const DASH_UNDERLINE = /^ {0,3}-+[ \t]*$/;
-const BULLET = /^( {0,3}(?:[*+-]|\d{1,9}[.)]))(?=[ \t]|$)/;
+const FENCE_CLOSING = atStart(/^ {0,3}(`{3,}|~{3,})[ \t]*$/);
+const DASH_UNDERLINE = atStart(/^ {0,3}-+[ \t]*$/);
 /** A list item that may start while a paragraph is open: a bullet or "1." with text after it. */
-const INTERRUPTING_BULLET = /^ {0,3}(?:[*+-]|0{0,8}1[.)])[ \t]+[^ \t]/;
-const QUOTE = /^ {0,3}>/;
-const INDENTED_CODE = /^(?: {4}| {0,3}\t)/;
-const BLANK = /^[ \t]*$/;
-const QUOTE_MARKERS = /^(?: {0,3}>[ \t]?)+/;
+const INTERRUPTING_BULLET = atStart(/^ {0,3}(?:[*+-]|0{0,8}1[.)])[ \t]+[^ \t]/);
 /** List item and quote markers opening nested blocks at the start of a line, as in "- > # heading". */
-const NESTED_MARKERS = /^(?: {0,3}(?:(?:[*+-]|\d{1,9}[.)])[ \t]+|>[ \t]?))+/;
-const TABLE_DELIMITER = /^ {0,3}\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?[ \t]*$/;
+const NESTED_MARKERS = atStart(/^(?: {0,3}(?:(?:[*+-]|\d{1,9}[.)])[ \t]+|>[ \t]?))+/);
 /** A list item that ends the rows of a table. */
-const TABLE_BULLET = /^ {0,3}(?:[*+-]|0{0,8}1[.)])[ \t]/;
-const DEFINITION = Lexer.rules.block.gfm.def;
-const DEFINITION_TITLE = /^[ \t]*["'(]/;
-const WHOLE_TITLE = /^[ \t]*(?:"[^"]*"|'[^']*'|\([^)]*\))[ \t]*$/;
+const TABLE_BULLET = atStart(/^ {0,3}(?:[*+-]|0{0,8}1[.)])[ \t]/);
+const DEFINITION = atStart(Lexer.rules.block.gfm.def);
+const DEFINITION_TITLE = atStart(/^[ \t]*["'(]/);
+const WHOLE_TITLE = atStart(/^[ \t]*(?:"[^"]*"|'[^']*'|\([^)]*\))[ \t]*$/);
 
 /** Columns of leading white space, tabs running to the next multiple of four from `column`. */
 function leadingColumns(line: string, column = 0): number {
@@ -104,7 +97,7 @@ function startsList(state: ScanState, line: string): boolean {
   state.listKind = kind;
   const rest = line.slice(marker.length);
   const spaces = leadingColumns(rest, marker.length);
-  state.bareMarker = BLANK.test(rest);
+  state.bareMarker = isBlank(rest);
   state.emptyItem = state.bareMarker;
   state.itemColumn = marker.length + (state.bareMarker ? 1 : spaces > 4 ? 1 : spaces);
   state.lazyOk = continuesLazily(rest.trimStart());
@@ -123,6 +116,10 @@ function fenceClosing(opening: string): (line: string) => boolean {
 /** A line where a new top-level block starts. */
 function startBlock(state: ScanState, line: string): LineVerdict {
   state.closing = null;
+  if (startsPlain(line)) {
+    state.block = "paragraph";
+    return CUT_BEFORE;
+  }
   if (INDENTED_CODE.test(line)) {
     state.block = "code";
     return CUT_BEFORE;
@@ -161,13 +158,15 @@ function opensRawHtml(state: ScanState, line: string): boolean {
 
 /** Lines that end an open paragraph (also one a quote goes on lazily) and start a block. */
 function interruptsParagraph(line: string): boolean {
+  if (startsPlain(line)) return false;
   return FENCE.test(line) || HEADING.test(line) || THEMATIC_BREAK.test(line) || QUOTE.test(line) || HTML_INTERRUPTING.test(line);
 }
 
 /** Whether a paragraph goes on after this content line of a container (its own markers removed). */
 function continuesLazily(content: string): boolean {
+  if (startsPlain(content)) return true;
   const block = content.replace(NESTED_MARKERS, "");
-  return !BLANK.test(block) && !INDENTED_CODE.test(block) && !interruptsParagraph(block);
+  return !isBlank(block) && !INDENTED_CODE.test(block) && !interruptsParagraph(block);
 }
 
 /** Follows what a quote line holds: whether a fence is open in it, and whether a lazy line may follow. */
@@ -188,7 +187,7 @@ function lazyLine(state: ScanState, line: string): LineVerdict {
   if (!state.lazyOk) return startBlock(state, line);
   // Lazy text goes on with the paragraph; a lone tag may, or may start an HTML block holding
   // every line up to a blank one when the paragraph had ended in ways the lines do not show.
-  if (startsHtmlBlock(line)) state.unsure = "untilResync";
+  if (!startsPlain(line) && startsHtmlBlock(line)) state.unsure = "untilResync";
   return KEEP;
 }
 
@@ -234,6 +233,7 @@ function cellCount(row: string): number {
 }
 
 function paragraphLine(state: ScanState, line: string): LineVerdict {
+  if (startsPlain(line)) return KEEP;
   if (/[:|]/.test(line) && TABLE_DELIMITER.test(line) && cellCount(line) === cellCount(state.previousLine)) {
     state.block = "table"; // the line before is the table's head
     return KEEP;
@@ -260,6 +260,7 @@ function definitionLine(state: ScanState, line: string): LineVerdict {
 }
 
 function tableLine(state: ScanState, line: string): LineVerdict {
+  if (startsPlain(line)) return KEEP;
   if (interruptsParagraph(line) || INDENTED_CODE.test(line) || TABLE_BULLET.test(line)) return startBlock(state, line);
   return KEEP;
 }
@@ -301,67 +302,96 @@ function lineAfterBlank(state: ScanState, line: string): LineVerdict {
   return mayGoOn ? { ...verdict, cutBefore: false } : verdict;
 }
 
+/**
+ * Finds a text's top-level blocks from the start on, as far as asked each time, so that the blocks
+ * at the top of a long text are known without reading it all.
+ */
+export class BlockScanner {
+  private readonly state: ScanState = {
+    block: "none", closing: null, itemColumn: 0, listKind: "", bareMarker: false, emptyItem: false, lazyOk: false,
+    quoteFence: null, previousLine: "", afterBlank: false, lastIndented: false, unsure: null,
+  };
+  private start = -1;
+  private end = -1;
+  private cutPending = false;
+  /** Where the next line starts. */
+  private from = 0;
+
+  constructor(private readonly text: string) {}
+
+  get done(): boolean {
+    return this.from > this.text.length;
+  }
+
+  /** Where the lines not scanned yet start, and the last open block with them. */
+  get scannedTo(): number {
+    return this.start >= 0 ? this.start : Math.min(this.from, this.text.length);
+  }
+
+  /** Scans lines until one starts at `until` or later (or the text ends); answers the blocks completed. */
+  scan(until: number): SourceSpan[] {
+    const spans: SourceSpan[] = [];
+    const { text, state } = this;
+    while (this.from <= text.length && this.from < until) {
+      const from = this.from;
+      const feed = text.indexOf("\n", from);
+      const lineEnd = feed < 0 ? text.length : feed;
+      const line = text.slice(from, text.charCodeAt(lineEnd - 1) === 13 ? lineEnd - 1 : lineEnd);
+      this.from = lineEnd + 1;
+
+      if (state.closing) {
+        // Inside a fence or raw HTML block every line is its content, up to the closing one.
+        this.end = lineEnd;
+        if (state.closing(line)) {
+          state.closing = null;
+          state.block = "none";
+          state.lastIndented = false;
+          this.cutPending = state.unsure === null;
+        }
+        continue;
+      }
+
+      if (isBlank(line)) {
+        if (state.block === "list") {
+          if (state.bareMarker) state.itemColumn = Infinity; // an item starts with at most one blank line
+        } else if (state.block !== "code") {
+          state.block = "none";
+        }
+        state.bareMarker = false;
+        state.afterBlank = true;
+        continue;
+      }
+
+      if (this.start < 0) this.start = from;
+      state.bareMarker = false;
+      if (state.unsure === "untilResync" && state.afterBlank && leadingColumns(line) === 0 && !BULLET.test(line)) {
+        // Whichever way the doubtful line was read, nothing open before the blank lines reaches here.
+        state.unsure = null;
+        state.block = "none";
+      }
+      if (state.unsure === "untilResync" && (FENCE.test(line) || rawHtmlOpening(line))) state.unsure = "forever";
+
+      const verdict = state.afterBlank ? lineAfterBlank(state, line) : lineInBlock(state, line);
+      const mayCut = state.unsure === null;
+      if (mayCut && (this.cutPending || verdict.cutBefore) && from > this.start) {
+        spans.push({ start: this.start, end: this.end });
+        this.start = from;
+      }
+      this.cutPending = mayCut && verdict.cutAfter;
+      this.end = lineEnd;
+      state.afterBlank = false;
+      state.lastIndented = INDENTED_CODE.test(line);
+      state.previousLine = line;
+    }
+    if (this.done && this.start >= 0) {
+      spans.push({ start: this.start, end: this.end });
+      this.start = -1;
+    }
+    return spans;
+  }
+}
+
 /** Splits the text into its top-level blocks (blank lines between them left out). */
 export function splitSourceBlocks(text: string): SourceSpan[] {
-  const spans: SourceSpan[] = [];
-  const state: ScanState = { block: "none", closing: null, itemColumn: 0, listKind: "", bareMarker: false, emptyItem: false, lazyOk: false, quoteFence: null, previousLine: "", afterBlank: false, lastIndented: false, unsure: null };
-  let start = -1;
-  let end = -1;
-  let cutPending = false;
-
-  for (let from = 0; from <= text.length; ) {
-    const feed = text.indexOf("\n", from);
-    const lineEnd = feed < 0 ? text.length : feed;
-    const line = text.slice(from, text.charCodeAt(lineEnd - 1) === 13 ? lineEnd - 1 : lineEnd);
-    const next = lineEnd + 1;
-
-    if (state.closing) {
-      // Inside a fence or raw HTML block every line is its content, up to the closing one.
-      end = lineEnd;
-      if (state.closing(line)) {
-        state.closing = null;
-        state.block = "none";
-        state.lastIndented = false;
-        cutPending = state.unsure === null;
-      }
-      from = next;
-      continue;
-    }
-
-    if (BLANK.test(line)) {
-      if (state.block === "list") {
-        if (state.bareMarker) state.itemColumn = Infinity; // an item starts with at most one blank line
-      } else if (state.block !== "code") {
-        state.block = "none";
-      }
-      state.bareMarker = false;
-      state.afterBlank = true;
-      from = next;
-      continue;
-    }
-
-    if (start < 0) start = from;
-    state.bareMarker = false;
-    if (state.unsure === "untilResync" && state.afterBlank && leadingColumns(line) === 0 && !BULLET.test(line)) {
-      // Whichever way the doubtful line was read, nothing open before the blank lines reaches here.
-      state.unsure = null;
-      state.block = "none";
-    }
-    if (state.unsure === "untilResync" && (FENCE.test(line) || rawHtmlOpening(line))) state.unsure = "forever";
-
-    const verdict = state.afterBlank ? lineAfterBlank(state, line) : lineInBlock(state, line);
-    const mayCut = state.unsure === null;
-    if (mayCut && (cutPending || verdict.cutBefore) && from > start) {
-      spans.push({ start, end });
-      start = from;
-    }
-    cutPending = mayCut && verdict.cutAfter;
-    end = lineEnd;
-    state.afterBlank = false;
-    state.lastIndented = INDENTED_CODE.test(line);
-    state.previousLine = line;
-    from = next;
-  }
-  if (start >= 0) spans.push({ start, end });
-  return spans;
+  return new BlockScanner(text).scan(Infinity);
 }

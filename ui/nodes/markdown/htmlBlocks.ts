@@ -2,6 +2,7 @@
 // that run on past blank lines.
 
 import { Lexer } from "marked";
+import { atStart } from "./atStart";
 
 const BLOCK_TAGS =
   "address|article|aside|base|basefont|blockquote|body|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|" +
@@ -9,19 +10,19 @@ const BLOCK_TAGS =
   "menuitem|meta|nav|noframes|ol|optgroup|option|p|param|search|section|summary|table|tbody|td|tfoot|th|thead|title|tr|track|ul";
 
 /** An HTML block that may start while a paragraph is open (every kind but a lone other tag). */
-export const HTML_INTERRUPTING = new RegExp(
+export const HTML_INTERRUPTING = atStart(new RegExp(
   `^ {0,3}(?:</?(?:${BLOCK_TAGS})(?:[ \\t]+|/?>|$)|<(?:script|pre|style|textarea)(?:[\\s>]|$)|<!--|<\\?|<![A-Za-z]|<!\\[CDATA\\[)`,
   "i",
-);
+));
 
-const blockHtml = Lexer.rules.block.gfm.html;
+const blockHtml = atStart(Lexer.rules.block.gfm.html);
 
 /** The line starts an HTML block of any kind, where a new block may start. */
 export function startsHtmlBlock(line: string): boolean {
   return blockHtml.test(line);
 }
 
-const RAW_OPENING = /^ {0,3}(?:<(script|pre|style|textarea)(?=[\s>]|$)|(<!--)|(<\?)|(<![a-z])|(<!\[CDATA\[))/i;
+const RAW_OPENING = atStart(/^ {0,3}(?:<(script|pre|style|textarea)(?=[\s>]|$)|(<!--)|(<\?)|(<![a-z])|(<!\[CDATA\[))/i);
 
 export interface RawHtmlOpening {
   /** Found in a later line (or in `rest`), it ends the block with its line. */
