@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { splitSourceBlocks } from "./blockSplit";
 import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
-import { markdownBlocks, renderMarkdown } from "./render";
+import { markdownBlocks, renderMarkdown, renderMarkdownBlocks } from "./render";
 
 /** The long-text path on a short text: every block rendered. */
 function lazyParts(text: string): string[] {
@@ -94,5 +94,47 @@ describe("top-level blocks found from the lines", () => {
     ["a lone tag after a list item: cuts again after a blank line", "- a\n<b>\ntext\n\nnext", ["- a\n<b>\ntext", "next"]],
   ])("%s", (_, text, expected) => {
     expect(slices(text)).toEqual(expected);
+  });
+});
+
+describe("the blocks of a long text", () => {
+  const SECTION = (n: number) => `## Scene ${n}\n\nShe walked **past** the shops.\n\n- shot ${n}.1\n- shot ${n}.2\n\n`;
+  const sections = Array.from({ length: 1200 }, (_, n) => SECTION(n));
+  const text = `${sections.join("")}[ref]: https://example.com/ref\n\nSee [ref].\n`;
+
+  it("comes from the top first, the rest standing as one block until it is reached", () => {
+    const blocks = markdownBlocks(text);
+    const count = blocks.parts.length;
+    expect(count).toBeLessThan(3 * sections.length);
+    expect(blocks.tags.slice(0, 3)).toEqual(["h2", "p", "ul"]);
+    expect(blocks.parts[0]).toBe("");
+    expect(blocks.srcOffsets!.slice(0, 4)).toEqual([0, text.indexOf("She"), text.indexOf("- shot 0.1"), text.indexOf("## Scene 1\n")]);
+    expect(blocks.srcOffsets![count - 1]).toBeGreaterThan(0);
+
+    renderMarkdownBlocks(text, 0, 3);
+    expect(blocks.parts.slice(0, 3)).toEqual(markdownBlocks(SECTION(0)).parts);
+    expect(blocks.minLines[2]).toBe(2);
+
+    renderMarkdownBlocks(text, count - 1, count);
+    expect(blocks.parts.length).toBeGreaterThan(count);
+  });
+
+  it("resolves a reference near the top with a definition at the end", () => {
+    const early = `[ref] first\n\n${text}`;
+    renderMarkdownBlocks(early, 0, 1);
+    expect(markdownBlocks(early).parts[0]).toBe('<p><a href="https://example.com/ref">ref</a> first</p>');
+  });
+
+  it("is all there once the last block is reached, with every block's offset", () => {
+    const blocks = markdownBlocks(text);
+    // Drawing the last block reaches the rest of the text, until there is no rest.
+    for (let count = 0; count !== blocks.parts.length; ) {
+      count = blocks.parts.length;
+      renderMarkdownBlocks(text, count - 1, count);
+    }
+    const last = blocks.parts.length - 1;
+    expect(blocks.parts[last]).toBe('<p>See <a href="https://example.com/ref">ref</a>.</p>');
+    expect(blocks.srcOffsets![last]).toBe(text.indexOf("See [ref]"));
+    expect(blocks.parts).toHaveLength(3 * sections.length + 1);
   });
 });
