@@ -255,7 +255,8 @@ function definitionLine(state: ScanState, line: string): LineVerdict {
     return KEEP;
   }
   if (!DEFINITION_TITLE.test(line)) return startBlock(state, line);
-  state.block = WHOLE_TITLE.test(line) ? "none" : "paragraph";
+  // After a whole title the definition still stands before the next line.
+  if (!WHOLE_TITLE.test(line)) state.block = "paragraph";
   return KEEP;
 }
 
@@ -265,25 +266,24 @@ function tableLine(state: ScanState, line: string): LineVerdict {
   return KEEP;
 }
 
+const keep = (): LineVerdict => KEEP;
+
+/** How a line that is not blank goes with the block before it. Fences and raw HTML are followed apart. */
+const LINE_IN_BLOCK: Readonly<Record<Block, (state: ScanState, line: string) => LineVerdict>> = {
+  none: startBlock,
+  list: listLine,
+  quote: quoteLine,
+  paragraph: paragraphLine,
+  table: tableLine,
+  definition: definitionLine,
+  code: (state, line) => (INDENTED_CODE.test(line) ? KEEP : startBlock(state, line)),
+  html: keep, // an HTML block holds every line up to a blank one
+  fence: keep,
+  raw: keep,
+};
+
 function lineInBlock(state: ScanState, line: string): LineVerdict {
-  switch (state.block) {
-    case "none":
-      return startBlock(state, line);
-    case "list":
-      return listLine(state, line);
-    case "quote":
-      return quoteLine(state, line);
-    case "paragraph":
-      return paragraphLine(state, line);
-    case "table":
-      return tableLine(state, line);
-    case "definition":
-      return definitionLine(state, line);
-    case "code":
-      return INDENTED_CODE.test(line) ? KEEP : startBlock(state, line);
-    default:
-      return KEEP; // an HTML block holds every line up to a blank one
-  }
+  return LINE_IN_BLOCK[state.block](state, line);
 }
 
 /**

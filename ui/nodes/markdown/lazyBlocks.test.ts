@@ -89,6 +89,7 @@ describe("top-level blocks found from the lines", () => {
     ["a list goes on past blank lines with items and indented lines", "- a\n\n- b\n\n  more\n\n* other\n\nend", ["- a\n\n- b\n\n  more", "* other", "end"]],
     ["an indented line ends a table and starts code going on past blanks", "| a |\n|---|\n    code\n\n    more", ["| a |\n|---|", "    code\n\n    more"]],
     ["a definition's title on the next line stays with it", "[a]: /u\n\"t\"\n2) two\n\n   more", ["[a]: /u\n\"t\"", "2) two\n\n   more"]],
+    ["an indented line after a definition is a paragraph's, kept with it", "[a]: /u\n\"t\"\n    text\n\nnext", ["[a]: /u\n\"t\"\n    text", "next"]],
     ["headings and breaks stand alone", "# h\ntext\n***\nmore\nTitle\n---\nnext", ["# h", "text", "***", "more\nTitle\n---", "next"]],
     ["a lone tag after a list item and then a fence: no cut to the end", "- a\n<b>\n```\n\nx\n\ny", ["- a\n<b>\n```\n\nx\n\ny"]],
     ["a lone tag after a list item: cuts again after a blank line", "- a\n<b>\ntext\n\nnext", ["- a\n<b>\ntext", "next"]],

@@ -13,8 +13,8 @@ import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
 import { serializeFragment } from "./sanitize";
 import { sourceShape } from "./sourceEstimate";
 
-/** Code units scanned before the first blocks are shown, and each time the rest comes into view. */
-const SCAN_STEP = 32 * 1024;
+/** Code units scanned before the first blocks are shown (a few screens), and each time the rest comes into view. */
+const SCAN_STEP = 16 * 1024;
 
 interface LazyState {
   text: string;
@@ -56,7 +56,9 @@ function definitionsOf(text: string): LinkDefinitions {
 /** The shape of the text not scanned yet, standing as one block. */
 function restShape(rest: string): BlockMetrics {
   const nonAscii = Math.max(0, new TextEncoder().encode(rest).length - rest.length) / 2;
-  return { emWidth: countedBlockEmWidth(rest.length - nonAscii, nonAscii), breaks: rest.split("\n").length - 1, minLines: 0, itemWidths: null };
+  let breaks = 0;
+  for (let at = rest.indexOf("\n"); at >= 0; at = rest.indexOf("\n", at + 1)) breaks++;
+  return { emWidth: countedBlockEmWidth(rest.length - nonAscii, nonAscii), breaks, minLines: 0, itemWidths: null };
 }
 
 /** Scans the next stretch of the text: its blocks replace the block standing for the rest. */
