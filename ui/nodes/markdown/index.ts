@@ -1,7 +1,7 @@
 // Markdown text shown as safe HTML, split into blocks with the metrics that size them before they
 // are drawn, and clicks mapped back to the source.
 import "./markdown.css";
-export { renderMarkdown, renderChatMarkdown, markdownBlocks, clearRenderCache } from "./render";
+export { renderMarkdown, renderChatMarkdown, markdownBlocks, renderMarkdownBlocks, clearRenderCache } from "./render";
 export type { MarkdownBlocks } from "./render";
 export { sourceOffsetAt } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";

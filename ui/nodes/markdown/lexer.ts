@@ -5,14 +5,10 @@
 // setext-heading rule, slow even then, runs only where an underline could follow.
 
 import { Lexer, Tokenizer, type MarkedOptions, type Rules, type TokensList } from "marked";
+import { atStart } from "./atStart";
 
-/** A sticky regular expression that always matches from the start of the text it is given. */
-class AtStart extends RegExp {
-  override exec(text: string): RegExpExecArray | null {
-    this.lastIndex = 0;
-    return super.exec(text);
-  }
-}
+/** Reference-link definitions by label, as the lexer collects them. */
+export type LinkDefinitions = TokensList["links"];
 
 /** Only rules whose "^" means the start of the text: global and multi-line ones keep their own meaning. */
 const startAnchored = (value: unknown): value is RegExp =>
@@ -23,7 +19,7 @@ const converted = new WeakMap<object, object>();
 function stickySet<T extends object>(rules: T): T {
   let copy = converted.get(rules);
   if (!copy) {
-    copy = Object.fromEntries(Object.entries(rules).map(([name, value]) => [name, startAnchored(value) ? new AtStart(value.source, `${value.flags}y`) : value]));
+    copy = Object.fromEntries(Object.entries(rules).map(([name, value]) => [name, startAnchored(value) ? atStart(value) : value]));
     converted.set(rules, copy);
   }
   return copy as T;
@@ -68,7 +64,12 @@ export interface LexOptions {
   breaks: boolean;
 }
 
-/** The text's tokens, as the library's own lexer gives them. */
-export function lexMarkdown(text: string, options: LexOptions): TokensList {
-  return Lexer.lex(text, { ...options, tokenizer: new AnchoredTokenizer() });
+/**
+ * The text's tokens, as the library's own lexer gives them. `links` are definitions found elsewhere
+ * in a longer text that this one is a part of; the text's own ones are added after them.
+ */
+export function lexMarkdown(text: string, options: LexOptions, links?: LinkDefinitions): TokensList {
+  const lexer = new Lexer({ ...options, tokenizer: new AnchoredTokenizer() });
+  if (links) Object.assign(lexer.tokens.links, links);
+  return lexer.lex(text);
 }

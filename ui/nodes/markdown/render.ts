@@ -1,72 +1,68 @@
 // Markdown text to safe HTML, cached per distinct text, with the text's top-level blocks worked out
-// once and kept beside it.
+// once and kept beside it. Long texts are split into blocks from their source lines and rendered
+// a block at a time as they come into view, since rendering one whole takes seconds.
 
-import { Marked, type Token } from "marked";
+import { Marked } from "marked";
 import { measureBlock } from "./blockMetrics";
+import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
+import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
 import { lexMarkdown } from "./lexer";
+import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
 import { SizedLruCache } from "./renderCache";
 import { sanitizeToFragment, serializeFragment } from "./sanitize";
-import { stripLayoutWhitespace } from "./whitespace";
 
-const MARKDOWN_OPTIONS = { gfm: true, breaks: false } as const;
+export type { MarkdownBlocks } from "./blockList";
+
 const CHAT_OPTIONS = { gfm: true, breaks: true } as const;
-const markdown = new Marked({ ...MARKDOWN_OPTIONS, async: false });
 const chatMarkdown = new Marked({ ...CHAT_OPTIONS, async: false });
 
-export interface MarkdownBlocks {
-  /** Outer HTML of each top-level element. */
-  parts: string[];
-  emWidths: number[];
-  /** Lower-case tag name of each block. */
-  tags: string[];
-  breaks: number[];
-  minLines: number[];
-  itemWidths: (number[] | null)[];
-  /** Where each block starts in the source, or null when blocks and source slices do not line up. */
-  srcOffsets: number[] | null;
-}
-
 interface RenderEntry {
-  html: string;
-  /** Source slices of the top-level tokens, blank lines left out. */
-  raws: string[];
+  /** The whole text's safe HTML, once asked for. */
+  html: string | null;
+  /** Source slices of the whole render's top-level tokens, blank lines left out. */
+  raws: string[] | null;
   blocks: MarkdownBlocks | null;
+  /** Source slices of the blocks. */
+  slices: readonly string[] | null;
 }
 
 export const RENDER_CACHE_ENTRIES = 4000;
 /** About 64 MB of source and HTML (two bytes per code unit). */
 export const RENDER_CACHE_UNITS = 32 * 1024 * 1024;
+/** Texts from this length (code units) get their blocks rendered as they are shown. */
+export const LAZY_BLOCKS_FROM = 64 * 1024;
 
 const cache = new SizedLruCache<RenderEntry>(
   { maxEntries: RENDER_CACHE_ENTRIES, maxUnits: RENDER_CACHE_UNITS },
-  (text, entry) => text.length + entry.html.length + (entry.blocks ? entry.blocks.parts.reduce((n, part) => n + part.length, 0) : 0),
+  (text, entry) => text.length + (entry.html?.length ?? 0) + (entry.blocks ? entry.blocks.parts.reduce((n, part) => n + part.length, 0) : 0),
 );
 
 /** Top-level tokens of the text with their source slices. */
-export function topLevelTokens(text: string): Token[] {
+export function topLevelTokens(text: string) {
   return lexMarkdown(text, MARKDOWN_OPTIONS);
-}
-
-function sanitizedAndStripped(html: string): string {
-  const fragment = sanitizeToFragment(html);
-  // Stripped on the sanitiser's own fragment, so what is shown is exactly what was checked.
-  stripLayoutWhitespace(fragment);
-  return serializeFragment(fragment);
 }
 
 function entryFor(text: string): RenderEntry {
   const cached = cache.get(text);
   if (cached) return cached;
-  const tokens = topLevelTokens(text);
-  const html = sanitizedAndStripped(markdown.parser(tokens));
-  const entry: RenderEntry = { html, raws: tokens.filter((t) => t.type !== "space").map((t) => t.raw), blocks: null };
+  const entry: RenderEntry = { html: null, raws: null, blocks: null, slices: null };
   cache.set(text, entry);
   return entry;
 }
 
+function renderWhole(text: string, entry: RenderEntry): { html: string; raws: string[] } {
+  if (entry.html === null || entry.raws === null) {
+    const { fragment, tokens } = renderSafely(text);
+    entry.html = serializeFragment(fragment);
+    entry.raws = tokens.filter((t) => t.type !== "space").map((t) => t.raw);
+    cache.remeasure(text);
+  }
+  return { html: entry.html, raws: entry.raws };
+}
+
 /** The text's safe HTML, white space between blocks removed. */
 export function renderMarkdown(text: string): string {
-  return entryFor(text).html;
+  return renderWhole(text, entryFor(text)).html;
 }
 
 /** Safe HTML for chat messages: a single line break inside a paragraph breaks the line. Not cached. */
@@ -90,38 +86,51 @@ export function sliceOffsets(source: string, raws: readonly string[], blockCount
   return offsets;
 }
 
-function splitBlocks(text: string, entry: RenderEntry): MarkdownBlocks {
+function splitRendered(text: string, html: string, raws: readonly string[]): MarkdownBlocks {
   // A template's content is inert: nothing in it loads or runs while it is measured.
   const template = document.createElement("template");
-  template.innerHTML = entry.html;
+  template.innerHTML = html;
   const elements = [...template.content.children];
-  const blocks: MarkdownBlocks = { parts: [], emWidths: [], tags: [], breaks: [], minLines: [], itemWidths: [], srcOffsets: null };
-  for (const element of elements) {
-    const metrics = measureBlock(element);
-    blocks.parts.push(element.outerHTML);
-    blocks.tags.push(element.tagName.toLowerCase());
-    blocks.emWidths.push(metrics.emWidth);
-    blocks.breaks.push(metrics.breaks);
-    blocks.minLines.push(metrics.minLines);
-    blocks.itemWidths.push(metrics.itemWidths);
-  }
-  blocks.srcOffsets = sliceOffsets(text, entry.raws, elements.length);
+  const blocks = emptyBlocks();
+  elements.forEach((element, index) => setBlock(blocks, index, element.tagName.toLowerCase(), measureBlock(element), element.outerHTML));
+  blocks.srcOffsets = sliceOffsets(text, raws, elements.length);
   return blocks;
 }
 
-/** The text's top-level blocks and their metrics, worked out once per cached text. */
-export function markdownBlocks(text: string): MarkdownBlocks {
+function blocksOf(text: string): { blocks: MarkdownBlocks; slices: readonly string[] } {
   const entry = entryFor(text);
-  if (!entry.blocks) {
-    entry.blocks = splitBlocks(text, entry);
+  if (!entry.blocks || !entry.slices) {
+    if (text.length >= LAZY_BLOCKS_FROM) {
+      const lazy = lazyMarkdownBlocks(text);
+      entry.blocks = lazy.blocks;
+      entry.slices = lazy.slices;
+    } else {
+      const { html, raws } = renderWhole(text, entry);
+      entry.blocks = splitRendered(text, html, raws);
+      entry.slices = raws;
+    }
     cache.remeasure(text);
   }
-  return entry.blocks;
+  return { blocks: entry.blocks, slices: entry.slices };
+}
+
+/**
+ * The text's top-level blocks and their metrics, worked out once per cached text. The blocks of a
+ * long text are rendered by `renderMarkdownBlocks` as they are about to be shown; until then their
+ * parts are empty and their metrics guessed from the source.
+ */
+export function markdownBlocks(text: string): MarkdownBlocks {
+  return blocksOf(text).blocks;
+}
+
+/** Renders the text's blocks from `from` up to `to` where they are not rendered yet. */
+export function renderMarkdownBlocks(text: string, from: number, to: number): void {
+  if (renderLazyBlocks(markdownBlocks(text), from, to)) cache.remeasure(text);
 }
 
 /** The source slices of the text's blocks (blank lines left out). */
 export function blockSourceSlices(text: string): readonly string[] {
-  return entryFor(text).raws;
+  return blocksOf(text).slices;
 }
 
 /** For tests and the benchmark: forget every rendered text. */

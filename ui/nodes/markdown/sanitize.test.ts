@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // jsdom, not happy-dom: the sanitiser does not clean under happy-dom.
-import { renderChatMarkdown, renderMarkdown } from "./render";
+import { markdownBlocks, renderChatMarkdown, renderMarkdown, renderMarkdownBlocks } from "./render";
 
 function parse(html: string): DocumentFragment {
   const template = document.createElement("template");
@@ -91,5 +91,25 @@ describe("rendered Markdown", () => {
   it("breaks lines inside a chat paragraph, not inside a text node's", () => {
     expect(parse(renderChatMarkdown("one\ntwo")).querySelectorAll("br")).toHaveLength(1);
     expect(parse(renderMarkdown("one\ntwo")).querySelectorAll("br")).toHaveLength(0);
+  });
+});
+
+describe("a long text rendered block by block", () => {
+  const filler = "Some prose that fills the text.\n\n".repeat(2500);
+
+  it.each([
+    ["a script over blank lines", "<script>\n\nalert(1)\n\n</script>"],
+    ["a handler cut from its tag by blank lines", '<img src="data:image/png;base64,AA"\n\nonerror="alert(1)">'],
+    ["a raw block left open", "<div onclick='alert(1)'\n\n<p>x</p>\n\n<iframe src=\"http://x\">"],
+    ["a comment hiding a tag", "<!--\n\n--><script>alert(1)</script>\n\n<!-- <img src=x onerror=alert(1)> -->"],
+  ])("keeps nothing hostile: %s", (_name, hostile) => {
+    const text = `${hostile}\n\n${filler}${hostile}\n`;
+    const blocks = markdownBlocks(text);
+    for (let count = 0; count !== blocks.parts.length; ) {
+      count = blocks.parts.length;
+      renderMarkdownBlocks(text, 0, count);
+    }
+    expect(hazards(blocks.parts.join(""))).toEqual([]);
+    for (const part of blocks.parts) expect(hazards(part)).toEqual([]);
   });
 });

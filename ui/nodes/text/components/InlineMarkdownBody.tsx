@@ -1,10 +1,12 @@
 // An inline text drawn as Markdown, block by block, only the blocks in view. Heights are estimated
 // from the block metrics until the body has been scrolled once; drawn blocks are then measured in
-// canvas units (their drawn height divided by the zoom).
+// canvas units (their drawn height divided by the zoom). The blocks of a long text are rendered
+// as they come into view, and the list is laid out again with their measured metrics before the
+// frame is drawn.
 
-import { useMemo, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { blockHeightEstimate, markdownBlocks } from "../../markdown";
+import { blockHeightEstimate, markdownBlocks, renderMarkdownBlocks } from "../../markdown";
 
 export interface InlineMarkdownBodyProps {
   content: string;
@@ -18,9 +20,13 @@ export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom }: In
   const [scrolled, setScrolled] = useState(false);
   const blocks = useMemo(() => markdownBlocks(content), [content]);
   const layout = useMemo(() => ({ contentWidth, fontSize }), [contentWidth, fontSize]);
+  // A new key function makes the list read every estimate again, keeping the sizes it measured.
+  const [laidOutRevision, setLaidOutRevision] = useState(blocks.revision);
+  const itemKey = useCallback((index: number) => index, [blocks, laidOutRevision]);
 
   const list = useVirtualizer({
     count: blocks.parts.length,
+    getItemKey: itemKey,
     getScrollElement: () => scrollRef.current,
     estimateSize: (i) =>
       blockHeightEstimate(
@@ -30,11 +36,16 @@ export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom }: In
     overscan: 0,
     measureElement: (element) => element.getBoundingClientRect().height / (zoom() || 1),
   });
+  const items = list.getVirtualItems();
+  if (items.length > 0) renderMarkdownBlocks(content, items[0]!.index, items[items.length - 1]!.index + 1);
+  useLayoutEffect(() => {
+    if (blocks.revision !== laidOutRevision) setLaidOutRevision(blocks.revision);
+  });
 
   return (
     <div ref={scrollRef} className="text-node__scroll" onScroll={() => setScrolled(true)}>
       <div className="text-node__track" style={{ height: list.getTotalSize() }}>
-        {list.getVirtualItems().map((item) => (
+        {items.map((item) => (
           <div
             key={item.key}
             ref={scrolled ? list.measureElement : undefined}

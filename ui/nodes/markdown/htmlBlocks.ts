@@ -1,0 +1,46 @@
+// Which lines start an HTML block of Markdown, and what ends the raw kinds (script, comment, ...)
+// that run on past blank lines.
+
+import { Lexer } from "marked";
+import { atStart } from "./atStart";
+
+const BLOCK_TAGS =
+  "address|article|aside|base|basefont|blockquote|body|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|" +
+  "fieldset|figcaption|figure|footer|form|frame|frameset|h[1-6]|head|header|hr|html|iframe|legend|li|link|main|menu|" +
+  "menuitem|meta|nav|noframes|ol|optgroup|option|p|param|search|section|summary|table|tbody|td|tfoot|th|thead|title|tr|track|ul";
+
+/** An HTML block that may start while a paragraph is open (every kind but a lone other tag). */
+export const HTML_INTERRUPTING = atStart(new RegExp(
+  `^ {0,3}(?:</?(?:${BLOCK_TAGS})(?:[ \\t]+|/?>|$)|<(?:script|pre|style|textarea)(?:[\\s>]|$)|<!--|<\\?|<![A-Za-z]|<!\\[CDATA\\[)`,
+  "i",
+));
+
+const blockHtml = atStart(Lexer.rules.block.gfm.html);
+
+/** The line starts an HTML block of any kind, where a new block may start. */
+export function startsHtmlBlock(line: string): boolean {
+  return blockHtml.test(line);
+}
+
+const RAW_OPENING = atStart(/^ {0,3}(?:<(script|pre|style|textarea)(?=[\s>]|$)|(<!--)|(<\?)|(<![a-z])|(<!\[CDATA\[))/i);
+
+export interface RawHtmlOpening {
+  /** Found in a later line (or in `rest`), it ends the block with its line. */
+  end: RegExp;
+  /** The line after the opening, where the end may already be. */
+  rest: string;
+  /** Applies to `rest` only: a comment may end at once with "->" or ">". */
+  endsAtOnce: boolean;
+}
+
+/** A raw HTML block opening on the line, which runs on past blank lines to its end marker. */
+export function rawHtmlOpening(line: string): RawHtmlOpening | null {
+  const match = RAW_OPENING.exec(line);
+  if (!match) return null;
+  const rest = line.slice(match[0].length);
+  if (match[1]) return { end: new RegExp(`</${match[1]}>`, "i"), rest, endsAtOnce: false };
+  if (match[2]) return { end: /-->/, rest, endsAtOnce: /^-?>/.test(rest) };
+  if (match[3]) return { end: /\?>/, rest, endsAtOnce: false };
+  if (match[4]) return { end: />/, rest, endsAtOnce: false };
+  return { end: /\]\]>/, rest, endsAtOnce: false };
+}

@@ -1,0 +1,143 @@
+// A long text's blocks rendered only when they are about to be shown. The blocks are found from
+// the source lines, from the top down as far as the view has come: the rest of the text stands as
+// one last block, sized from its length, until it comes into view. Each block is rendered alone,
+// with the reference-link definitions of the whole text, and its measured metrics then replace
+// the ones guessed from its source.
+
+import { measureBlock, type BlockMetrics } from "./blockMetrics";
+import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
+import { BlockScanner } from "./blockSplit";
+import { countedBlockEmWidth } from "./charWidth";
+import { lexMarkdown, type LinkDefinitions } from "./lexer";
+import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
+import { serializeFragment } from "./sanitize";
+import { sourceShape } from "./sourceEstimate";
+
+/** Code units scanned before the first blocks are shown (a few screens), and each time the rest comes into view. */
+const SCAN_STEP = 16 * 1024;
+
+interface LazyState {
+  text: string;
+  scanner: BlockScanner;
+  /** Source slices of the blocks found so far. */
+  slices: string[];
+  rendered: boolean[];
+  links: LinkDefinitions;
+}
+
+const lazyStates = new WeakMap<MarkdownBlocks, LazyState>();
+
+/** A line that may define a reference link, at the top level or inside a quote or list item. */
+const DEFINITION_LIKE = /^[ \t>]*(?:(?:[*+-]|\d{1,9}[.)])[ \t]+)?\[[^\]\n]+\]:/m;
+/** The same after a blank line (or at the start): a definition cannot go on with a paragraph. */
+const DEFINITIONS_AFTER_BLANK = new RegExp(`(?:^|\n[ \t]*\n)(${DEFINITION_LIKE.source.slice(1)})`, "g");
+
+/** Adds the text's definitions to `links` (the first of a label wins); true when it holds nothing else. */
+function collectDefinitions(text: string, links: LinkDefinitions): boolean {
+  const tokens = lexMarkdown(text, MARKDOWN_OPTIONS);
+  for (const [label, link] of Object.entries(tokens.links)) if (!(label in links)) links[label] = link;
+  return tokens.every((token) => token.type === "def" || token.type === "space");
+}
+
+/**
+ * The definitions of the whole text, read from each line after a blank one that looks like one up
+ * to the next blank line, so that blocks near the top resolve references defined further down.
+ */
+function definitionsOf(text: string): LinkDefinitions {
+  const links: LinkDefinitions = Object.create(null);
+  for (const match of text.matchAll(DEFINITIONS_AFTER_BLANK)) {
+    const start = match.index + match[0].length - match[1]!.length;
+    const blank = text.slice(start).search(/\n[ \t]*\n/);
+    collectDefinitions(text.slice(start, blank < 0 ? text.length : start + blank), links);
+  }
+  return links;
+}
+
+/** The shape of the text not scanned yet, standing as one block. */
+function restShape(rest: string): BlockMetrics {
+  const nonAscii = Math.max(0, new TextEncoder().encode(rest).length - rest.length) / 2;
+  let breaks = 0;
+  for (let at = rest.indexOf("\n"); at >= 0; at = rest.indexOf("\n", at + 1)) breaks++;
+  return { emWidth: countedBlockEmWidth(rest.length - nonAscii, nonAscii), breaks, minLines: 0, itemWidths: null };
+}
+
+/** Scans the next stretch of the text: its blocks replace the block standing for the rest. */
+function scanOn(blocks: MarkdownBlocks, state: LazyState): void {
+  const offsets = blocks.srcOffsets!;
+  const count = state.slices.length;
+  for (const list of [blocks.parts, blocks.tags, blocks.emWidths, blocks.breaks, blocks.minLines, blocks.itemWidths, offsets]) list.length = count;
+  for (const span of state.scanner.scan(state.scanner.scannedTo + SCAN_STEP)) {
+    const slice = state.text.slice(span.start, span.end);
+    // A block of definitions alone renders to nothing, so it is left out.
+    if (DEFINITION_LIKE.test(slice) && collectDefinitions(slice, state.links)) continue;
+    const { tag, ...metrics } = sourceShape(slice);
+    setBlock(blocks, state.slices.length, tag, metrics, "");
+    state.slices.push(slice);
+    state.rendered.push(false);
+    offsets.push(span.start);
+  }
+  if (!state.scanner.done) {
+    const from = state.scanner.scannedTo;
+    setBlock(blocks, state.slices.length, "p", restShape(state.text.slice(from)), "");
+    offsets.push(from);
+  }
+}
+
+export interface LazyText {
+  blocks: MarkdownBlocks;
+  /** Source slices of the blocks found so far (the block standing for the rest has none). */
+  slices: readonly string[];
+}
+
+/** The text's first blocks with metrics guessed from their source; none rendered yet. */
+export function lazyMarkdownBlocks(text: string): LazyText {
+  const blocks = emptyBlocks();
+  blocks.srcOffsets = [];
+  const state: LazyState = { text, scanner: new BlockScanner(text), slices: [], rendered: [], links: definitionsOf(text) };
+  lazyStates.set(blocks, state);
+  scanOn(blocks, state);
+  return { blocks, slices: state.slices };
+}
+
+/** Metrics of a block that rendered to several elements (or none): their lines one after another. */
+function joinedMetrics(all: readonly BlockMetrics[]): BlockMetrics {
+  const joined: BlockMetrics = { emWidth: 0, breaks: Math.max(0, all.length - 1), minLines: 0, itemWidths: [] };
+  for (const metrics of all) {
+    joined.emWidth += metrics.emWidth;
+    joined.breaks += metrics.breaks;
+    joined.minLines += metrics.minLines;
+    joined.itemWidths!.push(...(metrics.itemWidths ?? [metrics.emWidth]));
+  }
+  return joined;
+}
+
+function renderBlock(blocks: MarkdownBlocks, index: number, state: LazyState): void {
+  const { fragment } = renderSafely(state.slices[index]!, state.links);
+  const elements = [...fragment.children];
+  const tag = elements[0]?.tagName.toLowerCase() ?? "p";
+  const metrics = elements.length === 1 ? measureBlock(elements[0]!) : joinedMetrics(elements.map(measureBlock));
+  setBlock(blocks, index, tag, metrics, serializeFragment(fragment));
+  state.rendered[index] = true;
+}
+
+/**
+ * Renders the blocks from `from` up to `to` of a long text's blocks that are not rendered yet,
+ * scanning on where the range reaches the rest of the text; true when anything changed. Blocks of
+ * a text rendered whole are left as they are.
+ */
+export function renderLazyBlocks(blocks: MarkdownBlocks, from: number, to: number): boolean {
+  const state = lazyStates.get(blocks);
+  if (!state) return false;
+  let changed = false;
+  while (!state.scanner.done && to > state.slices.length) {
+    scanOn(blocks, state);
+    changed = true;
+  }
+  for (let index = Math.max(0, from); index < Math.min(to, state.slices.length); index++) {
+    if (state.rendered[index]) continue;
+    renderBlock(blocks, index, state);
+    changed = true;
+  }
+  if (changed) blocks.revision++;
+  return changed;
+}
