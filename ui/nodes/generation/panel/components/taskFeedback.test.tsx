@@ -21,7 +21,7 @@ describe("the generating display", () => {
     expect(view.container.textContent).toBe("正在生成...");
     await vi.advanceTimersByTimeAsync(10_000);
     expect(view.container.textContent).toBe("30%");
-    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.width).toBe("30%");
+    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.transform).toBe("scaleX(0.3)");
   });
 
   it("asks for login in the prompt, whose 去登录 opens the login window", async () => {
