@@ -3,10 +3,11 @@
 // view or far out), where moving them would only cost frames.
 
 import { useSyncExternalStore } from "react";
-import { nodeTaskProgress, onGenerationTasksChange } from "@/backend";
+import { nodeTaskProgress } from "@/backend";
 import { useCanvasStore } from "@/canvas";
 import { useNodeDetail } from "../../../detail";
 import type { GeneratingDisplayProps } from "../../../frame";
+import { onTaskChangesPerFrame } from "../store/taskChangesPerFrame";
 
 function ProgressFigure({ progress }: { progress: number }) {
   return (
@@ -35,7 +36,7 @@ function Waiting({ nodeId }: { nodeId: string }) {
 
 export function GenerationProgress({ nodeId }: GeneratingDisplayProps) {
   const workflowId = useCanvasStore((state) => state.workflowId);
-  const progress = useSyncExternalStore(onGenerationTasksChange, () => nodeTaskProgress(workflowId, nodeId));
+  const progress = useSyncExternalStore(onTaskChangesPerFrame, () => nodeTaskProgress(workflowId, nodeId));
   return (
     <div className="gen-progress">
       <div className="gen-progress__badge">{progress > 0 ? <ProgressFigure progress={progress} /> : <Waiting nodeId={nodeId} />}</div>
