@@ -243,8 +243,8 @@ const GENERATING_NODES = 200;
 
 /**
  * A page showing 200 image nodes whose tasks run; each sample from a progress message handed to the
- * push socket to the end of the synchronous work it causes (records changed, listeners told, the
- * changed badges drawn with flushSync). Baseline: the same messages with no badge drawn.
+ * push socket to the end of the work it causes (records changed, listeners told, the changed badges
+ * drawn in the next animation frame), over a message for every task. Baseline: the same messages with no badge drawn.
  */
 async function measurePushedProgress() {
   const bus = new FakeStoreBus();
@@ -271,17 +271,18 @@ async function measurePushedProgress() {
   socket.open();
 
   let progress = 1;
-  const pushAll = () => {
+  const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+  /** A message for every task, then the frame that draws them; answers the time per message. */
+  const pushAll = async () => {
     progress = (progress % 99) + 1;
-    const samples = records.map((record) => {
-      const message = { type: "task", task: { id: record.serverTaskId, status: "RUNNING", progress }, wallet: null };
-      const start = performance.now();
-      flushSync(() => socket.receive(message));
-      return performance.now() - start;
-    });
-    return median(samples);
+    const start = performance.now();
+    for (const record of records) {
+      socket.receive({ type: "task", task: { id: record.serverTaskId, status: "RUNNING", progress }, wallet: null });
+    }
+    await nextFrame();
+    return (performance.now() - start) / records.length;
   };
-  const bare = [pushAll(), pushAll(), pushAll()];
+  const bare = [await pushAll(), await pushAll(), await pushAll()];
   const host = document.createElement("div");
   document.body.append(host);
   const root = createRoot(host);
@@ -289,7 +290,7 @@ async function measurePushedProgress() {
     createElement(generation.GenerationProgress, { key: node.id, nodeId: node.id, type: "image", data: { ...node.data, generating: true } }),
   );
   flushSync(() => root.render(badges));
-  const drawn = [pushAll(), pushAll(), pushAll()];
+  const drawn = [await pushAll(), await pushAll(), await pushAll()];
   if (!host.textContent?.includes(`${progress}%`)) throw new Error("the badges do not show the pushed progress");
   root.unmount();
   return { drawnMs: median(drawn), bareMs: median(bare) };

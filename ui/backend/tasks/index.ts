@@ -8,8 +8,8 @@ export {
   getGenerationTask,
   workflowGenerationTasks,
   nodeHasActiveTask,
-  nodeTaskProgress,
 } from "./wiring/manager";
+export { nodeTaskProgress } from "./wiring/progress";
 export { attachedWorkflow } from "./wiring/writeBack";
 export { onRecordsChange as onGenerationTasksChange, trackedTaskCount, hasTrackedTasks } from "./wiring/records";
 export type { TaskOutcome } from "./wiring/records";

@@ -213,4 +213,22 @@ describe("push messages", () => {
     expect(w.task(id)).toMatchObject({ phase: "done", applied: true, media: [{ md5: "md5-httpsrcatpng", ext: "png" }] });
     expect(await outcome).toMatchObject({ ok: true });
   });
+
+  it("write the list once per progress message, and the node's progress read after each follows it", async () => {
+    const w = await page();
+    w.api.startPushSocket();
+    const socket = bed.backend.lastSocket()!;
+    socket.open();
+    const { id } = startImage(w);
+    await advance(0);
+    let changes = 0;
+    w.api.onGenerationTasksChange(() => changes++);
+    const seen = [10, 35, 35, 80].map((progress) => {
+      changes = 0;
+      socket.receive({ type: "task", task: { id: "42", status: "RUNNING", progress }, wallet: null });
+      return { changes, progress: w.api.nodeTaskProgress(TASK_WF, "n1") };
+    });
+    expect(seen).toEqual([10, 35, 35, 80].map((progress) => ({ changes: 1, progress })));
+    expect(w.task(id)).toMatchObject({ phase: "running", progress: 80 });
+  });
 });

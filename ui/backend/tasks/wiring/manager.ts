@@ -9,7 +9,6 @@ import { getTokens } from "../../wiring/tokens";
 import { TaskMessage } from "../model/messages";
 import { mergeRemoteRecords } from "../model/merge";
 import { hasExpired, isActiveOrPaused, readTaskRecords, type GenerationTask } from "../model/record";
-import { nodeProgress } from "../model/round";
 import { parseTaskStatus } from "../model/status";
 import { finalizeTask } from "./finalize";
 import { refreshWindowList, worksOn } from "./ownership";
@@ -148,8 +147,4 @@ export function nodeHasActiveTask(workflowId: string, nodeId: string, exceptClie
       task.clientTaskId !== exceptClientTaskId &&
       isActiveOrPaused(task.phase),
   );
-}
-
-export function nodeTaskProgress(workflowId: string, nodeId: string): number {
-  return nodeProgress(allRecords(), workflowId, nodeId);
 }

@@ -87,6 +87,12 @@ export async function applyStatus(clientTaskId: string, status: TaskStatus, refr
   const patch: Partial<GenerationTask> = {};
   if (status.items.length > 0) patch.items = itemsWithRefs(task, status);
   if (status.progress !== null && status.progress !== task.progress) patch.progress = status.progress;
+  // A running task's news is one write of the list: its progress together with the next poll.
+  if (status.state === "pending") {
+    updateRecord(clientTaskId, { ...patch, phase: "running", poll: { attempts: 0, nextAt: now() + pollInterval(task) } });
+    track(clientTaskId);
+    return;
+  }
   if (Object.keys(patch).length > 0) updateRecord(clientTaskId, patch);
   const refresh = async () => {
     if (refreshesBalance) await refreshBalance();
@@ -100,10 +106,6 @@ export async function applyStatus(clientTaskId: string, status: TaskStatus, refr
     case "failed":
       await refresh();
       failTask(clientTaskId, new Error(status.error ?? TaskMessage.FAILED));
-      return;
-    case "pending":
-      updateRecord(clientTaskId, { phase: "running", poll: { attempts: 0, nextAt: now() + pollInterval(task) } });
-      track(clientTaskId);
   }
 }
 

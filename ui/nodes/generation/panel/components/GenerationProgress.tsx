@@ -1,35 +1,45 @@
 // Over a generating node's body: a dimming overlay with the task's progress, or "正在生成" with
-// moving dots until progress is known.
+// moving dots until progress is known. The dots stand still on nodes drawn without detail (out of
+// view or far out), where moving them would only cost frames.
 
 import { useSyncExternalStore } from "react";
-import { nodeTaskProgress, onGenerationTasksChange } from "@/backend";
+import { nodeTaskProgress } from "@/backend";
 import { useCanvasStore } from "@/canvas";
+import { useNodeDetail } from "../../../detail";
 import type { GeneratingDisplayProps } from "../../../frame";
+import { onTaskChangesPerFrame } from "../store/taskChangesPerFrame";
+
+function ProgressFigure({ progress }: { progress: number }) {
+  return (
+    <>
+      <span className="gen-progress__figure">{`${progress}%`}</span>
+      <span className="gen-progress__track">
+        <span className="gen-progress__bar" style={{ transform: `scaleX(${Math.min(100, progress) / 100})` }} />
+      </span>
+    </>
+  );
+}
+
+function Waiting({ nodeId }: { nodeId: string }) {
+  const moving = useNodeDetail(nodeId);
+  return (
+    <span className="gen-progress__waiting">
+      正在生成
+      <span className={moving ? "gen-progress__dots" : "gen-progress__dots gen-progress__dots--still"} aria-hidden="true">
+        <span>.</span>
+        <span>.</span>
+        <span>.</span>
+      </span>
+    </span>
+  );
+}
 
 export function GenerationProgress({ nodeId }: GeneratingDisplayProps) {
   const workflowId = useCanvasStore((state) => state.workflowId);
-  const progress = useSyncExternalStore(onGenerationTasksChange, () => nodeTaskProgress(workflowId, nodeId));
+  const progress = useSyncExternalStore(onTaskChangesPerFrame, () => nodeTaskProgress(workflowId, nodeId));
   return (
     <div className="gen-progress">
-      <div className="gen-progress__badge">
-        {progress > 0 ? (
-          <>
-            <span className="gen-progress__figure">{`${progress}%`}</span>
-            <span className="gen-progress__track">
-              <span className="gen-progress__bar" style={{ width: `${Math.min(100, progress)}%` }} />
-            </span>
-          </>
-        ) : (
-          <span className="gen-progress__waiting">
-            正在生成
-            <span className="gen-progress__dots" aria-hidden="true">
-              <span>.</span>
-              <span>.</span>
-              <span>.</span>
-            </span>
-          </span>
-        )}
-      </div>
+      <div className="gen-progress__badge">{progress > 0 ? <ProgressFigure progress={progress} /> : <Waiting nodeId={nodeId} />}</div>
     </div>
   );
 }

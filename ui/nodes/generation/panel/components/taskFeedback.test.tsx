@@ -19,9 +19,12 @@ describe("the generating display", () => {
     startTask(w);
     const view = render(<GenerationProgress nodeId="n1" type="image" data={{ generating: true }} />);
     expect(view.container.textContent).toBe("正在生成...");
+    // The display redraws on the animation frame after the news.
     await vi.advanceTimersByTimeAsync(10_000);
+    // The display redraws on the animation frame after the news.
+    await act(() => vi.advanceTimersByTimeAsync(20));
     expect(view.container.textContent).toBe("30%");
-    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.width).toBe("30%");
+    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.transform).toBe("scaleX(0.3)");
   });
 
   it("asks for login in the prompt, whose 去登录 opens the login window", async () => {
