@@ -97,8 +97,14 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, B);
     await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
-    await driver.actions().keyDown(Key.CONTROL).click(driver.findElement(By.css('.react-flow__node[data-id="b"]'))).keyUp(Key.CONTROL).perform();
-    await eventually(async () => (await storeState(driver, "state.nodes.filter((n) => n.selected).length")) === 2, "two selected");
+    const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
+    await eventually(async () => (await selected()) === "a", "a selected");
+    // A busy machine may drop the modifier of a click given right after the first: given again
+    // only while b is still unselected, so it never takes b back out.
+    await eventually(async () => {
+      if ((await selected()) === "a") await driver.actions().keyDown(Key.CONTROL).click(driver.findElement(By.css('.react-flow__node[data-id="b"]'))).keyUp(Key.CONTROL).perform();
+      return (await selected()) === "a,b";
+    }, "two selected");
     await driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform();
     await eventually(() => shown(driver, "文本对比"), "the compare view");
     const titles = await driver.findElements(By.css('[aria-label="文本对比"] .reading-compare__title'));
