@@ -24,3 +24,4 @@ export type { SpaceHandler, SpaceKeyService } from "./spaceKey";
 export { pointerDragHandler } from "./pointerDrag";
 export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./pointerDrag";
 export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";
+export { prefersReducedMotion } from "./motion";

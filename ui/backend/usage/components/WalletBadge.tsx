@@ -4,7 +4,8 @@ import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { ChartMetric } from "../model/choices";
 import { onCallStatsChange, todayCalls } from "../wiring/callStats";
 import { onChartMetricChosen, storedChartMetric } from "../wiring/choices";
-import { prefersReducedMotion, useBalanceDisplay } from "../wiring/useBalanceDisplay";
+import { prefersReducedMotion } from "@/widgets";
+import { useBalanceDisplay } from "../wiring/useBalanceDisplay";
 import { WalletMenu } from "./WalletMenu";
 import "./usage.css";
 

@@ -2,10 +2,10 @@
 // the user prefers reduced motion.
 
 import { useEffect, useRef, useState } from "react";
+import { prefersReducedMotion } from "@/widgets";
 import { getBalance, onBalanceChange } from "../../wiring/balance";
 import { COUNT_UP_MS, countUpValue } from "../model/countUp";
 
-export const prefersReducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
 
 export function useBalanceDisplay(): number | null {
   const [shown, setShown] = useState<number | null>(getBalance);

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { MARQUEE_HOVER_DELAY_MS, marqueeSlide, movedBeyond } from "../model/marquee";
-import { prefersReducedMotion } from "./viewTransition";
+import { prefersReducedMotion } from "@/widgets";
 
 
 export interface MarqueeHandlers {

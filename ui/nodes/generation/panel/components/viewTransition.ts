@@ -1,8 +1,8 @@
 import { flushSync } from "react-dom";
+import { prefersReducedMotion } from "@/widgets";
 
 type TransitionDocument = Document & { startViewTransition?: (update: () => void) => unknown };
 
-export const prefersReducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
 
 /** Runs a state change inside an animated view transition where the view can do one and motion is welcome. */
 export function withViewTransition(update: () => void): void {

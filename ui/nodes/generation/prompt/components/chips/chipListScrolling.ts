@@ -1,6 +1,7 @@
 // The chip list scrolls sideways: with the wheel, and to bring a newly added chip into view.
 
 import { useEffect, useRef, type RefObject } from "react";
+import { prefersReducedMotion } from "@/widgets";
 
 /** The wheel over an overflowing list scrolls it sideways instead of zooming the canvas. */
 export function useSidewaysWheel(listRef: RefObject<HTMLElement | null>): void {
@@ -18,7 +19,6 @@ export function useSidewaysWheel(listRef: RefObject<HTMLElement | null>): void {
   });
 }
 
-const reducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
 
 /** Scrolls the list so that the last chip that was not there before shows. */
 export function useNewChipInView(listRef: RefObject<HTMLElement | null>, ids: readonly string[]): void {
@@ -34,6 +34,6 @@ export function useNewChipInView(listRef: RefObject<HTMLElement | null>, ids: re
     const left = last.offsetLeft;
     const right = left + last.offsetWidth;
     const target = left < list.scrollLeft ? left : right > list.scrollLeft + list.clientWidth ? right - list.clientWidth : null;
-    if (target !== null) list.scrollTo({ left: target, behavior: reducedMotion() ? "auto" : "smooth" });
+    if (target !== null) list.scrollTo({ left: target, behavior: prefersReducedMotion() ? "auto" : "smooth" });
   }, [key]); // eslint-disable-line react-hooks/exhaustive-deps
 }
