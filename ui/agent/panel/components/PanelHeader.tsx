@@ -55,6 +55,16 @@ function Tokens() {
   );
 }
 
+/** A speaker, with sound waves when on and crossed out when off (drawn, so no emoji font is needed). */
+function SpeakerIcon({ on }: { on: boolean }) {
+  return (
+    <svg width={14} height={14} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={2} strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      <path d="M4 9h4l5-4v14l-5-4H4z" />
+      {on ? <path d="M16.5 8.5a5 5 0 0 1 0 7M19 6a8.5 8.5 0 0 1 0 12" /> : <path d="M17 9l5 6M22 9l-5 6" />}
+    </svg>
+  );
+}
+
 function VoiceButton() {
   const on = useStore(pageAgentState.voice);
   return (
@@ -66,7 +76,7 @@ function VoiceButton() {
       onMouseDown={(event) => event.preventDefault()}
       onClick={() => pageAgentState.setVoice(!on)}
     >
-      {on ? "🔊" : "🔇"}
+      <SpeakerIcon on={on} />
     </button>
   );
 }
