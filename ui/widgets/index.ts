@@ -25,3 +25,4 @@ export { pointerDragHandler } from "./pointerDrag";
 export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./pointerDrag";
 export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";
 export { prefersReducedMotion } from "./motion";
+export { Switch } from "./Switch";

@@ -5,6 +5,7 @@ import { useEffect, useState } from "react";
 import { getSettings, saveSettings } from "@/persistence";
 import { createAboutUpdater, type UpdateState } from "./aboutUpdater";
 import { appVersion } from "@/native";
+import { Switch } from "@/widgets";
 import "./updates.css";
 
 
@@ -58,14 +59,7 @@ function PreferenceSwitch(props: { label: string; hint: string; on: boolean; onT
         <div className="about-pref__label">{props.label}</div>
         <div className="about-pref__hint">{props.hint}</div>
       </div>
-      <button
-        type="button"
-        role="switch"
-        aria-checked={props.on}
-        aria-label={props.label}
-        className={props.on ? "about-switch about-switch--on" : "about-switch"}
-        onClick={props.onToggle}
-      />
+      <Switch label={props.label} on={props.on} onToggle={props.onToggle} />
     </div>
   );
 }

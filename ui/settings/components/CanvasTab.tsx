@@ -2,7 +2,7 @@
 // show, and restoring the agent panel's and the left bar's defaults.
 
 import { useState } from "react";
-import { ConfirmDialog, showToast } from "@/widgets";
+import { ConfirmDialog, showToast, Switch } from "@/widgets";
 import {
   DEFAULT_AGENT_PANEL_DOCK_WIDTH,
   DEFAULT_AGENT_PANEL_SIZE,
@@ -12,7 +12,7 @@ import {
   type UpstreamDisplay,
 } from "../wiring/records";
 import { writeUpstreamDisplay } from "../wiring/settingsAccess";
-import { Card, Segmented, Switch } from "./controls";
+import { Card, Segmented } from "./controls";
 import type { SettingsChange } from "./GeneralTab";
 
 type SwitchKey = "showMinimap" | "hideEdges" | "snapEnabled" | "showAgentPanel" | "showSelectionUi";

@@ -12,19 +12,6 @@ export function Card({ title, children, className }: { title?: ReactNode; childr
   );
 }
 
-export function Switch({ label, on, onToggle }: { label: string; on: boolean; onToggle: () => void }) {
-  return (
-    <button
-      type="button"
-      role="switch"
-      aria-checked={on}
-      aria-label={label}
-      className={on ? "settings-switch settings-switch--on" : "settings-switch"}
-      onClick={onToggle}
-    />
-  );
-}
-
 /** A choice of a few values shown side by side; choosing the shown one again does nothing. */
 export function Segmented<T extends string>(props: {
   label: string;

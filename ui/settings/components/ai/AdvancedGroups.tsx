@@ -10,7 +10,8 @@ import {
   type AdvancedGroup,
   type JudgeRow,
 } from "../../model/aiForm";
-import { Card, Choice, NumberInput, SecretInput, Switch, TestResultText, TextInput } from "../controls";
+import { Switch } from "@/widgets";
+import { Card, Choice, NumberInput, SecretInput, TestResultText, TextInput } from "../controls";
 import type { AgentField } from "../slots";
 import type { AiEditor } from "./useAiEditor";
 

@@ -2,10 +2,10 @@
 // and the code of its two requests.
 
 import { useState } from "react";
-import { ConfirmDialog, showToast } from "@/widgets";
+import { ConfirmDialog, showToast, Switch } from "@/widgets";
 import type { CustomModel } from "../../wiring/records";
 import { changeType, MODEL_TYPES, shownKinds, toggleKind, VIDEO_MODES } from "../model/modelRecord";
-import { Segmented, Switch } from "../../components/controls";
+import { Segmented } from "../../components/controls";
 import { CodeTabs } from "./CodeTabs";
 import { NameField } from "./NameField";
 import type { SaveModel } from "./ModelsTab";
