@@ -19,13 +19,15 @@ export interface ProjectCardProps {
   onCancelName: () => void;
 }
 
+/** The failed address rather than a flag: a card given another project tries that one's cover. */
 function Cover({ cover, url }: { cover: WorkflowCover; url: string }) {
-  const [broken, setBroken] = useState(false);
-  if (broken) return <div className="project-card__cover-media project-card__cover-media--broken" />;
+  const [brokenUrl, setBrokenUrl] = useState<string | null>(null);
+  if (brokenUrl === url) return <div className="project-card__cover-media project-card__cover-media--broken" />;
+  const broke = () => setBrokenUrl(url);
   return cover.kind === "video" ? (
-    <video className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={() => setBroken(true)} />
+    <video className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={broke} />
   ) : (
-    <img className="project-card__cover-media" src={url} alt="" loading="lazy" decoding="async" onError={() => setBroken(true)} />
+    <img className="project-card__cover-media" src={url} alt="" loading="lazy" decoding="async" onError={broke} />
   );
 }
 
@@ -89,7 +91,8 @@ function ProjectCardView(props: ProjectCardProps) {
               {project.name}
             </div>
           )}
-          <CardMenu pinned={project.pinned === true} onAction={(action) => onAction(project, action)} />
+          {/* Keyed: an open menu belongs to its project, not to the place of the card. */}
+          <CardMenu key={project.id} pinned={project.pinned === true} onAction={(action) => onAction(project, action)} />
         </div>
         <div className="project-card__meta">
           {formatRelativeTime(project.updatedAt)}
