@@ -19,15 +19,13 @@ export interface ProjectCardProps {
   onCancelName: () => void;
 }
 
-/** The failed address rather than a flag: a card given another project tries that one's cover. */
 function Cover({ cover, url }: { cover: WorkflowCover; url: string }) {
-  const [brokenUrl, setBrokenUrl] = useState<string | null>(null);
-  if (brokenUrl === url) return <div className="project-card__cover-media project-card__cover-media--broken" />;
-  const broke = () => setBrokenUrl(url);
+  const [broken, setBroken] = useState(false);
+  if (broken) return <div className="project-card__cover-media project-card__cover-media--broken" />;
   return cover.kind === "video" ? (
-    <video className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={broke} />
+    <video className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={() => setBroken(true)} />
   ) : (
-    <img className="project-card__cover-media" src={url} alt="" loading="lazy" decoding="async" onError={broke} />
+    <img className="project-card__cover-media" src={url} alt="" loading="lazy" decoding="async" onError={() => setBroken(true)} />
   );
 }
 
@@ -78,7 +76,8 @@ function ProjectCardView(props: ProjectCardProps) {
   return (
     <div className="project-card" data-project={project.id} onClick={open}>
       <div className="project-card__cover">
-        {cover && <Cover cover={cover} url={coverUrl(cover.path)} />}
+        {/* Keyed by the file: a card given another project never shows the last one's picture or failure. */}
+        {cover && <Cover key={cover.path} cover={cover} url={coverUrl(cover.path)} />}
         {description !== "" && <div className="project-card__description">{description}</div>}
         {project.pinned && <span className="project-card__badge">已置顶</span>}
       </div>
