@@ -41,20 +41,25 @@ const WATCH_HOME_DRAW = `${AFTER_FRAME}
   });`;
 
 // The bubbling listener on the window runs after the page's own handlers and their rendering.
-// Cards drawn anew (cells added) and dropped (cells removed) by the keystroke, and how many were drawn after it.
+// Cards drawn anew (cells added), dropped (cells removed) and given another project in place by the
+// keystroke, and how many were drawn after it.
 const WATCH_KEY = `${AFTER_FRAME}
   window.__benchKey = new Promise((resolve) => {
     let at;
     let script;
-    const changed = { added: 0, removed: 0 };
+    const changed = { added: 0, removed: 0, refilled: 0 };
     const cells = (nodes) => [...nodes].filter((n) => n.nodeType === 1 && n.classList.contains("home-grid__cell")).length;
     const observer = new MutationObserver((records) => {
       for (const record of records) {
+        if (record.type === "attributes") {
+          changed.refilled += 1;
+          continue;
+        }
         changed.added += cells(record.addedNodes);
         changed.removed += cells(record.removedNodes);
       }
     });
-    observer.observe(document.querySelector(".home-view"), { childList: true, subtree: true });
+    observer.observe(document.querySelector(".home-view"), { childList: true, subtree: true, attributeFilter: ["data-project"] });
     addEventListener("input", (e) => {
       at = e.timeStamp;
       afterFrame().then((end) => {
@@ -142,7 +147,9 @@ function printKeys(runs) {
       `${label(run.count)}: median ${ms(median(frames(run)))}, slowest ${ms(Math.max(...frames(run)))}; of which the page's script median ${ms(median(run.keys.map((k) => k.script)))}; web process CPU per key ${ms(run.keyCpu / run.keys.length)} (${run.keys.length} keys: ${list(frames(run))})`,
     );
     const perKey = (field) => (run.keys.reduce((sum, k) => sum + k[field], 0) / run.keys.length).toFixed(1);
-    console.log(`${" ".repeat(15)}cards per key: ${perKey("added")} drawn anew, ${perKey("removed")} dropped, ${perKey("drawn")} drawn after it`);
+    console.log(
+      `${" ".repeat(15)}cards per key: ${perKey("added")} drawn anew, ${perKey("refilled")} given another project in place, ${perKey("removed")} dropped, ${perKey("drawn")} drawn after it`,
+    );
   }
   const [baseline, large] = runs;
   console.log(`${large.count} against ${baseline.count}: median ${ms(median(frames(large)))} vs ${ms(median(frames(baseline)))}; ${verdict(median(frames(large)), TARGETS.key)}`);

@@ -1,10 +1,12 @@
 // A data folder holding many projects with covers, as the home view meets it after long use:
 // current statistics (so no refresh runs), a cover picture of its own per project, some tags and
-// pins, and the main window last left on the canvas of the first project.
+// pins, and the main window last left on the canvas of the first project (without the agent panel,
+// whose install prompt would lie over the canvas's way home).
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
+import { AGENT_PANEL_HIDDEN } from "../../tests/e2e/support/app.mjs";
 
 const WORDS = ["海边", "城市", "夜景", "产品", "广告", "短片", "访谈", "教程"];
 const TAGS = ["客户", "草稿", "宣传", "练习", "素材"];
@@ -77,6 +79,6 @@ export function seedProjects(dataFolder, count, now = Date.now()) {
     });
   }
   fs.writeFileSync(path.join(dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
-  fs.writeFileSync(path.join(dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "canvas", "last-workflow": index[0].id }));
+  fs.writeFileSync(path.join(dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "canvas", "last-workflow": index[0].id, ...AGENT_PANEL_HIDDEN }));
   return index.map((entry) => entry.id);
 }

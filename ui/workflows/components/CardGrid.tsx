@@ -1,7 +1,7 @@
 // A grid of equally tall cards that draws only the rows near the visible part of its scrolling
 // container, so a thousand projects cost no more to draw or filter than a screenful.
 
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 const CARD_MIN_WIDTH_PX = 240;
 const GAP_PX = 16;
@@ -45,7 +45,11 @@ interface Frame {
 
 export interface CardGridProps<T> {
   items: readonly T[];
-  keyOf: (item: T) => string;
+  /**
+   * A card for the item. Cells are keyed by their place in the list, so a new list (a search
+   * keystroke) gives the drawn cards new items instead of building new ones: state that belongs
+   * to an item must be keyed or reset by that item inside the card.
+   */
   render: (item: T) => ReactNode;
   /**
    * The scrolling container. An element rather than a ref: a parent's ref is attached only after
@@ -54,25 +58,26 @@ export interface CardGridProps<T> {
   scroller: HTMLElement | null;
 }
 
-export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>) {
+export function CardGrid<T>({ items, render, scroller }: CardGridProps<T>) {
   const grid = useRef<HTMLDivElement>(null);
   const [frame, setFrame] = useState<Frame>({ width: 0, top: 0, viewport: 0 });
   const overscan = useOverscanAfterNewList(items) ? OVERSCAN_PX : 0;
 
-  // Measured after every drawing as well as on scrolling and resizing: the sections above this
-  // grid change height with the filters.
+  const measure = useCallback(() => {
+    const element = grid.current;
+    if (!element || !scroller) return;
+    const box = element.getBoundingClientRect();
+    const view = scroller.getBoundingClientRect();
+    const next = { width: box.width, top: box.top - view.top, viewport: view.height };
+    setFrame((current) =>
+      current.width === next.width && current.top === next.top && current.viewport === next.viewport ? current : next,
+    );
+  }, [scroller]);
+
+  // Measured after every drawing as well: the sections above this grid change height with the filters.
+  useLayoutEffect(measure);
+
   useLayoutEffect(() => {
-    const measure = () => {
-      const element = grid.current;
-      if (!element || !scroller) return;
-      const box = element.getBoundingClientRect();
-      const view = scroller.getBoundingClientRect();
-      const next = { width: box.width, top: box.top - view.top, viewport: view.height };
-      setFrame((current) =>
-        current.width === next.width && current.top === next.top && current.viewport === next.viewport ? current : next,
-      );
-    };
-    measure();
     scroller?.addEventListener("scroll", measure, { passive: true });
     // A window drawn while hidden gets its size only when shown; the grid's own size tells.
     const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
@@ -82,7 +87,7 @@ export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>
       scroller?.removeEventListener("scroll", measure);
       resized?.disconnect();
     };
-  });
+  }, [scroller, measure]);
 
   const columns = Math.max(1, Math.floor((frame.width + GAP_PX) / (CARD_MIN_WIDTH_PX + GAP_PX)));
   const rows = Math.ceil(items.length / columns);
@@ -98,8 +103,8 @@ export function CardGrid<T>({ items, keyOf, render, scroller }: CardGridProps<T>
         // Moved by `top`, not a transform: a transform would keep a card's open menu under the next grid.
         style={{ top: firstRow * ROW_PX, gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}
       >
-        {items.slice(firstRow * columns, endRow * columns).map((item) => (
-          <div key={keyOf(item)} className="home-grid__cell" style={{ height: CARD_HEIGHT_PX }}>
+        {items.slice(firstRow * columns, endRow * columns).map((item, i) => (
+          <div key={firstRow * columns + i} className="home-grid__cell" style={{ height: CARD_HEIGHT_PX }}>
             {render(item)}
           </div>
         ))}

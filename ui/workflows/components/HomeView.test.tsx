@@ -111,6 +111,25 @@ describe("the home view's lists", () => {
     }
   });
 
+  it("gives a card that shows another project after a search neither the old menu nor the old broken cover", async () => {
+    const cover = (name: string) => ({ path: `/covers/${name}.png`, md5: name, ext: "png", name: `${name}.png`, kind: "image" as const });
+    const { container, getByPlaceholderText, fireEvent } = await showHome([
+      project("wf-1", "Alpha", { cover: cover("a") }),
+      project("wf-2", "Beta", { cover: cover("b") }),
+    ]);
+    const main = container.querySelector<HTMLElement>('[data-section="main"]')!;
+    const first = () => main.querySelector<HTMLElement>(".home-grid__cell")!;
+    fireEvent.error(first().querySelector("img")!);
+    fireEvent.click(first().querySelector('[aria-label="更多操作"]')!);
+    expect(first().querySelector(".project-card__cover-media--broken")).not.toBeNull();
+    expect(first().querySelector('[role="menu"]')).not.toBeNull();
+
+    fireEvent.change(getByPlaceholderText("搜索项目"), { target: { value: "beta" } });
+    expect(cardNames(main)).toEqual(["Beta"]);
+    expect(first().querySelector("img")!.getAttribute("src")).toContain("b.png");
+    expect(first().querySelector('[role="menu"]')).toBeNull();
+  });
+
   it("focuses the search field on Ctrl+K", async () => {
     const { getByPlaceholderText, fireEvent } = await showHome(index);
     const event = new KeyboardEvent("keydown", { key: "k", code: "KeyK", ctrlKey: true, bubbles: true, cancelable: true });

@@ -47,8 +47,6 @@ interface Editing {
   name: string;
 }
 
-const projectId = (project: WorkflowMeta) => project.id;
-
 export const KEEP_ONE_MESSAGE = "至少保留一个项目";
 
 export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
@@ -189,7 +187,6 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   const cards = (section: Section, projects: WorkflowMeta[]) => (
     <CardGrid
       items={projects}
-      keyOf={projectId}
       scroller={scroller}
       render={(project) => (
         <ProjectCard

@@ -76,7 +76,8 @@ function ProjectCardView(props: ProjectCardProps) {
   return (
     <div className="project-card" data-project={project.id} onClick={open}>
       <div className="project-card__cover">
-        {cover && <Cover cover={cover} url={coverUrl(cover.path)} />}
+        {/* Keyed by the file: a card given another project never shows the last one's picture or failure. */}
+        {cover && <Cover key={cover.path} cover={cover} url={coverUrl(cover.path)} />}
         {description !== "" && <div className="project-card__description">{description}</div>}
         {project.pinned && <span className="project-card__badge">已置顶</span>}
       </div>
@@ -89,7 +90,8 @@ function ProjectCardView(props: ProjectCardProps) {
               {project.name}
             </div>
           )}
-          <CardMenu pinned={project.pinned === true} onAction={(action) => onAction(project, action)} />
+          {/* Keyed: an open menu belongs to its project, not to the place of the card. */}
+          <CardMenu key={project.id} pinned={project.pinned === true} onAction={(action) => onAction(project, action)} />
         </div>
         <div className="project-card__meta">
           {formatRelativeTime(project.updatedAt)}
