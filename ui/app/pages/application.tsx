@@ -2,7 +2,7 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer, registerFarNodeBody, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
+import { FrameOnlyBody, registerCanvasLayer, registerFarNodeBody, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
 import {
   AudioNodeBody,
   CompareHost,
@@ -52,6 +52,7 @@ registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
 registerFarNodeBody("text", FarTextBody);
+registerFarNodeBody("group", FrameOnlyBody);
 registerFarNodeBody("image", farMediaBody(ImageNodeBody));
 registerFarNodeBody("video", farMediaBody(VideoNodeBody));
 registerFarNodeBody("audio", farMediaBody(AudioNodeBody));

@@ -48,3 +48,8 @@ export function registeredNodeBody(type: string): ComponentType<NodeBodyProps> |
 export function registeredFarNodeBody(type: string): ComponentType<NodeBodyProps> | undefined {
   return farBodies.get(type);
 }
+
+/** A far body for kinds whose frame alone is what shows far out. */
+export function FrameOnlyBody(): null {
+  return null;
+}
