@@ -12,7 +12,7 @@ export { currentCanvasView, subscribeCanvasView } from "./view/viewApi";
 export type { CanvasViewApi } from "./view/viewApi";
 export { publishedViewport } from "./view/viewportPublication";
 export type { PublishedViewport } from "./view/viewportPublication";
-export { registerNodeBody } from "./view/nodes/nodeBodies";
+export { FrameOnlyBody, registerFarNodeBody, registerNodeBody } from "./view/nodes/nodeBodies";
 export { readScriptText, isDocumentFromFile } from "./wiring";
 export { copyTextToClipboard, copyFileToClipboard } from "./clipboard";
 export { registerCanvasLayer } from "./view/canvasLayers";

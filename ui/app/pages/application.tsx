@@ -2,11 +2,13 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { registerCanvasLayer, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
+import { FrameOnlyBody, registerCanvasLayer, registerFarNodeBody, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
 import {
   AudioNodeBody,
   CompareHost,
   DetailLevels,
+  farMediaBody,
+  FarTextBody,
   GenerationProgress,
   GroupNodeBody,
   ImageNodeBody,
@@ -49,6 +51,11 @@ registerNodeBody("image", ImageNodeBody);
 registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
+registerFarNodeBody("text", FarTextBody);
+registerFarNodeBody("group", FrameOnlyBody);
+registerFarNodeBody("image", farMediaBody(ImageNodeBody));
+registerFarNodeBody("video", farMediaBody(VideoNodeBody));
+registerFarNodeBody("audio", farMediaBody(AudioNodeBody));
 setGeneratingDisplay(GenerationProgress);
 registerCanvasLayer(AgentPanelHost);
 exposeToAutomation({ agentState: pageAgentState });

@@ -1,7 +1,7 @@
 // The canvas component, configured for this application: the store's nodes and edges, the grid,
 // panning and zooming, selection, connections and deletion.
 
-import { useCallback, useMemo, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import {
   Background,
   BackgroundVariant,
@@ -21,7 +21,7 @@ import { CANVAS_MENU } from "./menus/CanvasContextMenu";
 import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
 import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
-import { edgeLookOf, toFlowEdge, toFlowNodes } from "./flowElements";
+import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes } from "./flowElements";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
 import { canvasNodeTypes } from "./nodes/NodeFrame";
@@ -74,7 +74,11 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
 
   const flowNodes = useMemo(() => (loaded ? toFlowNodes(nodes) : NOTHING), [loaded, nodes]);
   const look = useMemo(() => edgeLookOf(nodes, hideEdges, highlights), [nodes, hideEdges, highlights]);
-  const flowEdges = useMemo(() => (loaded ? edges.map((edge) => toFlowEdge(edge, look)) : NOTHING), [loaded, edges, look]);
+  const lastEdges = useRef<readonly Edge[]>(undefined);
+  const flowEdges = useMemo(() => {
+    lastEdges.current = sameListOr(lastEdges.current, loaded ? edges.map((edge) => toFlowEdge(edge, look)) : NOTHING);
+    return lastEdges.current as Edge[];
+  }, [loaded, edges, look]);
 
   const box = useSelectionBox();
   const onNodesChange = useCallback(

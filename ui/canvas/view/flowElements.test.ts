@@ -1,5 +1,5 @@
 import { edge, node } from "../testSupport";
-import { edgeLookOf, toFlowEdge, toFlowNode, toFlowNodes } from "./flowElements";
+import { edgeLookOf, sameListOr, toFlowEdge, toFlowNode, toFlowNodes } from "./flowElements";
 
 describe("the store's elements as the canvas component takes them", () => {
   const plain = node("a", "text");
@@ -59,5 +59,19 @@ describe("the store's elements as the canvas component takes them", () => {
     const converted = toFlowEdge(storeEdge, edgeLookOf(nodes, hideEdges, highlights));
     expect({ hidden: converted.hidden, highlighted: converted.data?.highlighted }).toEqual(expected);
     expect(converted.type).toBe("animated");
+  });
+
+  it("hands over the same edge list while a node moves, and a new one when an edge's look changes", () => {
+    const edges = [edge("a", "b"), edge("d", "a")];
+    const flowEdges = (storeNodes: typeof nodes, previous?: readonly unknown[]) => {
+      const look = edgeLookOf(storeNodes, false, true);
+      return sameListOr(previous, edges.map((e) => toFlowEdge(e, look)));
+    };
+    const first = flowEdges(nodes);
+    const moved = flowEdges([{ ...plain, position: { x: 9, y: 9 } }, locked, hidden, selected], first);
+    expect(moved).toBe(first);
+    const deselected = flowEdges([plain, locked, hidden, { ...selected, selected: false }], first);
+    expect(deselected).not.toBe(first);
+    expect(sameListOr(first, first.slice(1))).not.toBe(first);
   });
 });

@@ -72,3 +72,14 @@ export function edgeLookOf(nodes: readonly CanvasNode[], hideEdges: boolean, hig
   }
   return { hiddenNodes, selectedNodes, hideEdges, highlights };
 }
+
+/**
+ * The previous list when the next one holds the same elements in the same order: the component
+ * rebuilds its edge lookups on every new edge list, which a node drag would otherwise hand it on
+ * every move.
+ */
+export function sameListOr<T>(previous: readonly T[] | undefined, next: readonly T[]): readonly T[] {
+  if (!previous || previous.length !== next.length) return next;
+  for (let i = 0; i < next.length; i++) if (previous[i] !== next[i]) return next;
+  return previous;
+}

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { canvasStore, pagePendingMedia, type PendingMedia } from "@/canvas";
-import { MediaNodeFrame, MediaSavingOverlay, setGeneratingDisplay } from "./index";
+import { farMediaBody, MediaNodeFrame, MediaSavingOverlay, setGeneratingDisplay } from "./index";
 
 afterEach(() => {
   cleanup();
@@ -81,6 +81,31 @@ describe("the media node frame", () => {
       expect(view.queryByText("生成中 n")).toBeNull();
       view.rerender(frame({ data: { label: "", generating: true } }));
       expect(view.getByText("生成中 n")).toBeTruthy();
+    } finally {
+      remove();
+    }
+  });
+});
+
+describe("a media node zoomed far out", () => {
+  const FarBody = farMediaBody(() => <div>全貌</div>);
+  const REF = { md5: "0123456789abcdef0123456789abcdef", ext: "png" };
+
+  it.each<[string, "image" | "video" | "audio", Record<string, unknown>, boolean, string]>([
+    ["an empty image node is its frame alone", "image", {}, false, ""],
+    ["an image node with its image is drawn in full", "image", { image: REF }, false, "全貌"],
+    ["an image node with a generation's images is drawn in full", "image", { images: [REF] }, false, "全貌"],
+    ["an image node with an empty list of images is its frame alone", "image", { images: [] }, false, ""],
+    ["a video node with its video is drawn in full", "video", { video: REF }, false, "全貌"],
+    ["an audio node with its audio is drawn in full", "audio", { audio: REF }, false, "全貌"],
+    ["a node whose import is being stored is drawn in full", "audio", {}, true, "全貌"],
+    ["an empty generating node shows the generating display", "video", { generating: true }, false, "生成中 n"],
+  ])("%s", (_what, type, data, pending, shown) => {
+    const remove = setGeneratingDisplay(({ nodeId }) => <div>{`生成中 ${nodeId}`}</div>);
+    try {
+      if (pending) pagePendingMedia.set("n", { url: null, status: "saving", startedAt: Date.now() });
+      const view = render(<FarBody id="n" type={type} data={{ label: "", ...data }} selected={false} />);
+      expect(view.container.textContent).toBe(shown);
     } finally {
       remove();
     }

@@ -2,6 +2,7 @@
 export { MediaNodeFrame } from "./components/MediaNodeFrame";
 export type { MediaNodeFrameProps, MediaFrameType } from "./components/MediaNodeFrame";
 export { MediaSavingOverlay } from "./components/MediaSavingOverlay";
+export { farMediaBody } from "./components/FarMediaBody";
 export type { MediaSavingOverlayProps } from "./components/MediaSavingOverlay";
 export { setGeneratingDisplay } from "./components/generatingDisplay";
 export type { GeneratingDisplayProps } from "./components/generatingDisplay";

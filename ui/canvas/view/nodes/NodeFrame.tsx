@@ -1,5 +1,6 @@
 // The frame every node kind is drawn in: its size, its selection outline, its two handles (none
-// for groups) and the body its kind registered, or a plain one showing the label.
+// for groups) and the body its kind registered (its far body when zoomed far out), or a plain one
+// showing the label.
 
 import { memo } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
@@ -8,7 +9,8 @@ import { canvasStore } from "../../store/canvasStore";
 import { magnetHandleRef } from "../magnet/pageMagnet";
 import { frameSize } from "./frameGeometry";
 import { InlineLabelEditor } from "./InlineLabelEditor";
-import { registeredNodeBody, type NodeBodyProps } from "./nodeBodies";
+import { registeredFarNodeBody, registeredNodeBody, type NodeBodyProps } from "./nodeBodies";
+import { useFarDrawing } from "./useFarDrawing";
 
 function PlainNodeBody({ id, data }: NodeBodyProps) {
   return (
@@ -23,10 +25,13 @@ function PlainNodeBody({ id, data }: NodeBodyProps) {
 
 function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
   const nodeData = data as NodeData;
-  const Body = registeredNodeBody(type) ?? PlainNodeBody;
+  const FarBody = registeredFarNodeBody(type);
+  const { far, wake } = useFarDrawing(id, FarBody !== undefined);
+  const Body = (far && FarBody) || registeredNodeBody(type) || PlainNodeBody;
   const withHandles = type !== "group";
+  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}`;
   return (
-    <div className={`canvas-node canvas-node--${type}${selected ? " is-selected" : ""}`} style={frameSize(type, nodeData, width, height)}>
+    <div className={classes} style={frameSize(type, nodeData, width, height)} onPointerEnter={wake}>
       <Body id={id} type={type} data={nodeData} selected={selected} />
       {withHandles && (
         <>

@@ -6,9 +6,7 @@ import { useReactFlowStoreApi, type ReactFlowStoreApi } from "@xyflow/react";
 import { pageDetail } from "../pageDetail";
 import type { CanvasSnapshot, DetailNode } from "../store/detailScheduler";
 
-function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
-  const viewport = stores.viewportStore.getState();
-  const [x, y, zoom] = viewport.transform;
+function nodesOf(stores: ReactFlowStoreApi): DetailNode[] {
   const nodes: DetailNode[] = [];
   for (const node of stores.nodesStore.getState().nodeLookup.values()) {
     nodes.push({
@@ -20,7 +18,25 @@ function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
       hidden: node.hidden === true,
     });
   }
-  return { paneWidth: viewport.width, paneHeight: viewport.height, x, y, zoom, nodes };
+  return nodes;
+}
+
+/** The nodes are read when asked for: zoomed far out no node is looked at, on every frame of a pan. */
+function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
+  const viewport = stores.viewportStore.getState();
+  const [x, y, zoom] = viewport.transform;
+  let nodes: DetailNode[] | null = null;
+  return {
+    paneWidth: viewport.width,
+    paneHeight: viewport.height,
+    x,
+    y,
+    zoom,
+    get nodes() {
+      nodes ??= nodesOf(stores);
+      return nodes;
+    },
+  };
 }
 
 export function DetailLevels({ workflowId }: { workflowId: string }) {
