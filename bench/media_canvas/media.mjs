@@ -1,6 +1,7 @@
 // The workflow of the media canvas benchmark, made with ffmpeg: large pictures, full-HD clips and a
 // 2-hour audio whose waveform is already in the native cache, stored as the storing commands leave
-// them, with their manifests.
+// them, with their manifests. MEDIA_BENCH_FILES names a folder that keeps the made files for later
+// runs (making them takes a minute; they are the same every time).
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -32,8 +33,12 @@ function makeFiles(folder) {
   ]);
   const audio = path.join(folder, "long.m4a");
   ffmpeg(["-f", "lavfi", "-i", `sine=frequency=220:sample_rate=22050:duration=${AUDIO_SECONDS}`, "-ac", "2", "-c:a", "aac", "-b:a", "32k", audio]);
+  return listFiles(folder);
+}
+
+function listFiles(folder) {
   const listed = (prefix) => fs.readdirSync(folder).filter((file) => file.startsWith(prefix)).sort().map((file) => path.join(folder, file));
-  return { pictures: listed("picture-"), clips: listed("clip-"), audio };
+  return { pictures: listed("picture-"), clips: listed("clip-"), audio: path.join(folder, "long.m4a") };
 }
 
 /** The waveform cache file as the native core keeps it, beside the stored audio. */
@@ -49,9 +54,11 @@ function writeWaveform(stored) {
  */
 export function seedMediaWorkflow(dirs, first, workflow) {
   const began = Date.now();
-  const made = path.join(dirs.root, "made");
-  fs.mkdirSync(made);
-  const files = makeFiles(made);
+  const cached = process.env.MEDIA_BENCH_FILES;
+  const made = cached ?? path.join(dirs.root, "made");
+  const reuse = cached && fs.existsSync(path.join(made, "long.m4a"));
+  fs.mkdirSync(made, { recursive: true });
+  const files = reuse ? listFiles(made) : makeFiles(made);
   const madeMs = Date.now() - began;
   const store = (kind, file) => storeMedia(dirs, workflow.id, kind, file);
   const pictures = files.pictures.map((file) => store("image", file));

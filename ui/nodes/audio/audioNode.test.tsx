@@ -112,3 +112,23 @@ describe("pressing the waveform", () => {
     expect(screen.getByText(/ \/ /).textContent).toBe(shown);
   });
 });
+
+describe("the node's audio element", () => {
+  it("takes its source only when played, starting where the player stood", async () => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    const answer = deferWaveform();
+    show("element");
+    await stored("element");
+    await act(async () => answer.resolve({ ...WAVEFORM, duration: 100 }));
+    const audio = () => document.querySelector("audio")!;
+    expect(audio().hasAttribute("src")).toBe(false);
+
+    const area = document.querySelector(".audio-node__wave")!;
+    vi.spyOn(area, "getBoundingClientRect").mockReturnValue(DOMRect.fromRect({ x: 0, y: 0, width: 200, height: 40 }));
+    fireEvent.pointerDown(area, { button: 0, pointerId: 1, clientX: 50 });
+    fireEvent.pointerUp(area, { button: 0, pointerId: 1, clientX: 50 });
+    fireEvent.click(screen.getByRole("button", { name: "播放" }));
+    expect(audio().getAttribute("src")).toContain("m1");
+    expect([play.mock.instances[0], audio().currentTime]).toEqual([audio(), 25]);
+  });
+});

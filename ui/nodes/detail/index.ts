@@ -3,4 +3,5 @@ export { createDetailScheduler, zoomBand } from "./store/detailScheduler";
 export type { CanvasSnapshot, DetailNode, DetailScheduler, ZoomBand } from "./store/detailScheduler";
 export { pageDetail } from "./pageDetail";
 export { useNodeDetail } from "./components/useNodeDetail";
+export { useSettledNodeDetail } from "./components/useSettledNodeDetail";
 export { DetailLevels } from "./components/DetailLevels";

@@ -1,5 +1,7 @@
 // The node's compact player. The audio element exists only while the node is shown in detail or
 // plays, and preloads nothing, so a canvas of many audio nodes holds no media until one is used.
+// It takes its source only once playback is asked for: a source makes the web view set up a
+// decoder, which blocks the page for a while (the first time for most of a second).
 
 import { useCallback, useEffect, useRef, useState, type RefCallback, type SyntheticEvent } from "react";
 import { spaceKey } from "@/widgets";
@@ -23,7 +25,8 @@ export interface AudioPlayback {
 
 export interface AudioElementProps {
   ref: RefCallback<HTMLAudioElement>;
-  src: string;
+  /** Absent until playback is asked for. */
+  src: string | undefined;
   preload: "none";
   onPlay(): void;
   onPause(): void;
@@ -39,6 +42,8 @@ export function useAudioPlayback({ url, detail, selected }: AudioPlaybackOptions
   const [playing, setPlaying] = useState(false);
   /** Play was asked for while there was no element: it starts once the element exists. */
   const [startWanted, setStartWanted] = useState(false);
+  /** The element holds the source: from the first play until the element goes. */
+  const [sourced, setSourced] = useState(false);
   const [position, setPosition] = useState(0);
   const [elementDuration, setElementDuration] = useState<number | null>(null);
   const positionRef = useRef(0);
@@ -49,28 +54,29 @@ export function useAudioPlayback({ url, detail, selected }: AudioPlaybackOptions
     setShownUrl(url);
     setPlaying(false);
     setStartWanted(false);
+    setSourced(false);
     setPosition(0);
     setElementDuration(null);
   }
 
-  const ref = useCallback<RefCallback<HTMLAudioElement>>((element) => {
-    // A fresh element starts where the node's player stood.
-    if (element && positionRef.current > 0) element.currentTime = positionRef.current;
-    setAudio(element);
-  }, []);
+  const ref = useCallback<RefCallback<HTMLAudioElement>>((element) => setAudio(element), []);
 
   useEffect(() => {
-    if (!startWanted || !audio) return;
+    if (!startWanted || !audio || !sourced) return;
     setStartWanted(false);
+    // A freshly sourced element starts where the node's player stood.
+    if (positionRef.current > 0) audio.currentTime = positionRef.current;
     audio.play().catch(() => {});
-  }, [startWanted, audio]);
+  }, [startWanted, audio, sourced]);
 
   const togglePlay = useCallback(() => {
     if (url === null) return;
-    if (!audio) setStartWanted(true);
-    else if (audio.paused) audio.play().catch(() => {});
+    if (!audio || !sourced) {
+      setSourced(true);
+      setStartWanted(true);
+    } else if (audio.paused) audio.play().catch(() => {});
     else audio.pause();
-  }, [url, audio]);
+  }, [url, audio, sourced]);
 
   const seek = useCallback(
     (seconds: number) => {
@@ -92,10 +98,11 @@ export function useAudioPlayback({ url, detail, selected }: AudioPlaybackOptions
   }, [tappable]);
 
   const holdsElement = url !== null && (detail || playing || startWanted);
+  if (!holdsElement && sourced) setSourced(false);
   const element: AudioElementProps | null = holdsElement
     ? {
         ref,
-        src: url,
+        src: sourced ? url : undefined,
         preload: "none",
         onPlay: () => setPlaying(true),
         onPause: () => setPlaying(false),

@@ -1,46 +1,5 @@
+import { manualClock } from "../testSupport";
 import { createDetailScheduler, type CanvasSnapshot, type DetailNode } from "./detailScheduler";
-
-/** Frames and timers that run only when the test says so. */
-function manualClock() {
-  let time = 0;
-  let frames: (() => void)[] = [];
-  const timers = new Map<number, { at: number; run: () => void }>();
-  let nextHandle = 1;
-  return {
-    now: () => time,
-    requestFrame(callback: () => void) {
-      frames.push(callback);
-      return frames.length;
-    },
-    cancelFrame() {
-      frames = [];
-    },
-    setTimer(run: () => void, ms: number) {
-      const handle = nextHandle++;
-      timers.set(handle, { at: time + ms, run });
-      return handle;
-    },
-    clearTimer(handle: unknown) {
-      timers.delete(handle as number);
-    },
-    /** One animation frame, 16 ms after the previous. */
-    frame() {
-      time += 16;
-      const due = frames;
-      frames = [];
-      due.forEach((run) => run());
-    },
-    advance(ms: number) {
-      time += ms;
-      for (const [handle, timer] of [...timers]) {
-        if (timer.at <= time) {
-          timers.delete(handle);
-          timer.run();
-        }
-      }
-    },
-  };
-}
 
 const row = (count: number, x0 = 0, extra: Partial<DetailNode> = {}): DetailNode[] =>
   Array.from({ length: count }, (_, i) => ({ id: `n${i}`, x: x0 + (i % 10) * 60, y: Math.floor(i / 10) * 60, width: 50, height: 50, hidden: false, ...extra }));
@@ -134,5 +93,26 @@ describe("node detail", () => {
     clock.advance(800);
     clock.frame();
     expect(scheduler.hasDetail("n0")).toBe(true);
+  });
+
+  it("says when promotions are held back, and tells once the wheel has settled or on reset", () => {
+    const { clock, scheduler } = setup();
+    const wheel = new EventTarget();
+    scheduler.attach({ read: () => canvas(row(1)), subscribe: () => () => {} }, wheel);
+    const settled = vi.fn();
+    scheduler.subscribeSettled(settled);
+    expect(scheduler.promotionsHeld()).toBe(false);
+
+    wheel.dispatchEvent(new Event("wheel"));
+    clock.advance(200);
+    wheel.dispatchEvent(new Event("wheel"));
+    clock.advance(200);
+    expect([scheduler.promotionsHeld(), settled.mock.calls.length]).toEqual([true, 0]);
+    clock.advance(600);
+    expect([scheduler.promotionsHeld(), settled.mock.calls.length]).toEqual([false, 1]);
+
+    wheel.dispatchEvent(new Event("wheel"));
+    scheduler.reset();
+    expect([scheduler.promotionsHeld(), settled.mock.calls.length]).toEqual([false, 2]);
   });
 });

@@ -49,6 +49,7 @@ const LONGEST_COUNTED_FRAME = 5000;
 export function createDetailScheduler(clock: DetailClock) {
   const detail = new Map<string, boolean>();
   const nodeListeners = createKeyedListeners<string>();
+  const settledListeners = new Set<() => void>();
   let wanted = new Set<string>();
   const promotions = new Set<string>();
   const demotions = new Set<string>();
@@ -64,6 +65,7 @@ export function createDetailScheduler(clock: DetailClock) {
   const settleDelay = () => Math.min(800, Math.max(260, 8 * frameInterval));
 
   const tell = (id: string) => nodeListeners.notify(id);
+  const tellSettled = () => [...settledListeners].forEach((listener) => listener());
 
   function setDetail(id: string, on: boolean): void {
     if ((detail.get(id) ?? false) === on) return;
@@ -84,6 +86,7 @@ export function createDetailScheduler(clock: DetailClock) {
     settleTimer = clock.setTimer(() => {
       settleTimer = null;
       if (last) evaluate(last, true);
+      tellSettled();
     }, settleDelay());
   }
 
@@ -202,12 +205,22 @@ export function createDetailScheduler(clock: DetailClock) {
       if (frame !== null) clock.cancelFrame(frame);
       frame = null;
       for (const id of had) tell(id);
+      tellSettled();
     },
 
     /** The node draws its full contents. */
     hasDetail: (id: string): boolean => bandAllows && detail.get(id) === true,
 
     subscribe: (id: string, listener: () => void): (() => void) => nodeListeners.add(id, listener),
+
+    /** True while wheeling or zooming holds promotions back. */
+    promotionsHeld: (): boolean => clock.now() < holdUntil,
+
+    /** Told when held-back promotions are let through (and on reset). */
+    subscribeSettled(listener: () => void): () => void {
+      settledListeners.add(listener);
+      return () => settledListeners.delete(listener);
+    },
   };
 }
 

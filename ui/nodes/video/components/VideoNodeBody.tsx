@@ -4,7 +4,7 @@
 import { useCallback, useState, type MouseEvent } from "react";
 import { useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
-import { useNodeDetail } from "../../detail";
+import { useSettledNodeDetail } from "../../detail";
 import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useMediaFallbackTitle } from "../../frame";
 import { PlayerBar, useFullscreenOwner, useVideoPlayer, type FrameGrabControls, type FrameGrabPosition } from "../../player";
 import { uploadNodeVideo } from "../wiring/videoFiles";
@@ -35,7 +35,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const pending = usePendingMedia(id);
   const url = pending?.url ?? storedUrl;
   const fallbackTitle = useMediaFallbackTitle("video", data);
-  const detail = useNodeDetail(id);
+  const detail = useSettledNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
   const [hovered, setHovered] = useState(false);
   const menuId = `video-node:${id}`;

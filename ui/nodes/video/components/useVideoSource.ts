@@ -3,14 +3,26 @@
 
 import { useEffect, useState } from "react";
 import { pageDerivedMedia, type MediaRef } from "@/canvas";
-import { sourceAction } from "../model/source";
+import { pageDetail } from "../../detail";
+import { sourceAction, type SourceAction } from "../model/source";
+import { createSourceQueue } from "../model/sourceQueue";
 
-function applySource(video: HTMLVideoElement, url: string | null, detail: boolean): void {
-  const action = sourceAction(
+const sourceQueue = createSourceQueue({
+  requestFrame: (callback) => requestAnimationFrame(callback),
+  held: () => pageDetail.promotionsHeld(),
+  onSettled: (listener) => pageDetail.subscribeSettled(listener),
+});
+
+function actionFor(video: HTMLVideoElement, url: string | null, detail: boolean): SourceAction {
+  return sourceAction(
     { src: video.getAttribute("src") ?? "", paused: video.paused, currentTime: video.currentTime, readyState: video.readyState, networkState: video.networkState },
     url,
     detail,
   );
+}
+
+function applySource(video: HTMLVideoElement, url: string | null, detail: boolean): void {
+  const action = actionFor(video, url, detail);
   if (action === "attach" && url !== null) video.setAttribute("src", url);
   else if (action === "detach") video.removeAttribute("src");
   // Loading with no source resets the element and frees its decoder.
@@ -21,8 +33,18 @@ function applySource(video: HTMLVideoElement, url: string | null, detail: boolea
 export function useDetailSource(video: HTMLVideoElement | null, url: string | null, detail: boolean): void {
   useEffect(() => {
     if (!video) return;
-    const frame = requestAnimationFrame(() => applySource(video, url, detail));
-    return () => cancelAnimationFrame(frame);
+    let dequeue = () => {};
+    const frame = requestAnimationFrame(() => {
+      const action = actionFor(video, url, detail);
+      // Loading for detail waits its turn; a source in use follows a new video at once.
+      const forDetail = action === "reload" || (action === "attach" && !video.hasAttribute("src"));
+      if (forDetail) dequeue = sourceQueue.add(() => applySource(video, url, detail));
+      else applySource(video, url, detail);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      dequeue();
+    };
   }, [video, url, detail]);
 }
 

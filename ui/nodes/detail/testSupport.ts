@@ -1,0 +1,43 @@
+// A clock for driving the detail scheduler in tests.
+
+/** Frames and timers that run only when the test says so. */
+export function manualClock() {
+  let time = 0;
+  let frames: (() => void)[] = [];
+  const timers = new Map<number, { at: number; run: () => void }>();
+  let nextHandle = 1;
+  return {
+    now: () => time,
+    requestFrame(callback: () => void) {
+      frames.push(callback);
+      return frames.length;
+    },
+    cancelFrame() {
+      frames = [];
+    },
+    setTimer(run: () => void, ms: number) {
+      const handle = nextHandle++;
+      timers.set(handle, { at: time + ms, run });
+      return handle;
+    },
+    clearTimer(handle: unknown) {
+      timers.delete(handle as number);
+    },
+    /** One animation frame, 16 ms after the previous. */
+    frame() {
+      time += 16;
+      const due = frames;
+      frames = [];
+      due.forEach((run) => run());
+    },
+    advance(ms: number) {
+      time += ms;
+      for (const [handle, timer] of [...timers]) {
+        if (timer.at <= time) {
+          timers.delete(handle);
+          timer.run();
+        }
+      }
+    },
+  };
+}
