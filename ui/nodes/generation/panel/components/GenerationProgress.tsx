@@ -10,11 +10,12 @@ import type { GeneratingDisplayProps } from "../../../frame";
 import { onTaskChangesPerFrame } from "../store/taskChangesPerFrame";
 
 function ProgressFigure({ progress }: { progress: number }) {
+  const filled = Math.min(100, progress);
   return (
     <>
       <span className="gen-progress__figure">{`${progress}%`}</span>
       <span className="gen-progress__track">
-        <span className="gen-progress__bar" style={{ transform: `scaleX(${Math.min(100, progress) / 100})` }} />
+        <span className={filled === 100 ? "gen-progress__bar gen-progress__bar--full" : "gen-progress__bar"} style={{ width: `${filled}%` }} />
       </span>
     </>
   );

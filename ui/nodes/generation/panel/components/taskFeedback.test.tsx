@@ -24,7 +24,7 @@ describe("the generating display", () => {
     // The display redraws on the animation frame after the news.
     await act(() => vi.advanceTimersByTimeAsync(20));
     expect(view.container.textContent).toBe("30%");
-    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.transform).toBe("scaleX(0.3)");
+    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.width).toBe("30%");
   });
 
   it("asks for login in the prompt, whose 去登录 opens the login window", async () => {
