@@ -14,11 +14,9 @@ export function farMediaBody(FullBody: ComponentType<NodeBodyProps>): ComponentT
     const pending = usePendingMedia(props.id) !== null;
     if (pending || holdsMedia(props.type, props.data)) return <FullBody {...props} />;
     if (props.data.generating !== true) return null;
-    return (
-      <div className="media-node__body">
-        <GeneratingDisplay nodeId={props.id} type={props.type as MediaFrameType} data={props.data} />
-      </div>
-    );
+    // No body wrapper: its rounded clip would be one more clipped layer per node on every pan
+    // frame; the display covers the frame's box and rounds its own corners.
+    return <GeneratingDisplay nodeId={props.id} type={props.type as MediaFrameType} data={props.data} />;
   }
   return FarMediaBody;
 }
