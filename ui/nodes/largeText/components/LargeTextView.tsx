@@ -4,10 +4,11 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent } from "react";
 import { blockEstimate, heightScale } from "../model/blockHeights";
 import type { BlockIndex } from "../model/blockIndex";
-import { createIndexedSizes, createUniformSizes, type BlockSizes } from "../model/blockSizes";
+import { createIndexedSizes, createUniformSizes, setMeasuredSizes, type BlockSizes } from "../model/blockSizes";
+import { useContentLayout } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
-import { useContentLayout } from "./useContentLayout";
+import { useBlockHtml } from "./useBlockHtml";
 import "./largeText.css";
 
 export interface LargeTextViewProps {
@@ -21,7 +22,10 @@ export interface LargeTextViewProps {
   service?: LargeTextService;
   /** The text's width when the owner decides it (a node's body), else the element's less its padding. */
   contentWidth?: number;
-  /** A drawn block's height in list units (e.g. divided by the canvas zoom); its offsetHeight by default. */
+  /**
+   * A drawn block's height in list units: as drawn, its own scale included, less any zoom of the
+   * view around it (e.g. divided by the canvas zoom); its client rectangle's height by default.
+   */
   measure?: (element: HTMLElement) => number;
 }
 
@@ -51,27 +55,30 @@ function Placeholder({ state }: { state: TextState }) {
   return <div className="large-text__placeholder large-text__placeholder--loading">正在读取文本…</div>;
 }
 
-const offsetHeightOf = (element: HTMLElement) => element.offsetHeight;
+const drawnHeightOf = (element: HTMLElement) => element.getBoundingClientRect().height;
 
 interface BlockProps {
-  measure: (element: HTMLElement) => number;
   block: number;
   top: number;
   scale: number;
   html: string | null;
   className: string;
-  onMeasured: (block: number, height: number) => void;
 }
 
-const Block = memo(function Block({ block, top, scale, html, className, onMeasured, measure }: BlockProps) {
-  const ref = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    if (html && ref.current) onMeasured(block, measure(ref.current) * scale);
-  }, [block, html, scale, onMeasured, measure]);
-  const style: CSSProperties =
-    scale === 1 ? { top } : { top, width: `${100 / scale}%`, transform: `scale(${scale})`, transformOrigin: "0 0" };
-  return <div ref={ref} className={className} data-block={block} style={style} dangerouslySetInnerHTML={{ __html: html ?? "" }} />;
+const Block = memo(function Block({ block, top, scale, html, className }: BlockProps) {
+  // Laid out at the list's width, as its estimate was, and shrunk from its top left corner.
+  const style: CSSProperties = scale === 1 ? { top } : { top, transform: `scale(${scale})`, transformOrigin: "0 0" };
+  return <div className={className} data-block={block} style={style} dangerouslySetInnerHTML={{ __html: html ?? "" }} />;
 });
+
+/** Heights of the drawn blocks that show text, all read before any is set, so the engine lays out once. */
+function drawnHeights(track: HTMLElement, measure: (element: HTMLElement) => number): [number, number][] {
+  const heights: [number, number][] = [];
+  for (const element of track.children) {
+    if (element instanceof HTMLElement && element.firstChild) heights.push([Number(element.dataset.block), measure(element)]);
+  }
+  return heights;
+}
 
 function blockClass(service: LargeTextService, key: string, block: number): string {
   let name = "text-node-vblock";
@@ -80,8 +87,9 @@ function blockClass(service: LargeTextService, key: string, block: number): stri
   return name;
 }
 
-export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = offsetHeightOf }: LargeTextViewProps) {
+export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = drawnHeightOf }: LargeTextViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
+  const trackRef = useRef<HTMLDivElement>(null);
   const layout = useContentLayout(scrollRef, fontSize, contentWidth);
   const key = displayKey(md5, layout);
   const state = useTextState(service, key);
@@ -114,23 +122,19 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
     if (first >= 0) service.requestWindow(key, first, last);
   }, [service, key, first, last, state.index]);
 
-  const onMeasured = useMemo(
-    () => (block: number, height: number) => {
-      if (!sizes || Math.abs(sizes.sizeOf(block) - height) < 0.5) return;
-      const element = scrollRef.current;
-      // Blocks above the screen changing size would move the text under the reader: keep it still.
-      const anchored = element !== null && block < sizes.blockAt(element.scrollTop);
-      const before = sizes.sizeOf(block);
-      sizes.setSize(block, height);
-      if (anchored) element.scrollTop += height - before;
-      remeasured();
-    },
-    [sizes],
-  );
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    const track = trackRef.current;
+    if (!sizes || !element || !track) return;
+    const shift = setMeasuredSizes(sizes, drawnHeights(track, measure), element.scrollTop);
+    if (shift === null) return;
+    // Blocks above the screen changing size would move the text under the reader: keep it still.
+    if (shift !== 0) element.scrollTop += shift;
+    remeasured();
+  });
 
   const waiting = !sizes || sizes.count === 0 || (!service.hasWindow(key) && service.cuStartAt(key, first) === null);
-  const blocks: number[] = [];
-  if (!waiting && first >= 0) for (let block = first; block <= last; block++) blocks.push(block);
+  const html = useBlockHtml(service, key, waiting ? -1 : first, waiting ? -1 : last);
 
   return (
     <div
@@ -143,17 +147,15 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
       {waiting ? (
         <Placeholder state={state} />
       ) : (
-        <div className="large-text__track" style={{ height: sizes!.total() }}>
-          {blocks.map((block) => (
+        <div ref={trackRef} className="large-text__track" style={{ height: sizes!.total() }}>
+          {html.map((blockHtml, at) => (
             <Block
-              key={`${md5}:${block}`}
-              block={block}
-              top={sizes!.offsetOf(block)}
+              key={`${md5}:${first + at}`}
+              block={first + at}
+              top={sizes!.offsetOf(first + at)}
               scale={scale}
-              html={service.htmlAt(key, block)}
-              className={blockClass(service, key, block)}
-              onMeasured={onMeasured}
-              measure={measure}
+              html={blockHtml}
+              className={blockClass(service, key, first + at)}
             />
           ))}
         </div>
