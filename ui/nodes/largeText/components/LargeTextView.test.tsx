@@ -73,8 +73,10 @@ describe("the large text list", () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
     expect(shown().length).toBeGreaterThan(4);
     expect(shown()).not.toContain(false);
-    expect(shownAtRender.slice(0, 3)).toEqual([0, 0, 0]);
-    expect(shownAtRender[3]).toBe(3);
+    // The blocks of the first frame were rendered before any was shown, and shown before the next one.
+    const firstFrame = shownAtRender.findIndex((count) => count > 0);
+    expect(firstFrame).toBeGreaterThan(0);
+    expect(shownAtRender[firstFrame]).toBe(firstFrame);
   });
 
   it.each<[string, ArrayBuffer | Error, string | null, string]>([

@@ -1,7 +1,7 @@
 // A file-backed text of any size as a list of its blocks: only the blocks on screen are drawn, only
 // their bytes are read, and blocks not yet drawn are sized from the index's counts.
 
-import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { blockEstimate, heightScale } from "../model/blockHeights";
 import type { BlockIndex } from "../model/blockIndex";
 import { createIndexedSizes, createUniformSizes, setMeasuredSizes, type BlockSizes } from "../model/blockSizes";
@@ -53,6 +53,12 @@ function Placeholder({ state }: { state: TextState }) {
   }
   if (state.status === "ready" && state.index?.count === 0) return <div className="large-text__placeholder">（空文件）</div>;
   return <div className="large-text__placeholder large-text__placeholder--loading">正在读取文本…</div>;
+}
+
+/** The first and last block in a view of `height` from `top`; -1 for a list without blocks. */
+function visibleBlocks(sizes: BlockSizes, top: number, height: number): [number, number] {
+  if (sizes.count === 0) return [-1, -1];
+  return [sizes.blockAt(top), sizes.blockAt(top + Math.max(0, height - 1))];
 }
 
 const drawnHeightOf = (element: HTMLElement) => element.getBoundingClientRect().height;
@@ -115,12 +121,22 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
     return () => observer.disconnect();
   }, []);
 
-  const first = sizes && sizes.count > 0 ? sizes.blockAt(viewport.top) : -1;
-  const last = sizes && sizes.count > 0 ? sizes.blockAt(viewport.top + Math.max(0, viewport.height - 1)) : -1;
+  const [first, last] = sizes ? visibleBlocks(sizes, viewport.top, viewport.height) : [-1, -1];
 
-  useEffect(() => {
+  // Before the frame is drawn, so that the text is being read while it is.
+  useLayoutEffect(() => {
     if (first >= 0) service.requestWindow(key, first, last);
   }, [service, key, first, last, state.index]);
+
+  const onScroll = (event: UIEvent<HTMLDivElement>) => {
+    const { scrollTop, clientHeight } = event.currentTarget;
+    // A jump's blocks are asked for at once, not after the frame that first shows the list there.
+    if (sizes) {
+      const [firstThere, lastThere] = visibleBlocks(sizes, scrollTop, clientHeight);
+      if (firstThere >= 0) service.requestWindow(key, firstThere, lastThere);
+    }
+    setViewport({ top: scrollTop, height: clientHeight });
+  };
 
   useLayoutEffect(() => {
     const element = scrollRef.current;
@@ -141,7 +157,7 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
       ref={scrollRef}
       className={`large-text${className ? ` ${className}` : ""}`}
       style={style}
-      onScroll={(event) => setViewport({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}
+      onScroll={onScroll}
       onDoubleClick={onDoubleClick}
     >
       {waiting ? (

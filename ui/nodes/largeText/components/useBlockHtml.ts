@@ -1,8 +1,8 @@
 import { useEffect, useReducer } from "react";
 import type { LargeTextService } from "../store/largeTextService";
 
-/** Time a drawing may spend rendering blocks; the rest are drawn in the next frames. */
-const RENDER_BUDGET_MS = 24;
+/** Time a drawing may spend rendering blocks, a small part of a frame: drawing them costs more. */
+const RENDER_BUDGET_MS = 10;
 
 /**
  * The HTML of the blocks `first` to `last` (none for -1) as far as it can be rendered within a
