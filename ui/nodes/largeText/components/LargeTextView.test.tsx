@@ -51,9 +51,13 @@ describe("the large text list", () => {
     const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
     await flush();
     await flush();
-    const drawn = (block: number) => container.querySelector<HTMLElement>(`[data-block="${block}"]`)!.style;
-    expect([drawn(0).transform, drawn(0).width]).toEqual(["scale(0.5)", ""]);
-    expect([drawn(1).top, drawn(2).top]).toEqual(["20px", "22px"]);
+    const drawn = (block: number) => container.querySelector<HTMLElement>(`[data-block="${block}"]`);
+    // One transform for the drawn blocks, which are placed within it in unscaled units: block 2
+    // lies 20 + 2 list pixels down, block 4 twice that. Empty slices draw nothing.
+    expect(container.querySelector<HTMLElement>(".large-text__layer")!.style.transform).toBe("scale(0.5)");
+    expect([drawn(0)!.style.transform, drawn(0)!.style.width]).toEqual(["", ""]);
+    expect([drawn(2)!.style.top, drawn(4)!.style.top]).toEqual(["44px", "88px"]);
+    expect(drawn(1)).toBeNull();
   });
 
   it("renders the blocks a frame has time for, from the top, and the rest in the frames after", async () => {

@@ -65,22 +65,32 @@ const drawnHeightOf = (element: HTMLElement) => element.getBoundingClientRect().
 
 interface BlockProps {
   block: number;
+  /** In the layer's units: unscaled, from the layer's top. */
   top: number;
-  scale: number;
-  html: string | null;
+  html: string;
   className: string;
 }
 
-const Block = memo(function Block({ block, top, scale, html, className }: BlockProps) {
-  // Laid out at the list's width, as its estimate was, and shrunk from its top left corner.
-  const style: CSSProperties = scale === 1 ? { top } : { top, transform: `scale(${scale})`, transformOrigin: "0 0" };
-  return <div className={className} data-block={block} style={style} dangerouslySetInnerHTML={{ __html: html ?? "" }} />;
+const Block = memo(function Block({ block, top, html, className }: BlockProps) {
+  return <div className={className} data-block={block} style={{ top }} dangerouslySetInnerHTML={{ __html: html }} />;
 });
 
+/** Unscaled height a layer of blocks may reach from its top: well within the engine's coordinate range. */
+const LAYER_SPAN = 1 << 20;
+
+/**
+ * Where the layer holding the drawn blocks lies in the list, from the first drawn block: on a grid,
+ * so that a scroll of a few blocks moves no block within it.
+ */
+function layerTop(sizes: BlockSizes, first: number, scale: number): number {
+  const step = LAYER_SPAN * scale;
+  return Math.floor(sizes.offsetOf(first) / step) * step;
+}
+
 /** Heights of the drawn blocks that show text, all read before any is set, so the engine lays out once. */
-function drawnHeights(track: HTMLElement, measure: (element: HTMLElement) => number): [number, number][] {
+function drawnHeights(layer: HTMLElement, measure: (element: HTMLElement) => number): [number, number][] {
   const heights: [number, number][] = [];
-  for (const element of track.children) {
+  for (const element of layer.children) {
     if (element instanceof HTMLElement && element.firstChild) heights.push([Number(element.dataset.block), measure(element)]);
   }
   return heights;
@@ -95,7 +105,7 @@ function blockClass(service: LargeTextService, key: string, block: number): stri
 
 export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = drawnHeightOf }: LargeTextViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  const trackRef = useRef<HTMLDivElement>(null);
+  const layerRef = useRef<HTMLDivElement>(null);
   const layout = useContentLayout(scrollRef, fontSize, contentWidth);
   const key = displayKey(md5, layout);
   const state = useTextState(service, key);
@@ -140,9 +150,9 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
 
   useLayoutEffect(() => {
     const element = scrollRef.current;
-    const track = trackRef.current;
-    if (!sizes || !element || !track) return;
-    const shift = setMeasuredSizes(sizes, drawnHeights(track, measure), element.scrollTop);
+    const layer = layerRef.current;
+    if (!sizes || !element || !layer) return;
+    const shift = setMeasuredSizes(sizes, drawnHeights(layer, measure), element.scrollTop);
     if (shift === null) return;
     // Blocks above the screen changing size would move the text under the reader: keep it still.
     if (shift !== 0) element.scrollTop += shift;
@@ -151,6 +161,7 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
 
   const waiting = !sizes || sizes.count === 0 || (!service.hasWindow(key) && service.cuStartAt(key, first) === null);
   const html = useBlockHtml(service, key, waiting ? -1 : first, waiting ? -1 : last);
+  const origin = waiting ? 0 : layerTop(sizes!, first, scale);
 
   return (
     <div
@@ -163,17 +174,24 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
       {waiting ? (
         <Placeholder state={state} />
       ) : (
-        <div ref={trackRef} className="large-text__track" style={{ height: sizes!.total() }}>
-          {html.map((blockHtml, at) => (
-            <Block
-              key={`${md5}:${first + at}`}
-              block={first + at}
-              top={sizes!.offsetOf(first + at)}
-              scale={scale}
-              html={blockHtml}
-              className={blockClass(service, key, first + at)}
-            />
-          ))}
+        <div className="large-text__track" style={{ height: sizes!.total() }}>
+          {/* Blocks are laid out at the list's width and shrunk from their top left corners; one
+              transform for all of them draws the same as one per block, with one layer instead of
+              hundreds. A block without text draws nothing, so it gets no element: a jump's first
+              frame lays out only the blocks it shows. */}
+          <div ref={layerRef} className="large-text__layer" style={scale === 1 ? { top: origin } : { top: origin, transform: `scale(${scale})` }}>
+            {html.map((blockHtml, at) =>
+              blockHtml ? (
+                <Block
+                  key={`${md5}:${first + at}`}
+                  block={first + at}
+                  top={(sizes!.offsetOf(first + at) - origin) / scale}
+                  html={blockHtml}
+                  className={blockClass(service, key, first + at)}
+                />
+              ) : null,
+            )}
+          </div>
         </div>
       )}
     </div>
