@@ -3,6 +3,7 @@
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
+import { AGENT_PANEL_HIDDEN } from "../../tests/e2e/support/app.mjs";
 
 const CHUNK_BYTES = 4 * 1024 * 1024;
 const WORDS = ["the", "quiet", "river", "carried", "letters", "from", "a", "village", "where", "nobody", "had", "written", "anything", "down", "雨夜", "车站"];
@@ -79,7 +80,9 @@ export function seedInlineWorkflow(dataFolder, { id }) {
 export function writeIndex(dataFolder, workflows) {
   const index = workflows.map(({ id, name }, i) => ({ id, name, createdAt: 1, updatedAt: 100 - i }));
   fs.writeFileSync(path.join(dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
-  fs.writeFileSync(path.join(dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "canvas", "last-workflow": workflows[0].id }));
+  // The agent panel starts hidden: shown, its readiness prompts would cover the canvas's toolbar.
+  const store = { "last-view": "canvas", "last-workflow": workflows[0].id, ...AGENT_PANEL_HIDDEN };
+  fs.writeFileSync(path.join(dataFolder, "parvel2-store.json"), JSON.stringify(store));
 }
 
 /** A Markdown text of about `bytes` characters: headings, paragraphs, lists, code, a table, in turn. */

@@ -1,5 +1,5 @@
 // Large texts in the real application under Xvfb (software drawing), through WebKitWebDriver:
-//  - a stored 1 GiB text opened in a text node: the block-index call's time, then from its answer
+//  - a stored 1 GiB text opened in a text node: the click to the block-index call's answer, then from it
 //    to the end of the first frame showing text (target under 1 s);
 //  - scroll-bar jumps to 10 %, 50 %, 90 % and the end: from the move to the end of the first frame
 //    showing text there (target within 100 ms);
@@ -129,7 +129,7 @@ function printOpening(result, baseline) {
   const base = figures(baseline);
   console.log(`${text.name}, page cache ${cache} (${Number.isFinite(cached) ? cached.toFixed(0) : "?"} MiB of ${(text.size / MIB).toFixed(0)} MiB cached at the click):`);
   console.log(
-    `  block-index call, request to answer: ${orMissing(mine.index)}` +
+    `  block-index call, the click to its answer: ${orMissing(mine.index)}` +
       (mine.index ? ` (${((text.size / 1e6) / (mine.index / 1000)).toFixed(0)} MB/s)` : "") +
       `; baseline ${orMissing(base.index)}`,
   );
@@ -160,7 +160,7 @@ function printMemory(result, baseline) {
 
 async function measureStored(dirs, texts, kinds) {
   console.log("-- stored texts in a text node (640 x 760 at the opened zoom), each opening in a fresh application");
-  console.log("   block-index call: its bridge request's start to its answer (the page's resource timing)");
+  console.log("   block-index call: the card's click to the call's answer read whole by the page");
   for (const cache of ["cold", "warm"]) {
     for (const kind of kinds) {
       // The baseline first, then the large text, so that both meet the machine alike.

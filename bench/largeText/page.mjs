@@ -25,14 +25,20 @@ const IN_VIEW = `
 `;
 
 /**
- * Armed before the click on the workflow's card: answers the click's event time, the block-index
- * call's request and answer times (the page's resource timing of the bridge request) and the end of
- * the first frame with text in view in the text node.
+ * Armed before the click on the workflow's card: answers the click's event time, when the
+ * block-index call's answer had arrived whole (its bytes read by the page: requests to the bridge's
+ * own scheme leave no resource timing) and the end of the first frame with text in view in the
+ * text node.
  */
 export const WATCH_OPEN = `${IN_VIEW}
   const [selector, limitMs] = arguments;
-  performance.setResourceTimingBufferSize(100000);
-  performance.clearResourceTimings();
+  const readBytes = Response.prototype.arrayBuffer;
+  let answer = null;
+  Response.prototype.arrayBuffer = function () {
+    const reading = readBytes.call(this);
+    if (this.url.includes("/__ipc/text_block_index")) reading.then(() => void (answer ??= performance.now()));
+    return reading;
+  };
   window.__benchOpen = new Promise((resolve) => {
     addEventListener("click", (event) => {
       const click = event.timeStamp;
@@ -41,8 +47,8 @@ export const WATCH_OPEN = `${IN_VIEW}
         const seen = list && inView(list);
         return seen && seen.withText > 0 ? seen : null;
       }, limitMs).then(({ end, seen }) => {
-        const call = performance.getEntriesByType("resource").filter((entry) => entry.name.includes("/__ipc/text_block_index")).pop();
-        resolve(JSON.stringify({ click, end, seen, call: call ? { start: call.startTime, answer: call.responseEnd } : null }));
+        Response.prototype.arrayBuffer = readBytes;
+        resolve(JSON.stringify({ click, end, seen, call: answer === null ? null : { start: click, answer } }));
       });
     }, { capture: true, once: true });
   });

@@ -37,6 +37,8 @@ const BLOCK_STYLES: Readonly<Record<string, BlockStyle>> = {
   table: { size: 10, line: 1.6, fixed: 0, indent: 0, extraPerLine: 6 },
 };
 
+const NO_ITEMS: readonly number[] = [];
+
 /** Added to a block that does not wrap and whose longest line is wider than the text area. */
 const SCROLL_BAR_ALLOWANCE = 10;
 
@@ -67,7 +69,9 @@ export function blockHeightEstimate(block: BlockShape, layout: TextLayout, flags
     if (unwrapped) {
       lines = Math.max(block.breaks + 1, block.minLines);
     } else {
-      const itemLines = (block.itemWidths ?? []).reduce((sum, width) => sum + Math.max(1, Math.ceil(width / charsPerLine)), 0);
+      let itemLines = 0;
+      // A loop: this runs for every block of a long text's list.
+      for (const width of block.itemWidths ?? NO_ITEMS) itemLines += Math.max(1, Math.ceil(width / charsPerLine));
       lines = Math.max(itemLines, Math.ceil(block.emWidth / charsPerLine), block.breaks + 1, block.minLines);
     }
   }

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // jsdom, not happy-dom: the sanitiser does not clean under happy-dom.
 import { markdownBlocks, renderChatMarkdown, renderMarkdown, renderMarkdownBlocks } from "./render";
+import { sanitizeToHtml } from "./sanitize";
 
 function parse(html: string): DocumentFragment {
   const template = document.createElement("template");
@@ -111,5 +112,17 @@ describe("a long text rendered block by block", () => {
     }
     expect(hazards(blocks.parts.join(""))).toEqual([]);
     for (const part of blocks.parts) expect(hazards(part)).toEqual([]);
+  });
+});
+
+describe("sanitising rendered HTML", () => {
+  it.each([
+    ["bare allowed tags and text", "<h2>a</h2><p><em>b</em> &amp; <code>&lt;c&gt;</code></p><ul><li>d<br></li></ul><hr>", "<h2>a</h2><p><em>b</em> &amp; <code>&lt;c&gt;</code></p><ul><li>d<br></li></ul><hr>"],
+    ["an attribute on an allowed tag", '<p onclick="alert(1)">x</p>', "<p>x</p>"],
+    ["an allowed tag beside a forbidden one", "<p>x</p><script>alert(1)</script>", "<p>x</p>"],
+    ["a tag in capitals", "<P>x</P><SCRIPT>alert(1)</SCRIPT>", "<p>x</p>"],
+    ["a table part outside a table", "<tr><td>x</td></tr>", "x"],
+  ])("%s", (_name, html, clean) => {
+    expect(sanitizeToHtml(html)).toBe(clean);
   });
 });

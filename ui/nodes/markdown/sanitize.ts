@@ -61,13 +61,38 @@ function createPurifier(): Purifier {
   instance.addHook("afterSanitizeAttributes", (node) => {
     if (node.nodeType === 1) tightenElement(node as Element);
   });
+  // Set once: given with each call, the configuration is worked out again every time.
+  instance.setConfig({ ...CONFIG, RETURN_DOM_FRAGMENT: true });
   return instance;
+}
+
+/**
+ * Tags without attributes that the purifier keeps as they are. Table parts are left out: outside a
+ * table the page's parser drops them, the inert parse below would not.
+ */
+const BARE_ALLOWED_TAG = /<\/?(?:p|h[1-6]|em|strong|del|code|pre|blockquote|ul|ol|li|hr|br)>/g;
+
+/**
+ * Markup of those bare tags and text alone, which the purifier would return unchanged: most of
+ * what Markdown renders to, and walking it through the purifier costs most of a render.
+ */
+function onlyBareAllowedTags(html: string): boolean {
+  return !html.replace(BARE_ALLOWED_TAG, "").includes("<");
+}
+
+/** Parsed without running or loading anything. */
+function parseInert(html: string): DocumentFragment {
+  const template = document.createElement("template");
+  template.innerHTML = html;
+  return template.content;
 }
 
 /** The sanitised form of rendered HTML, as a detached fragment of the page's document. */
 export function sanitizeToFragment(html: string): DocumentFragment {
+  if (onlyBareAllowedTags(html)) return parseInert(html);
   purifier ??= createPurifier();
-  return purifier.sanitize(html, { ...CONFIG, RETURN_DOM_FRAGMENT: true }) ?? document.createDocumentFragment();
+  // A fragment, as the configuration set on the purifier asks.
+  return (purifier.sanitize(html) as unknown as DocumentFragment | null) ?? document.createDocumentFragment();
 }
 
 /** The sanitised form of rendered HTML, as text. */

@@ -1,13 +1,14 @@
 // A file-backed text of any size as a list of its blocks: only the blocks on screen are drawn, only
 // their bytes are read, and blocks not yet drawn are sized from the index's counts.
 
-import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { blockEstimate, heightScale } from "../model/blockHeights";
 import type { BlockIndex } from "../model/blockIndex";
-import { createIndexedSizes, createUniformSizes, type BlockSizes } from "../model/blockSizes";
+import { createIndexedSizes, createUniformSizes, setMeasuredSizes, type BlockSizes } from "../model/blockSizes";
+import { useContentLayout } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
-import { useContentLayout } from "./useContentLayout";
+import { useBlockHtml } from "./useBlockHtml";
 import "./largeText.css";
 
 export interface LargeTextViewProps {
@@ -21,7 +22,10 @@ export interface LargeTextViewProps {
   service?: LargeTextService;
   /** The text's width when the owner decides it (a node's body), else the element's less its padding. */
   contentWidth?: number;
-  /** A drawn block's height in list units (e.g. divided by the canvas zoom); its offsetHeight by default. */
+  /**
+   * A drawn block's height in list units: as drawn, its own scale included, less any zoom of the
+   * view around it (e.g. divided by the canvas zoom); its client rectangle's height by default.
+   */
   measure?: (element: HTMLElement) => number;
 }
 
@@ -51,27 +55,46 @@ function Placeholder({ state }: { state: TextState }) {
   return <div className="large-text__placeholder large-text__placeholder--loading">正在读取文本…</div>;
 }
 
-const offsetHeightOf = (element: HTMLElement) => element.offsetHeight;
-
-interface BlockProps {
-  measure: (element: HTMLElement) => number;
-  block: number;
-  top: number;
-  scale: number;
-  html: string | null;
-  className: string;
-  onMeasured: (block: number, height: number) => void;
+/** The first and last block in a view of `height` from `top`; -1 for a list without blocks. */
+function visibleBlocks(sizes: BlockSizes, top: number, height: number): [number, number] {
+  if (sizes.count === 0) return [-1, -1];
+  return [sizes.blockAt(top), sizes.blockAt(top + Math.max(0, height - 1))];
 }
 
-const Block = memo(function Block({ block, top, scale, html, className, onMeasured, measure }: BlockProps) {
-  const ref = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    if (html && ref.current) onMeasured(block, measure(ref.current) * scale);
-  }, [block, html, scale, onMeasured, measure]);
-  const style: CSSProperties =
-    scale === 1 ? { top } : { top, width: `${100 / scale}%`, transform: `scale(${scale})`, transformOrigin: "0 0" };
-  return <div ref={ref} className={className} data-block={block} style={style} dangerouslySetInnerHTML={{ __html: html ?? "" }} />;
+const drawnHeightOf = (element: HTMLElement) => element.getBoundingClientRect().height;
+
+interface BlockProps {
+  block: number;
+  /** In the layer's units: unscaled, from the layer's top. */
+  top: number;
+  html: string;
+  className: string;
+}
+
+const Block = memo(function Block({ block, top, html, className }: BlockProps) {
+  return <div className={className} data-block={block} style={{ top }} dangerouslySetInnerHTML={{ __html: html }} />;
 });
+
+/** Unscaled height a layer of blocks may reach from its top: well within the engine's coordinate range. */
+const LAYER_SPAN = 1 << 20;
+
+/**
+ * Where the layer holding the drawn blocks lies in the list, from the first drawn block: on a grid,
+ * so that a scroll of a few blocks moves no block within it.
+ */
+function layerTop(sizes: BlockSizes, first: number, scale: number): number {
+  const step = LAYER_SPAN * scale;
+  return Math.floor(sizes.offsetOf(first) / step) * step;
+}
+
+/** Heights of the drawn blocks that show text, all read before any is set, so the engine lays out once. */
+function drawnHeights(layer: HTMLElement, measure: (element: HTMLElement) => number): [number, number][] {
+  const heights: [number, number][] = [];
+  for (const element of layer.children) {
+    if (element instanceof HTMLElement && element.firstChild) heights.push([Number(element.dataset.block), measure(element)]);
+  }
+  return heights;
+}
 
 function blockClass(service: LargeTextService, key: string, block: number): string {
   let name = "text-node-vblock";
@@ -80,8 +103,9 @@ function blockClass(service: LargeTextService, key: string, block: number): stri
   return name;
 }
 
-export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = offsetHeightOf }: LargeTextViewProps) {
+export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = drawnHeightOf }: LargeTextViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
+  const layerRef = useRef<HTMLDivElement>(null);
   const layout = useContentLayout(scrollRef, fontSize, contentWidth);
   const key = displayKey(md5, layout);
   const state = useTextState(service, key);
@@ -107,55 +131,67 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
     return () => observer.disconnect();
   }, []);
 
-  const first = sizes && sizes.count > 0 ? sizes.blockAt(viewport.top) : -1;
-  const last = sizes && sizes.count > 0 ? sizes.blockAt(viewport.top + Math.max(0, viewport.height - 1)) : -1;
+  const [first, last] = sizes ? visibleBlocks(sizes, viewport.top, viewport.height) : [-1, -1];
 
-  useEffect(() => {
+  // Before the frame is drawn, so that the text is being read while it is.
+  useLayoutEffect(() => {
     if (first >= 0) service.requestWindow(key, first, last);
   }, [service, key, first, last, state.index]);
 
-  const onMeasured = useMemo(
-    () => (block: number, height: number) => {
-      if (!sizes || Math.abs(sizes.sizeOf(block) - height) < 0.5) return;
-      const element = scrollRef.current;
-      // Blocks above the screen changing size would move the text under the reader: keep it still.
-      const anchored = element !== null && block < sizes.blockAt(element.scrollTop);
-      const before = sizes.sizeOf(block);
-      sizes.setSize(block, height);
-      if (anchored) element.scrollTop += height - before;
-      remeasured();
-    },
-    [sizes],
-  );
+  const onScroll = (event: UIEvent<HTMLDivElement>) => {
+    const { scrollTop, clientHeight } = event.currentTarget;
+    // A jump's blocks are asked for at once, not after the frame that first shows the list there.
+    if (sizes) {
+      const [firstThere, lastThere] = visibleBlocks(sizes, scrollTop, clientHeight);
+      if (firstThere >= 0) service.requestWindow(key, firstThere, lastThere);
+    }
+    setViewport({ top: scrollTop, height: clientHeight });
+  };
+
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    const layer = layerRef.current;
+    if (!sizes || !element || !layer) return;
+    const shift = setMeasuredSizes(sizes, drawnHeights(layer, measure), element.scrollTop);
+    if (shift === null) return;
+    // Blocks above the screen changing size would move the text under the reader: keep it still.
+    if (shift !== 0) element.scrollTop += shift;
+    remeasured();
+  });
 
   const waiting = !sizes || sizes.count === 0 || (!service.hasWindow(key) && service.cuStartAt(key, first) === null);
-  const blocks: number[] = [];
-  if (!waiting && first >= 0) for (let block = first; block <= last; block++) blocks.push(block);
+  const html = useBlockHtml(service, key, waiting ? -1 : first, waiting ? -1 : last);
+  const origin = waiting ? 0 : layerTop(sizes!, first, scale);
 
   return (
     <div
       ref={scrollRef}
       className={`large-text${className ? ` ${className}` : ""}`}
       style={style}
-      onScroll={(event) => setViewport({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}
+      onScroll={onScroll}
       onDoubleClick={onDoubleClick}
     >
       {waiting ? (
         <Placeholder state={state} />
       ) : (
         <div className="large-text__track" style={{ height: sizes!.total() }}>
-          {blocks.map((block) => (
-            <Block
-              key={`${md5}:${block}`}
-              block={block}
-              top={sizes!.offsetOf(block)}
-              scale={scale}
-              html={service.htmlAt(key, block)}
-              className={blockClass(service, key, block)}
-              onMeasured={onMeasured}
-              measure={measure}
-            />
-          ))}
+          {/* Blocks are laid out at the list's width and shrunk from their top left corners; one
+              transform for all of them draws the same as one per block, with one layer instead of
+              hundreds. A block without text draws nothing, so it gets no element: a jump's first
+              frame lays out only the blocks it shows. */}
+          <div ref={layerRef} className="large-text__layer" style={scale === 1 ? { top: origin } : { top: origin, transform: `scale(${scale})` }}>
+            {html.map((blockHtml, at) =>
+              blockHtml ? (
+                <Block
+                  key={`${md5}:${first + at}`}
+                  block={first + at}
+                  top={(sizes!.offsetOf(first + at) - origin) / scale}
+                  html={blockHtml}
+                  className={blockClass(service, key, first + at)}
+                />
+              ) : null,
+            )}
+          </div>
         </div>
       )}
     </div>

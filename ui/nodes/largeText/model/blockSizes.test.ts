@@ -1,4 +1,4 @@
-import { createIndexedSizes, createUniformSizes, type BlockSizes } from "./blockSizes";
+import { createIndexedSizes, createUniformSizes, setMeasuredSizes, type BlockSizes } from "./blockSizes";
 
 /** The same questions answered by summing a plain list. */
 function naive(sizes: number[]) {
@@ -46,4 +46,16 @@ it("keep a million blocks in typed arrays", () => {
   list.setSize(999_999, 100);
   expect(list.total()).toBe(999_999 * 24 + 100);
   expect(list.blockAt(24 * 500_000 + 1)).toBe(500_000);
+});
+
+describe("measured sizes", () => {
+  // Ten blocks of 20; the view's top at 100 lies in block 5.
+  it.each<[string, [number, number][], number | null]>([
+    ["blocks above the view move it by what they grew", [[1, 30], [3, 15], [5, 50]], 5],
+    ["blocks in view and below leave it", [[5, 40], [9, 1]], 0],
+    ["changes under half a pixel change nothing", [[2, 20.4], [6, 19.6]], null],
+  ])("%s", (_name, measured, shift) => {
+    const sizes = createUniformSizes(10, 20);
+    expect(setMeasuredSizes(sizes, measured, 100)).toBe(shift);
+  });
 });

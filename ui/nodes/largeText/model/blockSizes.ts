@@ -64,18 +64,37 @@ export function createIndexedSizes(count: number, estimate: (block: number) => n
 /** One height for every block, corrected where a block was measured. */
 export function createUniformSizes(count: number, uniform: number): BlockSizes {
   const measured = new Map<number, number>();
-  let sortedBlocks: number[] | null = [];
-  const sorted = () => (sortedBlocks ??= [...measured.keys()].sort((a, b) => a - b));
   let correction = 0;
+  // The measured blocks in order, and the sum of their corrections through each; rebuilt after a change.
+  let ordered: { blocks: number[]; through: number[] } | null = null;
+
+  const order = () => {
+    if (!ordered) {
+      const blocks = [...measured.keys()].sort((a, b) => a - b);
+      const through: number[] = [];
+      let sum = 0;
+      for (const block of blocks) through.push((sum += measured.get(block)! - uniform));
+      ordered = { blocks, through };
+    }
+    return ordered;
+  };
+
+  /** The corrections of the measured blocks before `end`. */
+  const correctionBefore = (end: number) => {
+    const { blocks, through } = order();
+    let low = 0;
+    let high = blocks.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (blocks[middle]! < end) low = middle + 1;
+      else high = middle;
+    }
+    return low === 0 ? 0 : through[low - 1]!;
+  };
 
   const offsetOf = (block: number) => {
     const end = Math.min(count, Math.max(0, block));
-    let offset = end * uniform;
-    for (const measuredBlock of sorted()) {
-      if (measuredBlock >= end) break;
-      offset += measured.get(measuredBlock)! - uniform;
-    }
-    return offset;
+    return end * uniform + correctionBefore(end);
   };
 
   return {
@@ -98,9 +117,28 @@ export function createUniformSizes(count: number, uniform: number): BlockSizes {
       if (block < 0 || block >= count) return;
       const before = measured.get(block) ?? uniform;
       if (before === size) return;
-      if (!measured.has(block)) sortedBlocks = null;
       measured.set(block, size);
       correction += size - before;
+      ordered = null;
     },
   };
+}
+
+/**
+ * Sets the measured sizes of drawn blocks, ignoring changes under half a pixel; answers how far the
+ * blocks above `anchor` (the top of the view) grew, which the view scrolls by so that the text
+ * under the reader stays still, or null when nothing changed.
+ */
+export function setMeasuredSizes(sizes: BlockSizes, measured: readonly (readonly [number, number])[], anchor: number): number | null {
+  const firstInView = sizes.blockAt(anchor);
+  let changed = false;
+  let shift = 0;
+  for (const [block, size] of measured) {
+    const before = sizes.sizeOf(block);
+    if (Math.abs(before - size) < 0.5) continue;
+    sizes.setSize(block, size);
+    changed = true;
+    if (block < firstInView) shift += size - before;
+  }
+  return changed ? shift : null;
 }

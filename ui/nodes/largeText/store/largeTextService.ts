@@ -7,7 +7,7 @@ import type { TextLayout } from "../../markdown";
 import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { blockFormTexts, emPerLine } from "../model/windowText";
 import { clampRange, planBlockWindow, planSummaryWindow, splitSummaryText } from "../model/windowPlan";
-import { covers, createCutEndCache, createIndexCache, createWindowCache, type TextWindow } from "./textCaches";
+import { covers, createCutEndCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
 export type { TextWindow } from "./textCaches";
 
@@ -104,15 +104,14 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     if (index.summary) {
       const plan = planSummaryWindow(index, first, last);
       const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
-      const html = splitSummaryText(index, plan, text).map((blockText) => (blockText ? render(blockText) : ""));
-      return { from: plan.from, to: plan.to, html, starts: [] };
+      return windowOf(plan, splitSummaryText(index, plan, text), []);
     }
     const plan = planBlockWindow(index, first, last);
     const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
     const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
     const ends = cutEnds.forKey(key, lineEms);
     const { starts, texts } = blockFormTexts(index, plan, text, ends, lineEms);
-    return { from: plan.from, to: plan.to, html: texts.map((blockText) => (blockText ? render(blockText) : "")), starts };
+    return windowOf(plan, texts, starts);
   }
 
   function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
@@ -179,10 +178,17 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
 
     subscribe: (key: string, listener: () => void): (() => void) => listeners.add(key, listener),
 
+    /** The block's rendered HTML, rendering it now when it is loaded and not drawn before. */
     htmlAt(key: string, block: number): string | null {
       const window = newestWindowWith(key, block);
-      const html = window?.html[block - window.from];
+      const html = window ? renderedBlock(window, block - window.from, render) : "";
       return html ? html : null;
+    },
+
+    /** `htmlAt` answers without rendering: the block is rendered already, empty, or not loaded. */
+    htmlReady(key: string, block: number): boolean {
+      const window = newestWindowWith(key, block);
+      return !window || window.html[block - window.from] !== undefined;
     },
 
     cuStartAt(key: string, block: number): number | null {

@@ -8,13 +8,34 @@ import { LruMap } from "./lru";
 export interface TextWindow {
   from: number;
   to: number;
-  /** Rendered HTML per block; empty for an empty block. */
-  html: string[];
+  /** The text of each block. */
+  texts: readonly string[];
+  /**
+   * Rendered HTML per block, empty for an empty block; a block is rendered when it is first drawn,
+   * since a screen of a text drawn scaled down may hold hundreds of blocks.
+   */
+  html: (string | undefined)[];
   /** Where each block's shown text starts; empty in the summary form. */
   starts: number[];
 }
 
 export const covers = (window: { from: number; to: number }, first: number, last: number) => window.from <= first && window.to > last;
+
+/** A loaded window of the blocks `from` up to `to`, none of them rendered yet. */
+export function windowOf({ from, to }: { from: number; to: number }, texts: readonly string[], starts: number[]): TextWindow {
+  return { from, to, texts, html: new Array<string | undefined>(texts.length), starts };
+}
+
+/** The HTML of the window's block at `at`, rendered on first need and kept. */
+export function renderedBlock(window: TextWindow, at: number, render: (text: string) => string): string {
+  let html = window.html[at];
+  if (html === undefined) {
+    const text = window.texts[at] ?? "";
+    html = text ? render(text) : "";
+    window.html[at] = html;
+  }
+  return html;
+}
 
 const INDEX_ENTRIES = 6;
 const WINDOW_KEYS = 8;

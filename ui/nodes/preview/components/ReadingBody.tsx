@@ -4,7 +4,7 @@
 import type { CSSProperties, MouseEvent } from "react";
 import type { MediaRef } from "@/canvas";
 import { LargeTextView } from "../../largeText";
-import { renderMarkdown } from "../../markdown";
+import { InlineReadingBody } from "./InlineReadingBody";
 
 export interface ReadingBodyProps {
   content: string;
@@ -52,21 +52,5 @@ export function ReadingBody({ content, script, path, fontSize, editing, loading,
       />
     );
   }
-  const html = content === "" ? "" : renderMarkdown(content);
-  if (html === "") {
-    return (
-      <div className="reading-body reading-body__note" onDoubleClick={onDoubleClick}>
-        （无内容）
-      </div>
-    );
-  }
-  return (
-    <div
-      className="reading-body markdown-body"
-      data-reading-body=""
-      style={{ ...style, fontSize }}
-      onDoubleClick={onDoubleClick}
-      dangerouslySetInnerHTML={{ __html: html }}
-    />
-  );
+  return <InlineReadingBody content={content} fontSize={fontSize} onDoubleClick={onDoubleClick} style={style} />;
 }

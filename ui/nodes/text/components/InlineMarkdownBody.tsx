@@ -1,12 +1,9 @@
 // An inline text drawn as Markdown, block by block, only the blocks in view. Heights are estimated
 // from the block metrics until the body has been scrolled once; drawn blocks are then measured in
-// canvas units (their drawn height divided by the zoom). The blocks of a long text are rendered
-// as they come into view, and the list is laid out again with their measured metrics before the
-// frame is drawn.
+// canvas units (their drawn height divided by the zoom).
 
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
-import { blockHeightEstimate, markdownBlocks, renderMarkdownBlocks } from "../../markdown";
+import { useMemo } from "react";
+import { MarkdownBlockList } from "../../markdown";
 
 export interface InlineMarkdownBodyProps {
   content: string;
@@ -15,49 +12,18 @@ export interface InlineMarkdownBodyProps {
   zoom: () => number;
 }
 
+const CLASS_NAMES = { scroll: "text-node__scroll", track: "text-node__track", block: "text-node-vblock markdown-body" };
+
 export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom }: InlineMarkdownBodyProps) {
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const [scrolled, setScrolled] = useState(false);
-  const blocks = useMemo(() => markdownBlocks(content), [content]);
   const layout = useMemo(() => ({ contentWidth, fontSize }), [contentWidth, fontSize]);
-  // A new key function makes the list read every estimate again, keeping the sizes it measured.
-  const [laidOutRevision, setLaidOutRevision] = useState(blocks.revision);
-  const itemKey = useCallback((index: number) => index, [blocks, laidOutRevision]);
-
-  const list = useVirtualizer({
-    count: blocks.parts.length,
-    getItemKey: itemKey,
-    getScrollElement: () => scrollRef.current,
-    estimateSize: (i) =>
-      blockHeightEstimate(
-        { tag: blocks.tags[i]!, emWidth: blocks.emWidths[i]!, breaks: blocks.breaks[i]!, minLines: blocks.minLines[i]!, itemWidths: blocks.itemWidths[i]! },
-        layout,
-      ),
-    overscan: 0,
-    measureElement: (element) => element.getBoundingClientRect().height / (zoom() || 1),
-  });
-  const items = list.getVirtualItems();
-  if (items.length > 0) renderMarkdownBlocks(content, items[0]!.index, items[items.length - 1]!.index + 1);
-  useLayoutEffect(() => {
-    if (blocks.revision !== laidOutRevision) setLaidOutRevision(blocks.revision);
-  });
-
   return (
-    <div ref={scrollRef} className="text-node__scroll" onScroll={() => setScrolled(true)}>
-      <div className="text-node__track" style={{ height: list.getTotalSize() }}>
-        {items.map((item) => (
-          <div
-            key={item.key}
-            ref={scrolled ? list.measureElement : undefined}
-            data-index={item.index}
-            data-block={item.index}
-            className="text-node-vblock markdown-body"
-            style={{ transform: `translateY(${item.start}px)` }}
-            dangerouslySetInnerHTML={{ __html: blocks.parts[item.index]! }}
-          />
-        ))}
-      </div>
-    </div>
+    <MarkdownBlockList
+      content={content}
+      layout={layout}
+      classNames={CLASS_NAMES}
+      measure={(element) => element.getBoundingClientRect().height / (zoom() || 1)}
+      measureAfterScroll
+    />
   );
 }
 

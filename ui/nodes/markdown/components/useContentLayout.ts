@@ -1,5 +1,5 @@
 import { useEffect, useState, type RefObject } from "react";
-import type { TextLayout } from "../../markdown";
+import type { TextLayout } from "../heightEstimate";
 
 /** The body's horizontal padding, which text does not use. */
 const BODY_PADDING_PX = 40;

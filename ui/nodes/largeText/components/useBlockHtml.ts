@@ -1,0 +1,32 @@
+import { useEffect, useReducer } from "react";
+import type { LargeTextService } from "../store/largeTextService";
+
+/** Time a drawing may spend rendering blocks, a small part of a frame: drawing them costs more. */
+const RENDER_BUDGET_MS = 10;
+
+/**
+ * The HTML of the blocks `first` to `last` (none for -1) as far as it can be rendered within a
+ * frame's budget, from the top of the view down: a screen of a text drawn scaled down may hold
+ * hundreds of blocks, and text should show at once. Blocks left over are drawn empty and
+ * rendered in the next frames.
+ */
+export function useBlockHtml(service: LargeTextService, key: string, first: number, last: number): (string | null)[] {
+  const [, nextFrame] = useReducer((n: number) => n + 1, 0);
+  const deadline = performance.now() + RENDER_BUDGET_MS;
+  const html: (string | null)[] = [];
+  let pending = false;
+  for (let block = first; first >= 0 && block <= last; block++) {
+    if (service.htmlReady(key, block) || performance.now() < deadline) {
+      html.push(service.htmlAt(key, block));
+    } else {
+      html.push(null);
+      pending = true;
+    }
+  }
+  useEffect(() => {
+    if (!pending) return;
+    const frame = requestAnimationFrame(nextFrame);
+    return () => cancelAnimationFrame(frame);
+  });
+  return html;
+}

@@ -1,0 +1,72 @@
+// A Markdown text drawn block by block, only the blocks in view. Heights are estimated from the
+// block metrics until drawn blocks are measured. The blocks of a long text are rendered as they
+// come into view, and the list is laid out again with their measured metrics before the frame is
+// drawn.
+
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type HTMLAttributes, type RefObject } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { blockHeightEstimate, type TextLayout } from "../heightEstimate";
+import { markdownBlocks, renderMarkdownBlocks } from "../render";
+
+export interface MarkdownBlockListProps {
+  content: string;
+  layout: TextLayout;
+  /** Classes of the scrolling element, of the track inside it and of each block. */
+  classNames: { scroll: string; track: string; block: string };
+  /** A drawn block's height in list units. */
+  measure: (element: Element) => number;
+  /** Keeps the estimates until the list has been scrolled once. */
+  measureAfterScroll?: boolean;
+  /** More properties of the scrolling element. */
+  scrollProps?: HTMLAttributes<HTMLDivElement>;
+  /** The scrolling element, for an owner that reads its width. */
+  scrollRef?: RefObject<HTMLDivElement | null>;
+}
+
+export function MarkdownBlockList(props: MarkdownBlockListProps) {
+  const { content, layout, classNames, measure, measureAfterScroll = false, scrollProps } = props;
+  const ownScrollRef = useRef<HTMLDivElement>(null);
+  const scrollRef = props.scrollRef ?? ownScrollRef;
+  const [scrolled, setScrolled] = useState(false);
+  const blocks = useMemo(() => markdownBlocks(content), [content]);
+  // A new key function makes the list read every estimate again, keeping the sizes it measured.
+  const [laidOutRevision, setLaidOutRevision] = useState(blocks.revision);
+  const itemKey = useCallback((index: number) => index, [blocks, laidOutRevision, layout]);
+
+  const list = useVirtualizer({
+    count: blocks.parts.length,
+    getItemKey: itemKey,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: (i) =>
+      blockHeightEstimate(
+        { tag: blocks.tags[i]!, emWidth: blocks.emWidths[i]!, breaks: blocks.breaks[i]!, minLines: blocks.minLines[i]!, itemWidths: blocks.itemWidths[i]! },
+        layout,
+      ),
+    overscan: 0,
+    measureElement: measure,
+  });
+  const items = list.getVirtualItems();
+  if (items.length > 0) renderMarkdownBlocks(content, items[0]!.index, items[items.length - 1]!.index + 1);
+  useLayoutEffect(() => {
+    if (blocks.revision !== laidOutRevision) setLaidOutRevision(blocks.revision);
+  });
+  const measuring = !measureAfterScroll || scrolled;
+
+  return (
+    <div {...scrollProps} ref={scrollRef} className={classNames.scroll} onScroll={() => setScrolled(true)}>
+      <div className={classNames.track} style={{ height: list.getTotalSize() }}>
+        {items.map((item) => (
+          <div
+            key={item.key}
+            ref={measuring ? list.measureElement : undefined}
+            data-index={item.index}
+            data-block={item.index}
+            className={classNames.block}
+            style={{ transform: `translateY(${item.start}px)` }}
+            dangerouslySetInnerHTML={{ __html: blocks.parts[item.index]! }}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}
