@@ -1,10 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { ReactFlowProvider } from "@xyflow/react";
+import { getViewportForBounds, ReactFlowProvider } from "@xyflow/react";
 import { getSettings, getUpstreamDisplay, setStoreValue } from "@/persistence";
 import { pushEscapeHandler } from "@/widgets";
 import { canvasStore } from "../../store/canvasStore";
 import { reloadCanvasViewSettings } from "../../view/wiring/viewSettings";
 import { CanvasControls } from "./CanvasControls";
+import { FIT_ALL_OPTIONS } from "./ZoomPercentButton";
 
 vi.mock("@/widgets", async (original) => ({ ...(await original<object>()), pushEscapeHandler: vi.fn() }));
 
@@ -78,5 +79,15 @@ describe("CanvasControls", () => {
     fireEvent.click(toggle);
     expect(getUpstreamDisplay()).toBe("chip");
     expect(toggle.title).toBe("切换为缩略图");
+  });
+});
+
+describe("the zoom button's fit", () => {
+  it.each([
+    ["wide", { x: 0, y: 0, width: 7000, height: 400 }, 1280 / (7000 * 1.3)],
+    ["tall", { x: -500, y: 200, width: 300, height: 2000 }, 800 / (2000 * 1.3)],
+  ])("leaves the %s nodes 0.3 of their size as room", (_shape, bounds, zoom) => {
+    const fitted = getViewportForBounds(bounds, 1280, 800, 0.1, 8, FIT_ALL_OPTIONS.padding);
+    expect(fitted.zoom).toBeCloseTo(zoom, 3);
   });
 });
