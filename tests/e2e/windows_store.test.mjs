@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { appTest, eventually } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, eventually } from "./support/app.mjs";
 import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -38,6 +38,8 @@ appTest(
   {
     prepare(dirs) {
       fs.mkdirSync(path.join(dirs.dataFolder, "canvases", WF), { recursive: true, mode: 0o700 });
+      // Not about the agent: on a fresh profile its failed readiness check writes the settings too.
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
     },
   },
 );
