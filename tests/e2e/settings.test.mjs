@@ -73,7 +73,9 @@ appTest(
   "the AI tab edits and saves the provider and a masked key, which stays masked at the next opening",
   async ({ driver, dirs }) => {
     await openSettings(driver);
-    assert.match(await pageText(driver), new RegExp(dirs.dataFolder.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")));
+    // The folder is asked of the native side when the tab opens: wait for its answer.
+    const folder = new RegExp(dirs.dataFolder.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"));
+    await eventually(async () => folder.test(await pageText(driver)), "the data folder shown");
     await tab(driver, "ai");
 
     const key = await field(driver, "API Key");
