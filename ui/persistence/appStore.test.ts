@@ -211,7 +211,7 @@ describe("changes from other windows", () => {
     expect(heard).not.toHaveBeenCalled();
 
     await main.stores.flushStores();
-    expect(bus.savedValue(APP, "settings")).toEqual({ editors: { resolveExe: "/mine" } });
+    expect(bus.savedValue(APP, "settings")).toMatchObject({ editors: { resolveExe: "/mine" } });
   });
 
   it("hands a merged key's other value to its listener even while this window's write is pending", async () => {

@@ -4,10 +4,13 @@
 import { isDesktop, onStoreChange, openStore, type StoreChange, type StoreHandle } from "@/native";
 import type { WorkflowMeta } from "@/workflows";
 import { DelayedWriter, type PendingEntry, type WriteOutcome } from "./delayedWriter";
+import { setMerged, writeMerged } from "./conditionalWrite";
 import { frozenCopy } from "./frozenCopy";
+import { jsonEqual } from "./jsonEqual";
 import { reportingHandle } from "./reportingHandle";
 import { errorText, reportStoreResult } from "./saveHealth";
-import { APP_STORE_FILE, STARTUP_KEYS, TOKEN_KEYS, WORKFLOW_INDEX_FILE, WORKFLOW_INDEX_KEY } from "./storeKeys";
+import { mergeSettings } from "./settingsRecord";
+import { APP_STORE_FILE, SETTINGS_KEY, STARTUP_KEYS, TOKEN_KEYS, WORKFLOW_INDEX_FILE, WORKFLOW_INDEX_KEY } from "./storeKeys";
 import { mergeWorkflowIndex } from "./workflowIndexMerge";
 
 let appStore: StoreHandle | null = null;
@@ -15,6 +18,19 @@ let indexStore: StoreHandle | null = null;
 
 const cache = new Map<string, unknown>();
 const appWriter = new DelayedWriter(writeAppEntries);
+
+/** Lays this window's changes (`base` to `local`) over the value stored now. */
+type MergeOnWrite = (base: unknown, local: unknown, stored: unknown) => unknown;
+/**
+ * Keys that several windows change part by part. Their write carries only what this window changed,
+ * laid over the value stored at that moment: a write within another window's write delay would
+ * otherwise put that window's just-changed part back to its old value.
+ */
+const MERGED_ON_WRITE: ReadonlyMap<string, MergeOnWrite> = new Map([[SETTINGS_KEY, mergeSettings]]);
+/** Per such key, the value this window last had from the store: where its own changes start. */
+const mergeBases = new Map<string, unknown>();
+/** Such keys whose write is under way: another window's change then waits for the written value. */
+const mergedWritesUnderWay = new Set<string>();
 
 /** Frozen, entries included: an entry edited in place would look unchanged to the merge. */
 let workflowIndex: readonly WorkflowMeta[] = [];
@@ -60,6 +76,7 @@ async function openAppStore(): Promise<void> {
     for (const key of STARTUP_KEYS) {
       const [value, exists] = await handle.get(key);
       if (exists) cache.set(key, value);
+      rememberStored(key, exists ? value : undefined);
     }
   });
 }
@@ -95,6 +112,7 @@ export function setStoreValue(key: string, value: unknown): void {
 export async function deleteStoreValue(key: string): Promise<void> {
   cache.delete(key);
   appWriter.drop(key);
+  rememberStored(key, undefined);
   if (!appStore) return;
   try {
     await appStore.delete(key);
@@ -120,16 +138,55 @@ async function writeAppEntries(entries: PendingEntry[]): Promise<WriteOutcome> {
   if (!store) return outcome;
   await Promise.all(
     entries.map(async (entry) => {
+      const [key, value] = entry;
+      const merge = MERGED_ON_WRITE.get(key);
       try {
-        await store.set(entry[0], entry[1]);
-        await store.save();
+        if (merge) {
+          await writeMergedEntry(store, key, value, merge);
+        } else {
+          await store.set(key, value);
+          await store.save();
+        }
       } catch (error) {
-        outcome.failed.push(entry);
+        // A merged value that was set but not saved is retried as this window took it in.
+        outcome.failed.push(merge ? [key, cache.get(key)] : entry);
         outcome.error ??= errorText(error);
       }
     }),
   );
   return outcome;
+}
+
+/** Notes what the store holds for a key merged on write. */
+function rememberStored(key: string, value: unknown): void {
+  if (MERGED_ON_WRITE.has(key)) mergeBases.set(key, value);
+}
+
+async function writeMergedEntry(store: StoreHandle, key: string, local: unknown, merge: MergeOnWrite): Promise<void> {
+  const base = mergeBases.get(key);
+  mergedWritesUnderWay.add(key);
+  try {
+    const written = await setMerged(store, key, (stored) => merge(base, local, stored), "设置写入冲突过多，稍后重试");
+    // Taken before the save: a change event of a later write by another window must find it here.
+    adoptWritten(key, local, written, merge);
+  } finally {
+    mergedWritesUnderWay.delete(key);
+  }
+  await store.save();
+}
+
+/**
+ * Caches the merged value that was written. A value set here while writing keeps its own changes,
+ * now laid over the written one. When the written value holds other windows' changes, the key's
+ * listeners hear of them as of any change from elsewhere.
+ */
+function adoptWritten(key: string, local: unknown, written: unknown, merge: MergeOnWrite): void {
+  mergeBases.set(key, written);
+  const before = cache.get(key);
+  const next = appWriter.has(key) ? merge(local, before, written) : written;
+  appWriter.replace(key, next);
+  cache.set(key, next);
+  if (!jsonEqual(before, next)) tellEach([...(keyListeners.get(key) ?? [])], (listener) => listener(key));
 }
 
 /** The index as this window holds it; the list and its entries are frozen. */
@@ -145,25 +202,6 @@ export function setWorkflowIndex(list: readonly WorkflowMeta[]): void {
 
 function storedIndex(value: unknown): readonly WorkflowMeta[] {
   return frozenCopy(Array.isArray(value) ? (value as WorkflowMeta[]) : []);
-}
-
-/** Rounds of re-reading after another window wrote first, before the write counts as failed. */
-const MERGED_WRITE_ATTEMPTS = 20;
-
-/**
- * Applies `merge` to the stored value and writes the result only if no other window wrote the key
- * since it was read; otherwise reads, merges and tries again. So no window's change is overwritten by
- * a value merged from an older read. Saves the file and answers the value written.
- */
-async function writeMerged<T>(store: StoreHandle, key: string, merge: (stored: unknown) => T, conflict: string): Promise<T> {
-  for (let attempt = 0; attempt < MERGED_WRITE_ATTEMPTS; attempt++) {
-    const stored = await store.getWithRevision(key);
-    const merged = merge(stored.exists ? stored.value : undefined);
-    if (!(await store.setIfRevision(key, merged, stored.revision)).ok) continue;
-    await store.save();
-    return merged;
-  }
-  throw conflict;
 }
 
 function writeMergedIndex(store: StoreHandle, local: readonly WorkflowMeta[]): Promise<readonly WorkflowMeta[]> {
@@ -215,10 +253,11 @@ function handleRemoteChange(change: StoreChange): void {
   const merging = [...(mergingListeners.get(change.key) ?? [])];
   if (listeners.length === 0 && merging.length === 0) return;
   // A value this window is about to write wins over an older one from elsewhere.
-  const applied = !appWriter.has(change.key);
+  const applied = !appWriter.has(change.key) && !mergedWritesUnderWay.has(change.key);
   if (applied) {
     if (change.exists) cache.set(change.key, change.value);
     else cache.delete(change.key);
+    rememberStored(change.key, change.exists ? change.value : undefined);
     remoteChangeCounts.set(change.key, (remoteChangeCounts.get(change.key) ?? 0) + 1);
   }
   // Merging listeners hear the other value even then; what they write back carries the merge.

@@ -50,6 +50,11 @@ export class DelayedWriter {
     this.bump(key);
   }
 
+  /** Changes a pending value without counting as a write: the same changes, over a newer stored value. */
+  replace(key: string, value: unknown): void {
+    if (this.pending.has(key)) this.pending.set(key, value);
+  }
+
   has(key: string): boolean {
     return this.pending.has(key);
   }

@@ -1,8 +1,10 @@
 // The settings record (key "settings" of the application store). Every read builds a fresh,
-// normalised copy; writers change that copy and save it whole.
+// normalised copy; writers change that copy and save it, and the write lays the keys they changed
+// over the record stored at that moment.
 
 import { boolOr, isFiniteNumber, isRecord, recordOf, textOr, type JsonRecord } from "@/kit";
 import { normalizeCustomModels, type CustomModel } from "./customModels";
+import { mergeRecord } from "./recordMerge";
 import { normalizeSidebarLayout, type SidebarLayout } from "./sidebarLayout";
 
 export const AI_PROVIDER_IDS = [
@@ -174,4 +176,13 @@ export function normalizeSettings(stored: unknown): Settings {
     update: { autoCheck: boolOr(update.autoCheck, true), notify: boolOr(update.notify, true) },
     editors: { resolveExe: textOr(editors.resolveExe, ""), jianyingExe: textOr(editors.jianyingExe, "") },
   };
+}
+
+/**
+ * The record to write: the keys changed from `base` to `local` laid over `stored`. All three are
+ * normalised first, so that a key another window set is not taken for a change of this one just
+ * because one side was stored before that key had a value.
+ */
+export function mergeSettings(base: unknown, local: unknown, stored: unknown): Settings {
+  return normalizeSettings(mergeRecord(normalizeSettings(base), normalizeSettings(local), normalizeSettings(stored)));
 }
