@@ -5,14 +5,16 @@
 
 import { lazy, useState, type ComponentType } from "react";
 import type { HomeViewProps } from "./HomeView";
+import { warmHomeFonts } from "./warmHomeFonts";
 
 type HomeViewComponent = ComponentType<HomeViewProps>;
 
 let loaded: HomeViewComponent | null = null;
 let loading: Promise<HomeViewComponent> | null = null;
+let preloading: Promise<void> | null = null;
 
 /** Loads the view's code once; a failed load is tried again by the next call. */
-export function preloadHomeView(): Promise<HomeViewComponent> {
+function loadHomeView(): Promise<HomeViewComponent> {
   loading ??= import("./HomeView").then(
     (module) => (loaded = module.HomeView),
     (error: unknown) => {
@@ -23,7 +25,26 @@ export function preloadHomeView(): Promise<HomeViewComponent> {
   return loading;
 }
 
-const SuspendingHomeView = lazy(async () => ({ default: await preloadHomeView() }));
+const afterNextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+/**
+ * Readies the view ahead of its first showing: its code, then its fonts, laid out once the frame
+ * under way has been drawn so that no paint waits for them.
+ */
+export function preloadHomeView(): Promise<void> {
+  preloading ??= loadHomeView()
+    .then(async () => {
+      await afterNextFrame();
+      warmHomeFonts();
+    })
+    .catch((error: unknown) => {
+      preloading = null;
+      throw error;
+    });
+  return preloading;
+}
+
+const SuspendingHomeView = lazy(async () => ({ default: await loadHomeView() }));
 
 /**
  * Suspends only while the code is still on its way. Which of the two it draws is decided once per
