@@ -30,7 +30,7 @@ export function AppRoot() {
 
   useEffect(() => setCurrentWorkflowId(workflowId), [workflowId]);
 
-  // Fetched while the splash still shows, so that the first way home draws at once.
+  // Readied (code and fonts) while the splash still shows, so that the first way home draws at once.
   useEffect(() => void preloadHomeView().catch(() => {}), []);
 
   const showView = useCallback(
