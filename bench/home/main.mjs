@@ -1,8 +1,8 @@
 // The home view with many projects in the real application, beside a 10-project baseline started
 // the same way in the same run. Needs an X display (bench/home_bench.sh provides one).
 //  - first draw: from the click on the canvas's "back to home" button (its input event) to the end
-//    of the first frame that shows the cards; the first round also loads the view's code. A second
-//    figure runs on until the covers in sight have loaded and a frame has shown them.
+//    of the first frame that shows the cards; the first round is the view's first showing since the
+//    start. A second figure runs on until the covers in sight have loaded and a frame has shown them.
 //  - search keystroke: from the key's input event to the end of the next frame (the filtered list).
 // "End of a frame": a task posted from that frame's animation callback, which runs once the frame
 // has been drawn. Both applications run at once and take turns, round by round, so that a change
@@ -129,7 +129,7 @@ function printDraws(runs) {
   console.log('-- home view, first draw: click on "back to home" (input event) to the end of the first frame showing the cards');
   for (const { count, draws } of runs) {
     const [first, ...warm] = draws;
-    console.log(`${label(count)}: first (view's code loaded) ${ms(first.cards)}, later rounds median ${ms(median(warm.map((d) => d.cards)))} (${list(warm.map((d) => d.cards))})`);
+    console.log(`${label(count)}: first after start ${ms(first.cards)}, later rounds median ${ms(median(warm.map((d) => d.cards)))} (${list(warm.map((d) => d.cards))})`);
     console.log(`${" ".repeat(15)}to the covers in sight drawn (${first.shownCovers}): first ${ms(first.covers)}, later median ${ms(median(warm.map((d) => d.covers)))}`);
   }
   const [baseline, large] = runs;

@@ -8,6 +8,7 @@ import {
   getCurrentWorkflowId,
   HomeView,
   isInNewWindow,
+  preloadHomeView,
   setCurrentWorkflowId,
   setLastView,
   type AppView,
@@ -28,6 +29,9 @@ export function AppRoot() {
   const [titleBarCentre, setTitleBarCentre] = useState<HTMLDivElement | null>(null);
 
   useEffect(() => setCurrentWorkflowId(workflowId), [workflowId]);
+
+  // Readied (code and fonts) while the splash still shows, so that the first way home draws at once.
+  useEffect(() => void preloadHomeView().catch(() => {}), []);
 
   const showView = useCallback(
     (next: AppView) => {

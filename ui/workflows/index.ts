@@ -1,5 +1,4 @@
 // Projects: the workflow index and its entries, the page's current workflow and the home view.
-import { lazy } from "react";
 
 export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./model/workflowMeta";
 export * from "./wiring";
@@ -7,5 +6,5 @@ export type { HomeViewProps } from "./components/HomeView";
 export { formatRelativeTime, formatDate } from "./model/time";
 export { nextNewProjectName } from "./model/projectList";
 
-/** Loaded with its style sheet when first shown: the page's start-up needs only the index operations. */
-export const HomeView = lazy(async () => ({ default: (await import("./components/HomeView")).HomeView }));
+/** Loaded with its style sheet when first shown or preloaded: the page's start-up needs only the index operations. */
+export { HomeView, preloadHomeView } from "./components/LoadedHomeView";
