@@ -267,6 +267,36 @@ describe("the node's files", () => {
     canvas.pagePendingMedia.clear();
   });
 
+  it("draws a thumbnail that arrives while the wheel turns once it settles, and at once when drawn again", async () => {
+    const { bridge, canvas } = await openWorkflow({ image: ref("a") });
+    let answerThumbnail: (path: string) => void = () => {};
+    bridge.handle("ensure_image_thumbnail", () => new Promise((resolve) => (answerThumbnail = resolve)));
+    const { pageDetail } = await import("../detail");
+    const wheelTarget = new EventTarget();
+    const canvasShown = { paneWidth: 800, paneHeight: 600, x: 0, y: 0, zoom: 1, nodes: [] };
+    const detach = pageDetail.attach({ read: () => canvasShown, subscribe: () => () => {} }, wheelTarget);
+    const thumbnailShown = (container: HTMLElement) => container.querySelector("img")?.getAttribute("src")?.includes("thumbs") ?? false;
+    try {
+      const first = await drawBody(canvas);
+      await first.waitFor(() => expect(bridge.callsOf("ensure_image_thumbnail")).toHaveLength(1));
+      wheelTarget.dispatchEvent(new Event("wheel"));
+      answerThumbnail("/d/thumbs/a.png");
+      await first.waitFor(() => expect(canvas.pageDerivedMedia.knownThumbnail(WF, "a")).toBeDefined(), { interval: 5 });
+      wheelTarget.dispatchEvent(new Event("wheel"));
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(first.container.querySelector("img")).toBeNull();
+      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true), { timeout: 3000 });
+      first.unmount();
+
+      wheelTarget.dispatchEvent(new Event("wheel"));
+      const again = await drawBody(canvas);
+      expect(thumbnailShown(again.container)).toBe(true);
+      again.unmount();
+    } finally {
+      detach();
+    }
+  });
+
   it.each<[string, Uint8Array, { width: number; height: number }, string | null]>([
     ["a PNG of 1000 × 500", pngHead(1000, 500), { width: 480, height: 240 }, "1000×500"],
     // The sound form for an SVG without a size: no size is written and the node keeps 480 × 270.
