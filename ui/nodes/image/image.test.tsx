@@ -211,6 +211,10 @@ describe("the full-window view's zoom and pan", () => {
 });
 
 describe("the node's files", () => {
+  // The node's first import transforms the canvas and graph modules: seconds on a busy machine,
+  // which the first test drawing a body would otherwise spend within its own time limit.
+  beforeAll(() => import("./index"), 60_000);
+
   const WF = "wf-1700000000000";
   const FILE = `canvases/${WF}/canvas.json`;
   const entry = (md5: string, name: string) => ({ md5, ext: "png", path: `/d/images/${md5}.png`, name, size: 3, refs: [], createdAt: 1 });
