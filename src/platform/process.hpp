@@ -60,6 +60,10 @@ struct ProcessSetup {
     OutputCap stderr_cap;
     // The child is killed when this process ends, however it ends (SIGKILL and crashes too).
     bool ends_with_this_process = false;
+    // The child runs behind other work: a low CPU priority and the lowest disk priority of the
+    // ordinary class, unless it inherits lower ones. Not the idle classes, which a busy machine
+    // may starve for good.
+    bool background = false;
 };
 
 // How a child ended.

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "kit/clock.hpp"
@@ -289,6 +292,45 @@ TEST(Process, ChildEndingWithThisProcessOutlivesTheThreadThatStartedIt) {
     EXPECT_FALSE(now->has_value()) << "the child ended with its starting thread";
     child->kill();
     (void)child->wait();
+}
+
+// What ioprio_get(2) answers for a process: class in the bits from 13 up, level below.
+long io_priority_of(pid_t pid) {
+    return ::syscall(SYS_ioprio_get, 1 /* a process */, pid);
+}
+
+TEST(Process, BackgroundChildRunsBehindOtherWork) {
+    const long lowest_best_effort = (2L << 13) | 7;
+    struct Case {
+        const char* name;
+        bool background;
+        int thread_nice;  // asked for the starting thread
+    } cases[] = {
+        {"ordinary child", false, 0},
+        {"background child", true, 0},
+        {"background child of a nicer thread keeps its niceness", true, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int thread_nice = 0, child_nice = 0;
+        long thread_io = 0, child_io = 0;
+        // Niceness and disk priority belong to a thread on Linux: a thread of its own starts
+        // the child, so this test's own stay as they are.
+        std::thread([&] {
+            ::setpriority(PRIO_PROCESS, 0, c.thread_nice);  // may fail unprivileged: read below
+            thread_nice = ::getpriority(PRIO_PROCESS, 0);
+            thread_io = io_priority_of(0);
+            ProcessSetup setup = shell("exec sleep 10");
+            setup.background = c.background;
+            Process child = start(setup);
+            child_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(child.pid()));
+            child_io = io_priority_of(child.pid());
+            child.kill();
+            (void)child.wait();
+        }).join();
+        EXPECT_EQ(child_nice, c.background ? std::max(thread_nice, 10) : thread_nice);
+        EXPECT_EQ(child_io, c.background ? lowest_best_effort : thread_io);
+    }
 }
 
 TEST(Process, ChildEndsWithAKilledParentOnlyWhenAsked) {

@@ -44,7 +44,8 @@ Expected<fs::path> find_ffmpeg(const fs::path& resource_dir) {
                    std::string(kMissingTail)};
 }
 
-Expected<FfmpegOutput> run_ffmpeg(const ShellApi& shell, const std::vector<std::string>& job_args) {
+Expected<FfmpegOutput> run_ffmpeg(const ShellApi& shell, const std::vector<std::string>& job_args,
+                                  FfmpegPriority priority) {
     auto program = find_ffmpeg(shell.resource_dir());
     if (!program) return Failure{program.error()};
 
@@ -55,6 +56,7 @@ Expected<FfmpegOutput> run_ffmpeg(const ShellApi& shell, const std::vector<std::
     setup.stdin_mode = platform::Stdio::Null;
     setup.stdout_mode = platform::Stdio::Pipe;
     setup.stderr_mode = platform::Stdio::Pipe;
+    setup.background = priority == FfmpegPriority::Background;
     auto process = platform::Process::start(setup);
     if (!process) return Failure{cannot_run(*program, process.error())};
 

@@ -25,10 +25,15 @@ struct FfmpegOutput {
 // that is a regular file (through links). Never PATH. Fails with the missing-program message.
 Expected<std::filesystem::path> find_ffmpeg(const std::filesystem::path& resource_dir);
 
+// Whom a run must give way to. Derived pictures (thumbnails, posters) are made while the user
+// pans the canvas: they run behind the page's own work; jobs the user waits on run as usual.
+enum class FfmpegPriority { Normal, Background };
+
 // Runs ffmpeg with "-nostdin -hide_banner -loglevel error -y" and then `job_args`, standard input
 // on the null device, both outputs drained together into memory. Fails with a message when
 // ffmpeg is missing or cannot be started; any exit code is an FfmpegOutput. A failed read of an
 // output pipe ends the calling job abnormally (throws).
-Expected<FfmpegOutput> run_ffmpeg(const ShellApi& shell, const std::vector<std::string>& job_args);
+Expected<FfmpegOutput> run_ffmpeg(const ShellApi& shell, const std::vector<std::string>& job_args,
+                                  FfmpegPriority priority = FfmpegPriority::Normal);
 
 }  // namespace parvel

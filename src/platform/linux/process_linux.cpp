@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 namespace {
+
+// A background child's niceness: its share of a busy CPU is about a tenth of a normal
+// program's, yet it keeps ahead of batch work run at nicer levels.
+constexpr int kBackgroundNice = 10;
+// ioprio_set(2) values (<linux/ioprio.h> is not meant for programs): the ordinary best-effort
+// class at its lowest level, 7; the idle class.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioClassShift = 13;
+constexpr int kIoprioClassBestEffort = 2;
+constexpr int kIoprioClassIdle = 3;
+constexpr int kBackgroundIoPriority = (kIoprioClassBestEffort << kIoprioClassShift) | 7;
 
 // Longest single wait, so that a deadline on an injected test clock is noticed while waiting.
 constexpr milliseconds kWaitSlice{100};
@@ -141,9 +153,22 @@ struct ChildPlan {
     char* const* envp = nullptr;
     const char* working_dir = nullptr;
     bool ends_with_parent = false;
+    bool background = false;
     pid_t parent = 0;
     int error = 0;  // set by the child when a step fails
 };
+
+// In the child: priorities only go down here, which needs no privilege. A priority that cannot
+// be lowered leaves the child as it is, running sooner than asked, never failing its start.
+void run_in_background() {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && nice < kBackgroundNice) ::setpriority(PRIO_PROCESS, 0, kBackgroundNice);
+    const long io = ::syscall(SYS_ioprio_get, kIoprioWhoProcess, 0);
+    if (io >= 0 && (io >> kIoprioClassShift) != kIoprioClassIdle) {
+        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kBackgroundIoPriority);
+    }
+}
 
 [[noreturn]] void child_failed(ChildPlan& plan) {
     plan.error = errno;
@@ -171,6 +196,7 @@ int child_main(void* arg) {
     }
     if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) child_failed(plan);
     if (plan.working_dir != nullptr && ::chdir(plan.working_dir) != 0) child_failed(plan);
+    if (plan.background) run_in_background();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -413,6 +439,7 @@ Expected<Process> Process::start(const ProcessSetup& launch) {
     plan.envp = envp.data();
     plan.working_dir = launch.working_dir ? working_dir.c_str() : nullptr;
     plan.ends_with_parent = launch.ends_with_this_process;
+    plan.background = launch.background;
     const Expected<pid_t> started =
         launch.ends_with_this_process ? LifelongSpawner::spawn(plan) : clone_child(plan);
     for (StreamEnds* e : {&in, &out, &err}) close_fd(e->child);

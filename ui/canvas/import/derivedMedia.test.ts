@@ -75,6 +75,25 @@ describe("thumbnails and posters", () => {
     expect(thumbs.calls).toHaveLength(2);
   });
 
+  it("knows a thumbnail only once it has been answered, and never one that answered nothing", async () => {
+    const thumbs = heldCommand();
+    const posters = heldCommand();
+    const derived = createDerivedMedia({ thumbnail: thumbs.command, poster: posters.command });
+    void derived.thumbnail("wf", "a", "png");
+    void derived.thumbnail("wf", "b", "png");
+    void derived.poster("wf", "v", "mp4");
+    await flush();
+    expect(derived.knownThumbnail("wf", "a")).toBeUndefined();
+    thumbs.calls[0]!.answer("asset://a");
+    thumbs.calls[1]!.answer(null);
+    posters.calls[0]!.answer("asset://v");
+    await flush();
+    expect(derived.knownThumbnail("wf", "a")).toBe("asset://a");
+    expect(derived.knownThumbnail("other-wf", "a")).toBeUndefined();
+    expect(derived.knownThumbnail("wf", "b")).toBeUndefined();
+    expect(derived.knownThumbnail("wf", "v")).toBeUndefined();
+  });
+
   it("keeps thumbnails and posters of the same file apart", async () => {
     const command = vi.fn(async (_wf: string, md5: string) => `asset://${md5}`);
     const derived = createDerivedMedia({ thumbnail: command, poster: command }, createSlotLimiter(3));

@@ -11,6 +11,8 @@ export const DERIVE_LIMIT_MS = 20_000;
 
 export interface DerivedMedia {
   thumbnail(workflowId: string, md5: string, ext: string): Promise<string | null>;
+  /** The thumbnail's address when the page already has it, so that a picture drawn again shows it at once. */
+  knownThumbnail(workflowId: string, md5: string): string | undefined;
   poster(workflowId: string, md5: string, ext: string): Promise<string | null>;
 }
 
@@ -20,19 +22,24 @@ export function createDerivedMedia(
 ): DerivedMedia {
   const cached = (command: DeriveCommand) => {
     const requests = new Map<string, Promise<string | null>>();
-    return (workflowId: string, md5: string, ext: string) => {
-      const key = `${workflowId}\n${md5}`;
-      let request = requests.get(key);
-      if (!request) {
-        request = limiter.run(() => command(workflowId, md5, ext), DERIVE_LIMIT_MS);
-        requests.set(key, request);
+    const answered = new Map<string, string>();
+    const keyOf = (workflowId: string, md5: string) => `${workflowId}\n${md5}`;
+    const request = (workflowId: string, md5: string, ext: string) => {
+      const key = keyOf(workflowId, md5);
+      const made = requests.get(key);
+      if (made) return made;
+      const asked = limiter.run(() => command(workflowId, md5, ext), DERIVE_LIMIT_MS);
+      requests.set(key, asked);
+      void asked.then((address) => {
+        if (requests.get(key) !== asked) return;
+        if (address !== null) answered.set(key, address);
         // Nothing answered is forgotten, so the next request tries again.
-        void request.then((address) => {
-          if (address === null && requests.get(key) === request) requests.delete(key);
-        });
-      }
-      return request;
+        else requests.delete(key);
+      });
+      return asked;
     };
+    return { request, known: (workflowId: string, md5: string) => answered.get(keyOf(workflowId, md5)) };
   };
-  return { thumbnail: cached(commands.thumbnail), poster: cached(commands.poster) };
+  const thumbnails = cached(commands.thumbnail);
+  return { thumbnail: thumbnails.request, knownThumbnail: thumbnails.known, poster: cached(commands.poster).request };
 }

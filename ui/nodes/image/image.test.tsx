@@ -211,6 +211,10 @@ describe("the full-window view's zoom and pan", () => {
 });
 
 describe("the node's files", () => {
+  // The node's first import transforms the canvas and graph modules: seconds on a busy machine,
+  // which the first test drawing a body would otherwise spend within its own time limit.
+  beforeAll(() => import("./index"), 60_000);
+
   const WF = "wf-1700000000000";
   const FILE = `canvases/${WF}/canvas.json`;
   const entry = (md5: string, name: string) => ({ md5, ext: "png", path: `/d/images/${md5}.png`, name, size: 3, refs: [], createdAt: 1 });
@@ -265,6 +269,36 @@ describe("the node's files", () => {
     expect(drawn()).toEqual(expected);
     unmount();
     canvas.pagePendingMedia.clear();
+  });
+
+  it("draws a thumbnail that arrives while the wheel turns once it settles, and at once when drawn again", async () => {
+    const { bridge, canvas } = await openWorkflow({ image: ref("a") });
+    let answerThumbnail: (path: string) => void = () => {};
+    bridge.handle("ensure_image_thumbnail", () => new Promise((resolve) => (answerThumbnail = resolve)));
+    const { pageDetail } = await import("../detail");
+    const wheelTarget = new EventTarget();
+    const canvasShown = { paneWidth: 800, paneHeight: 600, x: 0, y: 0, zoom: 1, nodes: [] };
+    const detach = pageDetail.attach({ read: () => canvasShown, subscribe: () => () => {} }, wheelTarget);
+    const thumbnailShown = (container: HTMLElement) => container.querySelector("img")?.getAttribute("src")?.includes("thumbs") ?? false;
+    try {
+      const first = await drawBody(canvas);
+      await first.waitFor(() => expect(bridge.callsOf("ensure_image_thumbnail")).toHaveLength(1));
+      wheelTarget.dispatchEvent(new Event("wheel"));
+      answerThumbnail("/d/thumbs/a.png");
+      await first.waitFor(() => expect(canvas.pageDerivedMedia.knownThumbnail(WF, "a")).toBeDefined(), { interval: 5 });
+      wheelTarget.dispatchEvent(new Event("wheel"));
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(first.container.querySelector("img")).toBeNull();
+      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true), { timeout: 3000 });
+      first.unmount();
+
+      wheelTarget.dispatchEvent(new Event("wheel"));
+      const again = await drawBody(canvas);
+      expect(thumbnailShown(again.container)).toBe(true);
+      again.unmount();
+    } finally {
+      detach();
+    }
   });
 
   it.each<[string, Uint8Array, { width: number; height: number }, string | null]>([

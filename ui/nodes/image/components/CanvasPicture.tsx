@@ -4,23 +4,46 @@
 import { useEffect, useState } from "react";
 import { useViewportStore } from "@xyflow/react";
 import { pageDerivedMedia, useCanvasStore } from "@/canvas";
+import { pageDetail } from "../../detail";
 import type { ShownImage } from "../model/imageData";
 
-/** The thumbnail's address; undefined while it is asked for, null when none can be had. */
+/** Calls `show` now, or once wheeling or zooming has settled; answers how to stop waiting. */
+function whenSettled(show: () => void): () => void {
+  if (!pageDetail.promotionsHeld()) {
+    show();
+    return () => {};
+  }
+  const stop = pageDetail.subscribeSettled(() => {
+    stop();
+    show();
+  });
+  return stop;
+}
+
+/**
+ * The thumbnail's address; undefined while it is asked for, null when none can be had. One the page
+ * already has is drawn at once; one that arrives while the wheel turns waits for the settle, as a
+ * new picture decoded and laid out mid-pan costs the frames that are due.
+ */
 function useThumbnail(image: ShownImage): string | null | undefined {
   const workflowId = useCanvasStore((state) => state.workflowId);
-  const key = `${workflowId}\n${image.ref.md5}`;
+  const { md5, ext } = image.ref;
+  const key = `${workflowId}\n${md5}`;
+  const known = pageDerivedMedia.knownThumbnail(workflowId, md5);
   const [answer, setAnswer] = useState<{ key: string; url: string | null } | null>(null);
   useEffect(() => {
+    if (known !== undefined) return;
     let live = true;
-    void pageDerivedMedia.thumbnail(workflowId, image.ref.md5, image.ref.ext).then((url) => {
-      if (live) setAnswer({ key, url });
+    let stopWaiting = () => {};
+    void pageDerivedMedia.thumbnail(workflowId, md5, ext).then((url) => {
+      if (live) stopWaiting = whenSettled(() => setAnswer({ key, url }));
     });
     return () => {
       live = false;
+      stopWaiting();
     };
-  }, [key, workflowId, image.ref.md5, image.ref.ext]);
-  return answer?.key === key ? answer.url : undefined;
+  }, [key, known, workflowId, md5, ext]);
+  return known ?? (answer?.key === key ? answer.url : undefined);
 }
 
 export interface CanvasPictureProps {
@@ -49,6 +72,7 @@ export function CanvasPicture({ image, drawnWidth, naturalWidth, className, onLo
       className={className}
       src={src}
       alt=""
+      decoding="async"
       draggable={false}
       onLoad={(event) => {
         if (src === thumbnail) setThumbWidth(event.currentTarget.naturalWidth);
