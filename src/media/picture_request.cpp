@@ -58,19 +58,15 @@ void create_thumbs_dir(const fs::path& dir, std::string_view failure) {
     if (ec) fail(with_cause(failure, os_error_text(ec)));
 }
 
-std::vector<std::string> shrink_picture_args(const std::vector<std::string>& input_options,
-                                             const fs::path& source, bool jpeg,
-                                             const fs::path& output) {
+std::string picture_scale_filter() {
     const std::string bound = std::to_string(kPictureBound);
-    const std::string scale = "scale='min(" + bound + ",iw)':'min(" + bound +
-                              ",ih)':force_original_aspect_ratio=decrease";
-    std::vector<std::string> args = {"-threads", "1"};
-    args.insert(args.end(), input_options.begin(), input_options.end());
-    args.insert(args.end(), {"-i", source.string(), "-vf", scale, "-frames:v", "1", "-threads",
-                             "1", "-filter_threads", "1"});
-    if (jpeg) args.insert(args.end(), {"-q:v", "4"});
-    args.push_back(output.string());
-    return args;
+    return "scale='min(" + bound + ",iw)':'min(" + bound +
+           ",ih)':force_original_aspect_ratio=decrease";
+}
+
+void push_jpeg_quality(std::vector<std::string>& args) {
+    args.push_back("-q:v");
+    args.push_back("4");
 }
 
 void move_picture_into_place(const fs::path& temp, const fs::path& target,

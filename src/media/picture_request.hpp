@@ -41,13 +41,9 @@ bool is_regular_file_at(const std::filesystem::path& path);
 // Creates the thumbs folder with its parents; fails with `failure` and the cause.
 void create_thumbs_dir(const std::filesystem::path& dir, std::string_view failure);
 
-// The ffmpeg job arguments that write one frame of `source`, shrunk into the box, to `output`:
-// `input_options` (a seek) go before the source; a JPEG output gets quality 4. Decoding, the
-// filter and the encoder each run on one thread: for one small picture the threads ffmpeg would
-// otherwise start cost more than they save, and these jobs run beside the page.
-std::vector<std::string> shrink_picture_args(const std::vector<std::string>& input_options,
-                                             const std::filesystem::path& source, bool jpeg,
-                                             const std::filesystem::path& output);
+// "scale='min(512,iw)':'min(512,ih)':force_original_aspect_ratio=decrease"
+std::string picture_scale_filter();
+void push_jpeg_quality(std::vector<std::string>& args);
 
 // Renames the finished temporary picture over the target. When that fails the temporary file is
 // removed, and a picture that another job placed meanwhile is success; else fails with `failure`

@@ -20,8 +20,6 @@ using Strings = std::vector<std::string>;
 
 constexpr const char* kWorkflow = "wf-1001";
 const std::string kScale = "scale='min(512,iw)':'min(512,ih)':force_original_aspect_ratio=decrease";
-// The encoder and the filter on one thread each, as the decoder.
-const std::string kOneThread[] = {"-threads", "1", "-filter_threads", "1"};
 const Strings kLeading = {"-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
 
 std::string picture_args(const std::string& md5, const std::string& ext) {
@@ -191,16 +189,15 @@ TEST_F(PicturesWithStandIn, ThumbnailRunArgumentsFollowTheOutputFormat) {
 
     const fs::path source = workflow / "images" / (big_jpeg + ".jpg");
     Strings jpeg_args = job_args(0);
-    ASSERT_EQ(jpeg_args.size(), 15u);
+    ASSERT_EQ(jpeg_args.size(), 11u);
     EXPECT_TRUE(std::regex_match(jpeg_args.back(),
                                  std::regex(".*/thumbs/" + big_jpeg + R"(\.tmp-\d+-\d+\.jpg)")))
         << jpeg_args.back();
     jpeg_args.pop_back();
     EXPECT_EQ(jpeg_args, (Strings{"-threads", "1", "-i", source.string(), "-vf", kScale,
-                                  "-frames:v", "1", kOneThread[0], kOneThread[1], kOneThread[2],
-                                  kOneThread[3], "-q:v", "4"}));
+                                  "-frames:v", "1", "-q:v", "4"}));
     const Strings webp_args = job_args(1);
-    ASSERT_EQ(webp_args.size(), 13u);
+    ASSERT_EQ(webp_args.size(), 9u);
     EXPECT_TRUE(webp_args.back().ends_with(".png"));
     EXPECT_EQ(webp_args[6], "-frames:v");
 
@@ -238,13 +235,12 @@ TEST_F(PicturesWithStandIn, PosterTriesOneSecondThenTheStart) {
     const fs::path source = workflow / "videos" / (md5 + ".mov");
     for (size_t call = 0; call < 2; ++call) {
         Strings args = job_args(call);
-        ASSERT_EQ(args.size(), 17u);
+        ASSERT_EQ(args.size(), 13u);
         EXPECT_TRUE(std::regex_match(
             args.back(), std::regex(".*/thumbs/" + md5 + R"(\.poster\.tmp-\d+-\d+\.jpg)")));
         args.pop_back();
         EXPECT_EQ(args, (Strings{"-threads", "1", "-ss", call == 0 ? "1.000" : "0.000", "-i",
-                                 source.string(), "-vf", kScale, "-frames:v", "1", kOneThread[0],
-                                 kOneThread[1], kOneThread[2], kOneThread[3], "-q:v", "4"}));
+                                 source.string(), "-vf", kScale, "-frames:v", "1", "-q:v", "4"}));
     }
     EXPECT_EQ(job_args(0).back(), job_args(1).back());
     EXPECT_EQ(files_in(thumbs), std::vector<fs::path>{target});

@@ -53,8 +53,12 @@ std::string make_thumbnail_task(const ShellApi& shell, const fs::path& source,
     if (!is_utf8_path(source)) fail(std::string(kSourceNotUtf8));
     if (!is_utf8_path(temp)) fail(std::string(kTempNotUtf8));
 
-    auto run = run_ffmpeg(shell, shrink_picture_args({}, source, thumb_ext == "jpg", temp),
-                          FfmpegPriority::Background);
+    std::vector<std::string> args = {
+        "-threads", "1", "-i", source.string(), "-vf", picture_scale_filter(), "-frames:v", "1"};
+    if (thumb_ext == "jpg") push_jpeg_quality(args);
+    args.push_back(temp.string());
+
+    auto run = run_ffmpeg(shell, args, FfmpegPriority::Background);
     if (!run) fail(run.error());
     if (run->exit_code != 0) {
         remove_quietly(temp);

@@ -43,12 +43,16 @@ std::string make_poster_task(const ShellApi& shell, const fs::path& source,
     const fs::path temp = thumbs_dir / (md5 + ".poster" + platform::temp_suffix() + ".jpg");
     if (!is_utf8_path(source)) fail(std::string(kSourceNotUtf8));
     if (!is_utf8_path(temp)) fail(std::string(kTempNotUtf8));
+    const std::string scale = picture_scale_filter();
 
     std::string last_failure;
     for (std::string_view seek : kSeeks) {
         remove_quietly(temp);
-        auto run = run_ffmpeg(shell, shrink_picture_args({"-ss", std::string(seek)}, source, true, temp),
-                              FfmpegPriority::Background);
+        std::vector<std::string> args = {"-threads",      "1",   "-ss", std::string(seek), "-i",
+                                         source.string(), "-vf", scale, "-frames:v",       "1"};
+        push_jpeg_quality(args);
+        args.push_back(temp.string());
+        auto run = run_ffmpeg(shell, args, FfmpegPriority::Background);
         if (!run) {
             last_failure = run.error();
             continue;
