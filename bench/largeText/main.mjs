@@ -104,6 +104,8 @@ function openText(dirs, text, cache) {
     const open = JSON.parse(await driver.executeAsyncScript("window.__benchOpen.then(arguments[arguments.length - 1]);"));
     const jumps = [];
     for (const fraction of JUMPS) {
+      // Just after the opening the node's list was seen missing for a moment: a jump needs it there.
+      await eventually(() => driver.executeScript("return document.querySelector(arguments[0]) !== null", LIST), "the text's list", WAIT_MS);
       if (cache === "cold") dropFromCache(text.file);
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }

@@ -1,22 +1,21 @@
 import { useEffect, useReducer } from "react";
 import type { LargeTextService } from "../store/largeTextService";
-
-/** Time a drawing may spend rendering blocks, a small part of a frame: drawing them costs more. */
-const RENDER_BUDGET_MS = 10;
+import { frameDeadline } from "./frameBudget";
 
 /**
- * The HTML of the blocks `first` to `last` (none for -1) as far as it can be rendered within a
+ * The HTML of the blocks `first` to `last` (none for -1) as far as it can be rendered within the
  * frame's budget, from the top of the view down: a screen of a text drawn scaled down may hold
  * hundreds of blocks, and text should show at once. Blocks left over are drawn empty and
  * rendered in the next frames.
  */
 export function useBlockHtml(service: LargeTextService, key: string, first: number, last: number): (string | null)[] {
   const [, nextFrame] = useReducer((n: number) => n + 1, 0);
-  const deadline = performance.now() + RENDER_BUDGET_MS;
+  // Opened only when a block needs rendering: a render of blocks rendered already spends nothing.
+  let deadline: number | undefined;
   const html: (string | null)[] = [];
   let pending = false;
   for (let block = first; first >= 0 && block <= last; block++) {
-    if (service.htmlReady(key, block) || performance.now() < deadline) {
+    if (service.htmlReady(key, block) || performance.now() < (deadline ??= frameDeadline())) {
       html.push(service.htmlAt(key, block));
     } else {
       html.push(null);
