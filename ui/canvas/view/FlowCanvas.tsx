@@ -17,6 +17,7 @@ import { useCanvasStore } from "../components/useCanvasStore";
 import { canvasStore } from "../store/canvasStore";
 import { compoundEdit } from "../store/compoundEdit";
 import { connectAtHandle, finishConnection } from "./connecting";
+import { FarLayer, useFarBand } from "./far/FarLayer";
 import { CANVAS_MENU } from "./menus/CanvasContextMenu";
 import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
@@ -94,9 +95,11 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
     [box],
   );
   const drag = useNodeDragEdit(() => pageMagnetField.invalidate());
+  const farBand = useFarBand();
 
   return (
     <ReactFlow
+      className={farBand ? "is-far-band" : undefined}
       nodes={flowNodes}
       edges={flowEdges}
       nodeTypes={canvasNodeTypes}
@@ -139,6 +142,7 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       proOptions={PRO_OPTIONS}
     >
       <Background variant={BackgroundVariant.Dots} gap={16} size={1} color="#6666665F" />
+      <FarLayer />
       {children}
     </ReactFlow>
   );

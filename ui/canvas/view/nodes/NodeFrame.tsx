@@ -2,10 +2,12 @@
 // for groups) and the body its kind registered (its far body when zoomed far out), or a plain one
 // showing the label.
 
-import { memo } from "react";
+import { memo, useLayoutEffect, useState } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
 import type { NodeData } from "../../model/types";
 import { canvasStore } from "../../store/canvasStore";
+import { pageDrawnInFull } from "../far/drawnInFull";
+import { FarFrameReport } from "../far/farFrame";
 import { magnetHandleRef } from "../magnet/pageMagnet";
 import { frameSize } from "./frameGeometry";
 import { InlineLabelEditor } from "./InlineLabelEditor";
@@ -28,11 +30,20 @@ function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
   const FarBody = registeredFarNodeBody(type);
   const { far, wake } = useFarDrawing(id, FarBody !== undefined);
   const Body = (far && FarBody) || registeredNodeBody(type) || PlainNodeBody;
+  const [bodyDrawsOver, setBodyDrawsOver] = useState(false);
+  // The far layer paints the frame; this element stays for the pointer.
+  const paintedFar = far && !bodyDrawsOver;
+  useLayoutEffect(() => {
+    pageDrawnInFull.set(id, !paintedFar);
+    return () => pageDrawnInFull.set(id, false);
+  }, [id, paintedFar]);
   const withHandles = type !== "group";
-  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}`;
+  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}${paintedFar ? " is-far-painted" : ""}`;
   return (
     <div className={classes} style={frameSize(type, nodeData, width, height)} onPointerEnter={wake}>
-      <Body id={id} type={type} data={nodeData} selected={selected} />
+      <FarFrameReport.Provider value={setBodyDrawsOver}>
+        <Body id={id} type={type} data={nodeData} selected={selected} />
+      </FarFrameReport.Provider>
       {withHandles && (
         <>
           <Handle ref={magnetHandleRef} type="target" position={Position.Left} className="canvas-handle canvas-handle--input" />
