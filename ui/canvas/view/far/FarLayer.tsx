@@ -10,12 +10,20 @@ import { zoomBand } from "../model/zoomBands";
 import { pageDrawnInFull } from "./drawnInFull";
 import { readFarColours } from "./farColours";
 import { marginOf, regionOf, shiftFor } from "./farPlacement";
+import { isNodeDragActive, subscribeNodeDrag } from "./nodeDrag";
 import { farScene, type FlowView } from "./farScene";
 import { paintFarScene, type FarColours } from "./paintFarScene";
-import { sceneEdgeOf, sceneNodesOf } from "./sceneOfFlow";
+import { paintedNodesChanged, paintedNodesOf, sceneEdgeOf, sceneNodesOf, type PaintedNodes } from "./sceneOfFlow";
 
 export function useFarBand(): boolean {
   return useViewportStore((viewport) => zoomBand(viewport.transform[2]) === "far");
+}
+
+/** The nodes the component draws rather than this layer, as of now. */
+function drawnByComponent(stores: ReactFlowStoreApi): (id: string) => boolean {
+  if (!isNodeDragActive()) return pageDrawnInFull.has;
+  const { nodeLookup } = stores.nodesStore.getState();
+  return (id) => pageDrawnInFull.has(id) || nodeLookup.get(id)?.selected === true;
 }
 
 function currentView(stores: ReactFlowStoreApi): FlowView {
@@ -26,7 +34,7 @@ function currentView(stores: ReactFlowStoreApi): FlowView {
 /** Paints into `canvas` from the component's stores until stopped. */
 function startPainting(canvas: HTMLCanvasElement, ctx: CanvasRenderingContext2D, stores: ReactFlowStoreApi, colours: FarColours): () => void {
   let painted: FlowView | null = null;
-  let paintedNodes: unknown = null;
+  let paintedNodes: PaintedNodes = new Map();
   let paintedEdges: unknown = null;
   let contentChanged = true;
   let queued = false;
@@ -47,13 +55,20 @@ function startPainting(canvas: HTMLCanvasElement, ctx: CanvasRenderingContext2D,
       canvas.height = pixelHeight;
       Object.assign(canvas.style, { left: `${-margin.x}px`, top: `${-margin.y}px`, width: `${region.width}px`, height: `${region.height}px` });
     }
-    const { nodes, nodeLookup } = stores.nodesStore.getState();
+    const { nodeLookup } = stores.nodesStore.getState();
     const { edges } = stores.edgesStore.getState();
-    const scene = farScene(sceneNodesOf(nodeLookup), edges.map(sceneEdgeOf), region, pageDrawnInFull.has);
-    paintFarScene(ctx, scene, region, colours, pixelRatio);
+    const w = window as any;
+    const t0 = performance.now();
+    const inFull = drawnByComponent(stores);
+    const scene = farScene(sceneNodesOf(nodeLookup), edges.map(sceneEdgeOf), region, inFull);
+    const t1 = performance.now();
+    if (!w.__farSkip) paintFarScene(ctx, scene, region, colours, pixelRatio);
+    const t2 = performance.now();
+    w.__farStats ??= { n: 0, scene: 0, paint: 0, max: 0, frames: scene.over.length };
+    w.__farStats.n++; w.__farStats.scene += t1 - t0; w.__farStats.paint += t2 - t1; w.__farStats.max = Math.max(w.__farStats.max, t2 - t0);
     canvas.style.transform = "";
     painted = view;
-    paintedNodes = nodes;
+    paintedNodes = paintedNodesOf(nodeLookup, inFull);
     paintedEdges = edges;
     contentChanged = false;
     paintedThisFrame = true;
@@ -74,8 +89,11 @@ function startPainting(canvas: HTMLCanvasElement, ctx: CanvasRenderingContext2D,
     else schedule();
   };
   const onContent = () => {
-    // The component also stores what it measures of a node drawn anew; only the nodes and edges themselves count.
-    if (stores.nodesStore.getState().nodes === paintedNodes && stores.edgesStore.getState().edges === paintedEdges) return;
+    // Neither what the component measures of a node drawn anew nor a node it draws in full moving counts.
+    const unchanged =
+      stores.edgesStore.getState().edges === paintedEdges &&
+      !paintedNodesChanged(paintedNodes, stores.nodesStore.getState().nodeLookup, drawnByComponent(stores));
+    if (unchanged) return;
     contentChanged = true;
     schedule();
   };
@@ -88,6 +106,7 @@ function startPainting(canvas: HTMLCanvasElement, ctx: CanvasRenderingContext2D,
     stores.nodesStore.subscribe(onContent),
     stores.edgesStore.subscribe(onContent),
     pageDrawnInFull.subscribe(onDrawnInFull),
+    subscribeNodeDrag(onDrawnInFull),
   ];
   paint();
   return () => {

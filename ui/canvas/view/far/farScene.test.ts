@@ -1,6 +1,6 @@
 import { getBezierPath, Position, type InternalNode } from "@xyflow/react";
 import { curveBetween, farScene, viewBounds, type FlowView, type SceneEdge, type SceneNode } from "./farScene";
-import { sceneNodeOf } from "./sceneOfFlow";
+import { paintedNodesChanged, paintedNodesOf, sceneNodeOf } from "./sceneOfFlow";
 
 function node(id: string, x: number, y: number, extra: Partial<SceneNode> = {}): SceneNode {
   const width = 100;
@@ -53,10 +53,11 @@ describe("the far layer's scene", () => {
     expect(ids(farScene([frame], [], VIEW, nothingInFull).over)).toEqual(shown ? ["a"] : []);
   });
 
-  it("leaves out the frames the component draws in full, but keeps their edges", () => {
-    const scene = farScene([node("a", 0, 0), node("b", 300, 0)], [edge("a", "b")], VIEW, (id) => id === "b");
-    expect(ids(scene.over)).toEqual(["a"]);
-    expect(scene.curves.map((c) => c.id)).toEqual(["a>b"]);
+  it("leaves the nodes the component draws in full to it, with their edges", () => {
+    const nodes = [node("a", 0, 0), node("b", 300, 0), node("c", 600, 0)];
+    const scene = farScene(nodes, [edge("a", "b"), edge("b", "c"), edge("c", "a")], VIEW, (id) => id === "b");
+    expect(ids(scene.over)).toEqual(["a", "c"]);
+    expect(scene.curves.map((c) => c.id)).toEqual(["c>a"]);
   });
 
   it("draws groups under the edges and the rest over them, raised nodes last, in the store's order otherwise", () => {
@@ -134,5 +135,24 @@ describe("a component node in the far scene", () => {
 
   it("is left out while it has no size", () => {
     expect(sceneNodeOf(internal({ type: "group", measured: {} }))).toBeNull();
+  });
+});
+
+describe("what the far layer painted of the nodes", () => {
+  const user = { id: "a" };
+  const at = (id: string, x: number, userNode: unknown = user) =>
+    [id, { id, internals: { positionAbsolute: { x, y: 0 }, userNode } }] as [string, InternalNode];
+  const lookup = (...entries: [string, InternalNode][]) => new Map(entries);
+  const painted = paintedNodesOf(lookup(at("a", 0), at("b", 10), at("dragged", 20)), (id) => id === "dragged");
+
+  it.each<[string, Map<string, InternalNode>, boolean]>([
+    ["nothing", lookup(at("a", 0), at("b", 10), at("dragged", 20)), false],
+    ["only a node drawn in full moved", lookup(at("a", 0), at("b", 10), at("dragged", 99)), false],
+    ["a painted node moved (a group's member with its group)", lookup(at("a", 0), at("b", 11), at("dragged", 20)), true],
+    ["a painted node changed", lookup(at("a", 0, { id: "a", selected: true }), at("b", 10), at("dragged", 20)), true],
+    ["a node came", lookup(at("a", 0), at("b", 10), at("c", 30), at("dragged", 20)), true],
+    ["a node went", lookup(at("a", 0), at("dragged", 20)), true],
+  ])("has changed: %s", (_what, now, changed) => {
+    expect(paintedNodesChanged(painted, now, (id) => id === "dragged")).toBe(changed);
   });
 });

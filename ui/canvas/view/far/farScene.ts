@@ -95,7 +95,7 @@ const nodeBounds = (node: SceneNode): Bounds => ({ left: node.x, top: node.y, ri
 
 /**
  * The scene of the nodes and edges in view. Hidden nodes and edges, and edges of hidden nodes, are
- * left out; so are the frames of nodes the component draws in full (`drawnInFull`).
+ * left out; so are the nodes the component draws in full (`drawnInFull`) and their edges.
  */
 export function farScene(nodes: readonly SceneNode[], edges: readonly SceneEdge[], view: FlowView, drawnInFull: (id: string) => boolean): FarScene {
   const bounds = viewBounds(view);
@@ -112,6 +112,7 @@ export function farScene(nodes: readonly SceneNode[], edges: readonly SceneEdge[
     const source = byId.get(edge.source);
     const target = byId.get(edge.target);
     if (!source?.output || !target?.input || source.hidden || target.hidden) continue;
+    if (drawnInFull(source.id) || drawnInFull(target.id)) continue;
     const curve = curveBetween(edge.id, edge.selected, source.output, target.input);
     if (overlaps(curveBounds(curve), bounds)) curves.push(curve);
   }

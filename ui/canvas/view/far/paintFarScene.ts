@@ -88,7 +88,7 @@ function addBox(path: Path2D, box: PixelBox, radius: number, inset = 0): void {
   path.closePath();
 }
 
-function addLines(path: Path2D, node: SceneNode, grid: PixelGrid): void {
+function addLines(lines: PixelBox[], node: SceneNode, grid: PixelGrid): void {
   const left = node.x + BORDER + LINES_SIDE;
   const room = node.width - 2 * (BORDER + LINES_SIDE);
   const bottom = node.y + node.height - BORDER;
@@ -98,7 +98,7 @@ function addLines(path: Path2D, node: SceneNode, grid: PixelGrid): void {
     const height = Math.min(LINE_HEIGHT, bottom - top);
     if (height <= 0) return;
     const box = snapped(grid, left, top, room * share, height);
-    if (box.width > 0 && box.height > 0) path.rect(box.left, box.top, box.width, box.height);
+    if (box.width > 0 && box.height > 0) lines.push(box);
   });
 }
 
@@ -106,14 +106,16 @@ interface Batch {
   fill: string;
   border: string;
   dashed: boolean;
-  fills: Path2D;
+  /** Square boxes are filled one by one: a whole-pixel rectangle is the cheapest fill there is. */
+  squares: PixelBox[];
+  rounded: Path2D;
   borders: Path2D;
 }
 
 /** Frames of one drawing layer, batched by look, with their lines and selection outlines. */
 function paintFrames(ctx: CanvasRenderingContext2D, nodes: readonly SceneNode[], colours: FarColours, grid: PixelGrid): void {
   const batches = new Map<string, Batch>();
-  const lines = new Path2D();
+  const lines: PixelBox[] = [];
   const rings = new Path2D();
   const radius = RADIUS * grid.scale;
   const border = BORDER * grid.scale;
@@ -125,18 +127,20 @@ function paintFrames(ctx: CanvasRenderingContext2D, nodes: readonly SceneNode[],
     const key = `${fill}|${borderColour}|${frame.dashed}`;
     let batch = batches.get(key);
     if (!batch) {
-      batch = { fill, border: borderColour, dashed: frame.dashed, fills: new Path2D(), borders: new Path2D() };
+      batch = { fill, border: borderColour, dashed: frame.dashed, squares: [], rounded: new Path2D(), borders: new Path2D() };
       batches.set(key, batch);
     }
     const box = snapped(grid, node.x, node.y, node.width, node.height);
-    addBox(batch.fills, box, radius);
+    if (radius < VISIBLE_RADIUS) batch.squares.push(box);
+    else addBox(batch.rounded, box, radius);
     addBox(batch.borders, box, radius, border / 2);
     if (look.lines) addLines(lines, node, grid);
     if (node.selected) addBox(rings, box, radius, -border / 2);
   }
   for (const batch of batches.values()) {
     ctx.fillStyle = batch.fill;
-    ctx.fill(batch.fills);
+    for (const box of batch.squares) ctx.fillRect(box.left, box.top, box.width, box.height);
+    ctx.fill(batch.rounded);
     if (border >= VISIBLE_BORDER || batch.border === colours.selectedBorder) {
       const dash = DASH.map((length) => length * grid.scale);
       // Dashes under a pixel blend into a line.
@@ -146,7 +150,7 @@ function paintFrames(ctx: CanvasRenderingContext2D, nodes: readonly SceneNode[],
   }
   ctx.setLineDash([]);
   ctx.fillStyle = LINE_COLOUR;
-  ctx.fill(lines);
+  for (const box of lines) ctx.fillRect(box.left, box.top, box.width, box.height);
   strokeThin(ctx, rings, colours.selectedRing, border);
 }
 

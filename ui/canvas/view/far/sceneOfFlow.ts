@@ -66,3 +66,32 @@ export const sceneEdgeOf = (edge: Edge): SceneEdge => ({
   selected: edge.selected === true,
   hidden: edge.hidden === true,
 });
+
+/** What the far layer painted of each node it painted: where it was and which of the store's nodes. */
+export type PaintedNodes = Map<string, { x: number; y: number; node: unknown }>;
+
+export function paintedNodesOf(lookup: ReadonlyMap<string, InternalNode>, drawnInFull: (id: string) => boolean): PaintedNodes {
+  const painted: PaintedNodes = new Map();
+  for (const node of lookup.values()) {
+    if (drawnInFull(node.id)) continue;
+    const { x, y } = node.internals.positionAbsolute;
+    painted.set(node.id, { x, y, node: node.internals.userNode });
+  }
+  return painted;
+}
+
+/**
+ * Whether a node the layer paints changed since `painted`: moved (a group's members move with it),
+ * changed, came or went. Nodes the component draws in full (those being dragged) do not count.
+ */
+export function paintedNodesChanged(painted: PaintedNodes, lookup: ReadonlyMap<string, InternalNode>, drawnInFull: (id: string) => boolean): boolean {
+  let count = 0;
+  for (const node of lookup.values()) {
+    if (drawnInFull(node.id)) continue;
+    count++;
+    const before = painted.get(node.id);
+    const { x, y } = node.internals.positionAbsolute;
+    if (!before || before.x !== x || before.y !== y || before.node !== node.internals.userNode) return true;
+  }
+  return count !== painted.size;
+}

@@ -8,6 +8,7 @@ import type { NodeData } from "../../model/types";
 import { canvasStore } from "../../store/canvasStore";
 import { pageDrawnInFull } from "../far/drawnInFull";
 import { FarFrameReport } from "../far/farFrame";
+import { useMovedByDrag } from "../far/nodeDrag";
 import { magnetHandleRef } from "../magnet/pageMagnet";
 import { frameSize } from "./frameGeometry";
 import { InlineLabelEditor } from "./InlineLabelEditor";
@@ -25,14 +26,16 @@ function PlainNodeBody({ id, data }: NodeBodyProps) {
   );
 }
 
-function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
+function NodeFrameView({ id, type, data, selected, dragging, width, height }: NodeProps) {
   const nodeData = data as NodeData;
   const FarBody = registeredFarNodeBody(type);
   const { far, wake } = useFarDrawing(id, FarBody !== undefined);
   const Body = (far && FarBody) || registeredNodeBody(type) || PlainNodeBody;
   const [bodyDrawsOver, setBodyDrawsOver] = useState(false);
-  // The far layer paints the frame; this element stays for the pointer.
-  const paintedFar = far && !bodyDrawsOver;
+  // The far layer paints the frame; this element stays for the pointer. A node being dragged is
+  // drawn here, so that the layer need not paint everything again on every move.
+  const moved = useMovedByDrag(selected) || dragging;
+  const paintedFar = far && !bodyDrawsOver && !moved;
   useLayoutEffect(() => {
     pageDrawnInFull.set(id, !paintedFar);
     return () => pageDrawnInFull.set(id, false);
@@ -61,6 +64,7 @@ function showsTheSame(before: NodeProps, after: NodeProps): boolean {
     before.type === after.type &&
     before.data === after.data &&
     before.selected === after.selected &&
+    before.dragging === after.dragging &&
     before.width === after.width &&
     before.height === after.height &&
     before.isConnectable === after.isConnectable
