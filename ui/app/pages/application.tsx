@@ -2,12 +2,13 @@
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { FrameOnlyBody, registerCanvasLayer, registerFarNodeBody, registerFarNodeLook, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
+import { FrameOnlyBody, registerCanvasLayer, registerFarNodeBody, registerNodeBody, setAssetVideoPlayer, setToolbarActions, setViewHook } from "@/canvas";
 import {
   AudioNodeBody,
   CompareHost,
   DetailLevels,
   farMediaBody,
+  FarTextBody,
   GenerationProgress,
   GroupNodeBody,
   ImageNodeBody,
@@ -18,7 +19,6 @@ import {
   openVideoInPlayer,
   setGeneratingDisplay,
   TextNodeBody,
-  textFarLook,
   VideoNodeBody,
 } from "@/nodes";
 import { setCallCounter, UserBadge, WalletBadge, recordCall, watchCallStats } from "@/backend";
@@ -51,8 +51,7 @@ registerNodeBody("image", ImageNodeBody);
 registerCanvasLayer(ImagePreviewLayer);
 registerNodeBody("audio", AudioNodeBody);
 registerNodeBody("group", GroupNodeBody);
-registerFarNodeBody("text", FrameOnlyBody);
-registerFarNodeLook("text", textFarLook);
+registerFarNodeBody("text", FarTextBody);
 registerFarNodeBody("group", FrameOnlyBody);
 registerFarNodeBody("image", farMediaBody(ImageNodeBody));
 registerFarNodeBody("video", farMediaBody(VideoNodeBody));

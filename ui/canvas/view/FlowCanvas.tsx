@@ -1,7 +1,7 @@
 // The canvas component, configured for this application: the store's nodes and edges, the grid,
 // panning and zooming, selection, connections and deletion.
 
-import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import {
   Background,
   BackgroundVariant,
@@ -17,9 +17,6 @@ import { useCanvasStore } from "../components/useCanvasStore";
 import { canvasStore } from "../store/canvasStore";
 import { compoundEdit } from "../store/compoundEdit";
 import { connectAtHandle, finishConnection } from "./connecting";
-import { pageDrawnInFull } from "./far/drawnInFull";
-import { FarLayer, useFarBand } from "./far/FarLayer";
-import { isNodeDragActive, setNodeDragActive, subscribeNodeDrag } from "./far/nodeDrag";
 import { CANVAS_MENU } from "./menus/CanvasContextMenu";
 import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
@@ -65,23 +62,6 @@ function onPaneContextMenu(event: MouseEvent | ReactMouseEvent): void {
   openMenu({ id: CANVAS_MENU, x: event.clientX, y: event.clientY });
 }
 
-const NO_CHANGES = () => () => {};
-
-/**
- * Zoomed far out, which nodes the component draws rather than the far layer: those drawn in full and,
- * while a drag is under way, the selected ones it moves. Answers a new function on every change.
- */
-function useDrawnByComponent(far: boolean, selectedNodes: () => ReadonlySet<string>): ((id: string) => boolean) | undefined {
-  const version = useSyncExternalStore(far ? pageDrawnInFull.subscribe : NO_CHANGES, far ? pageDrawnInFull.version : () => -1);
-  const dragging = useSyncExternalStore(subscribeNodeDrag, isNodeDragActive);
-  return useMemo(() => {
-    if (version < 0) return undefined;
-    if (!dragging) return (id: string) => pageDrawnInFull.has(id);
-    const moved = selectedNodes();
-    return (id: string) => pageDrawnInFull.has(id) || moved.has(id);
-  }, [version, dragging, selectedNodes]);
-}
-
 function onEdgeClick(event: ReactMouseEvent, edge: Edge): void {
   if (event.ctrlKey || event.metaKey) canvasStore.getState().removeEdges([edge.id]);
 }
@@ -92,12 +72,8 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
   const hideEdges = useStore(canvasViewSettings, (settings) => settings.hideEdges);
   const snapEnabled = useStore(canvasViewSettings, (settings) => settings.snapEnabled);
 
-  const farBand = useFarBand();
-  const selectedNodes = useCallback(() => new Set(canvasStore.getState().selectionOrder), []);
-  const drawnByComponent = useDrawnByComponent(farBand, selectedNodes);
-
   const flowNodes = useMemo(() => (loaded ? toFlowNodes(nodes) : NOTHING), [loaded, nodes]);
-  const look = useMemo(() => edgeLookOf(nodes, hideEdges, highlights, drawnByComponent), [nodes, hideEdges, highlights, drawnByComponent]);
+  const look = useMemo(() => edgeLookOf(nodes, hideEdges, highlights), [nodes, hideEdges, highlights]);
   const lastEdges = useRef<readonly Edge[]>(undefined);
   const flowEdges = useMemo(() => {
     lastEdges.current = sameListOr(lastEdges.current, loaded ? edges.map((edge) => toFlowEdge(edge, look)) : NOTHING);
@@ -118,24 +94,9 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
     [box],
   );
   const drag = useNodeDragEdit(() => pageMagnetField.invalidate());
-  const onNodeDragStart = useCallback(() => {
-    setNodeDragActive(true);
-    drag.onNodeDragStart();
-  }, [drag]);
-  const onNodeDragStop = useCallback(() => {
-    setNodeDragActive(false);
-    drag.onNodeDragStop();
-  }, [drag]);
-  useEffect(() => {
-    // A release the component never reports as a drag's end ends it too.
-    const release = () => setNodeDragActive(false);
-    window.addEventListener("pointerup", release, true);
-    return () => window.removeEventListener("pointerup", release, true);
-  }, []);
 
   return (
     <ReactFlow
-      className={farBand ? "is-far-band" : undefined}
       nodes={flowNodes}
       edges={flowEdges}
       nodeTypes={canvasNodeTypes}
@@ -151,8 +112,8 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       onPointerDownCapture={box.onPointerDownCapture}
       onSelectionStart={box.onSelectionStart}
       onSelectionEnd={box.onSelectionEnd}
-      onNodeDragStart={onNodeDragStart}
-      onNodeDragStop={onNodeDragStop}
+      onNodeDragStart={drag.onNodeDragStart}
+      onNodeDragStop={drag.onNodeDragStop}
       minZoom={MIN_ZOOM}
       maxZoom={MAX_ZOOM}
       defaultViewport={INITIAL_VIEWPORT}
@@ -178,7 +139,6 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       proOptions={PRO_OPTIONS}
     >
       <Background variant={BackgroundVariant.Dots} gap={16} size={1} color="#6666665F" />
-      <FarLayer />
       {children}
     </ReactFlow>
   );

@@ -38,54 +38,39 @@ export interface EdgeLook {
   selectedNodes: ReadonlySet<string>;
   hideEdges: boolean;
   highlights: boolean;
-  /** Zoomed far out: the nodes the component draws in full rather than the far layer. */
-  drawnInFull?: (id: string) => boolean;
 }
 
 interface EdgeState {
   hidden: boolean;
   highlighted: boolean;
-  inFull: boolean;
 }
-
-/** The class of an edge the component draws while zoomed far out (one of its nodes is drawn in full). */
-export const EDGE_IN_FULL_CLASS = "is-drawn-in-full";
 
 const flowEdges = new WeakMap<CanvasEdge, { state: EdgeState; edge: Edge }>();
 
 function edgeState(edge: CanvasEdge, look: EdgeLook): EdgeState {
   const hidden = look.hideEdges || edge.hidden === true || look.hiddenNodes.has(edge.source) || look.hiddenNodes.has(edge.target);
   const highlighted = !hidden && look.highlights && (look.selectedNodes.has(edge.source) || look.selectedNodes.has(edge.target));
-  const inFull = look.drawnInFull !== undefined && (look.drawnInFull(edge.source) || look.drawnInFull(edge.target));
-  return { hidden, highlighted, inFull };
+  return { hidden, highlighted };
 }
 
 export function toFlowEdge(edge: CanvasEdge, look: EdgeLook): Edge {
   const state = edgeState(edge, look);
   const cached = flowEdges.get(edge);
-  if (cached && cached.state.hidden === state.hidden && cached.state.highlighted === state.highlighted && cached.state.inFull === state.inFull) {
-    return cached.edge;
-  }
+  if (cached && cached.state.hidden === state.hidden && cached.state.highlighted === state.highlighted) return cached.edge;
   // Every edge is drawn as the one edge type there is, whatever a loaded file named.
   const converted: Edge = { ...(edge as Edge), type: "animated", hidden: state.hidden, data: { ...edge.data, highlighted: state.highlighted } };
-  if (state.inFull) converted.className = EDGE_IN_FULL_CLASS;
   flowEdges.set(edge, { state, edge: converted });
   return converted;
 }
 
-export function edgeLookOf(
-  nodes: readonly CanvasNode[],
-  hideEdges: boolean,
-  highlights: boolean,
-  drawnInFull?: (id: string) => boolean,
-): EdgeLook {
+export function edgeLookOf(nodes: readonly CanvasNode[], hideEdges: boolean, highlights: boolean): EdgeLook {
   const hiddenNodes = new Set<string>();
   const selectedNodes = new Set<string>();
   for (const node of nodes) {
     if (node.data.hidden === true) hiddenNodes.add(node.id);
     if (node.selected === true) selectedNodes.add(node.id);
   }
-  return { hiddenNodes, selectedNodes, hideEdges, highlights, drawnInFull };
+  return { hiddenNodes, selectedNodes, hideEdges, highlights };
 }
 
 /**

@@ -1,6 +1,6 @@
 // The text node: writing on the canvas, inline or from a stored file of any size.
 export { TextNodeBody } from "./components/TextNodeBody";
-export { textFarLook } from "./model/farLook";
+export { FarTextBody } from "./components/FarTextBody";
 export { TitleEditor } from "./components/TitleEditor";
 export type { TitleEditorProps } from "./components/TitleEditor";
 export { commitNodeText, scriptOf } from "./wiring/textCommit";

@@ -2,13 +2,10 @@
 // for groups) and the body its kind registered (its far body when zoomed far out), or a plain one
 // showing the label.
 
-import { memo, useLayoutEffect, useState } from "react";
+import { memo } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
 import type { NodeData } from "../../model/types";
 import { canvasStore } from "../../store/canvasStore";
-import { pageDrawnInFull } from "../far/drawnInFull";
-import { FarFrameReport } from "../far/farFrame";
-import { useMovedByDrag } from "../far/nodeDrag";
 import { magnetHandleRef } from "../magnet/pageMagnet";
 import { frameSize } from "./frameGeometry";
 import { InlineLabelEditor } from "./InlineLabelEditor";
@@ -26,27 +23,16 @@ function PlainNodeBody({ id, data }: NodeBodyProps) {
   );
 }
 
-function NodeFrameView({ id, type, data, selected, dragging, width, height }: NodeProps) {
+function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
   const nodeData = data as NodeData;
   const FarBody = registeredFarNodeBody(type);
   const { far, wake } = useFarDrawing(id, FarBody !== undefined);
   const Body = (far && FarBody) || registeredNodeBody(type) || PlainNodeBody;
-  const [bodyDrawsOver, setBodyDrawsOver] = useState(false);
-  // The far layer paints the frame; this element stays for the pointer. A node being dragged is
-  // drawn here, so that the layer need not paint everything again on every move.
-  const moved = useMovedByDrag(selected) || dragging;
-  const paintedFar = far && !bodyDrawsOver && !moved;
-  useLayoutEffect(() => {
-    pageDrawnInFull.set(id, !paintedFar);
-    return () => pageDrawnInFull.set(id, false);
-  }, [id, paintedFar]);
   const withHandles = type !== "group";
-  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}${paintedFar ? " is-far-painted" : ""}`;
+  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}`;
   return (
     <div className={classes} style={frameSize(type, nodeData, width, height)} onPointerEnter={wake}>
-      <FarFrameReport.Provider value={setBodyDrawsOver}>
-        <Body id={id} type={type} data={nodeData} selected={selected} />
-      </FarFrameReport.Provider>
+      <Body id={id} type={type} data={nodeData} selected={selected} />
       {withHandles && (
         <>
           <Handle ref={magnetHandleRef} type="target" position={Position.Left} className="canvas-handle canvas-handle--input" />
@@ -64,7 +50,6 @@ function showsTheSame(before: NodeProps, after: NodeProps): boolean {
     before.type === after.type &&
     before.data === after.data &&
     before.selected === after.selected &&
-    before.dragging === after.dragging &&
     before.width === after.width &&
     before.height === after.height &&
     before.isConnectable === after.isConnectable
