@@ -11,6 +11,7 @@ import {
   type EdgeChangeset,
   type Node,
   type NodeChangeset,
+  useViewportStore,
 } from "@xyflow/react";
 import { useStore } from "zustand";
 import { useCanvasStore } from "../components/useCanvasStore";
@@ -24,6 +25,7 @@ import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
 import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes } from "./flowElements";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
+import { GRID_DOT_GAP, GRID_DOT_SIZE, gridDotsShow } from "./model/zoomBands";
 import { canvasNodeTypes } from "./nodes/NodeFrame";
 import { pageMagnetField } from "./magnet/pageMagnet";
 import { useNodeDragEdit } from "./useNodeDragEdit";
@@ -64,6 +66,12 @@ function onPaneContextMenu(event: MouseEvent | ReactMouseEvent): void {
 
 function onEdgeClick(event: ReactMouseEvent, edge: Edge): void {
   if (event.ctrlKey || event.metaKey) canvasStore.getState().removeEdges([edge.id]);
+}
+
+/** The dotted grid, left out while its dots are too small to change what the pane shows. */
+function GridDots() {
+  const shown = useViewportStore((viewport) => gridDotsShow(viewport.transform[2]));
+  return shown ? <Background variant={BackgroundVariant.Dots} gap={GRID_DOT_GAP} size={GRID_DOT_SIZE} color="#6666665F" /> : null;
 }
 
 export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: FlowCanvasProps) {
@@ -138,7 +146,7 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       edgesFocusable={false}
       proOptions={PRO_OPTIONS}
     >
-      <Background variant={BackgroundVariant.Dots} gap={16} size={1} color="#6666665F" />
+      <GridDots />
       {children}
     </ReactFlow>
   );

@@ -18,3 +18,17 @@ export function styleZoom(zoom: number): number {
 export function showsEdgeHighlight(zoom: number): boolean {
   return zoomBand(zoom) !== "far";
 }
+
+/** The grid's dots: 1 unit across, every 16 units. */
+export const GRID_DOT_SIZE = 1;
+export const GRID_DOT_GAP = 16;
+/**
+ * Below this width on screen a grid dot, drawn in its colour over either theme's pane, changes no
+ * pixel (less than half a step of 255): leaving the grid out then looks the same, and far out its
+ * pattern of sub-pixel tiles is repainted over the whole pane on every pan frame.
+ */
+const SMALLEST_SHOWN_DOT_PX = 0.11;
+
+export function gridDotsShow(zoom: number): boolean {
+  return GRID_DOT_SIZE * zoom >= SMALLEST_SHOWN_DOT_PX;
+}
