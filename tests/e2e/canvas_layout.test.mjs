@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -35,7 +35,7 @@ appTest(
 
     // Select the two as the user does: a click, then a Ctrl-click.
     await nodeElement(driver, "a").click();
-    await driver.actions().keyDown(Key.CONTROL).click(nodeElement(driver, "b")).keyUp(Key.CONTROL).perform();
+    await ctrlClickIntoSelection(driver, "b");
     const toolbarShown = async () => (await driver.findElements(By.css('[title="分组选中节点"]'))).length > 0;
     await eventually(toolbarShown, "the multi-selection toolbar");
     // The backtick switches the selection UI off and on again; the toolbar goes and comes with it.

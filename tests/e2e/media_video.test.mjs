@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
+import { actUntil, appTest, eventually } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
-import { switchToLabel } from "./support/windows.mjs";
+import { switchToLabel, windowLabels } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 const PLAYER = "fullscreen-window";
@@ -56,8 +56,14 @@ appTest(
     const video = await loadedVideo(driver, LONG);
 
     // Playing at 12.5 s, opened by a double-click: the player starts there and plays.
-    await driver.executeScript(`const v = ${videoOf(LONG)}; v.currentTime = 12.5; return v.play();`);
-    await driver.actions().doubleClick(video).perform();
+    await actUntil(
+      async () => {
+        await driver.executeScript(`const v = ${videoOf(LONG)}; v.currentTime = 12.5; return v.play();`);
+        await driver.actions().doubleClick(video).perform();
+      },
+      async () => (await windowLabels(driver)).includes(PLAYER),
+      "the player window",
+    );
     await inPlayer(driver);
     const started = await eventually(async () => {
       const shown = await playback(driver, "document.querySelector('video')");
@@ -78,7 +84,7 @@ appTest(
 
     // Paused, opened again and closed with Escape: the node is paused at the player's time.
     await driver.executeScript(`${videoOf(LONG)}.pause();`);
-    await driver.actions().doubleClick(video).perform();
+    await actUntil(() => driver.actions().doubleClick(video).perform(), async () => (await windowLabels(driver)).includes(PLAYER), "the player window");
     await inPlayer(driver);
     const shownPaused = await playback(driver, "document.querySelector('video')");
     assert.equal(shownPaused.paused, true);

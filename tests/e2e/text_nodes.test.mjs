@@ -4,8 +4,8 @@ import os from "node:os";
 import path from "node:path";
 import crypto from "node:crypto";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually, launchRecorder } from "./support/app.mjs";
-import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { actUntil, appTest, eventually, launchRecorder } from "./support/app.mjs";
+import { canvasReady, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const CONTENT = "First paragraph.\n\nSecond **bold** paragraph.\n\nThird paragraph here.";
@@ -99,14 +99,13 @@ appTest(
     await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
     await eventually(async () => (await selected()) === "a", "a selected");
-    // A busy machine may drop the modifier of a click given right after the first: given again
-    // only while b is still unselected, so it never takes b back out.
-    await eventually(async () => {
-      if ((await selected()) === "a") await driver.actions().keyDown(Key.CONTROL).click(driver.findElement(By.css('.react-flow__node[data-id="b"]'))).keyUp(Key.CONTROL).perform();
-      return (await selected()) === "a,b";
-    }, "two selected");
-    await driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform();
-    await eventually(() => shown(driver, "文本对比"), "the compare view");
+    await ctrlClickIntoSelection(driver, "b");
+    assert.equal(await selected(), "a,b");
+    await actUntil(
+      () => driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform(),
+      () => shown(driver, "文本对比"),
+      "the compare view",
+    );
     const titles = await driver.findElements(By.css('[aria-label="文本对比"] .reading-compare__title'));
     assert.deepEqual(await Promise.all(titles.map((t) => t.getAttribute("textContent"))), ["左稿", "右稿"]);
   },

@@ -260,6 +260,22 @@ export async function eventually(check, what, limitMs = 20000) {
   }
 }
 
+/**
+ * Gives an input (`act`) and waits for its effect (`check`); gives it again when the effect has not
+ * come after `waitMs`: a busy machine may drop a key's modifier or split a double-click. Only for
+ * inputs that do nothing more once their effect is there.
+ */
+export async function actUntil(act, check, what, { attempts = 3, waitMs = 5000 } = {}) {
+  for (let attempt = 1; ; attempt++) {
+    await act();
+    try {
+      return await eventually(check, what, waitMs);
+    } catch (error) {
+      if (attempt >= attempts) throw error;
+    }
+  }
+}
+
 /** The state letter of a process ("R", "S", "Z"...), or null when it is gone. */
 function stateOf(pid) {
   try {

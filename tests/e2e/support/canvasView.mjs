@@ -1,7 +1,7 @@
 // Reading and driving the canvas view from end-to-end tests.
 import fs from "node:fs";
 import path from "node:path";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { AGENT_PANEL_HIDDEN, eventually } from "./app.mjs";
 
 /** Writes workflows to disk with the given documents; the main window opens the first on its canvas. */
@@ -49,6 +49,19 @@ export function storeState(driver, expression) {
 
 export function nodeElement(driver, nodeId) {
   return driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"]`));
+}
+
+/**
+ * Ctrl-clicks a node into the selection. A busy machine may drop the modifier of a click given right
+ * after an earlier one: the click is given again only while the node is still unselected, so it
+ * never takes the node back out.
+ */
+export async function ctrlClickIntoSelection(driver, nodeId) {
+  const isSelected = () => storeState(driver, `state.nodes.some((n) => n.id === ${JSON.stringify(nodeId)} && n.selected)`);
+  await eventually(async () => {
+    if (!(await isSelected())) await driver.actions().keyDown(Key.CONTROL).click(nodeElement(driver, nodeId)).keyUp(Key.CONTROL).perform();
+    return isSelected();
+  }, `${nodeId} added to the selection`);
 }
 
 /** Drags with the primary button from the centre of an element to a point of the window. */
