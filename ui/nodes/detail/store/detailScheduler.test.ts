@@ -115,4 +115,26 @@ describe("node detail", () => {
     scheduler.reset();
     expect([scheduler.promotionsHeld(), settled.mock.calls.length]).toEqual([false, 2]);
   });
+
+  it("shows at once when nothing is held, else once at the settle, and not after stopping", () => {
+    const { clock, scheduler } = setup();
+    const wheel = new EventTarget();
+    scheduler.attach({ read: () => canvas(row(1)), subscribe: () => () => {} }, wheel);
+    const now = vi.fn();
+    scheduler.whenSettled(now);
+    expect(now).toHaveBeenCalledTimes(1);
+
+    wheel.dispatchEvent(new Event("wheel"));
+    const later = vi.fn();
+    const stopped = vi.fn();
+    scheduler.whenSettled(later);
+    scheduler.whenSettled(stopped)();
+    clock.advance(200);
+    expect(later).not.toHaveBeenCalled();
+    clock.advance(800);
+    expect(later).toHaveBeenCalledTimes(1);
+    wheel.dispatchEvent(new Event("wheel"));
+    clock.advance(800);
+    expect([later.mock.calls.length, stopped.mock.calls.length]).toEqual([1, 0]);
+  });
 });

@@ -221,6 +221,20 @@ export function createDetailScheduler(clock: DetailClock) {
       settledListeners.add(listener);
       return () => settledListeners.delete(listener);
     },
+
+    /** Calls `show` now, or once when held-back promotions are let through; answers how to stop waiting. */
+    whenSettled(show: () => void): () => void {
+      if (clock.now() >= holdUntil) {
+        show();
+        return () => {};
+      }
+      const once = () => {
+        settledListeners.delete(once);
+        show();
+      };
+      settledListeners.add(once);
+      return () => settledListeners.delete(once);
+    },
   };
 }
 

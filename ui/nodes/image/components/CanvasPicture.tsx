@@ -7,19 +7,6 @@ import { pageDerivedMedia, useCanvasStore } from "@/canvas";
 import { pageDetail } from "../../detail";
 import type { ShownImage } from "../model/imageData";
 
-/** Calls `show` now, or once wheeling or zooming has settled; answers how to stop waiting. */
-function whenSettled(show: () => void): () => void {
-  if (!pageDetail.promotionsHeld()) {
-    show();
-    return () => {};
-  }
-  const stop = pageDetail.subscribeSettled(() => {
-    stop();
-    show();
-  });
-  return stop;
-}
-
 /**
  * The thumbnail's address; undefined while it is asked for, null when none can be had. One the page
  * already has is drawn at once; one that arrives while the wheel turns waits for the settle, as a
@@ -36,7 +23,7 @@ function useThumbnail(image: ShownImage): string | null | undefined {
     let live = true;
     let stopWaiting = () => {};
     void pageDerivedMedia.thumbnail(workflowId, md5, ext).then((url) => {
-      if (live) stopWaiting = whenSettled(() => setAnswer({ key, url }));
+      if (live) stopWaiting = pageDetail.whenSettled(() => setAnswer({ key, url }));
     });
     return () => {
       live = false;
