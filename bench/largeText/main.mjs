@@ -36,6 +36,17 @@ const LARGE = {
   lines: { id: "wf-1700000000103", name: "1 GiB short lines (summary form)", kind: "lines", bytes: 1024 * MIB },
 };
 
+/** What the text node shows in place of its list, and where the canvas is. */
+const NODE_STATE = `
+  const node = document.querySelector('.react-flow__node[data-id="t"]');
+  const viewport = document.querySelector(".react-flow__viewport");
+  return JSON.stringify({
+    node: node ? node.querySelector(".text-node__content")?.innerHTML.slice(0, 200) ?? null : "not drawn",
+    viewport: viewport ? getComputedStyle(viewport).transform : null,
+    view: document.querySelector('[data-page="app"]')?.dataset.view ?? null,
+  });
+`;
+
 const run = (command, args) => spawnSync(command, args, { encoding: "utf8" });
 /** Drops the file's pages from the page cache (only this file's). */
 const dropFromCache = (file) => run("dd", [`if=${file}`, "iflag=nocache", "count=0", "status=none"]);
@@ -105,7 +116,11 @@ function openText(dirs, text, cache) {
     const jumps = [];
     for (const fraction of JUMPS) {
       // Just after the opening the node's list was seen missing for a moment: a jump needs it there.
-      await eventually(() => driver.executeScript("return document.querySelector(arguments[0]) !== null", LIST), "the text's list", WAIT_MS);
+      await eventually(() => driver.executeScript("return document.querySelector(arguments[0]) !== null", LIST), "the text's list", WAIT_MS).catch(
+        async (error) => {
+          throw new Error(`${error.message} before the jump to ${fraction}; the node shows ${await driver.executeScript(NODE_STATE)}`);
+        },
+      );
       if (cache === "cold") dropFromCache(text.file);
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }
