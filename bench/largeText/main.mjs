@@ -7,12 +7,14 @@
 //    by under 100 MB);
 // for a long single paragraph (block form) and for short lines past a million blocks (summary
 // form), each with the file's page cache cold (dropped for that file) and warm, each in a fresh
-// application, beside a 1 MiB text opened the same way in the same run. Then an inline text node
+// application with an empty cache folder (so the GL driver compiles its drawing code anew, as on a
+// first run), beside a 1 MiB text opened the same way in the same run. Then an inline text node
 // given 1 MB of Markdown (target under 200 ms) beside 1 KB. Prints figures; asserts nothing.
 // Usage: node bench/largeText/main.mjs [prose|lines|inline ...] (all without names)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
+import path from "node:path";
 import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { goHome } from "../../tests/e2e/support/canvasView.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
@@ -88,9 +90,17 @@ async function openCard(driver, id) {
   await driver.findElement(card).click();
 }
 
-/** Runs `body` with a fresh application showing the home view. */
+/**
+ * A cache folder of its own for each application: the GL driver keeps the code it compiles for
+ * drawing there, and an application finding an earlier one's would not be a first run.
+ */
+function freshCache(dirs) {
+  return { ...dirs, cache: fs.mkdtempSync(path.join(dirs.root, "cache-")) };
+}
+
+/** Runs `body` with a fresh application, with an empty cache folder, showing the home view. */
 async function atHome(dirs, body) {
-  const app = await launch(dirs);
+  const app = await launch(freshCache(dirs));
   try {
     await app.driver.manage().setTimeouts({ script: 2 * WAIT_MS });
     await canvasShown(app.driver);
