@@ -22,8 +22,12 @@ const POSITIONS = [0.5, 1];
  * them. While the page starts, its frames come slowly, so all positions are drawn in one frame.
  */
 const FRAMES_SHOWN = 2;
-/** A page whose frames do not come (a hidden window) gives up on the warm-up. */
-export const WARM_UP_LIMIT_MS = 3000;
+/**
+ * A page whose frames do not come (a hidden window) gives up on the warm-up. On a busy machine the
+ * first frames of a starting page come seconds apart, and lists removed before a frame drew them
+ * warm nothing up; the splash's own 15 s limit stays the longer.
+ */
+export const WARM_UP_LIMIT_MS = 10_000;
 
 function browserEnvironment(): WarmUpEnvironment {
   return {
