@@ -106,6 +106,10 @@ async function atHome(dirs, body) {
     await canvasShown(app.driver);
     await showHome(app.driver);
     return await body(app);
+  } catch (error) {
+    // A page that went away (its web process ended) says why only in the application's output.
+    const output = `${app.output()}${app.log()}`.trim().split("\n").slice(-12).join("\n");
+    throw new Error(`${error.message}\nlast lines of the application's output:\n${output}`, { cause: error });
   } finally {
     await app.stop();
   }
