@@ -7,12 +7,14 @@
 //    by under 100 MB);
 // for a long single paragraph (block form) and for short lines past a million blocks (summary
 // form), each with the file's page cache cold (dropped for that file) and warm, each in a fresh
-// application, beside a 1 MiB text opened the same way in the same run. Then an inline text node
+// application with an empty cache folder (so the GL driver compiles its drawing code anew, as on a
+// first run), beside a 1 MiB text opened the same way in the same run. Then an inline text node
 // given 1 MB of Markdown (target under 200 ms) beside 1 KB. Prints figures; asserts nothing.
 // Usage: node bench/largeText/main.mjs [prose|lines|inline ...] (all without names)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
+import path from "node:path";
 import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { goHome } from "../../tests/e2e/support/canvasView.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
@@ -35,6 +37,17 @@ const LARGE = {
   prose: { id: "wf-1700000000102", name: "1 GiB prose, one paragraph (block form)", kind: "prose", bytes: 1024 * MIB },
   lines: { id: "wf-1700000000103", name: "1 GiB short lines (summary form)", kind: "lines", bytes: 1024 * MIB },
 };
+
+/** What the text node shows in place of its list, and where the canvas is. */
+const NODE_STATE = `
+  const node = document.querySelector('.react-flow__node[data-id="t"]');
+  const viewport = document.querySelector(".react-flow__viewport");
+  return JSON.stringify({
+    node: node ? node.querySelector(".text-node__content")?.innerHTML.slice(0, 200) ?? null : "not drawn",
+    viewport: viewport ? getComputedStyle(viewport).transform : null,
+    view: document.querySelector('[data-page="app"]')?.dataset.view ?? null,
+  });
+`;
 
 const run = (command, args) => spawnSync(command, args, { encoding: "utf8" });
 /** Drops the file's pages from the page cache (only this file's). */
@@ -77,14 +90,26 @@ async function openCard(driver, id) {
   await driver.findElement(card).click();
 }
 
-/** Runs `body` with a fresh application showing the home view. */
+/**
+ * A cache folder of its own for each application: the GL driver keeps the code it compiles for
+ * drawing there, and an application finding an earlier one's would not be a first run.
+ */
+function freshCache(dirs) {
+  return { ...dirs, cache: fs.mkdtempSync(path.join(dirs.root, "cache-")) };
+}
+
+/** Runs `body` with a fresh application, with an empty cache folder, showing the home view. */
 async function atHome(dirs, body) {
-  const app = await launch(dirs);
+  const app = await launch(freshCache(dirs));
   try {
     await app.driver.manage().setTimeouts({ script: 2 * WAIT_MS });
     await canvasShown(app.driver);
     await showHome(app.driver);
     return await body(app);
+  } catch (error) {
+    // A page that went away (its web process ended) says why only in the application's output.
+    const output = `${app.output()}${app.log()}`.trim().split("\n").slice(-12).join("\n");
+    throw new Error(`${error.message}\nlast lines of the application's output:\n${output}`, { cause: error });
   } finally {
     await app.stop();
   }
@@ -105,7 +130,11 @@ function openText(dirs, text, cache) {
     const jumps = [];
     for (const fraction of JUMPS) {
       // Just after the opening the node's list was seen missing for a moment: a jump needs it there.
-      await eventually(() => driver.executeScript("return document.querySelector(arguments[0]) !== null", LIST), "the text's list", WAIT_MS);
+      await eventually(() => driver.executeScript("return document.querySelector(arguments[0]) !== null", LIST), "the text's list", WAIT_MS).catch(
+        async (error) => {
+          throw new Error(`${error.message} before the jump to ${fraction}; the node shows ${await driver.executeScript(NODE_STATE)}`);
+        },
+      );
       if (cache === "cold") dropFromCache(text.file);
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }

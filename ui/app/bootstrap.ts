@@ -24,7 +24,8 @@ import {
   setLastWorkflowId,
 } from "@/workflows";
 import { applicationServices } from "./services";
-import { dismissSplash, releaseSplashWhenRendered } from "./splash";
+import { dismissSplash, holdSplash, isSplashVisible, releaseSplashWhenRendered } from "./splash";
+import { warmUpListScrolling } from "./scrollWarmUp";
 import { exposeToAutomation } from "./automation";
 import { handleWindowCloseRequests } from "./close";
 import { pageKindOf, workflowIdOfPage } from "./pageKind";
@@ -114,6 +115,13 @@ async function startApplicationPage(search: string): Promise<void> {
   });
 }
 
+/** The splash stays until the stand-in list has been scrolled behind it and removed. */
+function warmUpUnderSplash(): void {
+  if (!isSplashVisible()) return;
+  const release = holdSplash("list-scroll-warm-up");
+  void warmUpListScrolling().then(release);
+}
+
 function drawAndRelease(draw: DrawPage, root: HTMLElement): void {
   draw(root);
   releaseSplashWhenRendered(root);
@@ -140,6 +148,7 @@ export async function bootstrapPage(
         void focusWindow().catch(() => {});
         break;
       case "app":
+        warmUpUnderSplash();
         await startApplicationPage(address.search);
         drawAndRelease(await code.application(), root);
         break;
