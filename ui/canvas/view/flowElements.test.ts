@@ -50,7 +50,7 @@ describe("the store's elements as the canvas component takes them", () => {
       ["a frame of its data's size, measured so", node("i", "image", { width: 200, height: 100 }, { measured: { width: 200, height: 100 } }), true],
       ["measured another size", node("m", "text", {}, { measured: { width: 300, height: 90 } }), false],
       ["an own size, which the wrapper takes", node("w", "text", {}, { width: 220, height: 120 }), true],
-      ["a group, whose wrapper the component draws a border on", node("g", "group", {}, { width: 500, height: 330 }), false],
+      ["a group of its own size", node("g", "group", {}, { width: 500, height: 330 }), true],
       ["a group of no known size", node("u", "group"), false],
     ];
     for (const [what, n, marked] of cases) expect(toFlowNode(n).className === SIZE_KNOWN_CLASS, what).toBe(marked);

@@ -35,11 +35,9 @@ function wrapperSize(node: CanvasNode): { width?: number; height?: number } {
 
 /**
  * Whether measuring the node's wrapper would tell the component nothing new: its size is known
- * and no earlier measurement contradicts it. Groups do not qualify: the component draws a border
- * of its own on a group's wrapper.
+ * and no earlier measurement contradicts it.
  */
 export function sizedAsCounted(node: CanvasNode): boolean {
-  if (node.type === "group") return false;
   const { width, height } = wrapperSize(node);
   if (width === undefined || height === undefined) return false;
   const measured = node.measured;
