@@ -25,7 +25,7 @@ import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
 import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes } from "./flowElements";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
-import { GRID_DOT_GAP, GRID_DOT_SIZE, gridDotsShow } from "./model/zoomBands";
+import { GRID_DOT_GAP, GRID_DOT_SIZE, gridDotsShow, zoomBand } from "./model/zoomBands";
 import { canvasNodeTypes } from "./nodes/NodeFrame";
 import { pageMagnetField } from "./magnet/pageMagnet";
 import { useNodeDragEdit } from "./useNodeDragEdit";
@@ -74,7 +74,11 @@ function GridDots() {
   return shown ? <Background variant={BackgroundVariant.Dots} gap={GRID_DOT_GAP} size={GRID_DOT_SIZE} color="#6666665F" /> : null;
 }
 
+/** Marks the component while zoomed far out, for the node styles of that band (canvasView.css). */
+const FAR_BAND_CLASS = "is-far-band";
+
 export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: FlowCanvasProps) {
+  const farBand = useViewportStore((viewport) => zoomBand(viewport.transform[2]) === "far");
   const nodes = useCanvasStore((state) => state.nodes);
   const edges = useCanvasStore((state) => state.edges);
   const hideEdges = useStore(canvasViewSettings, (settings) => settings.hideEdges);
@@ -105,6 +109,7 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
 
   return (
     <ReactFlow
+      className={farBand ? FAR_BAND_CLASS : undefined}
       nodes={flowNodes}
       edges={flowEdges}
       nodeTypes={canvasNodeTypes}

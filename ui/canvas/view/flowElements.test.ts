@@ -1,5 +1,5 @@
 import { edge, node } from "../testSupport";
-import { edgeLookOf, sameListOr, toFlowEdge, toFlowNode, toFlowNodes } from "./flowElements";
+import { SIZE_KNOWN_CLASS, edgeLookOf, sameListOr, toFlowEdge, toFlowNode, toFlowNodes } from "./flowElements";
 
 describe("the store's elements as the canvas component takes them", () => {
   const plain = node("a", "text");
@@ -10,7 +10,7 @@ describe("the store's elements as the canvas component takes them", () => {
 
   it("hands over nodes with their drawn size and handles; locked ones neither move, go nor connect; hidden ones are not drawn", () => {
     const [a, b, c] = toFlowNodes(nodes);
-    expect(a).toEqual({ ...plain, measured: { width: 437, height: 169 }, handles: expect.any(Array) });
+    expect(a).toEqual({ ...plain, measured: { width: 437, height: 169 }, handles: expect.any(Array), className: SIZE_KNOWN_CLASS });
     expect(b).toMatchObject({ id: "b", hidden: false, draggable: false, deletable: false, connectable: false });
     expect(c).toMatchObject({ id: "c", hidden: true });
     expect(c!.draggable).toBeUndefined();
@@ -33,13 +33,27 @@ describe("the store's elements as the canvas component takes them", () => {
       node("g", "group", {}, { width: 500, height: 330 }),
       node("i", "image", { width: 200, height: 100 }),
       node("v", "video"),
+      node("w", "text", { width: 400, height: 100 }, { width: 220, height: 120 }),
     ].map((n) => toFlowNode(n).measured);
     expect(sizes).toEqual([
       { width: 300, height: 90 },
       { width: 500, height: 330 },
       { width: 200, height: 100 },
       { width: 416, height: 234 },
+      { width: 220, height: 120 },
     ]);
+  });
+
+  it("marks a node as needing no measuring only when its wrapper comes out at the size it is counted with", () => {
+    const cases: [string, ReturnType<typeof node>, boolean][] = [
+      ["a frame of its kind's size", node("t", "text"), true],
+      ["a frame of its data's size, measured so", node("i", "image", { width: 200, height: 100 }, { measured: { width: 200, height: 100 } }), true],
+      ["measured another size", node("m", "text", {}, { measured: { width: 300, height: 90 } }), false],
+      ["an own size, which the wrapper takes", node("w", "text", {}, { width: 220, height: 120 }), true],
+      ["a group of its own size", node("g", "group", {}, { width: 500, height: 330 }), true],
+      ["a group of no known size", node("u", "group"), false],
+    ];
+    for (const [what, n, marked] of cases) expect(toFlowNode(n).className === SIZE_KNOWN_CLASS, what).toBe(marked);
   });
 
   it("places the input handle left and the output handle right of the middle, and gives groups none", () => {

@@ -4,9 +4,12 @@
 
 import type { Edge, Node } from "@xyflow/react";
 import type { CanvasEdge, CanvasNode } from "../model/types";
-import { drawnSize, frameHandles } from "./nodes/frameGeometry";
+import { drawnSize, frameHandles, sizedAsCounted } from "./nodes/frameGeometry";
 
 const flowNodes = new WeakMap<CanvasNode, Node>();
+
+/** Marks the nodes whose wrapper needs no measuring (see canvasView.css). */
+export const SIZE_KNOWN_CLASS = "canvas-size-known";
 
 /**
  * Every node comes with its drawn size and handles, so the component draws only the nodes in view
@@ -20,6 +23,7 @@ export function toFlowNode(node: CanvasNode): Node {
   if (width !== undefined && height !== undefined) {
     converted.measured = { width, height };
     converted.handles = frameHandles(node.type, width, height);
+    if (sizedAsCounted(node)) converted.className = SIZE_KNOWN_CLASS;
   }
   const locked = node.data.locked === true;
   const hidden = node.data.hidden === true;

@@ -19,10 +19,29 @@ export function frameSize(type: string, data: NodeData, width?: number, height?:
   return { width: sizeOf(data.width) ?? fallback.width, height: sizeOf(data.height) ?? fallback.height };
 }
 
-/** The size the component counts with: as it measured the node, else the frame's. */
+/**
+ * The size the component counts with: as it measured the node, else as it would measure the
+ * node's wrapper, which it sizes to the node's own size when there is one, else fits to the frame.
+ */
 export function drawnSize(node: CanvasNode): { width?: number; height?: number } {
+  const wrapper = wrapperSize(node);
+  return { width: node.measured?.width ?? wrapper.width, height: node.measured?.height ?? wrapper.height };
+}
+
+function wrapperSize(node: CanvasNode): { width?: number; height?: number } {
   const frame = frameSize(node.type, node.data, node.width, node.height);
-  return { width: node.measured?.width ?? frame.width, height: node.measured?.height ?? frame.height };
+  return { width: sizeOf(node.width) ?? frame.width, height: sizeOf(node.height) ?? frame.height };
+}
+
+/**
+ * Whether measuring the node's wrapper would tell the component nothing new: its size is known
+ * and no earlier measurement contradicts it.
+ */
+export function sizedAsCounted(node: CanvasNode): boolean {
+  const { width, height } = wrapperSize(node);
+  if (width === undefined || height === undefined) return false;
+  const measured = node.measured;
+  return measured === undefined || (measured.width === width && measured.height === height);
 }
 
 // As canvasView.css draws them: a 20 px circle with a 1 px border, centred 30 px outside the
