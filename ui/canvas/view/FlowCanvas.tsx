@@ -22,7 +22,7 @@ import { CANVAS_MENU } from "./menus/CanvasContextMenu";
 import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
 import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
-import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes } from "./flowElements";
+import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes, type EdgeLook } from "./flowElements";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
 import { GRID_DOT_GAP, GRID_DOT_SIZE, gridDotsShow } from "./model/zoomBands";
@@ -81,7 +81,8 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
   const snapEnabled = useStore(canvasViewSettings, (settings) => settings.snapEnabled);
 
   const flowNodes = useMemo(() => (loaded ? toFlowNodes(nodes) : NOTHING), [loaded, nodes]);
-  const look = useMemo(() => edgeLookOf(nodes, hideEdges, highlights), [nodes, hideEdges, highlights]);
+  const lastLook = useRef<EdgeLook>(undefined);
+  const look = useMemo(() => (lastLook.current = edgeLookOf(nodes, hideEdges, highlights, lastLook.current)), [nodes, hideEdges, highlights]);
   const lastEdges = useRef<readonly Edge[]>(undefined);
   const flowEdges = useMemo(() => {
     lastEdges.current = sameListOr(lastEdges.current, loaded ? edges.map((edge) => toFlowEdge(edge, look)) : NOTHING);
