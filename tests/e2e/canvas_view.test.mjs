@@ -218,6 +218,45 @@ appTest(
 );
 
 appTest(
+  "while two selected nodes are dragged both move and the selection frame follows them; released, the canvas keeps where they were drawn",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const transformOf = (id) => driver.executeScript(`return document.querySelector('.react-flow__node[data-id="' + arguments[0] + '"]').style.transform`, id);
+    const frameRect = () => driver.executeScript(`const { x, y, width } = document.querySelector('[data-testid="selection-frame"]').getBoundingClientRect(); return { x, y, width };`);
+    const before = { t2: await transformOf("t2"), frame: await frameRect() };
+    const header = nodeElement(driver, "t1").findElement(By.css(".media-node__header"));
+    await driver
+      .actions()
+      .move({ origin: header })
+      .press()
+      .move({ origin: header, x: 10, y: 5 })
+      .move({ origin: header, x: 40, y: 20 })
+      .move({ origin: header, x: 80, y: 40 })
+      .perform();
+    // Mid-drag: the other node is drawn moved and the frame has moved with the pair.
+    const during = await eventually(async () => {
+      const t2 = await transformOf("t2");
+      return t2 !== before.t2 && { t2, frame: await frameRect() };
+    }, "t2 drawn moved during the drag");
+    assert.notDeepEqual([during.frame.x, during.frame.y], [before.frame.x, before.frame.y]);
+    assert.equal(during.frame.width, before.frame.width);
+    await driver.actions().release().perform();
+    const stored = await eventually(
+      () => storeState(driver, "!state.nodes.some((n) => n.dragging) && state.nodes.find((n) => n.id === 't2').position"),
+      "the drag written to the canvas",
+    );
+    assert.equal(`translate(${stored.x}px, ${stored.y}px)`, await transformOf("t2"));
+    assert.equal(await storeState(driver, "state.pastStates.length"), 1);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        { id: A, name: "甲", nodes: [imageNode("t1", 0, 0), imageNode("t2", 700, 0)].map((node) => ({ ...node, selected: true })) },
+      ]),
+  },
+);
+
+appTest(
   "a node drag is one undo step saved at once; Ctrl-click removes an edge; Delete removes the selection but not a locked node",
   async ({ driver, dirs }) => {
     await canvasReady(driver, A);

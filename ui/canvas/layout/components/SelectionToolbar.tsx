@@ -6,6 +6,7 @@ import { useEffect, useMemo, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useCanvasStore } from "../../components/useCanvasStore";
+import { liveDrag, withLivePositions } from "../../store/liveDrag";
 import { canvasViewSettings } from "../../view/wiring/viewSettings";
 import { groupSelectedNodes } from "../grouping";
 import { arrangeSelectedNodes } from "../layoutCommands";
@@ -28,7 +29,10 @@ export function SelectionToolbar() {
 }
 
 function SelectionOverlay() {
-  const nodes = useCanvasStore((state) => state.nodes);
+  const storeNodes = useCanvasStore((state) => state.nodes);
+  // The frame follows a running drag, which reaches the document only when it ends.
+  const livePositions = useStore(liveDrag, (state) => state.positions);
+  const nodes = useMemo(() => withLivePositions(storeNodes, livePositions), [storeNodes, livePositions]);
   const drawingBox = useOptionsStore((state) => state.userSelectionActive);
   const canvasElement = useOptionsStore((state) => state.domNode);
   const viewport = useViewport();
