@@ -25,6 +25,16 @@ function readCanvasFile(dirs, id) {
 
 const imageNode = (id, x, y, data = {}) => ({ id, type: "image", position: { x, y }, data: { label: id, ...data } });
 
+/** Presses on the element and moves 80 px right and 40 px down, still pressed. The driver sends one event per move: step there, as a hand would. */
+const steppedDrag = (driver, origin) =>
+  driver
+    .actions()
+    .move({ origin })
+    .press()
+    .move({ origin, x: 10, y: 5 })
+    .move({ origin, x: 40, y: 20 })
+    .move({ origin, x: 80, y: 40 });
+
 async function openCard(driver, id) {
   const card = By.css(`[data-section="main"] [data-project="${id}"]`);
   // The home view lays its cards out after they appear: click once the card stays put.
@@ -225,14 +235,7 @@ appTest(
     const frameRect = () => driver.executeScript(`const { x, y, width } = document.querySelector('[data-testid="selection-frame"]').getBoundingClientRect(); return { x, y, width };`);
     const before = { t2: await transformOf("t2"), frame: await frameRect() };
     const header = nodeElement(driver, "t1").findElement(By.css(".media-node__header"));
-    await driver
-      .actions()
-      .move({ origin: header })
-      .press()
-      .move({ origin: header, x: 10, y: 5 })
-      .move({ origin: header, x: 40, y: 20 })
-      .move({ origin: header, x: 80, y: 40 })
-      .perform();
+    await steppedDrag(driver, header).perform();
     // Mid-drag: the other node is drawn moved and the frame has moved with the pair.
     const during = await eventually(async () => {
       const t2 = await transformOf("t2");
@@ -264,16 +267,7 @@ appTest(
 
     // Dragged by its title: the frame moves by the screen distance over the zoom, in one step.
     const label = nodeElement(driver, "t1").findElement(By.css(".media-node__header .node-title"));
-    // The driver sends one event per move: step there, as a hand would.
-    await driver
-      .actions()
-      .move({ origin: label })
-      .press()
-      .move({ origin: label, x: 10, y: 5 })
-      .move({ origin: label, x: 40, y: 20 })
-      .move({ origin: label, x: 80, y: 40 })
-      .release()
-      .perform();
+    await steppedDrag(driver, label).release().perform();
     const moved = await eventually(() => storeState(driver, "state.nodes.find((n) => n.id === 't1').position.x !== 0 && state.nodes[0].position"), "t1 moved");
     assert.equal(await past(), 1);
     const saved = await eventually(() => {
