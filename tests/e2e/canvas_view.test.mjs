@@ -25,6 +25,16 @@ function readCanvasFile(dirs, id) {
 
 const imageNode = (id, x, y, data = {}) => ({ id, type: "image", position: { x, y }, data: { label: id, ...data } });
 
+/** Presses on the element and moves 80 px right and 40 px down, still pressed. The driver sends one event per move: step there, as a hand would. */
+const steppedDrag = (driver, origin) =>
+  driver
+    .actions()
+    .move({ origin })
+    .press()
+    .move({ origin, x: 10, y: 5 })
+    .move({ origin, x: 40, y: 20 })
+    .move({ origin, x: 80, y: 40 });
+
 async function openCard(driver, id) {
   const card = By.css(`[data-section="main"] [data-project="${id}"]`);
   // The home view lays its cards out after they appear: click once the card stays put.
@@ -218,6 +228,38 @@ appTest(
 );
 
 appTest(
+  "while two selected nodes are dragged both move and the selection frame follows them; released, the canvas keeps where they were drawn",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const transformOf = (id) => driver.executeScript(`return document.querySelector('.react-flow__node[data-id="' + arguments[0] + '"]').style.transform`, id);
+    const frameRect = () => driver.executeScript(`const { x, y, width } = document.querySelector('[data-testid="selection-frame"]').getBoundingClientRect(); return { x, y, width };`);
+    const before = { t2: await transformOf("t2"), frame: await frameRect() };
+    const header = nodeElement(driver, "t1").findElement(By.css(".media-node__header"));
+    await steppedDrag(driver, header).perform();
+    // Mid-drag: the other node is drawn moved and the frame has moved with the pair.
+    const during = await eventually(async () => {
+      const t2 = await transformOf("t2");
+      return t2 !== before.t2 && { t2, frame: await frameRect() };
+    }, "t2 drawn moved during the drag");
+    assert.notDeepEqual([during.frame.x, during.frame.y], [before.frame.x, before.frame.y]);
+    assert.equal(during.frame.width, before.frame.width);
+    await driver.actions().release().perform();
+    const stored = await eventually(
+      () => storeState(driver, "!state.nodes.some((n) => n.dragging) && state.nodes.find((n) => n.id === 't2').position"),
+      "the drag written to the canvas",
+    );
+    assert.equal(`translate(${stored.x}px, ${stored.y}px)`, await transformOf("t2"));
+    assert.equal(await storeState(driver, "state.pastStates.length"), 1);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        { id: A, name: "甲", nodes: [imageNode("t1", 0, 0), imageNode("t2", 700, 0)].map((node) => ({ ...node, selected: true })) },
+      ]),
+  },
+);
+
+appTest(
   "a node drag is one undo step saved at once; Ctrl-click removes an edge; Delete removes the selection but not a locked node",
   async ({ driver, dirs }) => {
     await canvasReady(driver, A);
@@ -225,16 +267,7 @@ appTest(
 
     // Dragged by its title: the frame moves by the screen distance over the zoom, in one step.
     const label = nodeElement(driver, "t1").findElement(By.css(".media-node__header .node-title"));
-    // The driver sends one event per move: step there, as a hand would.
-    await driver
-      .actions()
-      .move({ origin: label })
-      .press()
-      .move({ origin: label, x: 10, y: 5 })
-      .move({ origin: label, x: 40, y: 20 })
-      .move({ origin: label, x: 80, y: 40 })
-      .release()
-      .perform();
+    await steppedDrag(driver, label).release().perform();
     const moved = await eventually(() => storeState(driver, "state.nodes.find((n) => n.id === 't1').position.x !== 0 && state.nodes[0].position"), "t1 moved");
     assert.equal(await past(), 1);
     const saved = await eventually(() => {

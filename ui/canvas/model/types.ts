@@ -92,6 +92,8 @@ export interface CanvasNode {
   height?: number;
   style?: NodeStyle;
   selected?: boolean;
+  /** Set while the node moves in a drag; the view keeps it drawn even when it leaves the viewport. */
+  dragging?: boolean;
   measured?: { width?: number; height?: number };
   draggable?: boolean;
   selectable?: boolean;

@@ -65,6 +65,24 @@ describe("recording", () => {
     expect(store.getState().isTracking).toBe(true);
   });
 
+  it("marks every node of a drag as dragged until the drag ends, and records no entry for the flag", () => {
+    const store = storeWith({ nodes: [node("a"), node("b"), node("c")], edges: [] });
+    const edit = beginCompoundEdit(store);
+    const move = (x: number, dragging: boolean) =>
+      store.getState().applyNodeChanges([
+        { type: "position", id: "a", position: { x, y: 0 }, dragging },
+        { type: "position", id: "b", position: { x, y: 50 }, dragging },
+      ]);
+    move(10, true);
+    expect(store.getState().nodes.map((n) => n.dragging)).toEqual([true, true, undefined]);
+    move(20, false);
+    edit.commit();
+    expect(store.getState().nodes.map((n) => n.dragging)).toEqual([false, false, undefined]);
+    expect(store.getState().pastStates).toHaveLength(1);
+    store.getState().undo();
+    expect(store.getState().nodes.map((n) => n.position.x)).toEqual([0, 0, 0]);
+  });
+
   it("drops a cancelled compound edit and absorbs an edit nested in another", () => {
     const store = storeWith({ nodes: [node("a")], edges: [] });
     const cancelled = beginCompoundEdit(store);

@@ -61,7 +61,7 @@ export function applyNodeChangesTo(state: NodeListState, changes: readonly NodeC
     const node = edited.get(change.id) ?? current(change.id);
     if (!node) continue;
     if (change.type === "position") {
-      if (change.position) edited.set(node.id, { ...node, position: change.position });
+      if (change.position || change.dragging !== undefined) edited.set(node.id, withPosition(node, change));
       moved.add(node.id);
     } else if (change.type === "dimensions") {
       if (change.dimensions) edited.set(node.id, withDimensions(node, change));
@@ -84,6 +84,13 @@ export function applyNodeChangesTo(state: NodeListState, changes: readonly NodeC
     selectionOrder = selectionOrder.filter((id) => present.has(id));
   }
   return { nodes, selectionOrder };
+}
+
+/** Every node of a drag is marked as dragged, not only the one under the pointer. */
+function withPosition(node: CanvasNode, change: Extract<NodeChange, { type: "position" }>): CanvasNode {
+  const next: CanvasNode = { ...node, position: change.position ?? node.position };
+  if (change.dragging !== undefined) next.dragging = change.dragging;
+  return next;
 }
 
 /** A measurement that repeats what the node already has changes nothing. */
@@ -111,6 +118,8 @@ function withDimensions(node: CanvasNode, change: Extract<NodeChange, { type: "d
 
 /** Members of moved groups become new objects so that views recompute their absolute positions. */
 function refreshDescendants(nodes: CanvasNode[], moved: ReadonlySet<string>): CanvasNode[] {
+  // A drag of free nodes, the common case, moves no group: skip building the member lists.
+  if (!nodes.some((node) => node.parentId !== undefined && moved.has(node.parentId))) return nodes;
   const children = new Map<string, string[]>();
   for (const node of nodes) {
     if (node.parentId === undefined) continue;

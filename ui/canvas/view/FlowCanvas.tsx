@@ -1,7 +1,7 @@
 // The canvas component, configured for this application: the store's nodes and edges, the grid,
 // panning and zooming, selection, connections and deletion.
 
-import { useCallback, useMemo, useRef, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import {
   Background,
   BackgroundVariant,
@@ -11,18 +11,22 @@ import {
   type EdgeChangeset,
   type Node,
   type NodeChangeset,
+  type ReactFlowStoreApi,
+  useReactFlowStoreApi,
   useViewportStore,
 } from "@xyflow/react";
 import { useStore } from "zustand";
 import { useCanvasStore } from "../components/useCanvasStore";
 import { canvasStore } from "../store/canvasStore";
 import { compoundEdit } from "../store/compoundEdit";
+import { endLiveDrag, liveDrag, moveLive, withLivePositions } from "../store/liveDrag";
+import { endsDrag, liveMovesOf, moveInComponent } from "./dragMotion";
 import { connectAtHandle, finishConnection } from "./connecting";
 import { CANVAS_MENU } from "./menus/CanvasContextMenu";
 import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
 import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
-import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes } from "./flowElements";
+import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes, type EdgeLook } from "./flowElements";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
 import { GRID_DOT_GAP, GRID_DOT_SIZE, gridDotsShow, zoomBand } from "./model/zoomBands";
@@ -68,6 +72,18 @@ function onEdgeClick(event: ReactMouseEvent, edge: Edge): void {
   if (event.ctrlKey || event.metaKey) canvasStore.getState().removeEdges([edge.id]);
 }
 
+/** Hands the canvas component's stores to the canvas that configures it (it sits outside them). */
+function ComponentStores({ into }: { into: { current: ReactFlowStoreApi | null } }) {
+  const stores = useReactFlowStoreApi();
+  useEffect(() => {
+    into.current = stores;
+    return () => {
+      into.current = null;
+    };
+  }, [into, stores]);
+  return null;
+}
+
 /** The dotted grid, left out while its dots are too small to change what the pane shows. */
 function GridDots() {
   const shown = useViewportStore((viewport) => gridDotsShow(viewport.transform[2]));
@@ -84,8 +100,10 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
   const hideEdges = useStore(canvasViewSettings, (settings) => settings.hideEdges);
   const snapEnabled = useStore(canvasViewSettings, (settings) => settings.snapEnabled);
 
-  const flowNodes = useMemo(() => (loaded ? toFlowNodes(nodes) : NOTHING), [loaded, nodes]);
-  const look = useMemo(() => edgeLookOf(nodes, hideEdges, highlights), [nodes, hideEdges, highlights]);
+  // A change of the document during a drag keeps the dragged nodes where the drag has them.
+  const flowNodes = useMemo(() => (loaded ? toFlowNodes(withLivePositions(nodes, liveDrag.getState().positions)) : NOTHING), [loaded, nodes]);
+  const lastLook = useRef<EdgeLook>(undefined);
+  const look = useMemo(() => (lastLook.current = edgeLookOf(nodes, hideEdges, highlights, lastLook.current)), [nodes, hideEdges, highlights]);
   const lastEdges = useRef<readonly Edge[]>(undefined);
   const flowEdges = useMemo(() => {
     lastEdges.current = sameListOr(lastEdges.current, loaded ? edges.map((edge) => toFlowEdge(edge, look)) : NOTHING);
@@ -93,9 +111,18 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
   }, [loaded, edges, look]);
 
   const box = useSelectionBox();
+  const stores = useRef<ReactFlowStoreApi | null>(null);
   const onNodesChange = useCallback(
     (changes: NodeChangeset) => {
       const forStore = box.nodeChanges(storeNodeChanges(changes));
+      // The moves of a drag stay in the component; the document takes them when the drag ends.
+      const moves = stores.current && liveMovesOf(forStore, stores.current);
+      if (moves) {
+        moveInComponent(stores.current!, moves);
+        moveLive(moves);
+        return;
+      }
+      if (endsDrag(forStore)) endLiveDrag();
       canvasStore.getState().applyNodeChanges(forStore);
       if (forStore.some((change) => change.type === "dimensions")) pageMagnetField.invalidate();
     },
@@ -151,6 +178,7 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       edgesFocusable={false}
       proOptions={PRO_OPTIONS}
     >
+      <ComponentStores into={stores} />
       <GridDots />
       {children}
     </ReactFlow>

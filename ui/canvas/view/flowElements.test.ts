@@ -88,4 +88,17 @@ describe("the store's elements as the canvas component takes them", () => {
     expect(deselected).not.toBe(first);
     expect(sameListOr(first, first.slice(1))).not.toBe(first);
   });
+
+  it("keeps the edge look while only positions change, and makes a new one when a selection, a hidden flag or a switch changes", () => {
+    const look = edgeLookOf(nodes, false, true);
+    expect(edgeLookOf([{ ...plain, position: { x: 9, y: 9 } }, locked, hidden, selected], false, true, look)).toBe(look);
+    for (const [changed, hideEdges, highlights] of [
+      [[{ ...plain, selected: true }, locked, hidden, selected], false, true],
+      [[plain, locked, { ...hidden, data: { ...hidden.data, hidden: false } }, selected], false, true],
+      [nodes, true, true],
+      [nodes, false, false],
+    ] as const) {
+      expect(edgeLookOf(changed, hideEdges, highlights, look)).not.toBe(look);
+    }
+  });
 });

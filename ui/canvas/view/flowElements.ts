@@ -67,14 +67,29 @@ export function toFlowEdge(edge: CanvasEdge, look: EdgeLook): Edge {
   return converted;
 }
 
-export function edgeLookOf(nodes: readonly CanvasNode[], hideEdges: boolean, highlights: boolean): EdgeLook {
+/**
+ * The look of the edges for these nodes; `previous` when it is the same, so that a drag, which
+ * moves nodes without selecting or hiding any, does not walk every edge again on each move.
+ */
+export function edgeLookOf(nodes: readonly CanvasNode[], hideEdges: boolean, highlights: boolean, previous?: EdgeLook): EdgeLook {
   const hiddenNodes = new Set<string>();
   const selectedNodes = new Set<string>();
   for (const node of nodes) {
     if (node.data.hidden === true) hiddenNodes.add(node.id);
     if (node.selected === true) selectedNodes.add(node.id);
   }
-  return { hiddenNodes, selectedNodes, hideEdges, highlights };
+  const next = { hiddenNodes, selectedNodes, hideEdges, highlights };
+  return previous && sameLook(previous, next) ? previous : next;
+}
+
+function sameLook(a: EdgeLook, b: EdgeLook): boolean {
+  return a.hideEdges === b.hideEdges && a.highlights === b.highlights && sameSet(a.hiddenNodes, b.hiddenNodes) && sameSet(a.selectedNodes, b.selectedNodes);
+}
+
+function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
+  if (a.size !== b.size) return false;
+  for (const id of a) if (!b.has(id)) return false;
+  return true;
 }
 
 /**

@@ -6,11 +6,13 @@ import { useEffect, useMemo, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useCanvasStore } from "../../components/useCanvasStore";
+import { liveDrag } from "../../store/liveDrag";
 import { canvasViewSettings } from "../../view/wiring/viewSettings";
 import { groupSelectedNodes } from "../grouping";
 import { arrangeSelectedNodes } from "../layoutCommands";
 import { flagToggleFor } from "../model/selectionFlags";
-import { boundsOf, selectionItems, toScreen, warrantsToolbar } from "../model/selectionItems";
+import { absolutePositionsOf } from "../model/geometry";
+import { boundsOf, itemsInDrag, selectionItems, toScreen, warrantsToolbar } from "../model/selectionItems";
 import { handleToggleHideSelection, handleToggleLockSelection } from "../selectionToggles";
 import { SelectionToolbarView, type SelectionToolbarActions } from "./SelectionToolbarView";
 import "./selectionToolbar.css";
@@ -29,13 +31,16 @@ export function SelectionToolbar() {
 
 function SelectionOverlay() {
   const nodes = useCanvasStore((state) => state.nodes);
+  // The frame follows a running drag, which reaches the document only when it ends.
+  const livePositions = useStore(liveDrag, (state) => state.positions);
   const drawingBox = useOptionsStore((state) => state.userSelectionActive);
   const canvasElement = useOptionsStore((state) => state.domNode);
   const viewport = useViewport();
   const offset = useWindowOffset(canvasElement);
 
   const selected = useMemo(() => nodes.filter((node) => node.selected === true), [nodes]);
-  const items = useMemo(() => selectionItems(nodes), [nodes]);
+  const stored = useMemo(() => ({ items: selectionItems(nodes), absolute: absolutePositionsOf(nodes) }), [nodes]);
+  const items = useMemo(() => itemsInDrag(stored.items, livePositions, stored.absolute), [stored, livePositions]);
   if (drawingBox || items.length === 0 || !offset) return null;
 
   const frame = toScreen(boundsOf(items), viewport, offset);

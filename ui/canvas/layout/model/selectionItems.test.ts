@@ -1,6 +1,7 @@
 import { node } from "../../testSupport";
 import type { CanvasNode } from "../../model/types";
-import { boundsOf, selectionItems, toScreen, warrantsToolbar } from "./selectionItems";
+import { absolutePositionsOf } from "./geometry";
+import { boundsOf, itemsInDrag, selectionItems, toScreen, warrantsToolbar } from "./selectionItems";
 
 const group = (id: string, selected = true) =>
   node(id, "group", {}, { position: { x: 100, y: 100 }, width: 300, height: 200, selected });
@@ -18,6 +19,18 @@ describe("the items of a selection", () => {
       ["f", 500, 0, 120, 60],
     ]);
     expect(boundsOf(items)).toEqual({ x: 100, y: 0, width: 520, height: 300 });
+  });
+
+  it("stand where a running drag has them, a dragged member relative to its group", () => {
+    const nodes = [group("g", false), member("m", "g", true), free("f"), free("idle", false)];
+    const items = selectionItems(nodes);
+    const live = new Map([["m", { x: 20, y: 50 }], ["f", { x: 600, y: 10 }]]);
+    const moved = itemsInDrag(items, live, absolutePositionsOf(nodes));
+    expect(moved.map(({ id, x, y }) => [id, x, y])).toEqual([
+      ["m", 120, 150],
+      ["f", 600, 10],
+    ]);
+    expect(itemsInDrag(items, new Map(), absolutePositionsOf(nodes))).toBe(items);
   });
 
   it.each<[string, CanvasNode[], boolean]>([

@@ -4,7 +4,7 @@
  */
 
 import { shownSize } from "../../model/sizes";
-import type { CanvasNode } from "../../model/types";
+import type { CanvasNode, XY } from "../../model/types";
 import { absolutePositionsOf, type LayoutBox } from "./geometry";
 
 export interface SelectionItem extends LayoutBox {
@@ -31,6 +31,24 @@ export function selectionItems(nodes: readonly CanvasNode[]): SelectionItem[] {
   };
   for (const node of nodes) if (node.selected === true) add(node);
   return items;
+}
+
+/**
+ * The items where a running drag has them: a dragged item at its position in the drag, which is
+ * relative to its parent like a stored one. Only the dragged items are looked at, not the canvas.
+ */
+export function itemsInDrag(
+  items: SelectionItem[],
+  positions: ReadonlyMap<string, XY>,
+  absolute: (id: string) => XY | undefined,
+): SelectionItem[] {
+  if (positions.size === 0) return items;
+  return items.map((item) => {
+    const position = positions.get(item.id);
+    if (!position) return item;
+    const parent = item.parentId !== undefined ? absolute(item.parentId) : undefined;
+    return { ...item, x: position.x + (parent?.x ?? 0), y: position.y + (parent?.y ?? 0) };
+  });
 }
 
 /** A single group with its own members is one thing to the user: it gets no multi-selection toolbar. */

@@ -1,0 +1,75 @@
+import type { InternalNode, ReactFlowStoreApi } from "@xyflow/react";
+import { createStore } from "zustand/vanilla";
+import type { NodeChange } from "../store/nodeChanges";
+import { endsDrag, liveMovesOf, moveInComponent } from "./dragMotion";
+
+function internal(id: string, x: number, y: number, parent?: { id: string; x: number; y: number }): InternalNode {
+  return {
+    id,
+    parentId: parent?.id,
+    position: { x, y },
+    data: {},
+    measured: { width: 100, height: 50 },
+    internals: { positionAbsolute: { x: x + (parent?.x ?? 0), y: y + (parent?.y ?? 0) }, z: 0, userNode: { id, position: { x, y }, data: {} } },
+  } as InternalNode;
+}
+
+/** The component's stores with a group "g" at (1000, 1000) holding "m", free nodes "a" and "b", and a 1000 x 500 pane at zoom 1. */
+function componentStores() {
+  const nodes = [internal("a", 0, 0), internal("b", 200, 0), internal("g", 1000, 1000), internal("m", 10, 20, { id: "g", x: 1000, y: 1000 })];
+  const nodeLookup = new Map(nodes.map((node) => [node.id, node]));
+  const parentLookup = new Map([["g", new Map([["m", nodeLookup.get("m")!]])]]);
+  const nodesStore = createStore(() => ({ nodes: [], nodeLookup, parentLookup, nodesInitialized: true }));
+  const published: string[][] = [];
+  const optionsStore = createStore(() => ({ pubSub: { publishNodes: (ids: Set<string>) => published.push([...ids]) } }));
+  const viewportStore = createStore(() => ({ transform: [0, 0, 1] as [number, number, number], width: 1000, height: 500 }));
+  const recounts = { count: 0 };
+  nodesStore.subscribe(() => recounts.count++);
+  const stores = { nodesStore, optionsStore, viewportStore } as unknown as ReactFlowStoreApi;
+  return { stores, nodeLookup, published, recounts };
+}
+
+const move = (id: string, x: number, y: number, dragging?: boolean): NodeChange => ({ type: "position", id, position: { x, y }, dragging });
+
+describe("a drag shown by the canvas component alone", () => {
+  it.each<[string, NodeChange[], boolean]>([
+    ["moves of dragged nodes", [move("a", 5, 5, true), move("m", 1, 1, true)], true],
+    ["a dragged group, whose members move with it", [move("a", 5, 5, true), move("g", 9, 9, true)], false],
+    ["the last report of a drag", [move("a", 5, 5, false)], false],
+    ["a move outside a drag", [move("a", 5, 5)], false],
+    ["a move beside another change", [move("a", 5, 5, true), { type: "select", id: "b", selected: true }], false],
+    ["no change at all", [], false],
+  ])("takes %s: %s", (_what, changes, taken) => {
+    expect(liveMovesOf(changes, componentStores().stores) !== null).toBe(taken);
+  });
+
+  it("tells the end of a drag by a move whose flag is cleared", () => {
+    expect(endsDrag([move("a", 1, 1, true)])).toBe(false);
+    expect(endsDrag([move("a", 1, 1, false), move("b", 1, 1, false)])).toBe(true);
+    expect(endsDrag([{ type: "select", id: "a", selected: true }])).toBe(false);
+  });
+
+  it("moves only the dragged nodes, members relative to their group, and tells only their subscribers", () => {
+    const { stores, nodeLookup, published, recounts } = componentStores();
+    const untouched = nodeLookup.get("b");
+    moveInComponent(stores, [
+      { id: "a", position: { x: 30, y: 40 } },
+      { id: "m", position: { x: 15, y: 25 } },
+    ]);
+    expect(nodeLookup.get("a")).toMatchObject({ position: { x: 30, y: 40 }, dragging: true, internals: { positionAbsolute: { x: 30, y: 40 } } });
+    expect(nodeLookup.get("m")!.internals.positionAbsolute).toEqual({ x: 1015, y: 1025 });
+    expect(nodeLookup.get("b")).toBe(untouched);
+    expect(published).toEqual([["a", "m"]]);
+    expect(recounts.count).toBe(0);
+  });
+
+  it("has the component count its drawn nodes again when a dragged node enters or leaves the pane", () => {
+    const { stores, recounts } = componentStores();
+    moveInComponent(stores, [{ id: "a", position: { x: 800, y: 400 } }]);
+    expect(recounts.count).toBe(0);
+    moveInComponent(stores, [{ id: "a", position: { x: 1200, y: 400 } }]);
+    expect(recounts.count).toBe(1);
+    moveInComponent(stores, [{ id: "a", position: { x: 900, y: 100 } }]);
+    expect(recounts.count).toBe(2);
+  });
+});
