@@ -14,9 +14,18 @@ function internal(id: string, x: number, y: number, parent?: { id: string; x: nu
   } as InternalNode;
 }
 
-/** The component's stores with a group "g" at (1000, 1000) holding "m", free nodes "a" and "b", and a 1000 x 500 pane at zoom 1. */
+/**
+ * The component's stores with a group "g" at (1000, 1000) holding "m", free nodes "a" and "b", "far"
+ * right of the pane with an edge to "a", and a 1000 x 500 pane at zoom 1.
+ */
 function componentStores() {
-  const nodes = [internal("a", 0, 0), internal("b", 200, 0), internal("g", 1000, 1000), internal("m", 10, 20, { id: "g", x: 1000, y: 1000 })];
+  const nodes = [
+    internal("a", 0, 0),
+    internal("b", 200, 0),
+    internal("g", 1000, 1000),
+    internal("m", 10, 20, { id: "g", x: 1000, y: 1000 }),
+    internal("far", 2000, 100),
+  ];
   const nodeLookup = new Map(nodes.map((node) => [node.id, node]));
   const parentLookup = new Map([["g", new Map([["m", nodeLookup.get("m")!]])]]);
   const nodesStore = createStore(() => ({ nodes: [], nodeLookup, parentLookup, nodesInitialized: true }));
@@ -25,7 +34,10 @@ function componentStores() {
   const viewportStore = createStore(() => ({ transform: [0, 0, 1] as [number, number, number], width: 1000, height: 500 }));
   const recounts = { count: 0 };
   nodesStore.subscribe(() => recounts.count++);
-  const stores = { nodesStore, optionsStore, viewportStore } as unknown as ReactFlowStoreApi;
+  const edge = { edgeId: "e", source: "far", target: "a", sourceHandle: null, targetHandle: null };
+  const connectionLookup = new Map([["a", new Map([["k", edge]])], ["far", new Map([["k", edge]])]]);
+  const edgesStore = createStore(() => ({ edges: [], edgeLookup: new Map(), connectionLookup }));
+  const stores = { nodesStore, edgesStore, optionsStore, viewportStore } as unknown as ReactFlowStoreApi;
   return { stores, nodeLookup, published, recounts };
 }
 
@@ -70,6 +82,16 @@ describe("a drag shown by the canvas component alone", () => {
     moveInComponent(stores, [{ id: "a", position: { x: 1200, y: 400 } }]);
     expect(recounts.count).toBe(1);
     moveInComponent(stores, [{ id: "a", position: { x: 900, y: 100 } }]);
+    expect(recounts.count).toBe(2);
+  });
+
+  it("counts again when an edge of a dragged node enters the pane while both its nodes stay outside", () => {
+    const { stores, recounts } = componentStores();
+    moveInComponent(stores, [{ id: "a", position: { x: 1200, y: 600 } }]);
+    expect(recounts.count).toBe(1);
+    moveInComponent(stores, [{ id: "a", position: { x: 1300, y: 700 } }]);
+    expect(recounts.count).toBe(1);
+    moveInComponent(stores, [{ id: "a", position: { x: -300, y: 600 } }]);
     expect(recounts.count).toBe(2);
   });
 });
