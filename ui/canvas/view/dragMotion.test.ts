@@ -75,23 +75,15 @@ describe("a drag shown by the canvas component alone", () => {
     expect(recounts.count).toBe(0);
   });
 
-  it("has the component count its drawn nodes again when a dragged node enters or leaves the pane", () => {
+  // Each step moves "a" to (x, y) and gives the number of recounts so far.
+  it.each<[string, [number, number, number][]]>([
+    ["a dragged node enters or leaves the pane", [[800, 400, 0], [1200, 400, 1], [900, 100, 2]]],
+    ["an edge of a dragged node enters the pane while both its nodes stay outside", [[1200, 600, 1], [1300, 700, 1], [-300, 600, 2]]],
+  ])("has the component count its drawn elements again when %s", (_what, steps) => {
     const { stores, recounts } = componentStores();
-    moveInComponent(stores, [{ id: "a", position: { x: 800, y: 400 } }]);
-    expect(recounts.count).toBe(0);
-    moveInComponent(stores, [{ id: "a", position: { x: 1200, y: 400 } }]);
-    expect(recounts.count).toBe(1);
-    moveInComponent(stores, [{ id: "a", position: { x: 900, y: 100 } }]);
-    expect(recounts.count).toBe(2);
-  });
-
-  it("counts again when an edge of a dragged node enters the pane while both its nodes stay outside", () => {
-    const { stores, recounts } = componentStores();
-    moveInComponent(stores, [{ id: "a", position: { x: 1200, y: 600 } }]);
-    expect(recounts.count).toBe(1);
-    moveInComponent(stores, [{ id: "a", position: { x: 1300, y: 700 } }]);
-    expect(recounts.count).toBe(1);
-    moveInComponent(stores, [{ id: "a", position: { x: -300, y: 600 } }]);
-    expect(recounts.count).toBe(2);
+    for (const [x, y, count] of steps) {
+      moveInComponent(stores, [{ id: "a", position: { x, y } }]);
+      expect(recounts.count).toBe(count);
+    }
   });
 });
