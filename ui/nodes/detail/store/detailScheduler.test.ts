@@ -13,6 +13,14 @@ function setup() {
   return { clock, scheduler, withDetail };
 }
 
+/** A scheduler attached to a one-node canvas and to a wheel the test turns. */
+function attachedToWheel() {
+  const { clock, scheduler } = setup();
+  const wheel = new EventTarget();
+  scheduler.attach({ read: () => canvas(row(1)), subscribe: () => () => {} }, wheel);
+  return { clock, scheduler, wheel };
+}
+
 describe("node detail", () => {
   it("switches on 8 nodes per frame, 50 entering nodes within 7 frames", () => {
     const { clock, scheduler, withDetail } = setup();
@@ -96,9 +104,7 @@ describe("node detail", () => {
   });
 
   it("says when promotions are held back, and tells once the wheel has settled or on reset", () => {
-    const { clock, scheduler } = setup();
-    const wheel = new EventTarget();
-    scheduler.attach({ read: () => canvas(row(1)), subscribe: () => () => {} }, wheel);
+    const { clock, scheduler, wheel } = attachedToWheel();
     const settled = vi.fn();
     scheduler.subscribeSettled(settled);
     expect(scheduler.promotionsHeld()).toBe(false);
@@ -117,9 +123,7 @@ describe("node detail", () => {
   });
 
   it("shows at once when nothing is held, else once at the settle, and not after stopping", () => {
-    const { clock, scheduler } = setup();
-    const wheel = new EventTarget();
-    scheduler.attach({ read: () => canvas(row(1)), subscribe: () => () => {} }, wheel);
+    const { clock, scheduler, wheel } = attachedToWheel();
     const now = vi.fn();
     scheduler.whenSettled(now);
     expect(now).toHaveBeenCalledTimes(1);
