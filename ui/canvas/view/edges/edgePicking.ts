@@ -34,10 +34,10 @@ export function pickingReach(path: string): Area | null {
 /** Whether the edge's picking stroke is drawn: always, except far out while the pointer is not near. */
 export function useEdgePicking(id: string, path: string): boolean {
   const far = useViewportStore((viewport) => zoomBand(viewport.transform[2]) === "far");
-  // Read when the pointer moves, not on every move of a dragged node's edge.
-  const latestPath = useRef(path);
-  latestPath.current = path;
-  const area = useMemo(() => (far ? () => pickingReach(latestPath.current) : null), [far]);
+  // Worked out when the pointer moves, once per path, not on every move of a dragged node's edge.
+  const latest = useRef<{ path: string; reach?: Area | null }>({ path });
+  if (latest.current.path !== path) latest.current = { path };
+  const area = useMemo(() => (far ? () => (latest.current.reach ??= pickingReach(latest.current.path)) : null), [far]);
   const near = useNearPointer(`edge:${id}`, area);
   return !far || near;
 }

@@ -81,13 +81,4 @@ describe("the handles of a node drawn far", () => {
     act(() => pagePointerReach.pointerAt({ x: 0, y: 0 }));
     expect(node.handles()).toBe(0);
   });
-
-  it("are drawn on every node while a connection is being drawn", () => {
-    const node = drawFarNode();
-    const connection = node.stores.connectionStore.getState().connection;
-    act(() => node.stores.connectionStore.setState({ connection: { ...connection, inProgress: true } as never }));
-    expect(node.handles()).toBe(2);
-    act(() => node.stores.connectionStore.setState({ connection }));
-    expect(node.handles()).toBe(0);
-  });
 });

@@ -1,20 +1,16 @@
 // The page's one pointer reach, fed while the canvas is shown: the pointer counts only in the far
-// zoom band (nearer in, what it brings is always drawn), and a connection being drawn reaches
-// everywhere.
+// zoom band (nearer in, what it brings is always drawn). The pointer's move comes before the
+// component's mouse move, so a connection being drawn finds the handles it nears in the page.
 
 import { useCallback, useEffect, useSyncExternalStore } from "react";
-import { useReactFlowStoreApi, type ReactFlowStoreApi } from "@xyflow/react";
+import { useReactFlowStoreApi } from "@xyflow/react";
 import type { XY } from "../../model/types";
 import { zoomBand } from "../model/zoomBands";
 import { createPointerReach, type Area } from "./pointerReach";
 
 export const pagePointerReach = createPointerReach();
 
-type ConnectionState = ReturnType<ReactFlowStoreApi["connectionStore"]["getState"]>;
-
-const connecting = (state: ConnectionState): boolean => state.connection.inProgress || state.connectionClickStartHandle !== null;
-
-/** Feeds the page's reach the pointer, the viewport and the connection of the shown canvas. */
+/** Feeds the page's reach the pointer and the viewport of the shown canvas. */
 export function usePointerReachFeed(): void {
   const stores = useReactFlowStoreApi();
 
@@ -37,14 +33,10 @@ export function usePointerReachFeed(): void {
     const stopViewport = stores.viewportStore.subscribe((state, previous) => {
       if (state.transform !== previous.transform) place();
     });
-    pagePointerReach.reachEverywhere(connecting(stores.connectionStore.getState()));
-    const stopConnection = stores.connectionStore.subscribe((state) => pagePointerReach.reachEverywhere(connecting(state)));
     return () => {
       window.removeEventListener("pointermove", onPointerMove);
       stopViewport();
-      stopConnection();
       pagePointerReach.pointerAt(null);
-      pagePointerReach.reachEverywhere(false);
     };
   }, [stores]);
 }

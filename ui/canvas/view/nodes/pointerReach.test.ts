@@ -50,15 +50,6 @@ describe("the pointer's reach", () => {
     expect(reach.isNear("a")).toBe(true);
   });
 
-  it("reaches everything while on, whatever the pointer, an item without an area included", () => {
-    const item = watched(null);
-    item.reach.reachEverywhere(true);
-    expect(item.near()).toBe(true);
-    item.reach.reachEverywhere(false);
-    expect(item.near()).toBe(false);
-    expect(item.onChange).toHaveBeenCalledTimes(2);
-  });
-
   it("forgets a stopped watch, and a stop of a replaced watch leaves the new one", () => {
     const item = watched();
     const next = vi.fn();

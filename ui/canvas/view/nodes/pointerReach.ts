@@ -1,7 +1,7 @@
 // Which parts of the canvas the pointer is within reach of. Zoomed far out, a node's handles and an
 // edge's wide picking stroke are left out of the page (hundreds of them, in view on every pan
-// frame, show nothing there) and drawn only while the pointer comes near them, or while a
-// connection is being drawn, which looks for handles everywhere.
+// frame, show nothing there) and drawn only while the pointer comes near them. A connection being
+// drawn needs no more: it looks for handles within its radius of the pointer, inside that reach.
 
 import type { XY } from "../../model/types";
 
@@ -22,8 +22,6 @@ export interface PointerReach {
   isNear(key: string): boolean;
   /** The pointer's canvas point; null while it is nowhere that counts. */
   pointerAt(point: XY | null): void;
-  /** While on, everything watched counts as near. */
-  reachEverywhere(on: boolean): void;
   /** The areas may have moved (a pan, a drag): check them again. */
   recheck(): void;
 }
@@ -40,10 +38,8 @@ export const contains = (area: Area, point: XY): boolean =>
 export function createPointerReach(): PointerReach {
   const watched = new Map<string, Watched>();
   let pointer: XY | null = null;
-  let everywhere = false;
 
   const nearNow = (item: Watched): boolean => {
-    if (everywhere) return true;
     if (!pointer) return false;
     const area = item.area();
     return area !== null && contains(area, pointer);
@@ -75,13 +71,8 @@ export function createPointerReach(): PointerReach {
       pointer = point;
       checkAll();
     },
-    reachEverywhere(on) {
-      if (on === everywhere) return;
-      everywhere = on;
-      checkAll();
-    },
     recheck() {
-      if (pointer && !everywhere) checkAll();
+      if (pointer) checkAll();
     },
   };
 }

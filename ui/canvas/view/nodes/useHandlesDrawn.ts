@@ -1,7 +1,7 @@
 // Whether a node's handles are in the page, and whether they take part in the magnetic pull.
-// A node drawn far (zoomed far out) has them only while it is selected, a connection is being
-// drawn or the pointer comes within a handle's magnetic reach (entering the node draws it in full,
-// handles included): where they would be hidden anyway they are not drawn at all. Far out they join
+// A node drawn far (zoomed far out) has them only while it is selected or the pointer comes within
+// a handle's magnetic reach (entering the node draws it in full, handles included): where they
+// would be hidden anyway they are not drawn at all. Far out they join
 // the pull only within that reach, the only place it moves them, so that selecting many nodes does
 // not queue all their handles for measuring. A node whose wrapper the component may measure keeps
 // them as usual: it reads the handles' places from the page when it measures.
