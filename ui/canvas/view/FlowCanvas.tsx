@@ -95,7 +95,7 @@ function FarViewportLayer() {
   const root = useOptionsStore((options) => options.domNode);
   useEffect(() => {
     const viewport = root?.querySelector<HTMLElement>(".react-flow__viewport");
-    return viewport ? attachFarLayer(viewportStore, viewport) : undefined;
+    return viewport ? attachFarLayer(viewportStore, viewport, liveDrag) : undefined;
   }, [viewportStore, root]);
   return null;
 }

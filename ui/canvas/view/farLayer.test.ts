@@ -1,6 +1,7 @@
 import type { Transform, ViewportStore } from "@xyflow/react";
 import { createStore } from "zustand/vanilla";
-import { FAR_LAYER_CLASS, attachFarLayer, componentTransform, viewportTransforms } from "./farLayer";
+import type { LiveDragState } from "../store/liveDrag";
+import { FAR_LAYER_CLASS, FAR_LAYER_DRAG_CLASS, attachFarLayer, componentTransform, viewportTransforms } from "./farLayer";
 
 describe("viewport transforms", () => {
   it.each<[string, Transform, string, string]>([
@@ -23,9 +24,13 @@ describe("viewport transforms", () => {
   });
 });
 
-/** A viewport element with the component's children, its store and its own writer subscribed first. */
-function componentViewport(transform: Transform) {
+/**
+ * A viewport element with the component's children, its store with its own writer subscribed first,
+ * and the far layer attached to it.
+ */
+function attachedViewport(transform: Transform) {
   const store = createStore<ViewportStore>(() => ({ transform, width: 1000, height: 600 }) as unknown as ViewportStore);
+  const drag = createStore<LiveDragState>(() => ({ positions: new Map() }));
   const viewport = document.createElement("div");
   viewport.className = "react-flow__viewport";
   for (const name of ["react-flow__edges", "react-flow__nodes", "react-flow__viewport-portal"]) {
@@ -38,13 +43,13 @@ function componentViewport(transform: Transform) {
   store.subscribe(write);
   const moveTo = (next: Transform) => store.setState({ transform: next });
   const children = () => [...viewport.children].map((child) => (child as HTMLElement).style.transform);
-  return { store, viewport, moveTo, children };
+  const detach = attachFarLayer(store, viewport, drag);
+  return { viewport, moveTo, children, drag, detach };
 }
 
 describe("the far layer on the component's viewport", () => {
   it("far out translates the viewport only and scales its children, while a pan leaves them", () => {
-    const { store, viewport, moveTo, children } = componentViewport([300.5, 200, 0.1]);
-    attachFarLayer(store, viewport);
+    const { viewport, moveTo, children } = attachedViewport([300.5, 200, 0.1]);
     expect(viewport.style.transform).toBe("translate(301px,200px)");
     expect(children()).toEqual(Array(3).fill("translate(-0.5px,0px) scale(0.1)"));
     expect(viewport.classList.contains(FAR_LAYER_CLASS)).toBe(true);
@@ -57,8 +62,7 @@ describe("the far layer on the component's viewport", () => {
   });
 
   it("zooming in across the band gives back the component's transform exactly, and out again the layer", () => {
-    const { store, viewport, moveTo, children } = componentViewport([0, 0, 0.1]);
-    attachFarLayer(store, viewport);
+    const { viewport, moveTo, children } = attachedViewport([0, 0, 0.1]);
     moveTo([12.5, 7.25, 0.31]);
     expect(viewport.style.transform).toBe("translate(12.5px,7.25px) scale(0.31)");
     expect(children()).toEqual(["", "", ""]);
@@ -70,8 +74,7 @@ describe("the far layer on the component's viewport", () => {
   });
 
   it("places a child mounted later, such as a connection line, like the others", async () => {
-    const { store, viewport } = componentViewport([40, 40, 0.15]);
-    attachFarLayer(store, viewport);
+    const { viewport } = attachedViewport([40, 40, 0.15]);
     const line = document.createElementNS("http://www.w3.org/2000/svg", "svg");
     viewport.append(line);
     await new Promise((resolve) => setTimeout(resolve, 0));
@@ -79,13 +82,23 @@ describe("the far layer on the component's viewport", () => {
   });
 
   it("detached, leaves the viewport as the component has it", () => {
-    const { store, viewport, moveTo, children } = componentViewport([40, 40, 0.15]);
-    const detach = attachFarLayer(store, viewport);
+    const { viewport, moveTo, children, drag, detach } = attachedViewport([40, 40, 0.15]);
+    drag.setState({ positions: new Map([["a", { x: 1, y: 2 }]]) });
     detach();
     expect(viewport.style.transform).toBe("translate(40px,40px) scale(0.15)");
     expect(children()).toEqual(["", "", ""]);
     expect(viewport.classList.contains(FAR_LAYER_CLASS)).toBe(false);
+    expect(viewport.classList.contains(FAR_LAYER_DRAG_CLASS)).toBe(false);
     moveTo([50, 40, 0.15]);
     expect(viewport.style.transform).toBe("translate(50px,40px) scale(0.15)");
+  });
+
+  it("marks the viewport while a drag runs, keeping the split transforms", () => {
+    const { viewport, drag, children } = attachedViewport([40, 40, 0.15]);
+    drag.setState({ positions: new Map([["a", { x: 1, y: 2 }]]) });
+    expect(viewport.classList.contains(FAR_LAYER_DRAG_CLASS)).toBe(true);
+    expect([viewport.style.transform, ...children()]).toEqual(["translate(40px,40px)", ...Array(3).fill("scale(0.15)")]);
+    drag.setState({ positions: new Map() });
+    expect(viewport.classList.contains(FAR_LAYER_DRAG_CLASS)).toBe(false);
   });
 });

@@ -7,10 +7,16 @@
 
 import type { Transform, ViewportStore } from "@xyflow/react";
 import type { StoreApi } from "zustand";
+import type { LiveDragState } from "../store/liveDrag";
 import { zoomBand } from "./model/zoomBands";
 
-/** On the viewport element while it is a translate-only layer (canvasView.css). */
+/** On the viewport element while its transform is split (canvasView.css). */
 export const FAR_LAYER_CLASS = "is-far-layer";
+/**
+ * Also on it while a drag moves nodes inside it on every frame: the viewport is then no layer of
+ * its own, since repainting those moves costs more inside a layer than in the page's own.
+ */
+export const FAR_LAYER_DRAG_CLASS = "is-far-layer-dragging";
 
 /** WebKit places boxes in 1/64 px: a finer rest of the translation changes no pixel. */
 const PLACEMENT_STEPS_PER_PX = 64;
@@ -51,7 +57,7 @@ const sameTransform = (a: Transform, b: Transform): boolean => a[0] === b[0] && 
  * the component has subscribed its own writer, since it rewrites what that writer has just written
  * in the same notification.
  */
-export function attachFarLayer(viewportStore: StoreApi<ViewportStore>, viewport: HTMLElement): () => void {
+export function attachFarLayer(viewportStore: StoreApi<ViewportStore>, viewport: HTMLElement, drag: StoreApi<LiveDragState>): () => void {
   let seen: Transform | null = null;
   let content = "";
   const setContent = (elements: Iterable<Node>) => {
@@ -80,10 +86,15 @@ export function attachFarLayer(viewportStore: StoreApi<ViewportStore>, viewport:
   mounts.observe(viewport, { childList: true });
   apply();
   const unsubscribe = viewportStore.subscribe(apply);
+  const showDrag = () => viewport.classList.toggle(FAR_LAYER_DRAG_CLASS, drag.getState().positions.size > 0);
+  showDrag();
+  const unsubscribeDrag = drag.subscribe(showDrag);
 
   return () => {
     unsubscribe();
+    unsubscribeDrag();
     mounts.disconnect();
+    viewport.classList.remove(FAR_LAYER_DRAG_CLASS);
     content = "";
     setContent(viewport.children);
     viewport.classList.remove(FAR_LAYER_CLASS);
