@@ -3,6 +3,7 @@
 // zoom and at zoom 1 beside an empty canvas panned in the same run, what the canvas loads at the
 // opening zoom (stored pictures, videos with a source), and the time a 2-hour audio's waveform takes
 // from the native cache to the node once its detail switches on. Targets are printed, never asserted.
+import { SHOWN_MATRIX } from "../../tests/e2e/support/canvasView.mjs";
 import { ms } from "../shell/support.mjs";
 import { drawnNodes, frameLine, openFromCard, runFrames, step, withCanvasApp, zoomText } from "../canvas/driving.mjs";
 import { WHEEL_PAN_SETUP, WHEEL_PAN_STEP } from "../canvas/page.mjs";
@@ -28,9 +29,9 @@ const LOADS = `
   });`;
 
 /** One Ctrl+wheel event on the pane that zooms (about the pane's middle) from the shown zoom to `zoom`. */
-const ZOOM_TO = `
+const ZOOM_TO = `${SHOWN_MATRIX}
   const zoom = arguments[0];
-  const shown = new DOMMatrixReadOnly(getComputedStyle(document.querySelector(".react-flow__viewport")).transform).a;
+  const shown = shownMatrix().a;
   const pane = document.querySelector(".react-flow__pane");
   const box = pane.getBoundingClientRect();
   pane.dispatchEvent(new WheelEvent("wheel", {
@@ -43,7 +44,7 @@ const ZOOM_TO = `
  * time from the first change inside its drawn element after it appeared (its detail switching on)
  * to the first animation frame in which it holds a drawn waveform, and how often the page decoded audio.
  */
-const WAVEFORM = `
+const WAVEFORM = `${SHOWN_MATRIX}
   const [node, waitMs, done] = arguments;
   const decoded = { count: 0 };
   const decode = AudioContext.prototype.decodeAudioData;
@@ -55,7 +56,7 @@ const WAVEFORM = `
   const pane = document.querySelector(".react-flow__pane");
   // Wheel events pan by a fraction of their delta: one per frame until the node is drawn.
   const panTowardNode = () => {
-    const viewport = new DOMMatrixReadOnly(getComputedStyle(document.querySelector(".react-flow__viewport")).transform);
+    const viewport = shownMatrix();
     const box = pane.getBoundingClientRect();
     const middleX = box.left + box.width / 2, middleY = box.top + box.height / 2;
     pane.dispatchEvent(new WheelEvent("wheel", {

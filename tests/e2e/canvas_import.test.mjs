@@ -6,6 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appPids, appTest, eventually, splashGone } from "./support/app.mjs";
+import { SHOWN_MATRIX } from "./support/canvasView.mjs";
 import { openWorkflowWindowPage } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -51,10 +52,10 @@ async function openCanvas(driver) {
 
 /** A client point in the middle of the canvas, and the canvas point under it. */
 function canvasPoint(driver) {
-  return driver.executeScript(`
+  return driver.executeScript(`${SHOWN_MATRIX}
     const pane = document.querySelector(".react-flow__pane").getBoundingClientRect();
     const client = { x: Math.round(pane.left + pane.width / 2), y: Math.round(pane.top + pane.height / 2) };
-    const matrix = new DOMMatrix(getComputedStyle(document.querySelector(".react-flow__viewport")).transform);
+    const matrix = shownMatrix();
     const canvas = { x: (client.x - pane.left - matrix.e) / matrix.a, y: (client.y - pane.top - matrix.f) / matrix.d };
     return { client, canvas, ratio: window.devicePixelRatio || 1 };`);
 }

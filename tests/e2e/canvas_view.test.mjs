@@ -260,6 +260,47 @@ appTest(
 );
 
 appTest(
+  "a group dragged by its frame takes its members along: drawn moved with it, stored where they were inside it, one undo step",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const screenBox = (id) =>
+      driver.executeScript(`const { x, y } = document.querySelector('.react-flow__node[data-id="' + arguments[0] + '"]').getBoundingClientRect(); return { x, y };`, id);
+    const before = { g: await screenBox("g"), m1: await screenBox("m1"), m2: await screenBox("m2") };
+    // Pressed in the group's padding, above its members (the group is 400 x 264 px at zoom 0.8).
+    const group = nodeElement(driver, "g");
+    const at = (x, y) => ({ origin: group, x: x - 190, y: y - 122 });
+    await driver.actions().move(at(0, 0)).press().move(at(10, 5)).move(at(40, 20)).move(at(80, 40)).release().perform();
+    const stored = await eventually(
+      () => storeState(driver, "state.nodes.find((n) => n.id === 'g').position.x !== 0 && state.nodes.map((n) => [n.id, n.parentId ?? null, n.position])"),
+      "the group moved",
+    );
+    assert.deepEqual(stored.slice(1), [
+      ["m1", "g", { x: 16, y: 42 }],
+      ["m2", "g", { x: 256, y: 42 }],
+    ]);
+    const after = { g: await screenBox("g"), m1: await screenBox("m1"), m2: await screenBox("m2") };
+    const shift = (id) => [Math.round(after[id].x - before[id].x), Math.round(after[id].y - before[id].y)];
+    assert.notDeepEqual(shift("g"), [0, 0]);
+    assert.deepEqual([shift("m1"), shift("m2")], [shift("g"), shift("g")]);
+    assert.equal(await storeState(driver, "state.pastStates.length"), 1);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        {
+          id: A,
+          name: "甲",
+          nodes: [
+            { id: "g", type: "group", position: { x: 0, y: 0 }, width: 500, height: 330, style: { zIndex: -1 }, data: { label: "Group 1", childIds: ["m1", "m2"] } },
+            { ...imageNode("m1", 16, 42), parentId: "g", extent: "parent", width: 220, height: 120 },
+            { ...imageNode("m2", 256, 42), parentId: "g", extent: "parent", width: 220, height: 120 },
+          ],
+        },
+      ]),
+  },
+);
+
+appTest(
   "a node drag is one undo step saved at once; Ctrl-click removes an edge; Delete removes the selection but not a locked node",
   async ({ driver, dirs }) => {
     await canvasReady(driver, A);

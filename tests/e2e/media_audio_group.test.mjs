@@ -5,7 +5,7 @@ import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { SHOWN_MATRIX, canvasReady, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia } from "./support/canvas_media.mjs";
 
 const WF = "wf-1700000000000";
@@ -106,9 +106,7 @@ appTest(
     await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
     await eventually(async () => JSON.stringify(await size()) === JSON.stringify({ width: 300, height: 200 }), "the size undone");
     const drawn = await nodeElement(driver, "g1").getRect();
-    const zoom = await driver.executeScript(
-      "return new DOMMatrix(getComputedStyle(document.querySelector('.react-flow__viewport')).transform).a",
-    );
+    const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
     assert.deepEqual([Math.round(drawn.width / zoom), Math.round(drawn.height / zoom)], [300, 200]);
   },
   {

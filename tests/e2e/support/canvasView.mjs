@@ -33,13 +33,20 @@ export function canvasReady(driver, workflowId, limitMs = 15000) {
   );
 }
 
-/** The shown viewport as {x, y, zoom}, read from the component's transform. */
+/**
+ * In the page, defines `shownMatrix()`: the matrix that places canvas points in the pane. Zoomed far
+ * out the viewport element only translates and its children carry the scale, so both count.
+ */
+export const SHOWN_MATRIX = `
+  const shownMatrix = () => {
+    const matrixOf = (element) => new DOMMatrix(getComputedStyle(element).transform.replace(/^none$/, ""));
+    const viewport = document.querySelector(".react-flow__viewport");
+    return matrixOf(viewport).multiply(matrixOf(viewport.querySelector(".react-flow__nodes")));
+  };`;
+
+/** The shown viewport as {x, y, zoom}, read from the component's transforms. */
 export async function shownViewport(driver) {
-  const transform = await driver.executeScript(
-    "return getComputedStyle(document.querySelector('.react-flow__viewport')).transform",
-  );
-  const [zoom, , , , x, y] = transform.replace(/^matrix\(|\)$/g, "").split(",").map(Number);
-  return { x, y, zoom };
+  return driver.executeScript(`${SHOWN_MATRIX} const { a, e, f } = shownMatrix(); return { x: e, y: f, zoom: a };`);
 }
 
 /** The page's canvas store, read in the page. */

@@ -12,6 +12,7 @@ import {
   type Node,
   type NodeChangeset,
   type ReactFlowStoreApi,
+  useOptionsStore,
   useReactFlowStoreApi,
   useViewportStore,
 } from "@xyflow/react";
@@ -27,6 +28,7 @@ import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
 import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
 import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes, type EdgeLook } from "./flowElements";
+import { attachFarLayer } from "./farLayer";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
 import { GRID_DOT_GAP, GRID_DOT_SIZE, gridDotsShow, zoomBand } from "./model/zoomBands";
@@ -81,6 +83,20 @@ function ComponentStores({ into }: { into: { current: ReactFlowStoreApi | null }
       into.current = null;
     };
   }, [into, stores]);
+  return null;
+}
+
+/**
+ * Makes the viewport a translate-only layer far out. A passive effect, so it subscribes after the
+ * component's own viewport writer (a layout effect) and rewrites what that one wrote.
+ */
+function FarViewportLayer() {
+  const { viewportStore } = useReactFlowStoreApi();
+  const root = useOptionsStore((options) => options.domNode);
+  useEffect(() => {
+    const viewport = root?.querySelector<HTMLElement>(".react-flow__viewport");
+    return viewport ? attachFarLayer(viewportStore, viewport, liveDrag) : undefined;
+  }, [viewportStore, root]);
   return null;
 }
 
@@ -179,6 +195,7 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
       proOptions={PRO_OPTIONS}
     >
       <ComponentStores into={stores} />
+      <FarViewportLayer />
       <GridDots />
       {children}
     </ReactFlow>

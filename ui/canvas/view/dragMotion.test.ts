@@ -75,15 +75,31 @@ describe("a drag shown by the canvas component alone", () => {
     expect(recounts.count).toBe(0);
   });
 
-  // Each step moves "a" to (x, y) and gives the number of recounts so far.
-  it.each<[string, [number, number, number][]]>([
-    ["a dragged node enters or leaves the pane", [[800, 400, 0], [1200, 400, 1], [900, 100, 2]]],
-    ["an edge of a dragged node enters the pane while both its nodes stay outside", [[1200, 600, 1], [1300, 700, 1], [-300, 600, 2]]],
-  ])("has the component count its drawn elements again when %s", (_what, steps) => {
+  // Each step moves a node to (x, y) and gives the number of recounts so far. "a" and its edge to
+  // "far" start in the pane; "far" starts outside it.
+  it.each<[string, [string, number, number, number][]]>([
+    ["a dragged node that never was drawn enters the pane", [["far", 900, 100, 1]]],
+    ["a dragged node and its edge leave the pane: they stay drawn, uncounted", [["a", 1200, 600, 0], ["a", 1300, 700, 0]]],
+    ["a dragged node comes back into the pane it left: still drawn", [["a", 1200, 400, 0], ["a", 900, 100, 0]]],
+    ["a dragged node leaves, and another enters: one count, which forgets what left", [["a", 1200, 400, 0], ["far", 900, 100, 1], ["a", 800, 100, 2]]],
+  ])("counts the drawn elements again only when something not drawn comes into the pane: %s", (_what, steps) => {
     const { stores, recounts } = componentStores();
-    for (const [x, y, count] of steps) {
-      moveInComponent(stores, [{ id: "a", position: { x, y } }]);
+    for (const [id, x, y, count] of steps) {
+      moveInComponent(stores, [{ id, position: { x, y } }]);
       expect(recounts.count).toBe(count);
     }
+  });
+
+  it.each<[string, (stores: ReactFlowStoreApi) => void]>([
+    ["a new node list (the drop)", (stores) => stores.nodesStore.setState({ nodes: [] })],
+    ["a new edge list", (stores) => stores.edgesStore.setState({ edges: [] })],
+    ["a new viewport", (stores) => stores.viewportStore.setState({ transform: [0, 0, 1] })],
+  ])("forgets what left the pane once the component counted by itself, on %s", (_what, count) => {
+    const { stores, recounts } = componentStores();
+    moveInComponent(stores, [{ id: "a", position: { x: 1200, y: 400 } }]);
+    count(stores);
+    const before = recounts.count;
+    moveInComponent(stores, [{ id: "a", position: { x: 900, y: 100 } }]);
+    expect(recounts.count).toBe(before + 1);
   });
 });

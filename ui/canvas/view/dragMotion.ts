@@ -2,6 +2,11 @@
 // positions inside the component and only they and their edges are drawn again. Handing the
 // component a whole new node list on every move instead makes it walk all nodes and edges of the
 // canvas each frame.
+//
+// The component draws only what overlaps the pane and counts that again only when told. A count
+// walks every node and edge of the canvas and redraws both lists, so a drag asks for one only when
+// something it moves comes into the pane; what it moves out stays drawn, unseen beyond the pane's
+// edge, until the next count (the drop's at the latest).
 
 import type { InternalNode, ReactFlowStoreApi } from "@xyflow/react";
 import type { NodeChange } from "../store/nodeChanges";
@@ -39,9 +44,7 @@ export function moveInComponent(stores: ReactFlowStoreApi, moves: readonly LiveM
     nodeLookup.set(id, { ...node, position, dragging: true, internals: { ...node.internals, positionAbsolute } });
   }
   stores.optionsStore.getState().pubSub.publishNodes(new Set(before.keys()));
-  // A node or an edge entering or leaving the view changes what is drawn: the component counts
-  // them again only then.
-  if (crossesPane(stores, before)) stores.nodesStore.setState({});
+  if (entersPane(stores, before)) stores.nodesStore.setState({});
 }
 
 interface Box {
@@ -61,27 +64,58 @@ function union(a: Box, b: Box): Box {
 }
 
 /**
- * Whether a moved node, or an edge of one (drawn while the box around its two nodes overlaps the
- * pane), went into or out of the pane. `before` holds the moved nodes' boxes before the move.
+ * What the component drew when it last counted: its node list, edge list and viewport, each
+ * replaced on a count; and what a drag moved out of the pane since, which it still draws.
  */
-function crossesPane(stores: ReactFlowStoreApi, before: ReadonlyMap<string, Box>): boolean {
+interface Drawn {
+  counted: readonly unknown[];
+  outside: Set<string>;
+}
+
+const drawnBy = new WeakMap<ReactFlowStoreApi, Drawn>();
+
+function drawnSinceCount(stores: ReactFlowStoreApi): Drawn {
+  const counted = [stores.nodesStore.getState().nodes, stores.edgesStore.getState().edges, stores.viewportStore.getState().transform];
+  const drawn = drawnBy.get(stores);
+  if (drawn && drawn.counted.every((part, at) => part === counted[at])) return drawn;
+  const fresh = { counted, outside: new Set<string>() };
+  drawnBy.set(stores, fresh);
+  return fresh;
+}
+
+/**
+ * Whether a moved node, or an edge of one (drawn while the box around its two nodes overlaps the
+ * pane), came into the pane while not drawn. `before` holds the moved nodes' boxes before the move.
+ */
+function entersPane(stores: ReactFlowStoreApi, before: ReadonlyMap<string, Box>): boolean {
   const { nodeLookup } = stores.nodesStore.getState();
   const { connectionLookup } = stores.edgesStore.getState();
+  const drawn = drawnSinceCount(stores);
   const inView = viewportTest(stores);
   const now = (id: string) => {
     const node = nodeLookup.get(id);
     return node && boxOf(node);
   };
   const earlier = (id: string) => before.get(id) ?? now(id);
+  let enters = false;
+  const crossing = (key: string, was: boolean, is: boolean) => {
+    if (was === is) return;
+    if (!is) drawn.outside.add(key);
+    else if (!drawn.outside.delete(key)) enters = true;
+  };
+  const seenEdges = new Set<string>();
   for (const [id, box] of before) {
-    if (inView(box) !== inView(now(id)!)) return true;
-    for (const { source, target } of connectionLookup.get(id)?.values() ?? []) {
+    crossing(`node:${id}`, inView(box), inView(now(id)!));
+    for (const { edgeId, source, target } of connectionLookup.get(id)?.values() ?? []) {
+      if (seenEdges.has(edgeId)) continue;
+      seenEdges.add(edgeId);
       const [sourceBefore, targetBefore, sourceNow, targetNow] = [earlier(source), earlier(target), now(source), now(target)];
       if (!sourceBefore || !targetBefore || !sourceNow || !targetNow) continue;
-      if (inView(union(sourceBefore, targetBefore)) !== inView(union(sourceNow, targetNow))) return true;
+      crossing(`edge:${edgeId}`, inView(union(sourceBefore, targetBefore)), inView(union(sourceNow, targetNow)));
     }
   }
-  return false;
+  if (enters) drawnBy.delete(stores);
+  return enters;
 }
 
 /** Whether a box overlaps the pane, as the component decides what it draws. */

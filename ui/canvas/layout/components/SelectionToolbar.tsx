@@ -44,9 +44,12 @@ function SelectionOverlay() {
   if (drawingBox || items.length === 0 || !offset) return null;
 
   const frame = toScreen(boundsOf(items), viewport, offset);
+  // The document keeps the dragged items where the drag began until it ends.
+  const dragStart = livePositions.size > 0 ? toScreen(boundsOf(stored.items), viewport, offset) : null;
   return createPortal(
     <SelectionToolbarView
       frame={frame}
+      dragStart={dragStart}
       multiple={warrantsToolbar(items)}
       lock={flagToggleFor(selected, "locked")}
       hide={flagToggleFor(selected, "hidden")}

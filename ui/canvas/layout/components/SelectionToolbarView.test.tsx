@@ -29,10 +29,21 @@ describe("the selection toolbar", () => {
     const toolbar = screen.getByRole("toolbar");
     expect([toolbar.style.left, toolbar.style.top]).toEqual(["250px", "188px"]);
     expect(screen.getByTestId("selection-frame").style.width).toBe("300px");
+    expect(toolbar.style.transform).toBe("");
     fireEvent.click(screen.getByTitle("分组选中节点"));
     fireEvent.click(screen.getByTitle("锁定选中节点"));
     fireEvent.click(screen.getByTitle("隐藏选中节点"));
     expect(calls).toEqual(["group", "lock", "hide"]);
+  });
+
+  it("follows a drag from where the frame stood when it began, shifted by whole pixels", () => {
+    renderToolbar({ frame: { x: 130.4, y: 180, width: 300, height: 50 }, dragStart: { x: 100, y: 200, width: 300, height: 50 } });
+    const frame = screen.getByTestId("selection-frame");
+    const toolbar = screen.getByRole("toolbar");
+    expect([frame.style.left, frame.style.top, frame.style.transform]).toEqual(["100px", "200px", "translate(30px, -20px)"]);
+    expect([toolbar.style.left, toolbar.style.top]).toEqual(["250px", "188px"]);
+    expect(toolbar.style.transform).toBe("translate(30px, -20px) translate(-50%, -100%)");
+    expect([frame, toolbar].every((element) => element.classList.contains("is-following-drag"))).toBe(true);
   });
 
   it("offers only the lock and hide toggles, without a frame, for a single selection", () => {

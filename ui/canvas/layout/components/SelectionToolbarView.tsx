@@ -1,13 +1,12 @@
 // The frame around a multi-selection and the toolbar standing over it; for a selection too small
 // for layout, the toolbar holds only the lock and hide toggles.
 
+import type { CSSProperties } from "react";
 import type { Arrangement } from "../model/arrange";
+import { placeFrame, type Point } from "../model/dragFollow";
 import type { FlagToggle } from "../model/selectionFlags";
 import type { Rect } from "../model/selectionItems";
 import { ArrangeMenuButton } from "./ArrangeMenuButton";
-
-/** Space between the toolbar and the top edge of what it stands over. */
-const TOOLBAR_GAP_PX = 12;
 
 export interface SelectionToolbarActions {
   onArrange(arrangement: Arrangement): void;
@@ -19,28 +18,46 @@ export interface SelectionToolbarActions {
 export interface SelectionToolbarViewProps extends SelectionToolbarActions {
   /** What the toolbar stands over, in window coordinates. */
   frame: Rect;
+  /** Where the frame stood when a running drag began; absent outside a drag. */
+  dragStart?: Rect | null;
   /** A multi-selection: the frame is drawn and the layout and group buttons are offered. */
   multiple: boolean;
   lock: FlagToggle;
   hide: FlagToggle;
 }
 
+const FOLLOWING_DRAG_CLASS = "is-following-drag";
+
+/** The shift as a transform, in front of the element's own (the toolbar's centring). */
+function shifted(shift: Point, own = ""): CSSProperties {
+  return { transform: `translate(${shift.x}px, ${shift.y}px)${own}` };
+}
+
 export function SelectionToolbarView(props: SelectionToolbarViewProps) {
-  const { frame, multiple } = props;
+  const { multiple } = props;
+  const dragging = props.dragStart != null;
+  const { frame, toolbar } = placeFrame(props.frame, props.dragStart ?? null);
+  const following = dragging ? ` ${FOLLOWING_DRAG_CLASS}` : "";
   return (
     <>
       {multiple && (
         <div
-          className="selection-toolbar__frame"
+          className={`selection-toolbar__frame${following}`}
           data-testid="selection-frame"
-          style={{ left: frame.x, top: frame.y, width: frame.width, height: frame.height }}
+          style={{
+            left: frame.at.x,
+            top: frame.at.y,
+            width: frame.width,
+            height: frame.height,
+            ...(dragging && shifted(frame.shift)),
+          }}
         />
       )}
       <div
         role="toolbar"
         aria-label="选中节点工具栏"
-        className="selection-toolbar nodrag nopan"
-        style={{ left: frame.x + frame.width / 2, top: frame.y - TOOLBAR_GAP_PX }}
+        className={`selection-toolbar nodrag nopan${following}`}
+        style={{ left: toolbar.at.x, top: toolbar.at.y, ...(dragging && shifted(toolbar.shift, " translate(-50%, -100%)")) }}
       >
         {multiple && (
           <>
