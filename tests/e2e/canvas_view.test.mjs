@@ -353,7 +353,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, A);
     // Zoomed out about the pane's centre with Ctrl and the wheel until the far band.
-    const zoom = () => driver.executeScript("return new DOMMatrix(getComputedStyle(document.querySelector('.react-flow__viewport')).transform).a");
+    const zoom = async () => (await shownViewport(driver)).zoom;
     for (let i = 0; i < 60 && (await zoom()) > 0.15; i++) {
       await driver.executeScript(`const pane = document.querySelector(".react-flow__pane"); const box = pane.getBoundingClientRect();
         pane.dispatchEvent(new WheelEvent("wheel", { deltaY: 100, ctrlKey: true, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true, view: window }));`);
