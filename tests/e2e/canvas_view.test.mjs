@@ -347,3 +347,53 @@ appTest(
       ]),
   },
 );
+
+appTest(
+  "zoomed far out, handles and an edge's picking stroke come with the pointer: a connection drawn to a far node's input joins them, and Ctrl-click removes an edge",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    // Zoomed out about the pane's centre with Ctrl and the wheel until the far band.
+    const zoom = async () => (await shownViewport(driver)).zoom;
+    for (let i = 0; i < 60 && (await zoom()) > 0.15; i++) {
+      await driver.executeScript(`const pane = document.querySelector(".react-flow__pane"); const box = pane.getBoundingClientRect();
+        pane.dispatchEvent(new WheelEvent("wheel", { deltaY: 100, ctrlKey: true, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true, view: window }));`);
+      await driver.sleep(20);
+    }
+    const far = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="t1"] .canvas-node.is-far'))).length > 0, "t1 drawn far");
+    assert.ok(far);
+    const handlesOf = (id) => driver.findElements(By.css(`.react-flow__node[data-id="${id}"] .canvas-handle`));
+    const pickingOf = (id) => driver.findElements(By.css(`.react-flow__edge[data-id="${id}"] .react-flow__edge-interaction`));
+    assert.equal((await handlesOf("t1")).length, 0);
+    assert.equal((await pickingOf("e1")).length, 0);
+
+    const box = (selector) => driver.executeScript(`return document.querySelector(arguments[0]).getBoundingClientRect().toJSON()`, selector);
+    const t1 = await box('.react-flow__node[data-id="t1"] .canvas-node');
+    const t3 = await box('.react-flow__node[data-id="t3"] .canvas-node');
+    const z = await zoom();
+    // Beside t1's output handle, outside the node: the handles come.
+    await driver.actions().move({ x: Math.round(t1.right + 29 * z), y: Math.round(t1.top + t1.height / 2) }).perform();
+    const output = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="t1"] .canvas-handle--output')))[0], "t1's handles");
+    // Released on t3's input handle, outside t3: the component connects at the handle.
+    const input = { x: Math.round(t3.left - 29 * z), y: Math.round(t3.top + t3.height / 2) };
+    await driver.actions().move({ origin: output }).press().move({ x: input.x - 20, y: input.y, duration: 100 }).move({ x: input.x, y: input.y }).release().perform();
+    await eventually(() => storeState(driver, `state.edges.some((e) => e.source === "t1" && e.target === "t3")`), "t1 connected to t3");
+    assert.equal((await driver.findElements(By.css('[aria-label="连线目标节点菜单"]'))).length, 0);
+
+    // The middle of the straight edge e1: the pointer brings its picking stroke, Ctrl-click removes it.
+    const e1 = await box('.react-flow__edge[data-id="e1"] .canvas-edge');
+    const middle = { x: Math.round(e1.left + e1.width / 2), y: Math.round(e1.top + e1.height / 2) };
+    await driver.actions().move(middle).keyDown(Key.CONTROL).click().keyUp(Key.CONTROL).perform();
+    await eventually(() => storeState(driver, "state.edges.every((e) => e.id !== 'e1')"), "e1 removed");
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        {
+          id: A,
+          name: "甲",
+          nodes: [textNode("t1", 0, 0, ""), textNode("t2", 900, 0, ""), textNode("t3", 900, 500, "")],
+          edges: [{ id: "e1", source: "t1", target: "t2", type: "animated" }],
+        },
+      ]),
+  },
+);

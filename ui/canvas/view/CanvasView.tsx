@@ -15,6 +15,7 @@ import { LoadingClock } from "./LoadingClock";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
 import { ConnectNodeMenu } from "./menus/ConnectNodeMenu";
 import { useMagnetField } from "./magnet/useMagnetField";
+import { usePointerReachFeed } from "./nodes/pagePointerReach";
 import { registerCanvasShortcuts } from "./shortcuts";
 import { NewNodeButtons } from "./titlebar/NewNodeButtons";
 import { titleBarCentre } from "./titleBarCentre";
@@ -71,6 +72,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
   const showSelectionUi = useStore(canvasViewSettings, (settings) => settings.showSelectionUi);
   useCanvasViewApi(workflowId, canvasRef);
   useMagnetField(ready);
+  usePointerReachFeed();
 
   useEffect(() => startMediaImport(), []);
   useEffect(() => registerCanvasShortcuts(), []);

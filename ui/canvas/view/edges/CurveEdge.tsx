@@ -1,8 +1,9 @@
 // An edge as a curve; while one of its nodes is selected (and the canvas is not zoomed far out) a
-// glowing dash runs along it toward the target.
+// glowing dash runs along it toward the target. Far out its picking stroke comes only when needed.
 
 import { memo } from "react";
 import { BaseEdge, getBezierPath, type EdgeProps } from "@xyflow/react";
+import { PICKING_WIDTH, useEdgePicking } from "./edgePicking";
 
 export interface CurveEdgeData extends Record<string, unknown> {
   highlighted?: boolean;
@@ -10,11 +11,12 @@ export interface CurveEdgeData extends Record<string, unknown> {
 
 function CurveEdgeView({ id, sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, data }: EdgeProps) {
   const [path] = getBezierPath({ sourceX, sourceY, sourcePosition, targetX, targetY, targetPosition });
+  const picking = useEdgePicking(id, path);
   const highlighted = (data as CurveEdgeData | undefined)?.highlighted === true;
   const gradientId = `canvas-edge-glow-${id}`;
   return (
     <>
-      <BaseEdge id={id} path={path} className="canvas-edge" />
+      <BaseEdge id={id} path={path} className="canvas-edge" interactionWidth={picking ? PICKING_WIDTH : 0} />
       {highlighted && (
         <g className="canvas-edge__highlight" aria-hidden="true">
           <defs>

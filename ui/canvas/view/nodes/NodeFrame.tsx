@@ -1,6 +1,6 @@
 // The frame every node kind is drawn in: its size, its selection outline, its two handles (none
-// for groups) and the body its kind registered (its far body when zoomed far out), or a plain one
-// showing the label.
+// for groups; zoomed far out, only while they can be needed) and the body its kind registered (its
+// far body when zoomed far out), or a plain one showing the label.
 
 import { memo } from "react";
 import { Handle, Position, type NodeProps } from "@xyflow/react";
@@ -11,6 +11,7 @@ import { frameSize } from "./frameGeometry";
 import { InlineLabelEditor } from "./InlineLabelEditor";
 import { registeredFarNodeBody, registeredNodeBody, type NodeBodyProps } from "./nodeBodies";
 import { useFarDrawing } from "./useFarDrawing";
+import { useHandlesDrawn } from "./useHandlesDrawn";
 
 function PlainNodeBody({ id, data }: NodeBodyProps) {
   return (
@@ -28,15 +29,16 @@ function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
   const FarBody = registeredFarNodeBody(type);
   const { far, wake } = useFarDrawing(id, FarBody !== undefined);
   const Body = (far && FarBody) || registeredNodeBody(type) || PlainNodeBody;
-  const withHandles = type !== "group";
+  const handles = useHandlesDrawn(id, type !== "group", far, selected);
+  const handleRef = handles.magnetic ? magnetHandleRef : undefined;
   const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}`;
   return (
     <div className={classes} style={frameSize(type, nodeData, width, height)} onPointerEnter={wake}>
       <Body id={id} type={type} data={nodeData} selected={selected} />
-      {withHandles && (
+      {handles.drawn && (
         <>
-          <Handle ref={magnetHandleRef} type="target" position={Position.Left} className="canvas-handle canvas-handle--input" />
-          <Handle ref={magnetHandleRef} type="source" position={Position.Right} className="canvas-handle canvas-handle--output" />
+          <Handle ref={handleRef} type="target" position={Position.Left} className="canvas-handle canvas-handle--input" />
+          <Handle ref={handleRef} type="source" position={Position.Right} className="canvas-handle canvas-handle--output" />
         </>
       )}
     </div>
