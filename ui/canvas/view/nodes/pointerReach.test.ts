@@ -25,7 +25,7 @@ describe("the pointer's reach", () => {
     const item = watched();
     item.reach.pointerAt({ x: 10, y: 10 });
     item.reach.pointerAt({ x: 20, y: 10 });
-    item.reach.recheck();
+    item.reach.pointerAt({ x: 20, y: 10 });
     expect(item.onChange).toHaveBeenCalledTimes(1);
     item.reach.pointerAt({ x: 500, y: 10 });
     expect(item.onChange).toHaveBeenCalledTimes(2);
@@ -39,14 +39,14 @@ describe("the pointer's reach", () => {
     expect(reach.isNear("a")).toBe(true);
   });
 
-  it("reads the area again on a recheck, as a moved node's", () => {
+  it("reads the area again with the pointer's point, as a pan gives it for a moved node", () => {
     let area: Area = BOX;
     const reach = createPointerReach();
     reach.watch("a", () => area, () => {});
     reach.pointerAt({ x: 150, y: 10 });
     expect(reach.isNear("a")).toBe(false);
     area = { ...BOX, right: 200 };
-    reach.recheck();
+    reach.pointerAt({ x: 150, y: 10 });
     expect(reach.isNear("a")).toBe(true);
   });
 

@@ -20,10 +20,8 @@ export interface PointerReach {
    */
   watch(key: string, area: () => Area | null, onChange: () => void): () => void;
   isNear(key: string): boolean;
-  /** The pointer's canvas point; null while it is nowhere that counts. */
+  /** The pointer's canvas point, null while it is nowhere that counts; each call reads the areas again. */
   pointerAt(point: XY | null): void;
-  /** The areas may have moved (a pan, a drag): check them again. */
-  recheck(): void;
 }
 
 interface Watched {
@@ -32,7 +30,7 @@ interface Watched {
   near: boolean;
 }
 
-export const contains = (area: Area, point: XY): boolean =>
+const contains = (area: Area, point: XY): boolean =>
   point.x >= area.left && point.x <= area.right && point.y >= area.top && point.y <= area.bottom;
 
 export function createPointerReach(): PointerReach {
@@ -70,9 +68,6 @@ export function createPointerReach(): PointerReach {
       if (point === null && pointer === null) return;
       pointer = point;
       checkAll();
-    },
-    recheck() {
-      if (pointer) checkAll();
     },
   };
 }
