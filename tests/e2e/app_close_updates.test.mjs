@@ -5,6 +5,7 @@ import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
 import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { canvasReady } from "./support/canvasView.mjs";
 import { openWorkflowWindowPage, pageStarted, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -55,11 +56,9 @@ appTest(
   "closing a canvas window within 800 ms of an edit asks first, and the edit reaches its canvas file",
   async ({ driver, dirs }) => {
     await openWorkflowWindowPage(driver, WF);
-    // A user edits what the canvas shows: wait until the view has loaded the workflow's file.
-    await eventually(
-      () => driver.executeScript(`return window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes.some((n) => n.id === "t")`),
-      "the workflow loaded into the canvas view",
-    );
+    // A user edits what the canvas shows: wait until the view is ready and the splash gone, or the
+    // splash still covers the dialog on a busy machine.
+    await canvasReady(driver, WF, 30000);
     await driver.executeScript(`
       window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "关前改的" });
       ${REQUEST_CLOSE}`);
