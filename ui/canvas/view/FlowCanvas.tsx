@@ -28,6 +28,7 @@ import { openMenu } from "./menus/menuFamily";
 import { canvasEdgeTypes } from "./edges/CurveEdge";
 import { storeEdgeChanges, storeNodeChanges } from "./flowChanges";
 import { edgeLookOf, sameListOr, toFlowEdge, toFlowNodes, type EdgeLook } from "./flowElements";
+import { FarBandContext } from "./farBand";
 import { attachFarLayer } from "./farLayer";
 import { GRID_STEP } from "../model/placement";
 import { INITIAL_VIEWPORT, MAX_ZOOM, MIN_ZOOM } from "./model/viewport";
@@ -151,53 +152,55 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
   const drag = useNodeDragEdit(() => pageMagnetField.invalidate());
 
   return (
-    <ReactFlow
-      className={farBand ? FAR_BAND_CLASS : undefined}
-      nodes={flowNodes}
-      edges={flowEdges}
-      nodeTypes={canvasNodeTypes}
-      edgeTypes={canvasEdgeTypes}
-      defaultEdgeOptions={DEFAULT_EDGE_OPTIONS}
-      onNodesChange={onNodesChange}
-      onEdgesChange={onEdgesChange}
-      onBeforeDelete={deleteElements}
-      onConnect={connectAtHandle}
-      onConnectEnd={finishConnection}
-      onPaneContextMenu={onPaneContextMenu}
-      onEdgeClick={onEdgeClick}
-      onPointerDownCapture={box.onPointerDownCapture}
-      onSelectionStart={box.onSelectionStart}
-      onSelectionEnd={box.onSelectionEnd}
-      onNodeDragStart={drag.onNodeDragStart}
-      onNodeDragStop={drag.onNodeDragStop}
-      minZoom={MIN_ZOOM}
-      maxZoom={MAX_ZOOM}
-      defaultViewport={INITIAL_VIEWPORT}
-      snapToGrid={snapEnabled}
-      snapGrid={SNAP_GRID}
-      panOnScroll
-      zoomOnScroll={false}
-      zoomOnPinch
-      zoomActivationKeyCode={CTRL_OR_COMMAND}
-      panOnDrag={panMode}
-      selectionOnDrag={!panMode}
-      panActivationKeyCode={null}
-      selectionKeyCode={null}
-      selectionMode={ctrlHeld ? SelectionMode.Partial : SelectionMode.Full}
-      multiSelectionKeyCode={CTRL_OR_COMMAND}
-      nodeDragThreshold={CLICK_TOLERANCE_PX}
-      connectionRadius={CONNECTION_RADIUS}
-      deleteKeyCode="Delete"
-      onlyRenderVisibleElements
-      disableKeyboardA11y
-      nodesFocusable={false}
-      edgesFocusable={false}
-      proOptions={PRO_OPTIONS}
-    >
-      <ComponentStores into={stores} />
-      <FarViewportLayer />
-      <GridDots />
-      {children}
-    </ReactFlow>
+    <FarBandContext.Provider value={farBand}>
+      <ReactFlow
+        className={farBand ? FAR_BAND_CLASS : undefined}
+        nodes={flowNodes}
+        edges={flowEdges}
+        nodeTypes={canvasNodeTypes}
+        edgeTypes={canvasEdgeTypes}
+        defaultEdgeOptions={DEFAULT_EDGE_OPTIONS}
+        onNodesChange={onNodesChange}
+        onEdgesChange={onEdgesChange}
+        onBeforeDelete={deleteElements}
+        onConnect={connectAtHandle}
+        onConnectEnd={finishConnection}
+        onPaneContextMenu={onPaneContextMenu}
+        onEdgeClick={onEdgeClick}
+        onPointerDownCapture={box.onPointerDownCapture}
+        onSelectionStart={box.onSelectionStart}
+        onSelectionEnd={box.onSelectionEnd}
+        onNodeDragStart={drag.onNodeDragStart}
+        onNodeDragStop={drag.onNodeDragStop}
+        minZoom={MIN_ZOOM}
+        maxZoom={MAX_ZOOM}
+        defaultViewport={INITIAL_VIEWPORT}
+        snapToGrid={snapEnabled}
+        snapGrid={SNAP_GRID}
+        panOnScroll
+        zoomOnScroll={false}
+        zoomOnPinch
+        zoomActivationKeyCode={CTRL_OR_COMMAND}
+        panOnDrag={panMode}
+        selectionOnDrag={!panMode}
+        panActivationKeyCode={null}
+        selectionKeyCode={null}
+        selectionMode={ctrlHeld ? SelectionMode.Partial : SelectionMode.Full}
+        multiSelectionKeyCode={CTRL_OR_COMMAND}
+        nodeDragThreshold={CLICK_TOLERANCE_PX}
+        connectionRadius={CONNECTION_RADIUS}
+        deleteKeyCode="Delete"
+        onlyRenderVisibleElements
+        disableKeyboardA11y
+        nodesFocusable={false}
+        edgesFocusable={false}
+        proOptions={PRO_OPTIONS}
+      >
+        <ComponentStores into={stores} />
+        <FarViewportLayer />
+        <GridDots />
+        {children}
+      </ReactFlow>
+    </FarBandContext.Provider>
   );
 }

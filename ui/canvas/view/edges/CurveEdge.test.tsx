@@ -1,6 +1,6 @@
 import { act, cleanup, render } from "@testing-library/react";
-import { Position, ReactFlowProvider, useReactFlowStoreApi, type EdgeProps } from "@xyflow/react";
-import { useState } from "react";
+import { Position, ReactFlowProvider, type EdgeProps } from "@xyflow/react";
+import { FarBandContext } from "../farBand";
 import { pagePointerReach } from "../nodes/pagePointerReach";
 import { CurveEdge } from "./CurveEdge";
 
@@ -9,12 +9,7 @@ afterEach(() => {
   pagePointerReach.pointerAt(null);
 });
 
-function drawEdge(zoom: number) {
-  function AtZoom({ children }: { children: React.ReactNode }) {
-    const stores = useReactFlowStoreApi();
-    useState(() => stores.viewportStore.setState({ transform: [0, 0, zoom] }));
-    return <>{children}</>;
-  }
+function drawEdge(far: boolean) {
   const props = {
     id: "e",
     sourceX: 0,
@@ -26,28 +21,28 @@ function drawEdge(zoom: number) {
   } as EdgeProps;
   const view = render(
     <ReactFlowProvider>
-      <AtZoom>
+      <FarBandContext.Provider value={far}>
         <svg>
           <CurveEdge {...props} />
         </svg>
-      </AtZoom>
+      </FarBandContext.Provider>
     </ReactFlowProvider>,
   );
   return { picking: () => view.container.querySelectorAll(".react-flow__edge-interaction").length, curves: () => view.container.querySelectorAll(".canvas-edge").length };
 }
 
 describe("an edge's picking stroke", () => {
-  it.each<[string, number, number]>([
-    ["drawn nearer in", 0.31, 1],
-    ["left out far out", 0.1, 0],
-  ])("is %s, beside the curve", (_what, zoom, picking) => {
-    const edge = drawEdge(zoom);
+  it.each<[string, boolean, number]>([
+    ["drawn nearer in", false, 1],
+    ["left out far out", true, 0],
+  ])("is %s, beside the curve", (_what, far, picking) => {
+    const edge = drawEdge(far);
     expect(edge.picking()).toBe(picking);
     expect(edge.curves()).toBe(1);
   });
 
   it("comes far out while the pointer is near the curve, and goes with it", () => {
-    const edge = drawEdge(0.1);
+    const edge = drawEdge(true);
     act(() => pagePointerReach.pointerAt({ x: 200, y: 100 }));
     expect(edge.picking()).toBe(1);
     act(() => pagePointerReach.pointerAt({ x: 200, y: 400 }));

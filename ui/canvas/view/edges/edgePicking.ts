@@ -3,8 +3,7 @@
 // pointer comes near the edge, so clicking, Ctrl-clicking and hovering it work as before.
 
 import { useMemo, useRef } from "react";
-import { useViewportStore } from "@xyflow/react";
-import { zoomBand } from "../model/zoomBands";
+import { useFarBand } from "../farBand";
 import { useNearPointer } from "../nodes/pagePointerReach";
 import { grownUnion, type Area } from "../nodes/pointerReach";
 
@@ -33,7 +32,7 @@ export function pickingReach(path: string): Area | null {
 
 /** Whether the edge's picking stroke is drawn: always, except far out while the pointer is not near. */
 export function useEdgePicking(id: string, path: string): boolean {
-  const far = useViewportStore((viewport) => zoomBand(viewport.transform[2]) === "far");
+  const far = useFarBand();
   // Worked out when the pointer moves, once per path, not on every move of a dragged node's edge.
   const latest = useRef<{ path: string; reach?: Area | null }>({ path });
   if (latest.current.path !== path) latest.current = { path };
