@@ -15,6 +15,7 @@ import { LoadingClock } from "./LoadingClock";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
 import { ConnectNodeMenu } from "./menus/ConnectNodeMenu";
 import { useMagnetField } from "./magnet/useMagnetField";
+import { FarBandProvider } from "./nodes/farBand";
 import { usePointerReachFeed } from "./nodes/pagePointerReach";
 import { registerCanvasShortcuts } from "./shortcuts";
 import { NewNodeButtons } from "./titlebar/NewNodeButtons";
@@ -50,7 +51,9 @@ export function CanvasView(props: CanvasViewProps) {
   useState(reloadCanvasViewSettings);
   return (
     <ReactFlowProvider>
-      <CanvasViewBody {...props} />
+      <FarBandProvider>
+        <CanvasViewBody {...props} />
+      </FarBandProvider>
     </ReactFlowProvider>
   );
 }

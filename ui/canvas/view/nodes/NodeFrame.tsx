@@ -27,11 +27,11 @@ function PlainNodeBody({ id, data }: NodeBodyProps) {
 function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
   const nodeData = data as NodeData;
   const FarBody = registeredFarNodeBody(type);
-  const { far, wake } = useFarDrawing(id, FarBody !== undefined);
+  const { far, wake } = useFarDrawing(id, FarBody !== undefined, selected);
   const Body = (far && FarBody) || registeredNodeBody(type) || PlainNodeBody;
   const handles = useHandlesDrawn(id, type !== "group", far, selected);
   const handleRef = handles.magnetic ? magnetHandleRef : undefined;
-  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}`;
+  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}${handles.drawn ? " has-handles" : ""}`;
   return (
     <div className={classes} style={frameSize(type, nodeData, width, height)} onPointerEnter={wake}>
       <Body id={id} type={type} data={nodeData} selected={selected} />
