@@ -1,8 +1,8 @@
 // The screen on which one workflow is edited: the canvas with its toolbar, controls and overlays.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { ReactFlowProvider } from "@xyflow/react";
+import { ReactFlowProvider, useViewportStore } from "@xyflow/react";
 import "@xyflow/react/base.css";
 import { useStore } from "zustand";
 import { AssetLibrary } from "../assets";
@@ -12,10 +12,10 @@ import { CanvasControls, CanvasMinimap, LeftToolbar } from "../toolbar";
 import { canvasLayers } from "./canvasLayers";
 import { FlowCanvas } from "./FlowCanvas";
 import { LoadingClock } from "./LoadingClock";
+import { FarBandContext } from "./farBand";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
 import { ConnectNodeMenu } from "./menus/ConnectNodeMenu";
 import { useMagnetField } from "./magnet/useMagnetField";
-import { FarBandProvider } from "./nodes/farBand";
 import { usePointerReachFeed } from "./nodes/pagePointerReach";
 import { registerCanvasShortcuts } from "./shortcuts";
 import { NewNodeButtons } from "./titlebar/NewNodeButtons";
@@ -25,6 +25,7 @@ import { useCtrlHeld } from "./useCtrlHeld";
 import { useSpaceHeld } from "./useSpaceHeld";
 import { useViewportLife } from "./useViewportLife";
 import { useMountedAfterTwoFrames, useWorkflowLoading } from "./useWorkflowLoading";
+import { zoomBand } from "./model/zoomBands";
 import { canvasViewSettings, reloadCanvasViewSettings } from "./wiring/viewSettings";
 import "./canvasView.css";
 
@@ -42,6 +43,12 @@ export interface CanvasViewProps {
   /** Where the view draws its part of the title bar, once the bar is drawn. */
   titleBarCentre: HTMLElement | null;
   startupCover?: StartupCover;
+}
+
+/** Tells what the canvas draws whether it is zoomed far out: one follower of the viewport for all. */
+function FarBandProvider({ children }: { children: ReactNode }) {
+  const far = useViewportStore((viewport) => zoomBand(viewport.transform[2]) === "far");
+  return <FarBandContext.Provider value={far}>{children}</FarBandContext.Provider>;
 }
 
 const NO_COVER: StartupCover = { hold: () => () => {}, isShown: () => false };

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi, type NodeProps, type ReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore } from "../../store/canvasStore";
-import { FarBandProvider } from "./farBand";
+import { FarBandContext } from "../farBand";
+import { zoomBand } from "../model/zoomBands";
 import { NodeFrame } from "./NodeFrame";
 import { registerFarNodeBody, registerNodeBody } from "./nodeBodies";
 
@@ -26,15 +27,20 @@ function drawNode(type: string, zoom: number, selected = false) {
     return null;
   };
   const props = { id: "n", type, data: { label: "" }, selected, isConnectable: true } as unknown as NodeProps;
-  const view = render(
+  // The canvas tells its nodes the band of its zoom.
+  const drawn = (at: number) => (
     <ReactFlowProvider>
       <Stores />
-      <FarBandProvider>
+      <FarBandContext.Provider value={zoomBand(at) === "far"}>
         <NodeFrame {...props} />
-      </FarBandProvider>
-    </ReactFlowProvider>,
+      </FarBandContext.Provider>
+    </ReactFlowProvider>
   );
-  const setZoom = (next: number) => act(() => stores!.viewportStore.setState({ transform: [0, 0, next] }));
+  const view = render(drawn(zoom));
+  const setZoom = (next: number) => {
+    act(() => stores!.viewportStore.setState({ transform: [0, 0, next] }));
+    view.rerender(drawn(next));
+  };
   setZoom(zoom);
   const frame = () => view.container.querySelector(".canvas-node")!;
   return { view, setZoom, frame, shows: () => frame().textContent };

@@ -1,8 +1,9 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi, type InternalNode, type NodeProps, type ReactFlowStoreApi } from "@xyflow/react";
 import { useState } from "react";
+import { FarBandContext } from "../farBand";
 import { SIZE_KNOWN_CLASS } from "../flowElements";
-import { FarBandProvider } from "./farBand";
+import { zoomBand } from "../model/zoomBands";
 import { frameHandles } from "./frameGeometry";
 import { NodeFrame } from "./NodeFrame";
 import { registerFarNodeBody } from "./nodeBodies";
@@ -54,9 +55,9 @@ function drawFarNode({ selected = false, className = SIZE_KNOWN_CLASS, zoom = 0.
   const view = render(
     <ReactFlowProvider>
       <Seeded>
-        <FarBandProvider>
+        <FarBandContext.Provider value={zoomBand(zoom) === "far"}>
           <NodeFrame {...props} />
-        </FarBandProvider>
+        </FarBandContext.Provider>
       </Seeded>
     </ReactFlowProvider>,
   );

@@ -5,7 +5,7 @@
 
 import { useReducer, useSyncExternalStore } from "react";
 import { canvasStore } from "../../store/canvasStore";
-import { useFarBand } from "./farBand";
+import { useFarBand } from "../farBand";
 
 export interface FarDrawing {
   far: boolean;
