@@ -24,16 +24,24 @@ function PlainNodeBody({ id, data }: NodeBodyProps) {
   );
 }
 
+/** The frame's kind and state, as canvasView.css draws them (far out, a frame without handles may be no positioned box). */
+function frameClasses(type: string, selected: boolean, far: boolean, withHandles: boolean): string {
+  let classes = `canvas-node canvas-node--${type}`;
+  if (selected) classes += " is-selected";
+  if (far) classes += " is-far";
+  if (withHandles) classes += " has-handles";
+  return classes;
+}
+
 function NodeFrameView({ id, type, data, selected, width, height }: NodeProps) {
   const nodeData = data as NodeData;
   const FarBody = registeredFarNodeBody(type);
-  const { far, wake } = useFarDrawing(id, FarBody !== undefined);
+  const { far, wake } = useFarDrawing(id, FarBody !== undefined, selected);
   const Body = (far && FarBody) || registeredNodeBody(type) || PlainNodeBody;
   const handles = useHandlesDrawn(id, type !== "group", far, selected);
   const handleRef = handles.magnetic ? magnetHandleRef : undefined;
-  const classes = `canvas-node canvas-node--${type}${selected ? " is-selected" : ""}${far ? " is-far" : ""}`;
   return (
-    <div className={classes} style={frameSize(type, nodeData, width, height)} onPointerEnter={wake}>
+    <div className={frameClasses(type, selected, far, handles.drawn)} style={frameSize(type, nodeData, width, height)} onPointerEnter={wake}>
       <Body id={id} type={type} data={nodeData} selected={selected} />
       {handles.drawn && (
         <>

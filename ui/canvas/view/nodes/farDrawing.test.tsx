@@ -1,6 +1,8 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi, type NodeProps, type ReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore } from "../../store/canvasStore";
+import { FarBandContext } from "../farBand";
+import { zoomBand } from "../model/zoomBands";
 import { NodeFrame } from "./NodeFrame";
 import { registerFarNodeBody, registerNodeBody } from "./nodeBodies";
 
@@ -18,20 +20,27 @@ afterEach(() => {
   canvasStore.setState({ selectionOrder: [] });
 });
 
-function drawNode(type: string, zoom: number) {
+function drawNode(type: string, zoom: number, selected = false) {
   let stores: ReactFlowStoreApi | null = null;
   const Stores = () => {
     stores = useReactFlowStoreApi();
     return null;
   };
-  const props = { id: "n", type, data: { label: "" }, selected: false, isConnectable: true } as unknown as NodeProps;
-  const view = render(
+  const props = { id: "n", type, data: { label: "" }, selected, isConnectable: true } as unknown as NodeProps;
+  // The canvas tells its nodes the band of its zoom.
+  const drawn = (at: number) => (
     <ReactFlowProvider>
       <Stores />
-      <NodeFrame {...props} />
-    </ReactFlowProvider>,
+      <FarBandContext.Provider value={zoomBand(at) === "far"}>
+        <NodeFrame {...props} />
+      </FarBandContext.Provider>
+    </ReactFlowProvider>
   );
-  const setZoom = (next: number) => act(() => stores!.viewportStore.setState({ transform: [0, 0, next] }));
+  const view = render(drawn(zoom));
+  const setZoom = (next: number) => {
+    act(() => stores!.viewportStore.setState({ transform: [0, 0, next] }));
+    view.rerender(drawn(next));
+  };
   setZoom(zoom);
   const frame = () => view.container.querySelector(".canvas-node")!;
   return { view, setZoom, frame, shows: () => frame().textContent };
@@ -65,12 +74,13 @@ describe("a node zoomed far out", () => {
     expect(node.shows()).toBe("正文");
   });
 
-  it.each<[string, string[], string]>([
-    ["the only selected node draws in full", ["n"], "正文"],
-    ["one of several selected nodes stays far", ["n", "m"], "远景"],
-  ])("%s", (_what, selection, shown) => {
-    const node = drawNode("text", 0.1);
-    act(() => canvasStore.setState({ selectionOrder: selection }));
+  it.each<[string, string[][], string]>([
+    ["the only selected node draws in full", [["n"]], "正文"],
+    ["one of several selected nodes stays far", [["n", "m"]], "远景"],
+    ["a selected node left alone in the selection draws in full", [["n", "m"], ["n"]], "正文"],
+  ])("%s", (_what, selections, shown) => {
+    const node = drawNode("text", 0.1, true);
+    for (const selection of selections) act(() => canvasStore.setState({ selectionOrder: selection }));
     expect(node.shows()).toBe(shown);
   });
 });

@@ -1,7 +1,9 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi, type InternalNode, type NodeProps, type ReactFlowStoreApi } from "@xyflow/react";
 import { useState } from "react";
+import { FarBandContext } from "../farBand";
 import { SIZE_KNOWN_CLASS } from "../flowElements";
+import { zoomBand } from "../model/zoomBands";
 import { frameHandles } from "./frameGeometry";
 import { NodeFrame } from "./NodeFrame";
 import { registerFarNodeBody } from "./nodeBodies";
@@ -53,11 +55,19 @@ function drawFarNode({ selected = false, className = SIZE_KNOWN_CLASS, zoom = 0.
   const view = render(
     <ReactFlowProvider>
       <Seeded>
-        <NodeFrame {...props} />
+        <FarBandContext.Provider value={zoomBand(zoom) === "far"}>
+          <NodeFrame {...props} />
+        </FarBandContext.Provider>
       </Seeded>
     </ReactFlowProvider>,
   );
-  return { view, stores: stores!, handles: () => view.container.querySelectorAll(".canvas-handle").length };
+  // The frame says when it holds handles: only then is it the box they are placed in far out.
+  const handles = () => {
+    const count = view.container.querySelectorAll(".canvas-handle").length;
+    expect(view.container.querySelector(".canvas-node")!.classList.contains("has-handles")).toBe(count > 0);
+    return count;
+  };
+  return { view, stores: stores!, handles };
 }
 
 describe("the handles of a node drawn far", () => {

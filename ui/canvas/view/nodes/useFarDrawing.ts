@@ -1,11 +1,11 @@
 // Whether a node draws its far body: in the far zoom band, for a kind that has one. A node the
 // pointer has entered, or the only selected node, draws its full body there too, so that its menu,
-// editing and panel keep working; it stays so while it is drawn.
+// editing and panel keep working; it stays so while it is drawn. A node entering the view while
+// zoomed far out only reads the band: it follows the selection only while it is selected itself.
 
-import { useCallback, useState } from "react";
-import { useViewportStore } from "@xyflow/react";
-import { useCanvasStore } from "../../components/useCanvasStore";
-import { zoomBand } from "../model/zoomBands";
+import { useReducer, useSyncExternalStore } from "react";
+import { canvasStore } from "../../store/canvasStore";
+import { useFarBand } from "../farBand";
 
 export interface FarDrawing {
   far: boolean;
@@ -13,11 +13,24 @@ export interface FarDrawing {
   wake?: () => void;
 }
 
-export function useFarDrawing(id: string, hasFarBody: boolean): FarDrawing {
-  const farBand = useViewportStore((viewport) => hasFarBody && zoomBand(viewport.transform[2]) === "far");
-  const onlySelected = useCanvasStore((state) => hasFarBody && state.selectionOrder.length === 1 && state.selectionOrder[0] === id);
-  const [woken, setWoken] = useState(false);
-  const wake = useCallback(() => setWoken(true), []);
+const awake = () => true;
+
+export function useFarDrawing(id: string, hasFarBody: boolean, selected: boolean): FarDrawing {
+  const farBand = useFarBand() && hasFarBody;
+  const onlySelected = useOnlySelected(id, farBand && selected);
+  const [woken, wake] = useReducer(awake, false);
   const far = farBand && !woken && !onlySelected;
   return far ? { far, wake } : { far };
+}
+
+const NOT_WATCHING = () => () => {};
+
+/** Whether the node is the only one selected, followed only while `watching`. */
+function useOnlySelected(id: string, watching: boolean): boolean {
+  const read = () => {
+    if (!watching) return false;
+    const order = canvasStore.getState().selectionOrder;
+    return order.length === 1 && order[0] === id;
+  };
+  return useSyncExternalStore(watching ? canvasStore.subscribe : NOT_WATCHING, read, read);
 }
