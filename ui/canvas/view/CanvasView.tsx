@@ -1,8 +1,8 @@
 // The screen on which one workflow is edited: the canvas with its toolbar, controls and overlays.
 
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { ReactFlowProvider, useViewportStore } from "@xyflow/react";
+import { ReactFlowProvider } from "@xyflow/react";
 import "@xyflow/react/base.css";
 import { useStore } from "zustand";
 import { AssetLibrary } from "../assets";
@@ -12,7 +12,6 @@ import { CanvasControls, CanvasMinimap, LeftToolbar } from "../toolbar";
 import { canvasLayers } from "./canvasLayers";
 import { FlowCanvas } from "./FlowCanvas";
 import { LoadingClock } from "./LoadingClock";
-import { FarBandContext } from "./farBand";
 import { CanvasContextMenu } from "./menus/CanvasContextMenu";
 import { ConnectNodeMenu } from "./menus/ConnectNodeMenu";
 import { useMagnetField } from "./magnet/useMagnetField";
@@ -25,7 +24,6 @@ import { useCtrlHeld } from "./useCtrlHeld";
 import { useSpaceHeld } from "./useSpaceHeld";
 import { useViewportLife } from "./useViewportLife";
 import { useMountedAfterTwoFrames, useWorkflowLoading } from "./useWorkflowLoading";
-import { zoomBand } from "./model/zoomBands";
 import { canvasViewSettings, reloadCanvasViewSettings } from "./wiring/viewSettings";
 import "./canvasView.css";
 
@@ -45,12 +43,6 @@ export interface CanvasViewProps {
   startupCover?: StartupCover;
 }
 
-/** Tells what the canvas draws whether it is zoomed far out: one follower of the viewport for all. */
-function FarBandProvider({ children }: { children: ReactNode }) {
-  const far = useViewportStore((viewport) => zoomBand(viewport.transform[2]) === "far");
-  return <FarBandContext.Provider value={far}>{children}</FarBandContext.Provider>;
-}
-
 const NO_COVER: StartupCover = { hold: () => () => {}, isShown: () => false };
 
 export function CanvasView(props: CanvasViewProps) {
@@ -58,9 +50,7 @@ export function CanvasView(props: CanvasViewProps) {
   useState(reloadCanvasViewSettings);
   return (
     <ReactFlowProvider>
-      <FarBandProvider>
-        <CanvasViewBody {...props} />
-      </FarBandProvider>
+      <CanvasViewBody {...props} />
     </ReactFlowProvider>
   );
 }
