@@ -55,14 +55,14 @@ function drawnCanvas() {
     optionsStore: createStore(() => ({ domNode: root })),
   } as unknown as ReactFlowStoreApi;
 
-  /** Moves "a" and "b" by (dx, dy) from where they stand, as the component's lookup takes a drag move. */
-  const drag = (elements: ReturnType<typeof createDragElements>, dx: number, dy: number) => {
+  /** Moves "a" by (dx, dy) and "b" by the same or by `bBy`, as the component's lookup takes a drag move. */
+  const drag = (elements: ReturnType<typeof createDragElements>, dx: number, dy: number, bBy: XY = { x: dx, y: dy }) => {
     const before = new Map<string, XY>();
     const moved = new Map<string, XY>();
-    for (const id of ["a", "b"]) {
+    for (const [id, by] of [["a", { x: dx, y: dy }], ["b", bBy]] as const) {
       const from = nodeLookup.get(id)!.internals.positionAbsolute;
       before.set(id, from);
-      moved.set(id, { x: from.x + dx, y: from.y + dy });
+      moved.set(id, { x: from.x + by.x, y: from.y + by.y });
       setAt(id, moved.get(id)!);
     }
     return elements.place(moved, before);
@@ -89,6 +89,19 @@ describe("the elements of a running drag, moved in the page", () => {
     ]);
     expect(edges.ab.getAttribute("transform")).toBe("translate(20 10)");
     expect(edges.bc.hasAttribute("transform")).toBe(false);
+    elements.end();
+  });
+
+  it("has the component draw an edge between dragged nodes again once they travel apart, and shifts it again when they travel together", async () => {
+    const { edges, stores, drag } = drawnCanvas();
+    const elements = createDragElements(stores);
+    drag(elements, 10, 0);
+    expect(drag(elements, 10, 0, { x: 4, y: 0 })).toEqual(["ab", "bc"]);
+    expect(edges.ab.hasAttribute("transform")).toBe(false);
+    edges.ab.firstElementChild!.setAttribute("d", "M20,0 C11,1 12,2 13,3");
+    await settle();
+    expect(drag(elements, 2, 1)).toEqual(["bc"]);
+    expect(edges.ab.getAttribute("transform")).toBe("translate(2 1)");
     elements.end();
   });
 

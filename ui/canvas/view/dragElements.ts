@@ -2,8 +2,9 @@
 // redraws the node's wrapper and every edge of the node through the renderer, each move; that
 // costs more than the page then takes to draw them. Instead the dragged wrappers take the
 // component's own transform for their new place, an edge between two dragged nodes keeps its curve
-// and is shifted by the distance its nodes travelled since the curve was drawn, and only an edge
-// with one dragged end, whose curve changes, is drawn again by the component.
+// and is shifted by the distance its nodes travelled together since the curve was drawn, and only
+// an edge whose curve changes (one dragged end, or ends held apart inside their groups) is drawn
+// again by the component.
 //
 // What the component draws later stays right: it places a wrapper from the same positions, and
 // an edge it draws again (found by its new curve) is shifted from then on. When the drag ends the
@@ -12,11 +13,15 @@
 import type { InternalNode, ReactFlowStoreApi } from "@xyflow/react";
 import type { XY } from "../model/types";
 
-/** An edge between two dragged nodes: its drawn group, and where its source stood when its curve was drawn. */
+/**
+ * An edge between two dragged nodes: its drawn group, and where its two nodes stood when its curve
+ * was drawn.
+ */
 interface ShiftedEdge {
   element: SVGGElement;
-  drawnAt: XY;
   source: string;
+  target: string;
+  drawnAt: { source: XY; target: XY };
 }
 
 export interface DragElements {
@@ -54,15 +59,21 @@ export function createDragElements(stores: ReactFlowStoreApi): DragElements {
     return element;
   };
 
-  const sourceAt = (id: string): XY | undefined => absoluteOf(stores.nodesStore.getState().nodeLookup.get(id));
+  const at = (id: string): XY | undefined => absoluteOf(stores.nodesStore.getState().nodeLookup.get(id));
 
-  const shift = (edge: ShiftedEdge) => {
-    const now = sourceAt(edge.source);
-    if (!now) return;
-    const dx = now.x - edge.drawnAt.x;
-    const dy = now.y - edge.drawnAt.y;
-    if (dx === 0 && dy === 0) edge.element.removeAttribute("transform");
+  /**
+   * Shifts the edge by the distance its nodes travelled since its curve was drawn; answers false,
+   * with no shift, when they travelled apart (each held inside its own group) and the curve changed.
+   */
+  const shift = (edge: ShiftedEdge): boolean => {
+    const [source, target] = [at(edge.source), at(edge.target)];
+    if (!source || !target) return false;
+    const dx = source.x - edge.drawnAt.source.x;
+    const dy = source.y - edge.drawnAt.source.y;
+    const rigid = target.x - edge.drawnAt.target.x === dx && target.y - edge.drawnAt.target.y === dy;
+    if (!rigid || (dx === 0 && dy === 0)) edge.element.removeAttribute("transform");
     else edge.element.setAttribute("transform", `translate(${dx} ${dy})`);
+    return rigid;
   };
 
   // The component drew a shifted edge's curve again: it stands where its nodes are now.
@@ -71,7 +82,7 @@ export function createDragElements(stores: ReactFlowStoreApi): DragElements {
       const group = (record.target as Element).closest?.(".react-flow__edge");
       const edge = group instanceof SVGGElement ? shifted.get(group.dataset.id ?? "") : undefined;
       if (!edge || edge.element !== group) continue;
-      edge.drawnAt = sourceAt(edge.source) ?? edge.drawnAt;
+      edge.drawnAt = { source: at(edge.source) ?? edge.drawnAt.source, target: at(edge.target) ?? edge.drawnAt.target };
       shift(edge);
     }
   });
@@ -81,9 +92,9 @@ export function createDragElements(stores: ReactFlowStoreApi): DragElements {
     const { connectionLookup } = stores.edgesStore.getState();
     const redraw: string[] = [];
     const seen = new Set<string>();
-    for (const [id, at] of moved) {
+    for (const [id, position] of moved) {
       const wrapper = lookUp(`node:${id}`, wrapperSelector(id));
-      if (wrapper instanceof HTMLElement) wrapper.style.transform = wrapperTransform(at);
+      if (wrapper instanceof HTMLElement) wrapper.style.transform = wrapperTransform(position);
       for (const { edgeId, source, target } of connectionLookup.get(id)?.values() ?? []) {
         if (seen.has(edgeId)) continue;
         seen.add(edgeId);
@@ -95,13 +106,13 @@ export function createDragElements(stores: ReactFlowStoreApi): DragElements {
         if (!(element instanceof SVGGElement)) continue;
         let edge = shifted.get(edgeId);
         if (edge?.element !== element) {
-          // Drawn before this move: where its source stood then.
-          const drawnAt = before.get(source) ?? sourceAt(source);
-          if (!drawnAt) continue;
-          edge = { element, drawnAt, source };
+          // Drawn before this move: where its nodes stood then.
+          const [sourceAt, targetAt] = [before.get(source) ?? at(source), before.get(target) ?? at(target)];
+          if (!sourceAt || !targetAt) continue;
+          edge = { element, source, target, drawnAt: { source: sourceAt, target: targetAt } };
           shifted.set(edgeId, edge);
         }
-        shift(edge);
+        if (!shift(edge)) redraw.push(edgeId);
       }
     }
     return redraw;
