@@ -233,7 +233,18 @@ appTest(
     await canvasReady(driver, A);
     const transformOf = (id) => driver.executeScript(`return document.querySelector('.react-flow__node[data-id="' + arguments[0] + '"]').style.transform`, id);
     const frameRect = () => driver.executeScript(`const { x, y, width } = document.querySelector('[data-testid="selection-frame"]').getBoundingClientRect(); return { x, y, width };`);
-    const before = { t2: await transformOf("t2"), frame: await frameRect() };
+    const screenBox = (selector) =>
+      driver.executeScript(`const { x, y, width, height } = document.querySelector(arguments[0]).getBoundingClientRect(); return { x, y, width, height };`, selector);
+    const NODE = '.react-flow__node[data-id="t2"]';
+    const EDGE = '.react-flow__edge[data-id="e12"]';
+    const before = { t2: await transformOf("t2"), frame: await frameRect(), node: await screenBox(NODE), edge: await screenBox(EDGE) };
+    // The edge between the pair keeps its curve and moves as far as its nodes.
+    const edgeFollows = async () => {
+      const [node, edge] = [await screenBox(NODE), await screenBox(EDGE)];
+      const moved = (box, from) => [box.x - from.x, box.y - from.y].map(Math.round);
+      assert.deepEqual(moved(edge, before.edge), moved(node, before.node));
+      assert.deepEqual([edge.width, edge.height].map(Math.round), [before.edge.width, before.edge.height].map(Math.round));
+    };
     const header = nodeElement(driver, "t1").findElement(By.css(".media-node__header"));
     await steppedDrag(driver, header).perform();
     // Mid-drag: the other node is drawn moved and the frame has moved with the pair.
@@ -243,6 +254,7 @@ appTest(
     }, "t2 drawn moved during the drag");
     assert.notDeepEqual([during.frame.x, during.frame.y], [before.frame.x, before.frame.y]);
     assert.equal(during.frame.width, before.frame.width);
+    await edgeFollows();
     await driver.actions().release().perform();
     const stored = await eventually(
       () => storeState(driver, "!state.nodes.some((n) => n.dragging) && state.nodes.find((n) => n.id === 't2').position"),
@@ -250,11 +262,17 @@ appTest(
     );
     assert.equal(`translate(${stored.x}px, ${stored.y}px)`, await transformOf("t2"));
     assert.equal(await storeState(driver, "state.pastStates.length"), 1);
+    await edgeFollows();
   },
   {
     prepare: (dirs) =>
       seedWorkflows(dirs, [
-        { id: A, name: "甲", nodes: [imageNode("t1", 0, 0), imageNode("t2", 700, 0)].map((node) => ({ ...node, selected: true })) },
+        {
+          id: A,
+          name: "甲",
+          nodes: [imageNode("t1", 0, 0), imageNode("t2", 700, 0)].map((node) => ({ ...node, selected: true })),
+          edges: [{ id: "e12", source: "t1", target: "t2", type: "animated" }],
+        },
       ]),
   },
 );

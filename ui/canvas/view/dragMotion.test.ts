@@ -2,6 +2,7 @@ import type { InternalNode, ReactFlowStoreApi } from "@xyflow/react";
 import { createStore } from "zustand/vanilla";
 import type { NodeChange } from "../store/nodeChanges";
 import { endsDrag, liveMovesOf, moveInComponent } from "./dragMotion";
+import { canvasViewSettings } from "./wiring/viewSettings";
 
 function internal(id: string, x: number, y: number, parent?: { id: string; x: number; y: number }): InternalNode {
   return {
@@ -30,15 +31,18 @@ function componentStores() {
   const parentLookup = new Map([["g", new Map([["m", nodeLookup.get("m")!]])]]);
   const nodesStore = createStore(() => ({ nodes: [], nodeLookup, parentLookup, nodesInitialized: true }));
   const published: string[][] = [];
-  const optionsStore = createStore(() => ({ pubSub: { publishNodes: (ids: Set<string>) => published.push([...ids]) } }));
+  const redrawn: string[][] = [];
+  const pubSub = { publishNodes: (ids: Set<string>) => published.push([...ids]), publishEdges: (ids: Set<string>) => redrawn.push([...ids]) };
+  const optionsStore = createStore(() => ({ pubSub, domNode: null }));
   const viewportStore = createStore(() => ({ transform: [0, 0, 1] as [number, number, number], width: 1000, height: 500 }));
   const recounts = { count: 0 };
   nodesStore.subscribe(() => recounts.count++);
   const edge = { edgeId: "e", source: "far", target: "a", sourceHandle: null, targetHandle: null };
   const connectionLookup = new Map([["a", new Map([["k", edge]])], ["far", new Map([["k", edge]])]]);
-  const edgesStore = createStore(() => ({ edges: [], edgeLookup: new Map(), connectionLookup }));
+  const edgeLookup = new Map([["e", { id: "e", source: "far", target: "a" }]]);
+  const edgesStore = createStore(() => ({ edges: [], edgeLookup, connectionLookup }));
   const stores = { nodesStore, edgesStore, optionsStore, viewportStore } as unknown as ReactFlowStoreApi;
-  return { stores, nodeLookup, published, recounts };
+  return { stores, nodeLookup, edgeLookup, published, redrawn, recounts };
 }
 
 const move = (id: string, x: number, y: number, dragging?: boolean): NodeChange => ({ type: "position", id, position: { x, y }, dragging });
@@ -61,9 +65,10 @@ describe("a drag shown by the canvas component alone", () => {
     expect(endsDrag([{ type: "select", id: "a", selected: true }])).toBe(false);
   });
 
-  it("moves only the dragged nodes, members relative to their group, and tells only their subscribers", () => {
-    const { stores, nodeLookup, published, recounts } = componentStores();
+  it("moves only the dragged nodes, members relative to their group, and has the component draw again only the edges they stretch", () => {
+    const { stores, nodeLookup, edgeLookup, published, redrawn, recounts } = componentStores();
     const untouched = nodeLookup.get("b");
+    const stretched = edgeLookup.get("e");
     moveInComponent(stores, [
       { id: "a", position: { x: 30, y: 40 } },
       { id: "m", position: { x: 15, y: 25 } },
@@ -71,8 +76,23 @@ describe("a drag shown by the canvas component alone", () => {
     expect(nodeLookup.get("a")).toMatchObject({ position: { x: 30, y: 40 }, dragging: true, internals: { positionAbsolute: { x: 30, y: 40 } } });
     expect(nodeLookup.get("m")!.internals.positionAbsolute).toEqual({ x: 1015, y: 1025 });
     expect(nodeLookup.get("b")).toBe(untouched);
-    expect(published).toEqual([["a", "m"]]);
+    expect(published).toEqual([]);
+    expect(redrawn).toEqual([["e"]]);
+    expect(edgeLookup.get("e")).not.toBe(stretched);
+    expect(edgeLookup.get("e")).toEqual(stretched);
     expect(recounts.count).toBe(0);
+  });
+
+  it("tells the moved nodes' subscribers while the minimap, which draws them from those notices, is shown", () => {
+    const { stores, published, redrawn } = componentStores();
+    canvasViewSettings.setState({ showMinimap: true });
+    try {
+      moveInComponent(stores, [{ id: "a", position: { x: 30, y: 40 } }]);
+    } finally {
+      canvasViewSettings.setState({ showMinimap: false });
+    }
+    expect(published).toEqual([["a"]]);
+    expect(redrawn).toEqual([]);
   });
 
   // Each step moves a node to (x, y) and gives the number of recounts so far. "a" and its edge to

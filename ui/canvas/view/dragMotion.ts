@@ -1,5 +1,6 @@
 // A drag of nodes that the canvas component shows on its own: the dragged nodes get their new
-// positions inside the component and only they and their edges are drawn again. Handing the
+// positions inside the component and only they and their edges are placed again (dragElements.ts
+// moves them in the page). Handing the
 // component a whole new node list on every move instead makes it walk all nodes and edges of the
 // canvas each frame.
 //
@@ -9,8 +10,11 @@
 // edge, until the next count (the drop's at the latest).
 
 import type { InternalNode, ReactFlowStoreApi } from "@xyflow/react";
+import type { XY } from "../model/types";
 import type { NodeChange } from "../store/nodeChanges";
-import type { LiveMove } from "../store/liveDrag";
+import { liveDrag, type LiveMove } from "../store/liveDrag";
+import { createDragElements, type DragElements } from "./dragElements";
+import { canvasViewSettings } from "./wiring/viewSettings";
 
 /**
  * The moves of a running drag when the component can show them alone, else null: every change is
@@ -35,16 +39,61 @@ export function endsDrag(changes: readonly NodeChange[]): boolean {
 export function moveInComponent(stores: ReactFlowStoreApi, moves: readonly LiveMove[]): void {
   const { nodeLookup } = stores.nodesStore.getState();
   const before = new Map<string, Box>();
+  const moved = new Map<string, XY>();
+  const movedFrom = new Map<string, XY>();
   for (const { id, position } of moves) {
     const node = nodeLookup.get(id);
     if (!node) continue;
     const origin = node.parentId ? nodeLookup.get(node.parentId)?.internals.positionAbsolute : undefined;
     const positionAbsolute = origin ? { x: origin.x + position.x, y: origin.y + position.y } : position;
     before.set(id, boxOf(node));
+    movedFrom.set(id, node.internals.positionAbsolute);
+    moved.set(id, positionAbsolute);
     nodeLookup.set(id, { ...node, position, dragging: true, internals: { ...node.internals, positionAbsolute } });
   }
-  stores.optionsStore.getState().pubSub.publishNodes(new Set(before.keys()));
-  if (entersPane(stores, before)) stores.nodesStore.setState({});
+  const drawn = drawnSinceCount(stores);
+  const enters = entersPane(stores, drawn, before);
+  // The minimap draws each node from the component's notice of its move.
+  if (canvasViewSettings.getState().showMinimap) stores.optionsStore.getState().pubSub.publishNodes(new Set(moved.keys()));
+  else redrawEdges(stores, dragElementsOf(stores, drawn).place(moved, movedFrom));
+  if (enters) {
+    drawnBy.delete(stores);
+    stores.nodesStore.setState({});
+  }
+}
+
+const dragElements = new WeakMap<ReactFlowStoreApi, DragElements>();
+
+/** The page elements of the running drag; they are let go when the drag ends. */
+function dragElementsOf(stores: ReactFlowStoreApi, drawn: Drawn): DragElements {
+  let elements = dragElements.get(stores);
+  if (!elements) {
+    const created = createDragElements(stores);
+    const stop = liveDrag.subscribe(({ positions }) => {
+      if (positions.size > 0) return;
+      stop();
+      created.end();
+      dragElements.delete(stores);
+    });
+    dragElements.set(stores, created);
+    elements = created;
+  }
+  if (drawn.fresh) {
+    drawn.fresh = false;
+    elements.recounted();
+  }
+  return elements;
+}
+
+/** Has the component draw these edges again: each is handed to it as a new object, as an edit would. */
+function redrawEdges(stores: ReactFlowStoreApi, ids: readonly string[]): void {
+  if (ids.length === 0) return;
+  const { edgeLookup } = stores.edgesStore.getState();
+  for (const id of ids) {
+    const edge = edgeLookup.get(id);
+    if (edge) edgeLookup.set(id, { ...edge });
+  }
+  stores.optionsStore.getState().pubSub.publishEdges(new Set(ids));
 }
 
 interface Box {
@@ -70,6 +119,8 @@ function union(a: Box, b: Box): Box {
 interface Drawn {
   counted: readonly unknown[];
   outside: Set<string>;
+  /** Not yet seen by the drag's elements, which then look up what is drawn afresh. */
+  fresh: boolean;
 }
 
 const drawnBy = new WeakMap<ReactFlowStoreApi, Drawn>();
@@ -78,7 +129,7 @@ function drawnSinceCount(stores: ReactFlowStoreApi): Drawn {
   const counted = [stores.nodesStore.getState().nodes, stores.edgesStore.getState().edges, stores.viewportStore.getState().transform];
   const drawn = drawnBy.get(stores);
   if (drawn && drawn.counted.every((part, at) => part === counted[at])) return drawn;
-  const fresh = { counted, outside: new Set<string>() };
+  const fresh = { counted, outside: new Set<string>(), fresh: true };
   drawnBy.set(stores, fresh);
   return fresh;
 }
@@ -87,10 +138,9 @@ function drawnSinceCount(stores: ReactFlowStoreApi): Drawn {
  * Whether a moved node, or an edge of one (drawn while the box around its two nodes overlaps the
  * pane), came into the pane while not drawn. `before` holds the moved nodes' boxes before the move.
  */
-function entersPane(stores: ReactFlowStoreApi, before: ReadonlyMap<string, Box>): boolean {
+function entersPane(stores: ReactFlowStoreApi, drawn: Drawn, before: ReadonlyMap<string, Box>): boolean {
   const { nodeLookup } = stores.nodesStore.getState();
   const { connectionLookup } = stores.edgesStore.getState();
-  const drawn = drawnSinceCount(stores);
   const inView = viewportTest(stores);
   const now = (id: string) => {
     const node = nodeLookup.get(id);
@@ -114,7 +164,6 @@ function entersPane(stores: ReactFlowStoreApi, before: ReadonlyMap<string, Box>)
       crossing(`edge:${edgeId}`, inView(union(sourceBefore, targetBefore)), inView(union(sourceNow, targetNow)));
     }
   }
-  if (enters) drawnBy.delete(stores);
   return enters;
 }
 
