@@ -2,7 +2,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { AGENT_PANEL_HIDDEN, eventually } from "./app.mjs";
+import { actUntil, AGENT_PANEL_HIDDEN, eventually } from "./app.mjs";
 
 /** Writes workflows to disk with the given documents; the main window opens the first on its canvas. */
 export function seedWorkflows(dirs, workflows) {
@@ -65,10 +65,14 @@ export function nodeElement(driver, nodeId) {
  */
 export async function ctrlClickIntoSelection(driver, nodeId) {
   const isSelected = () => storeState(driver, `state.nodes.some((n) => n.id === ${JSON.stringify(nodeId)} && n.selected)`);
-  await eventually(async () => {
-    if (!(await isSelected())) await driver.actions().keyDown(Key.CONTROL).click(nodeElement(driver, nodeId)).keyUp(Key.CONTROL).perform();
-    return isSelected();
-  }, `${nodeId} added to the selection`);
+  // A second click soon after the first would be a double-click, which opens a text node's editor.
+  await actUntil(
+    async () => {
+      if (!(await isSelected())) await driver.actions().keyDown(Key.CONTROL).click(nodeElement(driver, nodeId)).keyUp(Key.CONTROL).perform();
+    },
+    isSelected,
+    `${nodeId} added to the selection`,
+  );
 }
 
 /** Drags with the primary button from the centre of an element to a point of the window. */
