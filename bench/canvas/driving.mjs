@@ -77,7 +77,12 @@ export const drawnNodes = (driver) => driver.executeScript("return document.quer
 export const zoomText = (driver) => driver.executeScript(`return document.querySelector('[aria-label="缩放选项"]')?.textContent ?? "?"`);
 
 export function frameLine(label, figures, target) {
-  const verdict = target ? ` (target p95 <= ${target} ms: ${figures.p95 <= target ? "met" : "MISSED"})` : "";
+  // How many frames are over the target shows how near the p95 (the 12th-worst of 240) is to it.
+  const over = (limit) => {
+    const count = figures.sorted.filter((delta) => delta > limit).length;
+    return `${count} frame${count === 1 ? "" : "s"} over it`;
+  };
+  const verdict = target ? ` (target p95 <= ${target} ms: ${figures.p95 <= target ? "met" : "MISSED"}; ${over(target)})` : "";
   return `${label}: p95 ${ms(figures.p95)}, p50 ${ms(figures.p50)}, max ${ms(figures.max)} over ${figures.frames} frames${verdict}`;
 }
 

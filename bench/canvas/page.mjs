@@ -1,11 +1,11 @@
 // What the canvas benchmark runs inside the page: frame times read with requestAnimationFrame while
 // one input event per frame drives the canvas, and the time from a click to the view being ready.
 
-/** p50, p95 and max of frame deltas in ms. */
+/** p50, p95 and max of frame deltas in ms, and the deltas in ascending order. */
 export function frameFigures(deltas) {
   const sorted = [...deltas].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
-  return { frames: sorted.length, p50: at(0.5), p95: at(0.95), max: sorted[sorted.length - 1] };
+  return { frames: sorted.length, p50: at(0.5), p95: at(0.95), max: sorted[sorted.length - 1], sorted };
 }
 
 /**
