@@ -91,4 +91,18 @@ describe("the handles of a node drawn far", () => {
     act(() => pagePointerReach.pointerAt({ x: 0, y: 0 }));
     expect(node.handles()).toBe(0);
   });
+
+  it("follow the node to where the component moves it", () => {
+    const node = drawFarNode();
+    const nearInput = (x: number) => ({ x: x - 29 - 90, y: 500 + HEIGHT / 2 });
+    act(() => pagePointerReach.pointerAt(nearInput(1000)));
+    expect(node.handles()).toBe(2);
+    const moved = internalNode(SIZE_KNOWN_CLASS);
+    moved.internals.positionAbsolute = { x: 3000, y: 500 };
+    node.stores.nodesStore.setState({ nodeLookup: new Map([["n", moved]]) });
+    act(() => pagePointerReach.pointerAt(nearInput(1000)));
+    expect(node.handles()).toBe(0);
+    act(() => pagePointerReach.pointerAt(nearInput(3000)));
+    expect(node.handles()).toBe(2);
+  });
 });

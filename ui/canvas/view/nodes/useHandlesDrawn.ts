@@ -25,11 +25,26 @@ export function useHandlesDrawn(id: string, hasHandles: boolean, far: boolean, s
   const { nodesStore } = useReactFlowStoreApi();
   const sizeKnown = nodesStore.getState().nodeLookup.get(id)?.className?.split(" ").includes(SIZE_KNOWN_CLASS) === true;
   const watching = hasHandles && far && sizeKnown;
-  const area = useMemo(() => (watching ? () => handleReach(nodesStore.getState().nodeLookup.get(id)) : null), [watching, nodesStore, id]);
+  const area = useMemo(() => (watching ? followedReach(() => nodesStore.getState().nodeLookup.get(id)) : null), [watching, nodesStore, id]);
   const near = useNearPointer(`handles:${id}`, area);
   if (!hasHandles) return NONE;
   if (!watching || near) return ALL;
   return selected ? { drawn: true, magnetic: false } : NONE;
+}
+
+/**
+ * The node's handle reach, worked out again only when the component holds the node at another place
+ * or with other handles: a pan, like every pointer move, checks the reach of every node drawn far.
+ */
+function followedReach(nodeOf: () => InternalNode | undefined): () => Area | null {
+  let known: { place?: object; bounds?: object; reach: Area | null } | null = null;
+  return () => {
+    const node = nodeOf();
+    const place = node?.internals.positionAbsolute;
+    const bounds = node?.internals.handleBounds;
+    if (!known || known.place !== place || known.bounds !== bounds) known = { place, bounds, reach: handleReach(node) };
+    return known.reach;
+  };
 }
 
 /** Where the pointer brings the node's handles: within the magnet's candidate range of one of them. */
