@@ -75,7 +75,7 @@ export async function launchInspected(dirs, { preload }) {
     on(method, listener) {
       listeners.set(method, [...(listeners.get(method) ?? []), listener]);
     },
-    /** The value of an expression in the page;. */
+    /** The value of an expression in the page. */
     async evaluate(expression) {
       const { result, wasThrown } = await send("Runtime.evaluate", { expression, returnByValue: true });
       if (wasThrown) throw new Error(`in the page: ${result.description ?? result.value}`);
