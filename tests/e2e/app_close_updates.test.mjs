@@ -4,7 +4,7 @@ import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, closingInput, eventually, saveScreenshot } from "./support/app.mjs";
 import { canvasReady } from "./support/canvasView.mjs";
 import { openWorkflowWindowPage, pageStarted, switchToLabel } from "./support/windows.mjs";
 
@@ -67,11 +67,7 @@ appTest(
     assert.equal(await dialog.findElement(By.css(".confirm-dialog__title")).getText(), "确定关闭窗口?");
     assert.equal(await dialog.findElement(By.css(".confirm-dialog__message")).getText(), "当前没有正在运行的任务。");
     await screenshotWhenPainted(driver, "close-dialog");
-    // The window may be gone before the driver has finished the click.
-    await dialog
-      .findElement(By.xpath('.//button[normalize-space()="关闭"]'))
-      .click()
-      .catch((error) => assert.equal(error.name, "NoSuchWindowError"));
+    await closingInput(dialog.findElement(By.xpath('.//button[normalize-space()="关闭"]')).click());
 
     const file = path.join(dirs.dataFolder, "canvases", WF, "canvas.json");
     await eventually(() => readJson(file)?.data?.nodes?.[0]?.data?.content === "关前改的", "the edit in canvas.json", 5000);

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { call, appTest, eventually } from "./support/app.mjs";
+import { call, appTest, closingInput, eventually } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { switchToLabel, windowLabels } from "./support/windows.mjs";
@@ -98,7 +98,7 @@ appTest(
     await driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
     await playerVideoWhen(driver, (v) => !v.paused, "playing again after a tap");
 
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await closingInput(driver.actions().sendKeys(Key.ESCAPE).perform());
     await switchToLabel(driver, "main");
     const exits = await eventually(async () => {
       const got = await driver.executeScript("return window.__exits");
@@ -141,10 +141,7 @@ appTest(
     await driver.actions().move({ origin: await driver.findElement(By.css(".fullscreen-player video")) }).perform();
     const exitButton = await eventually(async () => (await driver.findElements(By.css("[data-player-fullscreen]")))[0], "the bar");
     assert.equal(await exitButton.getAttribute("aria-label"), "退出全屏");
-    // The window may go before the click's answer comes back.
-    await exitButton.click().catch((error) => {
-      if (error.name !== "NoSuchWindowError") throw error;
-    });
+    await closingInput(exitButton.click());
     await switchToLabel(driver, "main");
     const exits = await eventually(async () => {
       const got = await driver.executeScript("return window.__exits");

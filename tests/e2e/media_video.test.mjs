@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, eventually } from "./support/app.mjs";
+import { actUntil, appTest, closingInput, eventually } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { switchToLabel, windowLabels } from "./support/windows.mjs";
@@ -74,7 +74,7 @@ appTest(
     // Closed at 40 s while playing: the node is at 40 s and plays.
     await driver.executeScript("document.querySelector('video').currentTime = 40;");
     await eventually(async () => (await playback(driver, "document.querySelector('video')")).time >= 40, "the player at 40 s");
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await closingInput(driver.actions().sendKeys(Key.ESCAPE).perform());
     await driver.switchTo().window(main);
     const resumed = await eventually(async () => {
       const shown = await playback(driver, videoOf(LONG));
@@ -90,7 +90,7 @@ appTest(
     assert.equal(shownPaused.paused, true);
     await driver.executeScript("document.querySelector('video').currentTime = 33.3;");
     await eventually(async () => Math.abs((await playback(driver, "document.querySelector('video')")).time - 33.3) < 0.05, "the player at 33.3 s");
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await closingInput(driver.actions().sendKeys(Key.ESCAPE).perform());
     await driver.switchTo().window(main);
     await eventually(async () => {
       const shown = await playback(driver, videoOf(LONG));

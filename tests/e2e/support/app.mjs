@@ -260,6 +260,15 @@ export async function eventually(check, what, limitMs = 20000) {
   }
 }
 
+/** Runs an input that closes the window it goes to: the window may be gone before the driver answers. */
+export async function closingInput(input) {
+  try {
+    await input;
+  } catch (error) {
+    if (error.name !== "NoSuchWindowError") throw error;
+  }
+}
+
 /**
  * Gives an input (`act`) and waits for its effect (`check`); gives it again when the effect has not
  * come after `waitMs`: a busy machine may drop a key's modifier or split a double-click. Only for
