@@ -78,11 +78,8 @@ export const zoomText = (driver) => driver.executeScript(`return document.queryS
 
 export function frameLine(label, figures, target) {
   // How many frames are over the target shows how near the p95 (the 12th-worst of 240) is to it.
-  const over = (limit) => {
-    const count = figures.sorted.filter((delta) => delta > limit).length;
-    return `${count} frame${count === 1 ? "" : "s"} over it`;
-  };
-  const verdict = target ? ` (target p95 <= ${target} ms: ${figures.p95 <= target ? "met" : "MISSED"}; ${over(target)})` : "";
+  const over = target ? figures.sorted.filter((delta) => delta > target).length : 0;
+  const verdict = target ? ` (target p95 <= ${target} ms: ${figures.p95 <= target ? "met" : "MISSED"}; ${over} frame${over === 1 ? "" : "s"} over it)` : "";
   return `${label}: p95 ${ms(figures.p95)}, p50 ${ms(figures.p50)}, max ${ms(figures.max)} over ${figures.frames} frames${verdict}`;
 }
 

@@ -8,11 +8,12 @@ import { scratch } from "../../tests/e2e/support/app.mjs";
 import { seedWorkflows } from "../../tests/e2e/support/canvasView.mjs";
 import { removeFolder } from "../shell/support.mjs";
 import { launchInspected } from "../support/inspector.mjs";
-import { FRAMES } from "./driving.mjs";
-import { RUN_FRAMES, WHEEL_PAN_SETUP, WHEEL_PAN_STEP } from "./page.mjs";
+import { FRAMES, frameLine } from "./driving.mjs";
+import { RUN_FRAMES, WHEEL_PAN_SETUP, WHEEL_PAN_STEP, frameFigures } from "./page.mjs";
 import { breakdownTable, frameBreakdowns } from "./timelineFrames.mjs";
 import { bigCanvas } from "./workflows.mjs";
 
+const FRAME_TARGET_MS = 33;
 const BIG = { id: "wf-1700000001000", name: "一千个节点", ...bigCanvas(1000) };
 const [preload, recordsOut] = process.argv.slice(2);
 
@@ -67,11 +68,9 @@ try {
   });
   if (recordsOut) fs.writeFileSync(recordsOut, JSON.stringify(records));
 
-  const sorted = [...deltas].sort((a, b) => a - b);
-  const over = sorted.filter((delta) => delta > 33).length;
   console.log(`-- fitted pan under the inspector's timeline (zoom ${zoom}, ${drawn} nodes drawn; the recording itself slows script most)`);
-  console.log(`page frames: p95 ${sorted[Math.ceil(0.95 * sorted.length) - 1]} ms, p50 ${sorted[Math.ceil(0.5 * sorted.length) - 1]} ms, ${over} over 33 ms`);
-  console.log(breakdownTable(frameBreakdowns(records)));
+  console.log(frameLine("page frames", frameFigures(deltas), FRAME_TARGET_MS));
+  console.log(breakdownTable(frameBreakdowns(records), { limit: FRAME_TARGET_MS }));
 } finally {
   await page.stop();
   removeFolder(dirs.root);
