@@ -25,6 +25,8 @@ export class ResultFiles {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-backend-results-"));
     this.made = new Set();
     this.count = 0;
+    /** The ffmpeg runs still writing into the folder, each with the promise of its end. */
+    this.running = new Map();
   }
 
   /** Makes one file of the kind and answers its name. */
@@ -32,11 +34,15 @@ export class ResultFiles {
     const variant = ++this.count;
     const name = `${stem}-${variant}.${EXTENSION[kind]}`;
     return new Promise((resolve, reject) => {
-      execFile("ffmpeg", ffmpegArgs(kind, variant, path.join(this.dir, name)), { timeout: 30000 }, (error, _out, stderr) => {
+      let ended;
+      const child = execFile("ffmpeg", ffmpegArgs(kind, variant, path.join(this.dir, name)), { timeout: 30000 }, (error, _out, stderr) => {
+        this.running.delete(child);
+        ended();
         if (error) return reject(new Error(`ffmpeg could not make the ${kind} result: ${stderr || error.message}`));
         this.made.add(name);
         resolve(name);
       });
+      this.running.set(child, new Promise((resolve) => (ended = resolve)));
     });
   }
 
@@ -46,7 +52,10 @@ export class ResultFiles {
     return { file: path.join(this.dir, name), type: CONTENT_TYPE[path.extname(name).slice(1)] };
   }
 
-  remove() {
+  /** Stops the runs still writing (a file made during the removal would leave the folder behind), then removes it. */
+  async remove() {
+    for (const child of this.running.keys()) child.kill();
+    await Promise.all(this.running.values());
     fs.rmSync(this.dir, { recursive: true, force: true });
   }
 }

@@ -103,7 +103,7 @@ export async function startBackendService({ host = "127.0.0.1", port = 0, print 
       for (const res of svc.hanging) res.destroy();
       server.closeAllConnections?.();
       await new Promise((resolve) => server.close(resolve));
-      files.remove();
+      await files.remove();
     },
   };
 }
