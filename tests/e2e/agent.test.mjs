@@ -55,14 +55,45 @@ async function pressInDialog(driver, title, label) {
   await (await dialog.findElement(By.xpath(`.//button[normalize-space()='${label}']`))).click();
 }
 
+/**
+ * Makes a service request until `started` shows it running. The page runs one service operation
+ * at a time and drops a request that comes meanwhile: one that lands during the page's own check
+ * (when the canvas opens, or 5 s after the start) does nothing, and the user asks again.
+ * `request(again)` is told whether this is a repeat.
+ */
+async function requestUntilStarted(request, started, what) {
+  const attempts = 3;
+  for (let attempt = 1; ; attempt++) {
+    await request(attempt > 1);
+    try {
+      return await eventually(started, what, attempt < attempts ? 8000 : undefined);
+    } catch (error) {
+      if (attempt === attempts) throw error;
+    }
+  }
+}
+
+/** The toolbar's button that shows and hides the agent panel. */
+const agentToolbarItem = (driver) => driver.findElement(By.css(".canvas-left-toolbar [aria-label='AI 面板']"));
+
 appTest(
   "the agent service is installed from the prompt with its progress shown, and then asks for a key",
   async ({ driver, dirs }) => {
     await dirs.backend.control("agent-package", "PUT", { version: "1.2.0", executable: FAKE_AGENT });
     await canvasReady(driver, WF);
     await recordToasts(driver);
-    await pressInDialog(driver, "Agent 服务尚未安装", "安装");
-    await dialogTitled(driver, "AI 服务未配置 API 密钥");
+    await requestUntilStarted(
+      async (again) => {
+        // Asked again from the toolbar, the panel finds the service missing and prompts anew.
+        if (again) await (await agentToolbarItem(driver)).click();
+        await pressInDialog(driver, "Agent 服务尚未安装", "安装");
+      },
+      async () => (await toastTexts(driver)).some((text) => text.startsWith("AI 服务安装")),
+      "the installation to start",
+    );
+    await dialogTitled(driver, "AI 服务未配置 API 密钥").catch(async (error) => {
+      throw new Error(`${error.message}; toasts shown: ${JSON.stringify(await toastTexts(driver))}`);
+    });
     const shown = await toastTexts(driver);
     assert.ok(shown.some((text) => /AI 服务安装 · 下载中 \d+%/.test(text)), `progress toasts: ${JSON.stringify(shown)}`);
     const record = JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "agent", "current.json"), "utf8"));
@@ -96,7 +127,11 @@ appTest(
     await (await eventually(async () => (await driver.findElements(By.xpath("//*[@role='tab' and normalize-space()='AI 配置']")))[0], "the AI tab")).click();
     await eventually(async () => (await barText(driver)).includes("Agent 服务尚未安装"), "the not-installed bar");
     await recordBarTexts(driver);
-    await pressButton(driver, "agent-service-bar", "安装");
+    await requestUntilStarted(
+      () => pressButton(driver, "agent-service-bar", "安装"),
+      async () => (await driver.executeScript("return window.__barTexts")).some((text) => text.includes("正在安装 AI 服务")),
+      "the installation to start",
+    );
     await eventually(async () => (await barText(driver)).includes("未运行 · 缺 API Key"), "the installed bar without a key");
     const shown = await driver.executeScript("return window.__barTexts");
     assert.ok(shown.some((text) => /下载中 \d+%/.test(text)), `bar texts: ${JSON.stringify(shown)}`);
@@ -230,7 +265,7 @@ appTest(
     assert.equal(await chatText(driver), "还在吗");
 
     // Shown again, the panel starts the service, and the chat goes through.
-    const agentItem = await driver.findElement(By.css(".canvas-left-toolbar [aria-label='AI 面板']"));
+    const agentItem = await agentToolbarItem(driver);
     await agentItem.click();
     await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态']"))).length === 0, "the panel hidden");
     await agentItem.click();
