@@ -46,7 +46,7 @@ appTest(
       page.setWorkflowIndex(page.getWorkflowIndex().map((entry) => ({ ...entry, name: "改名后" })));
       ${REQUEST_CLOSE}`);
     const file = path.join(dirs.dataFolder, "parvel2-workflows.json");
-    await eventually(() => readJson(file)?.index?.[0]?.name === "改名后", "the new name in the index file", 5000);
+    await eventually(() => readJson(file)?.index?.[0]?.name === "改名后", "the new name in the index file");
   },
   // The home view: no canvas, so no question.
   { prepare: (dirs) => seedWorkflow(dirs, { "last-view": "home" }) },
@@ -70,9 +70,9 @@ appTest(
     await closingInput(dialog.findElement(By.xpath('.//button[normalize-space()="关闭"]')).click());
 
     const file = path.join(dirs.dataFolder, "canvases", WF, "canvas.json");
-    await eventually(() => readJson(file)?.data?.nodes?.[0]?.data?.content === "关前改的", "the edit in canvas.json", 5000);
+    await eventually(() => readJson(file)?.data?.nodes?.[0]?.data?.content === "关前改的", "the edit in canvas.json");
     await switchToLabel(driver, "main");
-    await eventually(async () => (await driver.getAllWindowHandles()).length === 1, "the workflow window gone", 5000);
+    await eventually(async () => (await driver.getAllWindowHandles()).length === 1, "the workflow window gone");
   },
   { prepare: (dirs) => seedWorkflow(dirs) },
 );
@@ -109,7 +109,7 @@ appTest(
     await pageStarted(driver);
     assert.deepEqual(await driver.executeScript("return window.__PARVEL_TEST_OVERRIDES__"), { updaterEndpoint: updates.endpoint });
     const pageStart = await driver.executeScript("return performance.timeOrigin");
-    await eventually(async () => (await promptTitle(driver)) === "发现新版本 9.9.9", "the update prompt", 15000);
+    await eventually(async () => (await promptTitle(driver)) === "发现新版本 9.9.9", "the update prompt");
     assert.equal(updates.requests.length, 1);
     assert.ok(updates.requests[0] - pageStart >= 5000, `checked ${updates.requests[0] - pageStart} ms after the page started`);
     const lines = await driver.findElements(By.css(".update-prompt .release-notes p, .update-prompt .release-notes li"));

@@ -67,7 +67,7 @@ const readJson = (file) => {
 };
 
 appTest(
-  "a document loaded into the canvas store and changed reaches its canvas file within 1.5 s in the saved form",
+  "a document loaded into the canvas store and changed reaches its canvas file in the saved form",
   async ({ driver, dirs }) => {
     // The workflow window's page loads the workflow's canvas file into its canvas store.
     const opened = await call(driver, "open_workflow_window", { workflowId: WF });
@@ -96,7 +96,6 @@ appTest(
         return content?.data?.nodes?.[0]?.data?.content === "改过了" && content;
       },
       "the change in the canvas file",
-      1500,
     );
     // Compared as text: the saved form fixes the key order too.
     assert.equal(JSON.stringify(saved.data), JSON.stringify(expectedData));

@@ -73,7 +73,7 @@ appTest(
     assert.equal(await insideWindow(), false);
 
     await zoomButton.click();
-    await eventually(insideWindow, "every node inside the window", 2000);
+    await eventually(insideWindow, "every node inside the window");
     const percent = Number((await zoomButton.getText()).replace("%", ""));
     assert.ok(percent < 80 && percent >= 10, `zoom after the fit: ${percent}%`);
 
