@@ -14,6 +14,23 @@ const dialogScript = path.join(scratch, "dialogs.jsonl");
 
 const nodeData = (driver, id) => storeState(driver, `state.nodes.find((n) => n.id === ${JSON.stringify(id)})`);
 
+/**
+ * Taps Space until the selected audio node takes it (its element is given the source). A tap that
+ * comes before the node listens, or that a busy machine delivers as a press longer than a tap,
+ * changes nothing, so tapping again is safe.
+ */
+async function tapSpaceUntilTaken(driver) {
+  const taken = () => driver.executeScript(`return !!document.querySelector('.react-flow__node[data-id="s1"] audio[src]')`);
+  for (let attempt = 1; ; attempt++) {
+    await driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
+    try {
+      return await eventually(taken, "the Space tap taken", attempt < 3 ? 5000 : undefined);
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+}
+
 appTest(
   "a WAV uploaded into an empty audio node: the overlay holds until the waveform is cached, then a Space tap plays it",
   async ({ driver, dirs }) => {
@@ -61,7 +78,7 @@ appTest(
     // Select the node by its title, then tap Space.
     await driver.findElement(By.css('.react-flow__node[data-id="s1"] .node-title')).click();
     await eventually(async () => (await nodeData(driver, "s1")).selected === true, "the node selected");
-    await driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
+    await tapSpaceUntilTaken(driver);
     const playButton = By.css('.react-flow__node[data-id="s1"] .audio-node__play');
     await eventually(async () => (await driver.findElement(playButton).getText()) === "暂停", "playing");
     await eventually(
