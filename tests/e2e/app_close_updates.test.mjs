@@ -58,7 +58,7 @@ appTest(
     await openWorkflowWindowPage(driver, WF);
     // A user edits what the canvas shows: wait until the view is ready and the splash gone, or the
     // splash still covers the dialog on a busy machine.
-    await canvasReady(driver, WF, 30000);
+    await canvasReady(driver, WF);
     await driver.executeScript(`
       window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "关前改的" });
       ${REQUEST_CLOSE}`);

@@ -19,8 +19,8 @@ export function seedWorkflows(dirs, workflows) {
   );
 }
 
-/** Waits for the view of the workflow to be ready and the splash to be gone (a busy machine may want a longer limit). */
-export function canvasReady(driver, workflowId, limitMs = 15000) {
+/** Waits for the view of the workflow to be ready and the splash to be gone: the first view after the start may take long on a busy machine. */
+export function canvasReady(driver, workflowId, limitMs = 30000) {
   return eventually(
     () =>
       driver.executeScript(
