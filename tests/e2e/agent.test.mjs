@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
-import { appTest, eventually, launchRecorder } from "./support/app.mjs";
+import { appTest, eventually, inputUntilTaken, launchRecorder } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
 
@@ -55,24 +55,6 @@ async function pressInDialog(driver, title, label) {
   await (await dialog.findElement(By.xpath(`.//button[normalize-space()='${label}']`))).click();
 }
 
-/**
- * Makes a service request until `started` shows it running. The page runs one service operation
- * at a time and drops a request that comes meanwhile: one that lands during the page's own check
- * (when the canvas opens, or 5 s after the start) does nothing, and the user asks again.
- * `request(again)` is told whether this is a repeat.
- */
-async function requestUntilStarted(request, started, what) {
-  const attempts = 3;
-  for (let attempt = 1; ; attempt++) {
-    await request(attempt > 1);
-    try {
-      return await eventually(started, what, attempt < attempts ? 8000 : undefined);
-    } catch (error) {
-      if (attempt === attempts) throw error;
-    }
-  }
-}
-
 /** The toolbar's button that shows and hides the agent panel. */
 const agentToolbarItem = (driver) => driver.findElement(By.css(".canvas-left-toolbar [aria-label='AI 面板']"));
 
@@ -82,7 +64,9 @@ appTest(
     await dirs.backend.control("agent-package", "PUT", { version: "1.2.0", executable: FAKE_AGENT });
     await canvasReady(driver, WF);
     await recordToasts(driver);
-    await requestUntilStarted(
+    // The page runs one service operation at a time and drops a request that comes meanwhile: an
+    // install asked for during its own check (when the canvas opens, or 5 s after the start) is asked again.
+    await inputUntilTaken(
       async (again) => {
         // Asked again from the toolbar, the panel finds the service missing and prompts anew.
         if (again) await (await agentToolbarItem(driver)).click();
@@ -127,7 +111,7 @@ appTest(
     await (await eventually(async () => (await driver.findElements(By.xpath("//*[@role='tab' and normalize-space()='AI 配置']")))[0], "the AI tab")).click();
     await eventually(async () => (await barText(driver)).includes("Agent 服务尚未安装"), "the not-installed bar");
     await recordBarTexts(driver);
-    await requestUntilStarted(
+    await inputUntilTaken(
       () => pressButton(driver, "agent-service-bar", "安装"),
       async () => (await driver.executeScript("return window.__barTexts")).some((text) => text.includes("正在安装 AI 服务")),
       "the installation to start",

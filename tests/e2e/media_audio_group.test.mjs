@@ -4,7 +4,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
+import { appTest, eventually, inputUntilTaken } from "./support/app.mjs";
 import { SHOWN_MATRIX, canvasReady, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia } from "./support/canvas_media.mjs";
 
@@ -13,23 +13,6 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-audio-group-")
 const dialogScript = path.join(scratch, "dialogs.jsonl");
 
 const nodeData = (driver, id) => storeState(driver, `state.nodes.find((n) => n.id === ${JSON.stringify(id)})`);
-
-/**
- * Taps Space until the selected audio node takes it (its element is given the source). A tap that
- * comes before the node listens, or that a busy machine delivers as a press longer than a tap,
- * changes nothing, so tapping again is safe.
- */
-async function tapSpaceUntilTaken(driver) {
-  const taken = () => driver.executeScript(`return !!document.querySelector('.react-flow__node[data-id="s1"] audio[src]')`);
-  for (let attempt = 1; ; attempt++) {
-    await driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
-    try {
-      return await eventually(taken, "the Space tap taken", attempt < 3 ? 5000 : undefined);
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
-}
 
 appTest(
   "a WAV uploaded into an empty audio node: the overlay holds until the waveform is cached, then a Space tap plays it",
@@ -78,7 +61,14 @@ appTest(
     // Select the node by its title, then tap Space.
     await driver.findElement(By.css('.react-flow__node[data-id="s1"] .node-title')).click();
     await eventually(async () => (await nodeData(driver, "s1")).selected === true, "the node selected");
-    await tapSpaceUntilTaken(driver);
+    // A tap before the node listens, or one a busy machine stretches past a tap, changes nothing;
+    // once taken, the node's element has its source.
+    await inputUntilTaken(
+      () => driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform(),
+      () => driver.executeScript(`return !!document.querySelector('.react-flow__node[data-id="s1"] audio[src]')`),
+      "the Space tap taken",
+      { tryMs: 5000 },
+    );
     const playButton = By.css('.react-flow__node[data-id="s1"] .audio-node__play');
     await eventually(async () => (await driver.findElement(playButton).getText()) === "暂停", "playing");
     await eventually(

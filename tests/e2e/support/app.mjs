@@ -260,6 +260,23 @@ export async function eventually(check, what, limitMs = 20000) {
   }
 }
 
+/**
+ * Gives an input until the page shows it taken: for inputs the page may drop without a trace (one
+ * that comes while the page is busy with the same thing, or before it listens), so that giving it
+ * again is safe. `input(again)` is told whether this is a repeat; each try waits a while for
+ * `taken`, the last one the common limit.
+ */
+export async function inputUntilTaken(input, taken, what, { tries = 3, tryMs = 8000 } = {}) {
+  for (let attempt = 1; ; attempt++) {
+    await input(attempt > 1);
+    try {
+      return await eventually(taken, what, attempt < tries ? tryMs : undefined);
+    } catch (error) {
+      if (attempt === tries) throw error;
+    }
+  }
+}
+
 /** Runs an input that closes the window it goes to: the window may be gone before the driver answers. */
 export async function closingInput(input) {
   try {
