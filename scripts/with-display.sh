@@ -14,8 +14,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb writes the display number to fd 3 once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+# Xvfb writes the display number to fd 3 once it accepts connections. Without -noreset it resets
+# whenever its last client leaves, and a window manager connecting meanwhile loses its display.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 pids+=($!)
 number=""
 for _ in $(seq 200); do
@@ -27,8 +28,20 @@ for _ in $(seq 200); do
 done
 [[ -n "$number" ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
+# The window manager can take many seconds to come up on a busy machine, and tests of maximising
+# or of window titles fail without it: wait for it (starting it again should it end), or give up.
+# (Before the atom exists xprop answers "no such atom on any window": only a window id counts.)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; }
 openbox >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+for _ in $(seq 1200); do
+  wm_ready && break
+  if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+  sleep 0.05
+done
+wm_ready || { echo "no window manager on $DISPLAY after 60 s" >&2; exit 1; }
 
 "$@"
