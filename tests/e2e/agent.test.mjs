@@ -189,7 +189,8 @@ appTest(
     const frames = dirs.frames;
     await canvasReady(driver, WF);
     await eventually(async () => (await glyph(driver)) === "⠿", "the connection open");
-    const opened = framesSent(frames)[0];
+    // The stand-in writes down what came once it has read it, which may be after the glyph shows.
+    const opened = await eventually(() => framesSent(frames)[0], "the opening frame");
     assert.deepEqual(Object.keys(JSON.parse(opened.text)), ["type", "session_id", "timestamp"]);
     assert.equal(opened.session_id, WF);
 
