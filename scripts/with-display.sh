@@ -32,14 +32,14 @@ export DISPLAY=":$number"
 # or of window titles fail without it: wait for it (starting it again should it end), or give up.
 # (Before the atom exists xprop answers "no such atom on any window": only a window id counts.)
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; }
-openbox >/dev/null 2>&1 &
-pids+=($!)
+wm_pid=""
 for _ in $(seq 1200); do
-  wm_ready && break
-  if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+  if [[ -z "$wm_pid" ]] || ! kill -0 "$wm_pid" 2>/dev/null; then
     openbox >/dev/null 2>&1 &
-    pids+=($!)
+    wm_pid=$!
+    pids+=("$wm_pid")
   fi
+  wm_ready && break
   sleep 0.05
 done
 wm_ready || { echo "no window manager on $DISPLAY after 60 s" >&2; exit 1; }
