@@ -4,9 +4,11 @@
 //   text_block_index_bench [MiB per file, default 1024] [folder, default the temp folder]
 //
 // Prints, per text: MB/s of text_block_index (through the dispatcher, as the page calls it) and
-// of `wc -l`, and their ratio, by the wall clock and by CPU time (best of three each), and the
-// peak resident memory one call added next to the size of the index it answered. Then p50/p99
-// of read_text_range of 64 KiB at random offsets of the first text, against plain pread.
+// of `wc -l`, and their ratio, by the wall clock and by CPU time (medians of rounds that run
+// each in turn), the peak resident memory one call added next to the size of the index it
+// answered, and the stages: the file read as the command reads it, and a text in memory
+// scanned; whether the index bytes are those the earlier byte-at-a-time builder wrote. Then
+// p50/p99 of read_text_range of 64 KiB at random offsets of the first text, against plain pread.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,9 +25,14 @@
 #include <vector>
 
 #include "app/command_table.hpp"
+#include "kit/digest.hpp"
+#include "platform/file_access.hpp"
 #include "platform/paths.hpp"
 #include "shell/memory/memory_shell.hpp"
+#include "support/sample_texts.hpp"
+#include "text_index/block_index_builder.hpp"
 #include "text_index/block_index_format.hpp"
+#include "text_index/scan_kernels.hpp"
 
 namespace {
 
@@ -35,69 +42,22 @@ using parvel::Json;
 
 constexpr std::size_t kMiB = 1 << 20;
 
-// Writes about `size` bytes produced chunk by chunk by `more`.
-void write_generated(const fs::path& path, std::size_t size,
-                     const std::function<void(std::string&)>& more) {
+// Writes the first `size` bytes the pieces give (test::generated_text), or with `whole_pieces`
+// whole pieces until at least `size` bytes (test::whole_pieces_text, as the large-text benchmark
+// writes its texts), then a line feed; a chunk at a time.
+void write_generated(const fs::path& path, std::size_t size, const parvel::test::TextPieces& more,
+                     bool whole_pieces) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::string chunk;
     std::size_t written = 0;
     while (written < size) {
         chunk.clear();
-        while (chunk.size() < 4 * kMiB) more(chunk);
-        const std::size_t n = std::min(chunk.size(), size - written);
+        while (chunk.size() < 4 * kMiB && written + chunk.size() < size) more(chunk);
+        const std::size_t n = whole_pieces ? chunk.size() : std::min(chunk.size(), size - written);
         out.write(chunk.data(), static_cast<std::streamsize>(n));
         written += n;
     }
     out.put('\n');
-}
-
-const char* const kWords[] = {"the",    "quiet",   "river",    "carried", "letters",
-                              "from",   "a",       "village",  "where",   "nobody",
-                              "had",    "written", "anything", "down",    "before",
-                              "winter", "came",    "and",      "went",    "again"};
-const char* const kCjkWords[] = {"\xE6\xB2\xB3\xE6\xB5\x81", "\xE5\xAE\x89\xE9\x9D\x99",
-                                 "\xE6\x9D\x91\xE5\xBA\x84", "\xE4\xBF\xA1\xE4\xBB\xB6",
-                                 "\xE5\x86\xAC\xE5\xA4\xA9", "\xE8\xAE\xB0\xE5\xBD\x95",
-                                 "\xE6\x9D\xA5\xE4\xBA\x86", "\xE5\x8F\x88"};
-const char* const kCjkComma = "\xEF\xBC\x8C";
-const char* const kCjkStop = "\xE3\x80\x82";
-
-// Paragraphs of several lines of words, an occasional heading or list.
-std::function<void(std::string&)> prose(bool cjk, const char* line_end) {
-    auto rng = std::make_shared<std::mt19937>(1);
-    return [rng, cjk, line_end](std::string& out) {
-        auto& r = *rng;
-        if (r() % 10 == 0) out += cjk ? "# \xE6\xA0\x87\xE9\xA2\x98" : "# A heading";
-        if (r() % 10 == 0) out += std::string(line_end);
-        const int lines = 3 + static_cast<int>(r() % 6);
-        for (int l = 0; l < lines; ++l) {
-            if (r() % 8 == 0) out += "- ";
-            const std::size_t target = cjk ? 120 : 70 + r() % 30;
-            const std::size_t start = out.size();
-            while (out.size() - start < target) {
-                if (cjk) {
-                    out += kCjkWords[r() % std::size(kCjkWords)];
-                    if (r() % 6 == 0) out += kCjkComma;
-                } else {
-                    out += kWords[r() % std::size(kWords)];
-                    out += ' ';
-                }
-            }
-            if (cjk) out += kCjkStop;
-            out += line_end;
-        }
-        out += line_end;
-    };
-}
-
-std::function<void(std::string&)> giant_line() {
-    return [](std::string& out) {
-        for (int i = 0; i < 4096; ++i) out += "one endless line of words ";
-    };
-}
-
-std::function<void(std::string&)> tiny_paragraphs() {
-    return [](std::string& out) { out += "Tiny one.\n\n"; };
 }
 
 double seconds_since(Clock::time_point start) {
@@ -113,21 +73,33 @@ double cpu_seconds(int who) {
 }
 
 struct Timing {
-    double wall = 1e30;  // best of the runs
-    double cpu = 1e30;   // best of the runs
+    double wall = 1e30;
+    double cpu = 1e30;
 };
 
-// Best of three runs, on the wall clock and in CPU time (which a busy machine disturbs less).
+// One run, on the wall clock and in CPU time (which a busy machine disturbs less).
+Timing timed(int cpu_of, const std::function<void()>& run) {
+    const double cpu_start = cpu_seconds(cpu_of);
+    const auto start = Clock::now();
+    run();
+    return {seconds_since(start), cpu_seconds(cpu_of) - cpu_start};
+}
+
+// Best of three runs.
 Timing best_of_three(int cpu_of, const std::function<void()>& run) {
     Timing best;
     for (int i = 0; i < 3; ++i) {
-        const double cpu_start = cpu_seconds(cpu_of);
-        const auto start = Clock::now();
-        run();
-        best.wall = std::min(best.wall, seconds_since(start));
-        best.cpu = std::min(best.cpu, cpu_seconds(cpu_of) - cpu_start);
+        const Timing t = timed(cpu_of, run);
+        best.wall = std::min(best.wall, t.wall);
+        best.cpu = std::min(best.cpu, t.cpu);
     }
     return best;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 std::size_t status_kib(const char* key) {
@@ -154,21 +126,69 @@ parvel::Answer call(parvel::MemoryShell& shell, const std::string& name, const J
                                    parvel::Args::from_json(args.dump()));
 }
 
-void bench_index(parvel::MemoryShell& shell, const char* label, const fs::path& path) {
+// What the index bytes say against the earlier builder's for the same text (known for the
+// default size only).
+std::string index_identity(const parvel::Bytes& index, const char* reference_md5) {
+    const std::string md5 = parvel::md5_hex(
+        std::string_view(reinterpret_cast<const char*>(index.data()), index.size()));
+    if (reference_md5 == nullptr) return "index md5 " + md5 + " (no reference at this size)";
+    if (md5 == reference_md5) return "index bytes as the earlier builder's";
+    return "index bytes DIFFER from the earlier builder's (md5 " + md5 + ", was " + reference_md5 +
+           ")";
+}
+
+// The file read as the command reads it, a window's worth at a time, with nothing scanned.
+void read_through(const fs::path& path) {
+    auto file = parvel::platform::FileReader::open(path);
+    std::vector<char> buffer(parvel::kTextWindowBytes);
+    for (std::uint64_t at = 0;;) {
+        const auto read = file->read_at(at, buffer.data(), buffer.size());
+        if (!read || *read == 0) break;
+        at += *read;
+    }
+}
+
+// The text's first `limit` bytes, for the scan without reading.
+std::string text_start(const fs::path& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(std::min<std::size_t>(limit, fs::file_size(path)), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+void bench_index(parvel::MemoryShell& shell, const char* label, const fs::path& path,
+                 const char* reference_md5) {
     const double mb = static_cast<double>(fs::file_size(path)) / 1e6;
     run_wc(path);  // warms the page cache
-    const Timing wc = best_of_three(RUSAGE_CHILDREN, [&] { run_wc(path); });
+    // `wc -l` and the command in turn, each round's ratio from the two runs next to each other.
+    constexpr int kRounds = 5;
+    std::vector<double> wall_ratios, cpu_ratios;
+    Timing best_wc, best_index;
     parvel::Answer answer;
-    const Timing index = best_of_three(RUSAGE_SELF, [&] {
-        answer = call(shell, "text_block_index", {{"path", path.string()}});
-    });
+    for (int round = 0; round < kRounds; ++round) {
+        const Timing wc = timed(RUSAGE_CHILDREN, [&] { run_wc(path); });
+        const Timing index = timed(RUSAGE_SELF, [&] {
+            answer = call(shell, "text_block_index", {{"path", path.string()}});
+        });
+        wall_ratios.push_back(wc.wall / index.wall);
+        cpu_ratios.push_back(wc.cpu / index.cpu);
+        best_wc = {std::min(best_wc.wall, wc.wall), std::min(best_wc.cpu, wc.cpu)};
+        best_index = {std::min(best_index.wall, index.wall), std::min(best_index.cpu, index.cpu)};
+    }
     if (answer.kind != parvel::Answer::Kind::Bytes) {
         std::printf("%-20s failed: %s\n", label, answer.text.c_str());
         return;
     }
     const auto view = parvel::read_block_index(answer.bytes);
     const std::size_t index_bytes = answer.bytes.size();
+    const std::string identity = index_identity(answer.bytes, reference_md5);
     answer = {};
+    // Where the time goes: reading the file as the command does, and scanning a text in memory.
+    const Timing reading = best_of_three(RUSAGE_SELF, [&] { read_through(path); });
+    constexpr std::size_t kScanSample = 256 * kMiB;
+    const std::string start = text_start(path, kScanSample);
+    const double start_mb = static_cast<double>(start.size()) / 1e6;
+    const Timing scan = best_of_three(RUSAGE_SELF, [&] { (void)parvel::build_block_index(start); });
     // Peak memory of one more call, over what the process held before it.
     const std::size_t before = status_kib("VmRSS:");
     reset_peak_rss();
@@ -178,11 +198,17 @@ void bench_index(parvel::MemoryShell& shell, const char* label, const fs::path& 
     std::printf(
         "%-20s %7.1f MB %9u blocks%-10s | wall: index %5.0f MB/s, wc -l %5.0f MB/s, "
         "ratio %4.2f | cpu: index %5.0f MB/s, wc -l %5.0f MB/s, ratio %4.2f | peak RSS "
-        "+%5.1f MiB, index %5.1f MiB\n",
+        "+%5.1f MiB, index %5.1f MiB\n"
+        "%-20s   (ratios: medians of %d rounds of wc -l then the index; MB/s: best round)\n"
+        "%-20s   stages: reading as the command reads %5.0f MB/s (cpu %5.0f MB/s), scanning a "
+        "text in memory %5.0f MB/s (cpu %5.0f MB/s, first %.0f MB), %s scans; %s\n",
         label, mb, view->header().count, view->header().is_summary() ? " (summary)" : "",
-        mb / index.wall, mb / wc.wall, wc.wall / index.wall, mb / index.cpu, mb / wc.cpu,
-        wc.cpu / index.cpu, static_cast<double>(peak > before ? peak - before : 0) / 1024.0,
-        static_cast<double>(index_bytes) / static_cast<double>(kMiB));
+        mb / best_index.wall, mb / best_wc.wall, median(wall_ratios), mb / best_index.cpu,
+        mb / best_wc.cpu, median(cpu_ratios),
+        static_cast<double>(peak > before ? peak - before : 0) / 1024.0,
+        static_cast<double>(index_bytes) / static_cast<double>(kMiB), "", kRounds, "",
+        mb / reading.wall, mb / reading.cpu, start_mb / scan.wall, start_mb / scan.cpu, start_mb,
+        parvel::scan_kernels().name, identity.c_str());
 }
 
 void bench_ranges(parvel::MemoryShell& shell, const fs::path& path) {
@@ -231,26 +257,39 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     const std::size_t size = mib * kMiB;
     parvel::MemoryShell shell;
+    namespace samples = parvel::test;
     struct Text {
         const char* label;
         std::size_t size;
-        std::function<void(std::string&)> gen;
+        samples::TextPieces gen;
+        bool whole_pieces = false;
+        const char* reference_md5 = nullptr;  // of the earlier builder's index at 1024 MiB
     };
-    // 999,999 tiny paragraphs: the largest index that keeps its entries.
-    const std::size_t near_cap = 999'999 * std::string("Tiny one.\n\n").size() - 1;
     const Text texts[] = {
-        {"ascii prose", size, prose(false, "\n")},
-        {"cjk prose", size, prose(true, "\n")},
-        {"crlf prose", size, prose(false, "\r\n")},
-        {"one giant line", size, giant_line()},
-        {"tiny paras near cap", near_cap, tiny_paragraphs()},
-        {"tiny paras past cap", size, tiny_paragraphs()},
+        {"ascii prose", size, samples::prose_pieces(false, "\n"), false,
+         "c6acedc0303e1c50c74cc4a8a7d342b0"},
+        {"cjk prose", size, samples::prose_pieces(true, "\n"), false,
+         "44a3c42cb02d281acc664482be1a69ba"},
+        {"crlf prose", size, samples::prose_pieces(false, "\r\n"), false,
+         "e8e766cfeba8348565539704747e49e7"},
+        {"one giant line", size, samples::giant_line_pieces(), false,
+         "250627f90355070d51bc9af1cd743cb4"},
+        {"tiny paras near cap", samples::tiny_paragraphs_near_cap_size(),
+         samples::tiny_paragraph_pieces(), false, "a9e16604eae06dc683dde41b26ac0307"},
+        {"tiny paras past cap", size, samples::tiny_paragraph_pieces(), false,
+         "f8f81c8c7df2ceb666fd81d6be7dac6b"},
+        // The large-text benchmark's two texts (bench/largeText/fixtures.mjs).
+        {"sentences, one para", size, samples::sentence_pieces(), true,
+         "af4b9f95a5162fe53ee6741837775d44"},
+        {"short cjk lines", size, samples::short_cjk_line_pieces(), true,
+         "fe667ebc9ed07a7d4afdca9fb0e4ada3"},
     };
     std::printf("text_block_index, %zu MiB per generated text (best of 3, warm cache)\n", mib);
     for (const auto& t : texts) {
         const fs::path path = dir / "text.txt";
-        write_generated(path, t.size, t.gen);
-        bench_index(shell, t.label, path);
+        write_generated(path, t.size, t.gen, t.whole_pieces);
+        const bool fixed_size = t.size != size;
+        bench_index(shell, t.label, path, mib == 1024 || fixed_size ? t.reference_md5 : nullptr);
         if (&t == &texts[0]) bench_ranges(shell, path);
         fs::remove(path);
     }

@@ -14,6 +14,9 @@ namespace parvel::platform {
 class FileReader {
   public:
     static Expected<FileReader> open(const std::filesystem::path& path);
+    // The same for a regular file only: a folder fails with the OS text for one, anything else
+    // that is not a regular file with "not a regular file".
+    static Expected<FileReader> open_regular(const std::filesystem::path& path);
 
     FileReader(FileReader&& other) noexcept;
     FileReader& operator=(FileReader&&) = delete;
@@ -27,6 +30,8 @@ class FileReader {
     // Reads until `size` bytes or the end of the file, retrying interrupted reads; answers the
     // count read.
     Expected<std::size_t> read_up_to(void* buffer, std::size_t size);
+    // The same from `offset` on, leaving the position where it was.
+    Expected<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t size);
 
   private:
     explicit FileReader(int fd) : fd_(fd) {}

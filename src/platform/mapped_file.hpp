@@ -24,10 +24,6 @@ class MappedFile {
     ~MappedFile();
 
     std::string_view bytes() const { return {static_cast<const char*>(base_), size_}; }
-    // Brings the pages just ahead of a forward scan in, in one call instead of a fault per few
-    // pages, and lets those before `offset` go (touched again, they are read again). The offset
-    // may go back.
-    void follow_scan(std::size_t offset);
     // The file became shorter than its mapping while it was read (what was read past its new
     // end is zeros).
     bool truncated() const;
@@ -37,8 +33,6 @@ class MappedFile {
     int fd_ = -1;  // kept open to measure the file again
     void* base_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t populated_to_ = 0;
-    std::size_t released_to_ = 0;
     int slot_ = -1;  // the guard slot watching this mapping, -1 for an empty file
 };
 

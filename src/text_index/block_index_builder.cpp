@@ -1,26 +1,35 @@
 #include "text_index/block_index_builder.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <tuple>
 
 #include "text_index/block_index_format.hpp"
 #include "text_index/line_metrics.hpp"
 #include "text_index/line_rules.hpp"
-#include "text_index/line_scan.hpp"
+#include "text_index/scan_kernels.hpp"
+#include "text_index/text_window.hpp"
 
 namespace parvel {
 namespace {
 
-// Built whole at the end of read_line: the builder makes one per line of the text.
+// Built whole when a line has been read: the builder makes one per line of the text.
 struct Line {
     std::size_t start;
     std::size_t next;  // start of the following line (after the line feed, if any)
     bool has_line_feed;
     bool ascii;
-    std::string_view content;  // without the line feed and one trailing carriage return
-    TextMetrics metrics;       // over the line with its carriage return, without the line feed
+    // Without the line feed and one trailing carriage return; in view until the window moves
+    // on. Empty for a line longer than the window, whose facts are gathered as it is read.
+    std::string_view content;
+    TextMetrics metrics;  // over the line with its carriage return, without the line feed
     std::uint64_t cu_start;
     std::uint64_t cu_end;
     FenceRun fence;
+    bool starts_with_whitespace;
+    bool blank;                      // only spaces and tabs
+    bool held;                       // the content is in view
+    bool closes_open_fence = false;  // for a line not held
 };
 
 BlockKind continuation_kind(BlockKind finished, bool in_fence) {
@@ -40,21 +49,42 @@ TextMetrics ascii_metrics(std::size_t length) {
     return {n, n, 0};
 }
 
+bool is_space_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// How far ahead a piece of a long line reaches at most: 2000 units of the widest sequences.
+constexpr std::size_t kPieceReach = 4 * kLongLineUnits + 4;
+// How much of a line longer than the window is looked at in one view.
+constexpr std::size_t kLongLineStep = 64 * 1024;
+
 class Builder {
   public:
-    Builder(std::string_view text, const ScanProgressFn& progress)
-        : text_(text), progress_(progress) {}
+    explicit Builder(TextWindow& window)
+        : window_(window), kernels_(window.kernels()), size_(window.size()) {}
 
     Bytes run() {
         // A block holds a non-blank line and is set apart from the next by at least a line
         // end, so a text has at most about half as many blocks as bytes.
-        writer_.reserve_entries(std::min(text_.size() / 2 + 2, kBlockIndexEntryLimit));
-        totals_.bytes = text_.size();
-        report_progress(0, true);
+        writer_.reserve_entries(std::min(size_ / 2 + 2, kBlockIndexEntryLimit));
+        totals_.bytes = size_;
         std::size_t pos = 0;
         std::uint64_t cu = 0;
-        while (pos < text_.size()) {
-            const Line line = read_line(pos, cu);
+        while (pos < size_) {
+            window_.keep_from(pos);
+            if (state_ != State::InFence) {
+                const std::size_t after = summary_ ? summary_lines(pos, cu) : plain_lines(pos, cu);
+                if (after != pos) {
+                    pos = after;
+                    continue;
+                }
+            }
+            const LineScan scan = window_.line_from(pos);
+            if (!scan.held) {
+                std::tie(pos, cu) = read_unheld_line(pos, cu);
+                continue;
+            }
+            const Line line = held_line(pos, cu, scan);
             if (!line.fence && line.metrics.units > kLongLineUnits) {
                 cu = cut_long_line(line);
             } else {
@@ -62,7 +92,6 @@ class Builder {
                 cu = line.cu_end;
             }
             pos = line.next;
-            report_progress(pos);
         }
         finish_text();
         if (summary_) return std::move(writer_).finish_summary(block_count_, totals_);
@@ -78,21 +107,17 @@ class Builder {
         BlockKind kind = BlockKind::Paragraph;
     };
 
-    Line read_line(std::size_t pos, std::uint64_t cu) {
-        // Very long lines are scanned a window at a time so the scan can report progress.
-        LineScan scan{pos, false, true};
-        while (!scan.found_line_feed && scan.end < text_.size()) {
-            const std::size_t limit = std::min(text_.size(), scan.end + kScanProgressStep);
-            const LineScan part = scan_line(text_, scan.end, limit);
-            scan = {part.end, part.found_line_feed, scan.ascii && part.ascii};
-            if (!scan.found_line_feed) report_progress(scan.end);
-        }
-        const std::string_view raw = text_.substr(pos, scan.end - pos);
+    Line held_line(std::size_t pos, std::uint64_t cu, const LineScan& scan) {
+        const std::string_view raw = window_.view(pos, scan.end);
         const std::string_view content = raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-        const TextMetrics metrics = measure(pos, scan.end, scan.ascii);
+        const TextMetrics metrics =
+            scan.ascii ? ascii_metrics(raw.size()) : held_metrics(pos, scan.end);
         const std::uint64_t cu_end = cu + metrics.units + (scan.found_line_feed ? 1 : 0);
-        totals_.cu += cu_end - cu;
-        totals_.non_ascii += metrics.non_ascii;
+        count_line(cu_end - cu, metrics);
+        // Most lines start with none of the bytes the line rules look for.
+        const char first = content.empty() ? '\0' : content[0];
+        const bool whitespace = is_space_or_tab(first);
+        const bool may_fence = whitespace || first == '`' || first == '~';
         return Line{pos,
                     scan.found_line_feed ? scan.end + 1 : scan.end,
                     scan.found_line_feed,
@@ -101,34 +126,204 @@ class Builder {
                     metrics,
                     cu,
                     cu_end,
-                    fence_run(content)};
+                    may_fence ? fence_run(content) : FenceRun{},
+                    whitespace,
+                    content.empty() || (whitespace && is_blank_line(content)),
+                    true};
     }
 
-    TextMetrics measure(std::size_t start, std::size_t end, bool ascii) {
-        if (ascii) return ascii_metrics(end - start);
-        TextMetrics total;
-        for (std::size_t at = start; at < end;) {
-            const std::size_t cut =
-                std::min(end, metrics_cut_point(text_, std::min(end, at + kScanProgressStep)));
-            total += line_text_metrics(text_.substr(at, cut - at));
-            at = cut;
-            if (at < end) report_progress(at);
+    // Past the entry limit only the count of blocks and the totals are left to find. Lines that
+    // need no more than their first byte to place (empty lines, and lines under the limits that
+    // start with a byte no line rule looks at) are placed 64 bytes at a time on the window's
+    // masks, their counts taken over the whole run at the end. Answers where the walk stopped:
+    // the start of a line for the general path (outside a fence only).
+    std::size_t summary_lines(std::size_t pos, std::uint64_t& cu) {
+        const TextWindow::Held held = window_.held();
+        if (pos < held.begin || pos >= held.end) return pos;
+        constexpr std::size_t kWindow = TextWindow::kWindow;
+        constexpr std::uint64_t kAll = ~std::uint64_t{0};
+        const std::size_t count = held.end - held.begin;
+        bool open = state_ == State::Open;
+        bool pending = blank_pending_;
+        bool opened = false;
+        std::size_t block_start = block_.start, block_end = block_.end;
+        std::uint32_t lines = 0;
+        std::uint64_t finished = 0;
+        std::size_t start = pos;  // the first line not placed yet
+        for (std::size_t w = (pos - held.begin) / kWindow; w * kWindow < count; ++w) {
+            const std::size_t base = held.begin + w * kWindow;
+            const WindowMasks& m = held.masks[w];
+            const std::uint64_t feeds =
+                start > base ? m.line_feeds & (kAll << (start - base)) : m.line_feeds;
+            if (feeds == 0) {
+                if (base + kWindow - start >= kBlockCutUnits) break;
+                continue;
+            }
+            // The line from `start` to the first feed, then the lines between the others.
+            const unsigned first = static_cast<unsigned>(__builtin_ctzll(feeds));
+            const unsigned last = 63 - static_cast<unsigned>(__builtin_clzll(feeds));
+            const std::size_t first_feed = base + first;
+            const bool first_empty = first_feed == start;
+            if (first_feed - start >= kBlockCutUnits) break;
+            if (!first_empty && !plain_start(held.data[start - held.begin])) break;
+            const std::uint64_t inner = (feeds ^ (std::uint64_t{1} << last)) << 1;
+            const std::uint64_t inner_empty = inner & feeds;
+            const std::uint64_t inner_full = inner & ~feeds;
+            if ((inner_full & m.special) != 0) break;
+            // The first line's place.
+            bool open1 = open, pending1 = pending, opened1 = opened;
+            std::size_t start1 = block_start;
+            std::uint64_t finished1 = finished;
+            std::uint32_t lines1 = lines;
+            if (first_empty) {
+                pending1 = pending1 || open1;
+            } else if (!open1 || pending1) {
+                finished1 += open1 ? 1 : 0;
+                open1 = opened1 = true;
+                pending1 = false;
+                start1 = start;
+                lines1 = 1;
+            } else {
+                ++lines1;
+            }
+            // No block may reach its limits: one the lines here may join started not too far back.
+            if (open1 && base + kWindow - start1 >= kBlockCutUnits) break;
+            open = open1;
+            pending = pending1;
+            opened = opened1;
+            block_start = start1;
+            finished = finished1;
+            lines = lines1;
+            if (!first_empty) block_end = first_feed + 1;
+            if (inner_full != 0) {
+                // A line opens a block after an empty line, or when none is open or one ends.
+                std::uint64_t openings =
+                    inner_full &
+                    ((inner_empty << 1) | (first_empty ? std::uint64_t{2} << first : 0));
+                if (!open || pending) openings |= inner_full & (~inner_full + 1);
+                if (openings != 0) {
+                    finished += __builtin_popcountll(openings) - (open ? 0 : 1);
+                    const unsigned newest = 63 - static_cast<unsigned>(__builtin_clzll(openings));
+                    block_start = base + newest;
+                    opened = true;
+                    lines = static_cast<std::uint32_t>(__builtin_popcountll(inner_full >> newest));
+                } else {
+                    lines += static_cast<std::uint32_t>(__builtin_popcountll(inner_full));
+                }
+                open = true;
+                const unsigned top = 63 - static_cast<unsigned>(__builtin_clzll(inner_full));
+                block_end = base + top + static_cast<unsigned>(__builtin_ctzll(feeds >> top)) + 1;
+                pending = (inner_empty >> top) != 0;
+            } else {
+                pending = pending || (open && inner_empty != 0);
+            }
+            start = base + last + 1;
         }
-        return total;
+        if (start == pos) return pos;
+        const TextMetrics m = held_metrics(pos, start);
+        count_line(m.units, m);
+        cu += m.units;
+        block_count_ += finished;
+        if (open) {
+            // After the block's last line only empty lines: a unit each.
+            if (opened) {
+                const std::uint64_t units = held_metrics(block_start, block_end).units;
+                block_ = Block{block_start, block_end, 0, 0, lines, 0, 0, BlockKind::Paragraph};
+                block_.cu_end = cu - (start - block_end);
+                block_.cu_start = block_.cu_end - units;
+            } else if (lines > 0) {
+                block_.end = block_end;
+                block_.cu_end = cu - (start - block_end);
+                block_.lines += lines;
+            }
+            state_ = State::Open;
+            blank_pending_ = pending;
+        }
+        return start;
+    }
+
+    // Lines outside a fence that are empty, or short and start with a byte no line rule looks at,
+    // read on the window's masks: neither fence, blank (but empty), indented, nor long, they need
+    // nothing more of their bytes than their counts and, opening a block, its kind. Answers
+    // where it stopped: the start of a line for the general path.
+    std::size_t plain_lines(std::size_t pos, std::uint64_t& cu) {
+        const TextWindow::Held held = window_.held();
+        if (pos < held.begin || pos >= held.end) return pos;
+        constexpr std::size_t kWindow = TextWindow::kWindow;
+        const std::size_t count = held.end - held.begin;
+        std::size_t at = pos - held.begin;
+        while (state_ != State::InFence && !summary_) {
+            std::size_t w = at / kWindow;
+            const std::uint64_t from_here = ~std::uint64_t{0} << (at % kWindow);
+            std::uint64_t feeds = held.masks[w].line_feeds & from_here;
+            std::uint64_t high = held.masks[w].high & from_here;
+            bool ascii = true;
+            while (feeds == 0) {
+                if (++w * kWindow >= count || (w * kWindow - at) >= kBlockCutUnits)
+                    return held.begin + at;
+                ascii = ascii && high == 0;
+                feeds = held.masks[w].line_feeds;
+                high = held.masks[w].high;
+            }
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(feeds));
+            const std::size_t feed = w * kWindow + bit;
+            const std::size_t length = feed - at;
+            if (length >= kBlockCutUnits) break;
+            if (length > 0 && ((held.masks[at / kWindow].special >> (at % kWindow)) & 1) != 0)
+                break;
+            ascii = ascii && (high & ((std::uint64_t{1} << bit) - 1)) == 0;
+            const std::string_view raw(held.data + at, length);
+            const TextMetrics metrics = ascii ? ascii_metrics(length) : metrics_of(raw);
+            const std::uint64_t cu_end = cu + metrics.units + 1;
+            count_line(cu_end - cu, metrics);
+            const std::string_view content =
+                raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
+            handle_line(Line{held.begin + at, held.begin + feed + 1, true, ascii, content, metrics,
+                             cu, cu_end, FenceRun{}, false, length == 0, true});
+            cu = cu_end;
+            at = feed + 1;
+            if (at >= count) break;
+        }
+        return held.begin + at;
+    }
+
+    // A first byte that none of the line rules looks at.
+    static bool plain_start(char c) {
+        return c != '\n' && c != '\r' && c != ' ' && c != '\t' && c != '`' && c != '~';
+    }
+
+    void count_line(std::uint64_t units, const TextMetrics& metrics) {
+        totals_.cu += units;
+        totals_.non_ascii += metrics.non_ascii;
+    }
+
+    TextMetrics held_metrics(std::size_t from, std::size_t to) {
+        return metrics_of(window_.view(from, to));
+    }
+
+    // The counts of bytes that may hold any sequence: well-formed UTF-8 by classes of bytes,
+    // anything else by decoding.
+    TextMetrics metrics_of(std::string_view bytes) const {
+        TextMetrics m;
+        if (kernels_.valid_utf8_metrics(bytes, m)) return m;
+        return line_text_metrics(bytes);
+    }
+
+    bool closes_open_fence(const Line& line) const {
+        return line.held ? closes_fence(line.content, fence_) : line.closes_open_fence;
     }
 
     void handle_line(const Line& line) {
         if (state_ == State::InFence) {
             add_line(line);
-            if (closes_fence(line.content, fence_)) {
+            if (closes_open_fence(line)) {
                 finish_block(0);
             } else {
                 check_size(line);
             }
-        } else if (is_blank_line(line.content)) {
+        } else if (line.blank) {
             if (state_ == State::Open) blank_pending_ = true;
-        } else if (state_ == State::Open &&
-                   (!blank_pending_ || starts_with_whitespace(line.content))) {
+        } else if (state_ == State::Open && (!blank_pending_ || line.starts_with_whitespace)) {
             add_line(line);
             blank_pending_ = false;
             if (line.fence) {
@@ -181,6 +376,7 @@ class Builder {
             fence_ = line.fence;
             return;
         }
+        // Only fence lines are opened without being held: the others are cut.
         block_.kind = opening_kind(line.content);
         if (block_.kind == BlockKind::Paragraph && may_open_table(line.content) &&
             delimiter_row_follows(line)) {
@@ -189,28 +385,50 @@ class Builder {
     }
 
     // The table rule's one-line look-ahead: the next line, without up to two trailing carriage
-    // returns, is a delimiter row. Stops at the first byte such a row cannot hold.
-    bool delimiter_row_follows(const Line& line) const {
-        if (!line.has_line_feed || line.next >= text_.size()) return false;
-        std::size_t end = line.next;
-        while (end < text_.size() && text_[end] != '\n') {
-            const char c = text_[end];
-            if (c != ' ' && c != '\t' && c != '-' && c != ':' && c != '|' && c != '\r') {
-                return false;
+    // returns, is a delimiter row (only spaces, tabs, '-', ':' and '|', at least one '-' and one
+    // '|'). Stops at the first byte such a row cannot hold.
+    bool delimiter_row_follows(const Line& line) {
+        if (!line.has_line_feed || line.next >= size_) return false;
+        bool dash = false, bar = false;
+        std::size_t returns = 0;  // carriage returns since the last other byte
+        for (std::size_t at = line.next; at < size_;) {
+            const std::string_view bytes = window_.peek(at, TextWindow::kPeekBytes);
+            for (const char c : bytes) {
+                if (c == '\n') return returns <= 2 && dash && bar;
+                if (c == '\r') {
+                    ++returns;
+                    continue;
+                }
+                if (returns > 0) return false;
+                if (c == '-') {
+                    dash = true;
+                } else if (c == '|') {
+                    bar = true;
+                } else if (c != ':' && !is_space_or_tab(c)) {
+                    return false;
+                }
             }
-            ++end;
+            at += bytes.size();
         }
-        std::string_view row = text_.substr(line.next, end - line.next);
-        for (int i = 0; i < 2 && row.ends_with('\r'); ++i) row.remove_suffix(1);
-        return is_table_delimiter_row(row);
+        return returns <= 2 && dash && bar;
     }
 
-    bool next_line_is_blank_or_missing(const Line& line) const {
-        if (!line.has_line_feed || line.next >= text_.size()) return true;
-        std::size_t i = line.next;
-        while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t')) ++i;
-        if (i < text_.size() && text_[i] == '\r') ++i;
-        return i == text_.size() || text_[i] == '\n';
+    bool next_line_is_blank_or_missing(std::size_t next) {
+        if (next >= size_) return true;
+        for (std::size_t at = next; at < size_;) {
+            const std::string_view bytes = window_.peek(at, TextWindow::kPeekBytes);
+            const std::size_t first =
+                std::find_if_not(bytes.begin(), bytes.end(), is_space_or_tab) - bytes.begin();
+            if (first == bytes.size()) {
+                at += bytes.size();
+                continue;
+            }
+            at += first;
+            if (bytes[first] == '\r') ++at;
+            if (at >= size_) return true;
+            return window_.peek(at, 1)[0] == '\n';
+        }
+        return true;
     }
 
     // Cuts a line of more than kLongLineUnits units, with its line end, into pieces of whole
@@ -218,49 +436,72 @@ class Builder {
     std::uint64_t cut_long_line(const Line& line) {
         const bool in_fence = state_ == State::InFence;
         if (state_ != State::None) {
-            const bool separate = blank_pending_ && !starts_with_whitespace(line.content);
+            const bool separate = blank_pending_ && !line.starts_with_whitespace;
             finish_block(separate ? 0 : kBlockContinues);
         }
         const std::uint32_t last_flags =
-            in_fence || !next_line_is_blank_or_missing(line) ? kBlockContinues : 0;
+            in_fence || !next_line_is_blank_or_missing(line.next) ? kBlockContinues : 0;
         const BlockKind kind = in_fence ? BlockKind::Code : BlockKind::Paragraph;
         std::size_t piece = line.start;
         // Each piece's units are those of its own decoding, so offsets stay in order even where
         // a cut falls inside an invalid sequence.
         std::uint64_t cu = line.cu_start;
         while (piece < line.next) {
-            std::size_t piece_end;
-            TextMetrics m;
-            if (line.ascii) {
-                piece_end = std::min(line.next, piece + kLongLineUnits);
-                m = ascii_metrics(piece_end - piece);
-            } else {
-                piece_end = piece_end_from(piece, line.next);
-                m = line_text_metrics(text_.substr(piece, piece_end - piece));
-            }
-            const bool last = piece_end == line.next;
-            record_block(BlockIndexEntry{static_cast<std::uint32_t>(piece),
-                                         static_cast<std::uint32_t>(piece_end - piece),
-                                         static_cast<std::uint32_t>(cu), m.units, 1, m.chars,
-                                         m.non_ascii, kind, last ? last_flags : kBlockContinues});
-            cu += m.units;
-            piece = piece_end;
-            // Cutting an ASCII line reads none of its bytes.
-            if (!line.ascii) report_progress(piece);
+            const Piece p = line.ascii ? ascii_piece(piece, line.next)
+                                       : walked_piece(window_.view(piece, line.next), piece);
+            const bool last = p.end == line.next;
+            record_piece(piece, p, cu, kind, last ? last_flags : kBlockContinues);
+            cu += p.metrics.units;
+            piece = p.end;
         }
+        end_cutting(line.next, cu, in_fence);
+        return cu;
+    }
+
+    void end_cutting(std::size_t next, std::uint64_t cu, bool in_fence) {
         if (in_fence) {
-            open_continuation(line.next, cu, BlockKind::Code, true);
+            open_continuation(next, cu, BlockKind::Code, true);
         } else {
             state_ = State::None;
             blank_pending_ = false;
         }
-        return cu;
     }
 
-    // Whole characters by their lead byte, up to kLongLineUnits units, never past `limit`.
-    std::size_t piece_end_from(std::size_t start, std::size_t limit) const {
-        auto p = reinterpret_cast<const unsigned char*>(text_.data());
-        std::size_t units = 0, at = start;
+    struct Piece {
+        std::size_t end;
+        TextMetrics metrics;
+        bool well_formed;  // its bytes are well-formed UTF-8 from start to end
+    };
+
+    static Piece ascii_piece(std::size_t start, std::size_t limit) {
+        const std::size_t end = std::min(limit, start + kLongLineUnits);
+        return {end, ascii_metrics(end - start), true};
+    }
+
+    // The piece at the start of `bytes` (which run to the line's end, or far enough to hold a
+    // whole piece), at offset `start`.
+    Piece walked_piece(std::string_view bytes, std::size_t start) const {
+        PieceWalk walk;
+        if (kernels_.valid_piece_walk(bytes, kLongLineUnits, walk)) {
+            return {start + walk.end, walk.metrics, true};
+        }
+        const std::size_t end = piece_end_in(bytes);
+        return {start + end, metrics_of(bytes.substr(0, end)), false};
+    }
+
+    void record_piece(std::size_t start, const Piece& p, std::uint64_t cu, BlockKind kind,
+                      std::uint32_t flags) {
+        record_block(BlockIndexEntry{static_cast<std::uint32_t>(start),
+                                     static_cast<std::uint32_t>(p.end - start),
+                                     static_cast<std::uint32_t>(cu), p.metrics.units, 1,
+                                     p.metrics.chars, p.metrics.non_ascii, kind, flags});
+    }
+
+    // Whole characters by their lead byte, up to kLongLineUnits units, never past the end.
+    static std::size_t piece_end_in(std::string_view bytes) {
+        auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t limit = bytes.size();
+        std::size_t units = 0, at = 0;
         while (at < limit) {
             const unsigned char b = p[at];
             const std::size_t len = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -270,6 +511,131 @@ class Builder {
             at = std::min(at + len, limit);
         }
         return at;
+    }
+
+    // A line the window cannot hold whole: read on in passes. Its first bytes tell whether it
+    // is a fence line (kept whole in its block) or is cut, as every other line that long is.
+    // Answers where the next line starts and its UTF-16 offset.
+    std::pair<std::size_t, std::uint64_t> read_unheld_line(std::size_t pos, std::uint64_t cu) {
+        const std::string_view head = window_.view(pos, pos + TextWindow::kPeekBytes);
+        const bool starts_ws = !head.empty() && is_space_or_tab(head[0]);
+        if (!fence_run(head)) return cut_unheld_line(pos, cu, starts_ws);
+        const Line line = unheld_fence_line(pos, cu, starts_ws);
+        handle_line(line);
+        return {line.next, line.cu_end};
+    }
+
+    // The UTF-16 counts of a line read a piece at a time: the pieces' own counts while they are
+    // well-formed, the line's own decoding from the first piece that is not.
+    class LineCounter {
+      public:
+        LineCounter(const Builder& builder, std::size_t start)
+            : builder_(builder), measured_to_(start) {}
+
+        // `from_start`: the line's bytes from the piece's start on (at least the piece).
+        void add_piece(std::size_t start, const Piece& p, std::string_view from_start) {
+            if (p.well_formed && measured_to_ == start) {
+                total_ += p.metrics;
+                measured_to_ = p.end;
+                return;
+            }
+            const std::size_t skip = measured_to_ - start;
+            const std::size_t cut = metrics_cut_point(from_start, p.end - start);
+            total_ += builder_.metrics_of(from_start.substr(skip, cut - skip));
+            measured_to_ = start + cut;
+        }
+        const TextMetrics& total() const { return total_; }
+
+      private:
+        const Builder& builder_;
+        std::size_t measured_to_;
+        TextMetrics total_;
+    };
+
+    std::pair<std::size_t, std::uint64_t> cut_unheld_line(std::size_t pos, std::uint64_t cu,
+                                                          bool starts_ws) {
+        const bool in_fence = state_ == State::InFence;
+        if (state_ != State::None) {
+            const bool separate = blank_pending_ && !starts_ws;
+            finish_block(separate ? 0 : kBlockContinues);
+        }
+        const BlockKind kind = in_fence ? BlockKind::Code : BlockKind::Paragraph;
+        LineCounter counter(*this, pos);
+        std::size_t piece = pos;
+        std::uint64_t piece_cu = cu;
+        for (;;) {
+            window_.keep_from(piece);
+            const std::string_view ahead = window_.view(piece, piece + 2 * kPieceReach);
+            const char* feed =
+                static_cast<const char*>(std::memchr(ahead.data(), '\n', ahead.size()));
+            const bool line_ends = feed != nullptr || piece + ahead.size() == size_;
+            const std::string_view bytes = feed ? ahead.substr(0, feed - ahead.data() + 1) : ahead;
+            const Piece p = kernels_.is_ascii(bytes.substr(0, kLongLineUnits))
+                                ? ascii_piece(piece, piece + bytes.size())
+                                : walked_piece(bytes, piece);
+            counter.add_piece(piece, p, bytes);
+            const bool last = line_ends && p.end == piece + bytes.size();
+            const std::uint32_t flags =
+                !last || in_fence || !next_line_is_blank_or_missing(p.end) ? kBlockContinues : 0;
+            record_piece(piece, p, piece_cu, kind, flags);
+            piece_cu += p.metrics.units;
+            piece = p.end;
+            if (last) break;
+        }
+        // The line's feed is one unit of its own.
+        count_line(counter.total().units, counter.total());
+        end_cutting(piece, piece_cu, in_fence);
+        return {piece, piece_cu};
+    }
+
+    // A fence line the window cannot hold: its counts, its end, its run and whether it closes
+    // the open fence, gathered in one pass.
+    Line unheld_fence_line(std::size_t pos, std::uint64_t cu, bool starts_ws) {
+        const std::string_view head = window_.view(pos, pos + TextWindow::kPeekBytes);
+        const std::size_t indent =
+            std::find_if_not(head.begin(), head.end(), is_space_or_tab) - head.begin();
+        const char mark = head[indent];
+        std::size_t run = 0;
+        bool in_run = true;
+        bool rest_blank = true;  // nothing but spaces, tabs and carriage returns after the run
+        TextMetrics metrics;
+        std::size_t at = pos + indent;
+        bool feed = false;
+        while (at < size_ && !feed) {
+            window_.keep_from(at);
+            std::string_view bytes = window_.view(at, at + kLongLineStep);
+            if (const char* f =
+                    static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()))) {
+                bytes = bytes.substr(0, f - bytes.data());
+                feed = true;
+            } else if (at + bytes.size() < size_) {
+                bytes = bytes.substr(0, metrics_cut_point(bytes, bytes.size() - 3));
+            }
+            for (const char c : bytes) {
+                if (in_run && c == mark) {
+                    ++run;
+                    continue;
+                }
+                in_run = false;
+                if (!is_space_or_tab(c) && c != '\r') {
+                    rest_blank = false;
+                    break;
+                }
+            }
+            metrics += metrics_of(bytes);
+            at += bytes.size();
+        }
+        // The indent is spaces and tabs: one unit each.
+        metrics += ascii_metrics(indent);
+        const std::size_t next = feed ? at + 1 : at;
+        const std::uint64_t cu_end = cu + metrics.units + (feed ? 1 : 0);
+        count_line(cu_end - cu, metrics);
+        // A run that ends the line's content but for a carriage return is no different.
+        const FenceRun fence{mark, static_cast<std::uint32_t>(run)};
+        Line line{pos, next, feed, false, {}, metrics, cu, cu_end, fence, starts_ws, false, false};
+        line.closes_open_fence =
+            indent <= 3 && mark == fence_.ch && run >= fence_.length && rest_blank;
+        return line;
     }
 
     void finish_block(std::uint32_t flags) {
@@ -305,15 +671,9 @@ class Builder {
         state_ = State::None;
     }
 
-    void report_progress(std::size_t offset, bool always = false) {
-        if (!progress_) return;
-        if (!always && offset >= reported_ && offset - reported_ < kScanProgressStep) return;
-        progress_(offset);
-        reported_ = offset;
-    }
-
-    std::string_view text_;
-    const ScanProgressFn& progress_;
+    TextWindow& window_;
+    const ScanKernels& kernels_;
+    const std::size_t size_;
     BlockIndexWriter writer_;
     std::uint64_t block_count_ = 0;
     bool summary_ = false;
@@ -322,13 +682,28 @@ class Builder {
     Block block_;
     FenceRun fence_;
     bool blank_pending_ = false;
-    std::size_t reported_ = 0;
 };
 
 }  // namespace
 
-Bytes build_block_index(std::string_view text, const ScanProgressFn& progress) {
-    return Builder(text, progress).run();
+Bytes build_block_index(TextWindow& window) {
+    return Builder(window).run();
+}
+
+Bytes build_block_index(std::string_view text, const ScanKernels& kernels) {
+    TextWindow window(
+        text.size(),
+        [text](std::uint64_t offset, char* buffer, std::size_t size) {
+            const std::size_t count = std::min<std::size_t>(size, text.size() - offset);
+            std::memcpy(buffer, text.data() + offset, count);
+            return count;
+        },
+        kTextWindowBytes, kernels);
+    return build_block_index(window);
+}
+
+Bytes build_block_index(std::string_view text) {
+    return build_block_index(text, scan_kernels());
 }
 
 }  // namespace parvel

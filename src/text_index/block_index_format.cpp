@@ -1,6 +1,8 @@
 #include "text_index/block_index_format.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "platform/memory.hpp"
@@ -36,36 +38,36 @@ void BlockIndexWriter::reserve_entries(std::size_t count) {
 }
 
 void BlockIndexWriter::add(const BlockIndexEntry& e) {
-    if (out_.size() - used_ < kBlockIndexEntryBytes) {
-        // Whole steps at a time: appending entry by entry costs more than the scan.
-        constexpr std::size_t kStep = 4096 * kBlockIndexEntryBytes;
-        const std::size_t room = out_.capacity() - used_;
-        out_.resize(room >= kBlockIndexEntryBytes ? used_ + std::min(room, kStep)
-                                                  : std::max(used_ + kStep, 2 * used_));
+    // Appended into reserved room: bytes are written once, never set to zero first.
+    if (out_.capacity() - out_.size() < kBlockIndexEntryBytes) {
+        out_.reserve(std::max(out_.size() + 4096 * kBlockIndexEntryBytes, 2 * out_.size()));
     }
-    std::uint8_t* at = out_.data() + used_;
     const std::uint32_t words[9] = {
         e.byte_start, e.byte_len,   e.cu_start,        e.cu_len,
         e.line_count, e.char_count, e.non_ascii_count, static_cast<std::uint32_t>(e.kind),
         e.flags};
-    for (int i = 0; i < 9; ++i) store_word(at + 4 * i, words[i]);
-    used_ += kBlockIndexEntryBytes;
+    std::uint8_t bytes[kBlockIndexEntryBytes];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, words, sizeof words);
+    } else {
+        for (int i = 0; i < 9; ++i) store_word(bytes + 4 * i, words[i]);
+    }
+    out_.insert(out_.end(), bytes, bytes + kBlockIndexEntryBytes);
 }
 
 std::size_t BlockIndexWriter::entry_count() const {
-    return (used_ - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
+    return (out_.size() - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
 }
 
 void BlockIndexWriter::end_last_continuation() {
     if (entry_count() == 0) return;
-    std::uint8_t* flags = out_.data() + used_ - 4;
+    std::uint8_t* flags = out_.data() + out_.size() - 4;
     store_word(flags, load_word(flags) & ~kBlockContinues);
 }
 
 void BlockIndexWriter::discard_entries() {
     out_.resize(kBlockIndexHeaderBytes);
     out_.shrink_to_fit();
-    used_ = kBlockIndexHeaderBytes;
 }
 
 void BlockIndexWriter::write_header(const BlockIndexHeader& h) {
@@ -75,7 +77,6 @@ void BlockIndexWriter::write_header(const BlockIndexHeader& h) {
 }
 
 Bytes BlockIndexWriter::finish_full(std::uint64_t block_count) && {
-    out_.resize(used_);
     BlockIndexHeader header;
     header.count = clamp_word(block_count);
     write_header(header);

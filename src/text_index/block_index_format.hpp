@@ -86,8 +86,7 @@ class BlockIndexWriter {
 
   private:
     void write_header(const BlockIndexHeader& header);
-    Bytes out_;  // header and entries; grown in steps, trimmed to `used_` at the end
-    std::size_t used_ = kBlockIndexHeaderBytes;
+    Bytes out_;  // header and entries
 };
 
 // A validated index over bytes that the caller keeps alive.

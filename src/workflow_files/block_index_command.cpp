@@ -1,12 +1,15 @@
 // text_block_index: the "BLK2" index of a text file, answered as raw bytes.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "kit/os_error.hpp"
+#include "platform/file_access.hpp"
 #include "platform/files.hpp"
-#include "platform/mapped_file.hpp"
 #include "text_index/block_index_builder.hpp"
+#include "text_index/scan_kernels.hpp"
+#include "text_index/text_window.hpp"
 #include "workflow_files/command_fns.hpp"
 #include "workflow_files/messages.hpp"
 
@@ -26,16 +29,28 @@ Reply text_block_index(CommandCall& call) {
         std::error_code ec;
         (void)std::filesystem::status(path, ec);
         if (ec) fail(with_cause(kMetadataFailed, os_error_text(ec)));
-        if (platform::metadata_size(path).value_or(0) >= kIndexableLimit) {
-            fail(std::string(kTextTooLarge));
-        }
-        auto file = platform::MappedFile::open(path);
+        auto file = platform::FileReader::open_regular(path);
         if (!file) fail(with_cause(kReadTextFailed, file.error()));
-        // It may have grown since it was measured.
-        if (file->bytes().size() >= kIndexableLimit) fail(std::string(kTextTooLarge));
-        Bytes index = build_block_index(file->bytes(),
-                                        [&file](std::size_t offset) { file->follow_scan(offset); });
-        if (file->truncated()) fail(with_cause(kReadTextFailed, kFileShrank));
+        const auto size = file->size();
+        if (!size) fail(with_cause(kMetadataFailed, size.error()));
+        if (*size >= kIndexableLimit) fail(std::string(kTextTooLarge));
+        // Read as large as it was measured; a file shortened meanwhile, or a read that fails,
+        // leaves zeros that the index must not be built from.
+        std::optional<std::string> failure;
+        TextWindow window(
+            static_cast<std::size_t>(*size),
+            [&](std::uint64_t offset, char* buffer, std::size_t count) -> std::size_t {
+                auto read = file->read_at(offset, buffer, count);
+                if (!read) {
+                    if (!failure) failure = read.error();
+                    return 0;
+                }
+                if (*read < count && !failure) failure = std::string(kFileShrank);
+                return *read;
+            },
+            kTextWindowBytes, scan_kernels());
+        Bytes index = build_block_index(window);
+        if (failure) fail(with_cause(kReadTextFailed, *failure));
         return index;
     });
 }

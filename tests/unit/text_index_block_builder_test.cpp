@@ -327,28 +327,6 @@ TEST(BlockIndexBuilder, SummaryFormHeaderWords) {
               (BlockIndexHeader{kBlockIndexMagic, 0, 1000001, 3000003, 3000003, 0}));
 }
 
-TEST(BlockIndexBuilder, ReportsProgressThroughLongTexts) {
-    struct Case {
-        const char* name;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"paragraphs", repeat(std::string(999, 'r') + "\n\n", 20000)},
-        {"one ascii line", std::string(20 << 20, 'a')},
-        {"one cjk line", repeat(kCjk, 7 << 20)},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::size_t> reported;
-        const Bytes index =
-            build_block_index(c.text, [&](std::size_t offset) { reported.push_back(offset); });
-        // Without a reader the index is the same.
-        EXPECT_EQ(index, build_block_index(c.text)) << c.name;
-        ASSERT_GE(reported.size(), c.text.size() / kScanProgressStep) << c.name;
-        EXPECT_EQ(reported.front(), 0u);
-        for (std::size_t offset : reported) EXPECT_LE(offset, c.text.size()) << c.name;
-    }
-}
-
 // Random Markdown-like documents: every index meets the invariants.
 std::string random_line(std::mt19937& rng) {
     static const std::vector<std::string> starts = {

@@ -15,6 +15,16 @@ Expected<FileReader> FileReader::open(const std::filesystem::path& path) {
     return FileReader(fd);
 }
 
+Expected<FileReader> FileReader::open_regular(const std::filesystem::path& path) {
+    auto file = open(path);
+    if (!file) return file;
+    struct stat st {};
+    if (::fstat(file->fd_, &st) != 0) return Failure{last_os_error()};
+    if (S_ISDIR(st.st_mode)) return Failure{os_error_text(EISDIR)};
+    if (!S_ISREG(st.st_mode)) return Failure{"not a regular file"};
+    return file;
+}
+
 FileReader::FileReader(FileReader&& other) noexcept : fd_(other.fd_) {
     other.fd_ = -1;
 }
@@ -40,6 +50,21 @@ Expected<std::size_t> FileReader::read_up_to(void* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd_, out + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Failure{last_os_error()};
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+Expected<std::size_t> FileReader::read_at(std::uint64_t offset, void* buffer, std::size_t size) {
+    auto out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return Failure{last_os_error()};

@@ -27,8 +27,6 @@ struct GuardSlot {
 };
 
 constexpr int kGuardSlots = 1024;
-// How far ahead of a scan pages are brought in.
-constexpr std::size_t kScanAhead = std::size_t{4} << 20;
 GuardSlot g_slots[kGuardSlots];
 struct sigaction g_previous_action;
 std::uintptr_t g_page_size = 4096;
@@ -145,8 +143,6 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
     : fd_(other.fd_),
       base_(other.base_),
       size_(other.size_),
-      populated_to_(other.populated_to_),
-      released_to_(other.released_to_),
       slot_(other.slot_) {
     other.fd_ = -1;
     other.base_ = nullptr;
@@ -158,28 +154,6 @@ MappedFile::~MappedFile() {
     if (slot_ >= 0) unwatch(slot_);
     if (base_ != nullptr) munmap(base_, size_);
     if (fd_ >= 0) close(fd_);
-}
-
-void MappedFile::follow_scan(std::size_t offset) {
-    if (base_ == nullptr) return;
-    offset = std::min(offset, size_);
-    auto at = [this](std::size_t o) { return static_cast<char*>(base_) + o; };
-    const std::size_t page_start = offset & ~(g_page_size - 1);
-    if (page_start < released_to_) {
-        // Gone back (a long line read again): start over from here.
-        released_to_ = page_start;
-        populated_to_ = page_start;
-    }
-    const std::size_t ahead = std::min(size_, offset + kScanAhead);
-    if (ahead > populated_to_) {
-        const std::size_t from = std::max(populated_to_, page_start);
-        madvise(at(from), ahead - from, MADV_POPULATE_READ);
-        populated_to_ = ahead;
-    }
-    if (page_start > released_to_) {
-        madvise(at(released_to_), page_start - released_to_, MADV_DONTNEED);
-        released_to_ = page_start;
-    }
 }
 
 bool MappedFile::truncated() const {

@@ -1,0 +1,234 @@
+#include "text_index/scan_kernels.hpp"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace parvel {
+
+// How an instruction set's `classify` sorts a register of bytes.
+template <class V>
+struct ByteClasses {
+    typename V::Reg continuation;  // 80..BF
+    typename V::Reg lead;          // C0..FF
+    typename V::Reg four;          // F0..FF
+    typename V::Reg error;         // not zero where the text is not well-formed UTF-8
+};
+
+namespace scan_sse2 {
+namespace {
+
+struct V {
+    using Reg = __m128i;
+    using Mask = std::uint32_t;
+    static constexpr std::size_t kWidth = 16;
+
+    static Reg load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Reg zero() { return _mm_setzero_si128(); }
+    static Reg splat(int byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
+    static Reg equal(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
+    static Reg greater(Reg a, Reg b) { return _mm_cmpgt_epi8(a, b); }
+    static Reg bit_and(Reg a, Reg b) { return _mm_and_si128(a, b); }
+    static Reg bit_or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+    static Reg bit_xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
+    static Reg minus(Reg a, Reg b) { return _mm_sub_epi8(a, b); }
+    static Mask mask(Reg a) { return static_cast<Mask>(_mm_movemask_epi8(a)); }
+    static bool any(Reg a) { return mask(equal(a, zero())) != 0xFFFF; }
+    static std::uint64_t byte_sum(Reg a) {
+        const Reg sums = _mm_sad_epu8(a, zero());
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+    // The text's bytes `k` places before those of `x`, `previous` being the register before.
+    template <int k>
+    static Reg shifted(Reg x, Reg previous) {
+        return _mm_or_si128(_mm_slli_si128(x, k), _mm_srli_si128(previous, 16 - k));
+    }
+
+    using Classes = ByteClasses<V>;
+
+    // Compares alone: a byte must be a continuation byte exactly where a lead one, two or three
+    // places before asks for one, no byte is C0, C1 or above F4, and the leads E0, ED, F0 and F4
+    // take only part of the continuation range next. Unsigned order through the signed compare:
+    // flipping the top bit keeps it.
+    static Reg flip(Reg x) { return bit_xor(x, splat(0x80)); }
+    static Reg at_least(Reg flipped, int bound) {
+        return greater(flipped, splat((bound ^ 0x80) - 1));
+    }
+    static Reg at_most(Reg flipped, int bound) {
+        return greater(splat((bound ^ 0x80) + 1), flipped);
+    }
+
+    static Classes classify(Reg x, Reg previous) {
+        const Reg one_before = shifted<1>(x, previous);
+        const Reg fx = flip(x);
+        const Reg f1 = flip(one_before);
+        const Reg f2 = flip(shifted<2>(x, previous));
+        const Reg f3 = flip(shifted<3>(x, previous));
+        Classes c;
+        // As signed bytes, 80..BF are the values below C0.
+        c.continuation = greater(splat(0xC0), x);
+        c.lead = at_least(fx, 0xC0);
+        c.four = at_least(fx, 0xF0);
+        const Reg wanted =
+            bit_or(at_least(f1, 0xC0), bit_or(at_least(f2, 0xE0), at_least(f3, 0xF0)));
+        Reg error = bit_xor(wanted, c.continuation);
+        error = bit_or(error, at_least(fx, 0xF5));
+        error = bit_or(error, bit_and(c.lead, at_most(fx, 0xC1)));
+        error = bit_or(error, bit_and(equal(one_before, splat(0xE0)), at_most(fx, 0x9F)));
+        error = bit_or(error, bit_and(equal(one_before, splat(0xED)), at_least(fx, 0xA0)));
+        error = bit_or(error, bit_and(equal(one_before, splat(0xF0)), at_most(fx, 0x8F)));
+        error = bit_or(error, bit_and(equal(one_before, splat(0xF4)), at_least(fx, 0x90)));
+        c.error = error;
+        return c;
+    }
+};
+
+#include "text_index/scan_kernels_body.inc"
+
+}  // namespace
+}  // namespace scan_sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt")
+namespace scan_avx2 {
+namespace {
+
+struct V {
+    using Reg = __m256i;
+    using Mask = std::uint32_t;
+    static constexpr std::size_t kWidth = 32;
+
+    static Reg load(const char* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static Reg zero() { return _mm256_setzero_si256(); }
+    static Reg splat(int byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+    static Reg equal(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
+    static Reg greater(Reg a, Reg b) { return _mm256_cmpgt_epi8(a, b); }
+    static Reg bit_and(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    static Reg bit_or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+    static Reg bit_xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+    static Reg minus(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
+    static Mask mask(Reg a) { return static_cast<Mask>(_mm256_movemask_epi8(a)); }
+    static bool any(Reg a) { return !_mm256_testz_si256(a, a); }
+    static std::uint64_t byte_sum(Reg a) {
+        const Reg sums = _mm256_sad_epu8(a, zero());
+        const __m128i half =
+            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+    }
+    template <int k>
+    static Reg shifted(Reg x, Reg previous) {
+        // Lanes of 16 bytes: the upper lane of `previous` next to the lower lane of `x` first.
+        return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(previous, x, 0x21), 16 - k);
+    }
+
+    using Classes = ByteClasses<V>;
+
+    // Each byte with the one before it, by three table look-ups on their nibbles: a kind of
+    // fault is there when all three tables name it. A byte two or three after a lead of three
+    // or four bytes must be a continuation byte after one: the pair's "two continuation bytes"
+    // is then expected, and turned around.
+    static constexpr int kTooShort = 1;     // a lead, then no continuation byte
+    static constexpr int kTooLong = 2;      // ASCII, then a continuation byte
+    static constexpr int kOverlong3 = 4;    // E0 80..9F
+    static constexpr int kTooLarge = 8;     // F4 90..BF, F5..FF 90..BF
+    static constexpr int kSurrogate = 16;   // ED A0..BF
+    static constexpr int kOverlong2 = 32;   // C0 or C1, then a continuation byte
+    static constexpr int kLarge80Or4 = 64;  // F5..FF 80..8F, F0 80..8F
+    static constexpr int kTwoConts = 128;   // two continuation bytes
+    static constexpr int kAfterAny = kTooShort | kTooLong | kTwoConts;
+
+    static Reg table(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k,
+                     int l, int m, int n, int o, int p) {
+        return _mm256_setr_epi8(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, a, b, c, d, e, f, g,
+                                h, i, j, k, l, m, n, o, p);
+    }
+
+    static Classes classify(Reg x, Reg previous) {
+        const Reg one_before = shifted<1>(x, previous);
+        const Reg nibble = splat(0x0F);
+        const Reg first_high = _mm256_and_si256(_mm256_srli_epi16(one_before, 4), nibble);
+        const Reg first_low = _mm256_and_si256(one_before, nibble);
+        const Reg second_high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+        const int lead3 = kTooShort | kOverlong3 | kSurrogate;
+        const int lead4 = kTooShort | kTooLarge | kLarge80Or4;
+        const Reg by_first_high =
+            _mm256_shuffle_epi8(table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                                      kTooLong, kTooLong, kTwoConts, kTwoConts, kTwoConts,
+                                      kTwoConts, kTooShort | kOverlong2, kTooShort, lead3, lead4),
+                                first_high);
+        const int large = kAfterAny | kTooLarge | kLarge80Or4;
+        const Reg by_first_low = _mm256_shuffle_epi8(
+            table(kAfterAny | kOverlong3 | kOverlong2 | kLarge80Or4, kAfterAny | kOverlong2,
+                  kAfterAny, kAfterAny, kAfterAny | kTooLarge, large, large, large, large, large,
+                  large, large, large, large | kSurrogate, large, large),
+            first_low);
+        const int low_cont = kTooLong | kOverlong2 | kTwoConts;
+        const Reg by_second_high = _mm256_shuffle_epi8(
+            table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                  kTooShort, low_cont | kOverlong3 | kLarge80Or4, low_cont | kOverlong3 | kTooLarge,
+                  low_cont | kSurrogate | kTooLarge, low_cont | kSurrogate | kTooLarge, kTooShort,
+                  kTooShort, kTooShort, kTooShort),
+            second_high);
+        const Reg faults = bit_and(by_first_high, bit_and(by_first_low, by_second_high));
+        // The top bit of the difference is set where the byte two before is E0 or above, or the
+        // byte three before F0 or above.
+        const Reg third = _mm256_subs_epu8(shifted<2>(x, previous), splat(0xE0 - 0x80));
+        const Reg fourth = _mm256_subs_epu8(shifted<3>(x, previous), splat(0xF0 - 0x80));
+        const Reg expected = bit_and(bit_or(third, fourth), splat(0x80));
+        Classes c;
+        c.error = bit_xor(faults, expected);
+        c.continuation = greater(splat(0xC0), x);
+        c.lead = equal(_mm256_max_epu8(x, splat(0xC0)), x);
+        c.four = equal(_mm256_max_epu8(x, splat(0xF0)), x);
+        return c;
+    }
+};
+
+#include "text_index/scan_kernels_body.inc"
+
+}  // namespace
+}  // namespace scan_avx2
+#pragma GCC pop_options
+
+namespace {
+
+constexpr ScanKernels kSse2{"SSE2", scan_sse2::window_masks, scan_sse2::is_ascii,
+                            scan_sse2::valid_utf8_metrics, scan_sse2::valid_piece_walk};
+constexpr ScanKernels kAvx2{"AVX2", scan_avx2::window_masks, scan_avx2::is_ascii,
+                            scan_avx2::valid_utf8_metrics, scan_avx2::valid_piece_walk};
+
+struct Runnable {
+    const ScanKernels* kernels[2] = {};
+    std::size_t count = 0;
+
+    Runnable() {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+            __builtin_cpu_supports("popcnt")) {
+            kernels[count++] = &kAvx2;
+        }
+        kernels[count++] = &kSse2;
+    }
+};
+
+const Runnable& runnable() {
+    static const Runnable found;
+    return found;
+}
+
+}  // namespace
+
+std::span<const ScanKernels* const> runnable_scan_kernels() {
+    return {runnable().kernels, runnable().count};
+}
+
+const ScanKernels& scan_kernels() {
+    return *runnable().kernels[0];
+}
+
+}  // namespace parvel

@@ -1,0 +1,49 @@
+#pragma once
+// The byte-level work of the block index, written once for the SSE2 every x86-64 processor has
+// and once for AVX2, chosen when first used by what the processor can run.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "text_index/line_metrics.hpp"
+
+namespace parvel {
+
+// One bit per byte of a 64-byte window, bit i for byte i.
+struct WindowMasks {
+    std::uint64_t line_feeds = 0;
+    std::uint64_t high = 0;     // bytes above 0x7F
+    std::uint64_t special = 0;  // spaces, tabs, carriage returns, backticks and tildes
+};
+
+// The piece of a long line a walk over whole characters reaches (see the builder's cutting).
+struct PieceWalk {
+    std::size_t end = 0;  // offset after the last character taken
+    TextMetrics metrics;  // of the bytes up to `end`
+};
+
+// The kernels below may read up to 64 bytes past the end of the bytes they are given (and ignore
+// them): the text window keeps that much readable after its buffer.
+inline constexpr std::size_t kScanReadsPast = 64;
+
+struct ScanKernels {
+    const char* name;
+    // The masks of `windows` windows of 64 bytes from `p` on.
+    void (*window_masks)(const char* p, std::size_t windows, WindowMasks* out);
+    // No byte above 0x7F.
+    bool (*is_ascii)(std::string_view bytes);
+    // The counts of `bytes` when they are well-formed UTF-8 as a whole (no sequence cut at
+    // either end); false when any sequence in them is not, and the caller counts them otherwise.
+    bool (*valid_utf8_metrics)(std::string_view bytes, TextMetrics& out);
+    // From the start of `bytes`, whole characters while their UTF-16 units stay within
+    // `max_units`; false when the walk met bytes that are not well-formed UTF-8 before it ended.
+    bool (*valid_piece_walk)(std::string_view bytes, std::size_t max_units, PieceWalk& out);
+};
+
+// The kernels of each instruction set this processor runs, the widest first.
+std::span<const ScanKernels* const> runnable_scan_kernels();
+// The widest of them.
+const ScanKernels& scan_kernels();
+
+}  // namespace parvel

@@ -1,0 +1,227 @@
+// The index bytes stay what they were before the scans were widened: digests of the indexes the
+// earlier byte-at-a-time builder wrote for the benchmarks' texts and for seeded mixes of every
+// construct, checked for each scan this processor can run and at every start alignment.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/digest.hpp"
+#include "support/sample_texts.hpp"
+#include "text_index/block_index_builder.hpp"
+#include "text_index/scan_kernels.hpp"
+#include "text_index/text_window.hpp"
+
+namespace parvel {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+struct Sample {
+    std::string name;
+    std::function<std::string()> text;
+    std::string md5;  // of the index the earlier builder wrote
+};
+
+std::vector<Sample> samples() {
+    using namespace test;
+    std::vector<Sample> out = {
+        {"ascii prose", [] { return generated_text(8 * kMiB, prose_pieces(false, "\n")); },
+         "2435eb44f2855d153b63dd400b98025a"},
+        {"cjk prose", [] { return generated_text(8 * kMiB, prose_pieces(true, "\n")); },
+         "059ce8d95239212cb5c4d28578c3c477"},
+        {"crlf prose", [] { return generated_text(8 * kMiB, prose_pieces(false, "\r\n")); },
+         "f074be1ca319a3ec3369c55a4ba69d39"},
+        {"one giant line", [] { return generated_text(8 * kMiB, giant_line_pieces()); },
+         "4a7e768a42343b0991d989a17b3eb484"},
+        {"tiny paras near cap",
+         [] { return generated_text(tiny_paragraphs_near_cap_size(), tiny_paragraph_pieces()); },
+         "a9e16604eae06dc683dde41b26ac0307"},
+        {"tiny paras past cap", [] { return generated_text(12 * kMiB, tiny_paragraph_pieces()); },
+         "fbc8172dd6b476da0a5202fe5b0a874f"},
+        {"sentences, one paragraph", [] { return whole_pieces_text(16 * kMiB, sentence_pieces()); },
+         "c6ef4bde3876149e01f0ba4cd9a6d633"},
+        {"short cjk lines", [] { return whole_pieces_text(kMiB, short_cjk_line_pieces()); },
+         "e1935a88f57353817c3d295c8487f0b8"},
+        {"short cjk lines past cap",
+         [] { return whole_pieces_text(64 * kMiB, short_cjk_line_pieces()); },
+         "6efbc3cc76884e0d368d1ca8203fc7b9"},
+    };
+    // Every construct in the summary form too: a million tiny paragraphs first.
+    const char* const past_cap_md5[] = {"a040f9dace316e2b51fe6d5eba8b35a7",
+                                        "1cbe0db69edc6f90bb2d64cf604f8cce"};
+    for (std::uint32_t seed : {101u, 102u}) {
+        out.push_back({"mixed past cap " + std::to_string(seed),
+                       [seed] {
+                           return generated_text(tiny_paragraphs_near_cap_size(),
+                                                 tiny_paragraph_pieces()) +
+                                  generated_text(2 * kMiB, mixed_pieces(seed));
+                       },
+                       past_cap_md5[seed - 101]});
+    }
+    const char* const mixed_md5[] = {
+        "99470502b43de1fba8a5b3667cd438d5", "2d7e973fd028f9a8832b0150047657c0",
+        "cc418bce0476d05846f3b53c33bc3e20", "493bc7902afb32d5a79a6f5b0c2924e5",
+        "67c973732c6cfdf2b93cc1fc9a8530ca", "0db7e519b26782c0300e89835fd53192",
+        "9bf0f1850b71841dd24862a12424bffa", "415bab9eebacfb73496d85970cc74a2e",
+        "a70ee4264f3484f3ebdaad2b4fd39a9a", "f46f94198e66abae4eb8db941912c3f0",
+        "2973b635d566800467d0874f26b69860", "1c6f52b3035778fd8017b4d188e5ed7e",
+        "c756d6f468b483dd0cee8f8301419e92", "82560bedfb0879bc05bca47746b2d783",
+        "1509b4117aa338e1fe06646d07c42c9f", "c7b1940d17a06b1919fc5a38fcd671be"};
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        const std::size_t size = (seed % 4 == 0 ? 4 : 1) * kMiB + seed * 37;
+        out.push_back({"mixed " + std::to_string(seed),
+                       [seed, size] { return generated_text(size, mixed_pieces(seed)); },
+                       mixed_md5[seed - 1]});
+    }
+    return out;
+}
+
+std::string index_md5(std::string_view text, const ScanKernels& kernels) {
+    const Bytes index = build_block_index(text, kernels);
+    return md5_hex(std::string_view(reinterpret_cast<const char*>(index.data()), index.size()));
+}
+
+TEST(BlockIndexBytes, MatchTheEarlierBuilderWithEachScan) {
+    for (const auto& sample : samples()) {
+        const std::string text = sample.text();
+        for (const ScanKernels* kernels : runnable_scan_kernels()) {
+            EXPECT_EQ(index_md5(text, *kernels), sample.md5)
+                << sample.name << ", " << kernels->name;
+        }
+    }
+}
+
+// Vector loads start wherever the text does: a mapped file at a page, a text in memory anywhere.
+TEST(BlockIndexBytes, DoNotDependOnWhereTheTextStarts) {
+    for (const auto& sample : samples()) {
+        if (!sample.name.starts_with("mixed ")) continue;
+        const std::string text = sample.text();
+        for (const std::size_t offset : {1, 13, 31, 63}) {
+            std::string shifted(offset, '\n');
+            shifted += text;
+            const std::string_view moved = std::string_view(shifted).substr(offset);
+            for (const ScanKernels* kernels : runnable_scan_kernels()) {
+                EXPECT_EQ(index_md5(moved, *kernels), sample.md5)
+                    << sample.name << " at +" << offset << ", " << kernels->name;
+            }
+        }
+    }
+}
+
+// Lines longer than a small window, of every kind the builder treats apart: plain and mixed
+// characters with invalid sequences, fence lines that open and close fences and runs longer than
+// the window, lines inside fences, carriage returns, what follows them.
+std::string long_lines_text(std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    const char* const parts[] = {"a",
+                                 "word ",
+                                 "\xE4\xB8\xAD",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xC3\xA9",
+                                 "\xFF",
+                                 "\xE4\xB8",
+                                 "\xED\xA0\x80",
+                                 "\x80",
+                                 "\r",
+                                 " ",
+                                 "|"};
+    auto filler = [&](std::size_t bytes, bool invalid) {
+        std::string s;
+        while (s.size() < bytes) s += parts[below(invalid ? std::size(parts) : 5)];
+        return s;
+    };
+    std::string text;
+    while (text.size() < 3 * kMiB) {
+        const std::size_t length = 70'000 + below(250'000);
+        switch (below(9)) {
+            case 0:
+                text += std::string(length, 'x');
+                break;
+            case 1:
+                text += filler(length, false);
+                break;
+            case 2:
+                text += filler(length, true);
+                break;
+            case 3:
+                text += std::string(below(4), ' ') + "```" + filler(length, below(2));
+                break;
+            case 4:
+                text += "```\ncode\n" + std::string(below(5), ' ') +
+                        std::string(3 + below(2), '`') + std::string(length, below(2) ? ' ' : '\r');
+                break;
+            case 5:
+                text += std::string(length, below(2) ? '`' : '~');
+                break;
+            case 6:
+                text += "~~~\n" + filler(length, below(2)) + "\n~~~";
+                break;
+            case 7:
+                text += "\t" + filler(length, true);
+                break;
+            default:
+                text += std::string(3, ' ') + std::string(length, '-') + "|";
+                break;
+        }
+        const char* const after[] = {"\n",
+                                     "\r\n",
+                                     "\n\n",
+                                     "\n \t\r\n",
+                                     "\n\x80\x80tail\n",
+                                     "\n  indented\n",
+                                     "\nnext\n|--|--|\n",
+                                     ""};
+        text += after[below(std::size(after))];
+        if (below(4) == 0) text += "short line\n\n";
+    }
+    return text;
+}
+
+Bytes through_window(std::string_view text, std::size_t capacity, const ScanKernels& kernels) {
+    TextWindow window(
+        text.size(),
+        [text](std::uint64_t offset, char* buffer, std::size_t size) {
+            const std::size_t count = std::min<std::size_t>(size, text.size() - offset);
+            std::memcpy(buffer, text.data() + offset, count);
+            return count;
+        },
+        capacity, kernels);
+    return build_block_index(window);
+}
+
+// Lines the window cannot hold are read on in passes: the index is the one the window holding
+// them gives.
+TEST(BlockIndexBytes, DoNotDependOnTheWindowHoldingTheLines) {
+    constexpr std::size_t kSmall = 64 * 1024;
+    const std::string past_cap =
+        test::generated_text(test::tiny_paragraphs_near_cap_size(), test::tiny_paragraph_pieces());
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        // The summary form's totals too, after a million tiny paragraphs.
+        const std::string text = (seed % 2 ? "" : past_cap) + long_lines_text(seed);
+        const Bytes held = build_block_index(text);
+        for (const ScanKernels* kernels : runnable_scan_kernels()) {
+            EXPECT_TRUE(through_window(text, kSmall, *kernels) == held)
+                << "seed " << seed << ", " << kernels->name;
+        }
+    }
+    for (const auto& sample : samples()) {
+        if (!sample.name.starts_with("mixed ")) continue;
+        const std::string text = sample.text();
+        const Bytes index = through_window(text, kSmall, scan_kernels());
+        EXPECT_EQ(
+            md5_hex(std::string_view(reinterpret_cast<const char*>(index.data()), index.size())),
+            sample.md5)
+            << sample.name;
+    }
+}
+
+}  // namespace
+}  // namespace parvel
