@@ -3,10 +3,17 @@
 #include "runtime/elastic_pool.hpp"
 
 namespace parvel {
+namespace {
 
-void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
-                       std::function<void(HttpAnswer)> finish) {
-    Responder responder([finish](Answer answer) { finish(http_answer(std::move(answer))); }, call.command);
+std::function<void(Answer)> as_http(std::function<void(HttpAnswer)> finish) {
+    return [finish = std::move(finish)](Answer answer) { finish(http_answer(std::move(answer))); };
+}
+
+}  // namespace
+
+void serve_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                std::function<void(Answer)> finish) {
+    Responder responder(std::move(finish), call.command);
     auto args = decode_call_body(call.content_type, std::move(call.body));
     if (!args) {
         responder.respond(Answer::error(args.error()));
@@ -20,11 +27,21 @@ void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall c
     }
 }
 
+void start_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                std::function<void(Answer)> finish) {
+    call_workers().spawn([routes, &shell, call = std::move(call), finish = std::move(finish)]() mutable {
+        serve_call(routes, shell, std::move(call), std::move(finish));
+    });
+}
+
+void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                       std::function<void(HttpAnswer)> finish) {
+    serve_call(routes, shell, std::move(call), as_http(std::move(finish)));
+}
+
 void start_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
                        std::function<void(HttpAnswer)> finish) {
-    call_workers().spawn([routes, &shell, call = std::move(call), finish = std::move(finish)]() mutable {
-        serve_bridge_call(routes, shell, std::move(call), std::move(finish));
-    });
+    start_call(routes, shell, std::move(call), as_http(std::move(finish)));
 }
 
 }  // namespace parvel

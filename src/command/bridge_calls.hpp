@@ -28,10 +28,15 @@ struct BridgeCall {
 };
 
 // Answers exactly once through `finish`, possibly from another thread (a task's).
+void serve_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                std::function<void(Answer)> finish);
+// The same on one of the call workers; returns at once.
+void start_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
+                std::function<void(Answer)> finish);
+
+// The same, answered as the response of a request.
 void serve_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
                        std::function<void(HttpAnswer)> finish);
-
-// The same on one of the call workers; returns at once.
 void start_bridge_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
                        std::function<void(HttpAnswer)> finish);
 

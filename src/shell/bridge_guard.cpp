@@ -30,4 +30,10 @@ std::optional<std::string> refusal_of(const CallSource& source, std::string_view
     return std::nullopt;
 }
 
+std::optional<std::string> refusal_of_message(const MessageSource& source) {
+    if (!source.view_label) return "not a view of this application";
+    if (!is_app_address(source.view_uri)) return "the view does not show the application";
+    return std::nullopt;
+}
+
 }  // namespace parvel

@@ -23,6 +23,16 @@ struct CallSource {
 // Nothing when the call may go on; else why it is refused.
 std::optional<std::string> refusal_of(const CallSource& source, std::string_view invoke_key);
 
+// What the shell knows about a call posted to a view's message handler: the handler names no
+// frame and no origin, but only the relay the shell injects into the top frame of its own pages
+// can post to it, and each view has a handler of its own.
+struct MessageSource {
+    std::optional<std::string> view_label;  // none: not a view of ours (any more)
+    std::string_view view_uri;              // what the view shows
+};
+
+std::optional<std::string> refusal_of_message(const MessageSource& source);
+
 // True for an address of our own origin ("app://localhost/...").
 bool is_app_address(std::string_view address);
 

@@ -40,14 +40,50 @@ constexpr std::string_view kTemplate = R"JS((() => {
     const headers = { __proto__: null, "Content-Type": contentType, "X-Parvel-Key": key };
     return post("app://localhost/__ipc/" + encode(command), { __proto__: null, method: "POST", headers, body });
   };
+  // Calls with JSON arguments go to the shell's message handler, which only the relay in the
+  // bridge's own script world reaches: a call is an event on the document carrying the
+  // arguments, the answer an event back: the JSON text, the error text, or the ticket of an
+  // answer of bytes, collected here with the key.
+  const doc = document;
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const Message = MessageEvent;
+  const Failure = Error;
+  const pending = new Map();
+  let nextCall = 1;
+  const collect = (ticket) =>
+    post("app://localhost@ANSWER_PATH@" + ticket, { __proto__: null, method: "POST", headers: { __proto__: null, "X-Parvel-Key": key } })
+      .then((response) => response.ok ? response.arrayBuffer()
+        : response.text().then((text) => { throw new Failure(text); }));
+  apply(EventTarget.prototype.addEventListener, doc, ["@ANSWER_EVENT@", (event) => {
+    const meta = String(event.lastEventId);
+    const space = meta.indexOf(" ");
+    const id = Number(meta.slice(0, space));
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    const data = event.data;
+    if (meta.slice(space + 1) !== "ok") call.reject(new Failure(String(data)));
+    else if (typeof data === "number") collect(data).then(call.resolve, call.reject);
+    else call.resolve(String(data));
+  }]);
+  const invoke = (command, args) => {
+    if (typeof command !== "string" || typeof args !== "string") {
+      return Promise.reject(new Refusal("a bridge call takes a command and its arguments as JSON text"));
+    }
+    return new Promise((resolve, reject) => {
+      const id = nextCall++;
+      pending.set(id, { __proto__: null, resolve, reject });
+      apply(dispatch, doc, [new Message("@CALL_EVENT@", { data: args, lastEventId: id + " " + command })]);
+    });
+  };
   let nextId = 1;
   // The shell learns which events the page listens to (a page that listens to its window's
   // close requests closes the window itself).
-  const tell = (command, event) =>
-    send("plugin:event|" + command, "application/json", toJson({ event })).catch(() => {});
+  const tell = (command, event) => invoke("plugin:event|" + command, toJson({ event })).catch(() => {});
   const bridge = Object.freeze({
     label,
     send,
+    invoke,
     _emit(event, payload) {
       for (const entry of Array.from(handlers.values())) {
         if (entry.event !== event) continue;
@@ -86,8 +122,39 @@ constexpr std::string_view kTemplate = R"JS((() => {
 })();
 )JS";
 
-void replace(std::string& text, std::string_view marker, const std::string& value) {
-    text.replace(text.find(marker), marker.size(), value);
+// Runs in the bridge's own script world, in the top frame only: no page script reaches the
+// message handler or this closure. It hands the page's call events to the handler and its
+// answers back as events: the text, or the ticket of an answer of bytes.
+constexpr std::string_view kRelayTemplate = R"JS((() => {
+  "use strict";
+  const handler = window.webkit.messageHandlers.@HANDLER@;
+  const doc = document;
+  const answer = (id, kind, data) =>
+    doc.dispatchEvent(new MessageEvent("@ANSWER_EVENT@", { data, lastEventId: id + " " + kind }));
+  doc.addEventListener("@CALL_EVENT@", (event) => {
+    const meta = String(event.lastEventId);
+    const space = meta.indexOf(" ");
+    if (space < 1) return;
+    const id = meta.slice(0, space);
+    const args = event.data;
+    const sent = typeof args === "string"
+      ? handler.postMessage([meta.slice(space + 1), args])
+      : Promise.reject(new Error("a bridge call takes a command and its arguments as JSON text"));
+    sent.then((data) => answer(id, "ok", data),
+      (error) => answer(id, "error", error instanceof Error ? error.message : String(error)));
+  });
+})();
+)JS";
+
+void replace(std::string& text, std::string_view marker, std::string_view value) {
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size())) {
+        text.replace(at, marker.size(), value);
+    }
+}
+
+void replace_channel_names(std::string& script) {
+    replace(script, "@CALL_EVENT@", kBridgeCallEvent);
+    replace(script, "@ANSWER_EVENT@", kBridgeAnswerEvent);
 }
 
 }  // namespace
@@ -97,7 +164,16 @@ std::string bridge_script(const BridgeScriptOptions& options) {
     replace(script, "@LABEL@", js_value(options.label));
     replace(script, "@CAN_LISTEN@", options.can_listen ? "true" : "false");
     replace(script, "@KEY@", js_value(options.key));
+    replace(script, "@ANSWER_PATH@", kAnswerPathPrefix);
+    replace_channel_names(script);
     return script + options.plugin_scripts;
+}
+
+std::string bridge_relay_script() {
+    std::string script(kRelayTemplate);
+    replace(script, "@HANDLER@", kBridgeMessageHandler);
+    replace_channel_names(script);
+    return script;
 }
 
 std::string emit_script(std::string_view event, const Json& payload) {

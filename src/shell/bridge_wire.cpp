@@ -1,5 +1,6 @@
 #include "shell/bridge_wire.hpp"
 
+#include <charconv>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -85,6 +86,15 @@ std::optional<std::string> ipc_command(std::string_view path) {
     std::string command = percent_decode(path.substr(kIpcPathPrefix.size()));
     if (command.empty()) return std::nullopt;
     return command;
+}
+
+std::optional<std::uint64_t> answer_ticket(std::string_view path) {
+    if (!path.starts_with(kAnswerPathPrefix)) return std::nullopt;
+    const std::string_view digits = path.substr(kAnswerPathPrefix.size());
+    std::uint64_t ticket = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ticket);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+    return ticket;
 }
 
 std::optional<size_t> framed_body_length(std::string_view content_type,

@@ -23,6 +23,11 @@ inline constexpr std::string_view kRawBody = "application/octet-stream";
 // path.
 std::optional<std::string> ipc_command(std::string_view path);
 
+// Where the page collects an answer of bytes to a call made through the message handler: this
+// prefix, then the answer's ticket (decimal).
+inline constexpr std::string_view kAnswerPathPrefix = "/__answer/";
+std::optional<std::uint64_t> answer_ticket(std::string_view path);
+
 // The whole length of a framed body as its head states it, once `start` holds the head, so a
 // reader can size its buffer once. Nothing for other bodies, an incomplete or malformed head
 // (decoding reports that), or a length above kMaxFramedBodyLength.

@@ -19,6 +19,44 @@ appTest("the page calls greet and workflow_exists through the bridge", async ({ 
   assert.match(missing.text, /name/);
 });
 
+/** One call through the injected `invoke` (the message handler): its answer (text, or bytes as numbers) or failure. */
+function invokeFromPage(driver, command, args) {
+  return driver.executeAsyncScript(
+    `const [command, args, done] = arguments;
+     window.__PARVEL__.invoke(command, JSON.stringify(args))
+       .then((a) => done(typeof a === "string" ? { text: a } : { bytes: Array.from(new Uint8Array(a)) }))
+       .catch((e) => done({ failure: e instanceof Error ? e.message : "not an Error: " + String(e) }));`,
+    command,
+    args,
+  );
+}
+
+appTest("calls through the message handler answer JSON text, errors and bytes collected by the caller", async ({ driver, dirs }) => {
+  assert.deepEqual(await invokeFromPage(driver, "greet", { name: "Ann" }), {
+    text: JSON.stringify("Hello, Ann! You've been greeted from the native core!"),
+  });
+  assert.match((await invokeFromPage(driver, "greet", {})).failure, /name/);
+  assert.deepEqual(await invokeFromPage(driver, "plugin:window|set_size", { width: 10, height: 10 }), {
+    failure: "window.set_size not allowed on window main",
+  });
+  assert.deepEqual(await invokeFromPage(driver, "plugin:nothing|get", {}), { failure: "plugin nothing not found" });
+
+  // An answer of bytes (a block index) crosses as a ticket the page collects with its key.
+  const text = path.join(dirs.root, "lines.txt");
+  fs.writeFileSync(text, "one\ntwo\n");
+  const index = await invokeFromPage(driver, "text_block_index", { path: text });
+  assert.ok(index.bytes, JSON.stringify(index));
+  assert.equal(String.fromCharCode(...index.bytes.slice(0, 4)), "BLK2");
+  // Several at once each get their own.
+  const many = await driver.executeAsyncScript(
+    `const [file, done] = arguments;
+     const one = () => window.__PARVEL__.invoke("text_block_index", JSON.stringify({ path: file })).then((a) => a.byteLength);
+     Promise.all([one(), one(), one(), one()]).then(done, (e) => done(String(e)));`,
+    text,
+  );
+  assert.deepEqual(many, Array(4).fill(index.bytes.length));
+});
+
 appTest("a byte argument travels as raw bytes to a real command", async ({ driver }) => {
   const saved = await driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];

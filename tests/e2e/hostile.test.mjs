@@ -107,6 +107,88 @@ appTest("deeply nested values are answered, not followed until the stack ends", 
   await assertStillAnswers(driver);
 });
 
+appTest("no page script, in the top frame or a subframe, reaches the call handler", async ({ driver }) => {
+  // Each frame's page world: is the handler visible, and does a relay answer a call event on its
+  // document? A call that is not text is answered at once by a relay, so one later task tells.
+  const reach = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const probe = (win) => new Promise((resolve) => {
+      let answered = false;
+      win.document.addEventListener("parvel:answer", (e) => { if (e.lastEventId.startsWith("0 ")) answered = true; });
+      win.document.dispatchEvent(new win.MessageEvent("parvel:call", { data: 42, lastEventId: "0 greet" }));
+      win.setTimeout(() => resolve({ handler: typeof win.webkit?.messageHandlers?.parvel, answered }), 0);
+    });
+    const frame = (setup) => new Promise((resolve) => {
+      const element = document.createElement("iframe");
+      setup(element);
+      element.addEventListener("load", () => resolve(element.contentWindow), { once: true });
+      document.body.appendChild(element);
+    });
+    (async () => {
+      const srcdoc = await frame((f) => { f.srcdoc = "<p>frame</p>"; });
+      const blank = await frame(() => {});
+      const nested = await new Promise((resolve) => {
+        const inner = srcdoc.document.createElement("iframe");
+        inner.srcdoc = "<p>nested</p>";
+        inner.addEventListener("load", () => resolve(inner.contentWindow), { once: true });
+        srcdoc.document.body.appendChild(inner);
+      });
+      done({ top: await probe(window), srcdoc: await probe(srcdoc), blank: await probe(blank), nested: await probe(nested) });
+    })().catch((e) => done({ failure: String(e) }));`);
+  assert.deepEqual(reach, {
+    // The top frame's relay answers (its own invoke goes this way), but the handler stays hidden.
+    top: { handler: "undefined", answered: true },
+    srcdoc: { handler: "undefined", answered: false },
+    blank: { handler: "undefined", answered: false },
+    nested: { handler: "undefined", answered: false },
+  });
+  await assertStillAnswers(driver);
+});
+
+appTest("calls through the message handler take text only, bound nesting and keep the key out of reach", async ({ driver, dirs }) => {
+  const invoke = (command, argsScript) =>
+    driver.executeAsyncScript(
+      `const [command, done] = arguments;
+       Promise.resolve()
+         .then(() => window.__PARVEL__.invoke(command, (${argsScript})()))
+         .then((a) => done({ answer: typeof a === "string" ? a.slice(0, 200) : a.byteLength }), (e) => done({ failure: String(e) }));`,
+      command,
+    );
+  for (const args of [`() => ({ name: "x" })`, `() => new Blob(["{}"])`, `() => new Uint8Array([123, 125])`, `() => 42`]) {
+    assert.match((await invoke("greet", args)).failure ?? "", /TypeError: a bridge call takes a command and its arguments as JSON text/, args);
+  }
+  const deep = (levels) => `"[".repeat(${levels}) + "]".repeat(${levels})`;
+  const event = await invoke("plugin:event|emit", `() => '{"event":"hostile","payload":' + ${deep(100000)} + '}'`);
+  assert.ok(event.answer !== undefined || /Error/.test(event.failure), JSON.stringify(event).slice(0, 300));
+  const greet = await invoke("greet", `() => '{"name":' + ${deep(50000)} + '}'`);
+  assert.ok(greet.failure, JSON.stringify(greet).slice(0, 300));
+  await assertStillAnswers(driver);
+
+  // Collecting an answer of bytes sends the key: getters on Object.prototype see nothing of it.
+  const text = path.join(dirs.root, "trap.txt");
+  fs.writeFileSync(text, "a\nb\n");
+  const seen = await driver.executeAsyncScript(`
+    const [file, done] = arguments;
+    const seen = [];
+    const names = ["body", "cache", "credentials", "duplex", "headers", "integrity", "keepalive", "method", "mode",
+      "priority", "redirect", "referrer", "referrerPolicy", "signal", "window", Symbol.iterator];
+    for (const name of names) {
+      Object.defineProperty(Object.prototype, name, {
+        configurable: true,
+        get() { seen.push(JSON.stringify(this)); return undefined; },
+      });
+    }
+    window.__PARVEL__.invoke("text_block_index", JSON.stringify({ path: file }))
+      .then((a) => a.byteLength, (e) => String(e))
+      .then((answer) => {
+        for (const name of names) delete Object.prototype[name];
+        done({ answer, seen });
+      });`, text);
+  assert.equal(typeof seen.answer, "number", JSON.stringify(seen));
+  assert.deepEqual(seen.seen.filter((text) => /X-Parvel-Key/i.test(text ?? "")), []);
+  await assertStillAnswers(driver);
+});
+
 appTest("calls addressed to another host or port of app:// are not served", async ({ driver }) => {
   for (const address of ["app://other-host/__ipc/greet", "app://localhost:8080/__ipc/greet"]) {
     const answer = await driver.executeAsyncScript(

@@ -10,6 +10,7 @@
 #include "config/grants.hpp"
 #include "command/bridge_calls.hpp"
 #include "runtime/elastic_pool.hpp"
+#include "shell/answer_tickets.hpp"
 #include "shell/bridge_guard.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/core_plugins.hpp"
@@ -50,6 +51,33 @@ TEST(BridgeWire, CommandFromPath) {
     EXPECT_EQ(ipc_command("/__ipc/"), std::nullopt);
     EXPECT_EQ(ipc_command("/index.html"), std::nullopt);
     EXPECT_EQ(ipc_command("/x/__ipc/greet"), std::nullopt);
+}
+
+TEST(BridgeWire, AnswerTicketFromPath) {
+    EXPECT_EQ(answer_ticket("/__answer/17"), 17u);
+    EXPECT_EQ(answer_ticket("/__answer/18446744073709551615"), 18446744073709551615u);
+    for (const char* path : {"/__answer/", "/__answer/-1", "/__answer/1x", "/__answer/1/2", "/__answer/ 1",
+                             "/__answer/18446744073709551616", "/x/__answer/1", "/__ipc/1"}) {
+        EXPECT_EQ(answer_ticket(path), std::nullopt) << path;
+    }
+}
+
+TEST(AnswerTickets, OnlyTheCallersWindowCollectsEachOnceAndAWindowHoldsABoundedNumber) {
+    AnswerTickets tickets;
+    const auto first = tickets.put("main", bytes_of("one"));
+    const auto second = tickets.put("main", bytes_of("two"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(tickets.take("other", first), std::nullopt);
+    EXPECT_EQ(text_of(*tickets.take("main", first)), "one");
+    EXPECT_EQ(tickets.take("main", first), std::nullopt);
+
+    std::vector<std::uint64_t> held;
+    for (std::size_t i = 0; i < AnswerTickets::kPerWindow; ++i) held.push_back(tickets.put("main", bytes_of("x")));
+    EXPECT_EQ(tickets.take("main", second), std::nullopt);  // the oldest went first
+    EXPECT_TRUE(tickets.take("main", held.back()).has_value());
+
+    tickets.forget("main");
+    EXPECT_EQ(tickets.take("main", held.front()), std::nullopt);
 }
 
 TEST(BridgeWire, BodiesByContentType) {
@@ -176,6 +204,11 @@ TEST(BridgeGuard, WhoMayCall) {
     for (const auto& c : cases) {
         EXPECT_EQ(!refusal_of(c.source, key).has_value(), c.allowed) << c.name;
     }
+    // A message names its view only: ours, still showing the application.
+    EXPECT_FALSE(refusal_of_message({"main", page}).has_value());
+    EXPECT_TRUE(refusal_of_message({std::nullopt, page}).has_value());
+    EXPECT_TRUE(refusal_of_message({"main", "http://127.0.0.1:9/"}).has_value());
+    EXPECT_TRUE(refusal_of_message({"main", "app://localhost.evil/"}).has_value());
 }
 
 TEST(BridgeScript, CarriesLabelKeyAndListenSwitch) {

@@ -6,13 +6,22 @@ interface SentRequest {
   body: unknown;
 }
 
+interface PostedCall {
+  command: string;
+  args: string;
+}
+
 let respond: (request: SentRequest) => Promise<Response> = async () => new Response("", { status: 500 });
+let answerMessage: (call: PostedCall) => Promise<string | ArrayBuffer> = async () => {
+  throw new Error("no handler");
+};
 
 function installInjectedBridge(label = "wf-wf-1700000000000") {
   const handlers = new Map<number, (e: { event: string; payload: unknown }) => void>();
   let next = 1;
   window.__PARVEL__ = Object.freeze({
     label,
+    invoke: (command: string, args: string) => answerMessage({ command, args }),
     send: (command: string, contentType: string, body: unknown) => respond({ command, contentType, body }),
     listen(_event: string, handler: (e: { event: string; payload: unknown }) => void) {
       handlers.set(next, handler);
@@ -33,6 +42,16 @@ function stubSend(answer: (request: SentRequest) => Response): SentRequest[] {
     return answer(request);
   };
   return sent;
+}
+
+/** Answers the calls the page posts to the message handler through the injected object. */
+function stubInvoke(answer: (call: PostedCall) => string | ArrayBuffer): PostedCall[] {
+  const posted: PostedCall[] = [];
+  answerMessage = async (call) => {
+    posted.push(call);
+    return answer(call);
+  };
+  return posted;
 }
 
 async function bodyBytes(body: unknown): Promise<Uint8Array> {
@@ -81,16 +100,32 @@ describe("desktop detection", () => {
   });
 });
 
-describe("calls over fetch", () => {
+describe("calls with JSON arguments, through the message handler", () => {
   beforeEach(() => installInjectedBridge());
 
-  it("sends JSON arguments for the command", async () => {
-    const sent = stubSend(() => json({ ok: 1 }));
+  it("posts the arguments as JSON text and parses the answer", async () => {
+    const posted = stubInvoke(() => JSON.stringify({ ok: 1 }));
     await expect(invoke("plugin:store|get", { rid: 3, key: "settings" })).resolves.toEqual({ ok: 1 });
-    expect(sent[0]!.command).toBe("plugin:store|get");
-    expect(sent[0]!.contentType).toBe("application/json");
-    expect(JSON.parse(sent[0]!.body as string)).toEqual({ rid: 3, key: "settings" });
+    expect(posted).toEqual([{ command: "plugin:store|get", args: JSON.stringify({ rid: 3, key: "settings" }) }]);
   });
+
+  it("resolves an answer of bytes as the ArrayBuffer the injected object collected", async () => {
+    const raw = new Uint8Array([66, 76, 75, 50]).buffer;
+    stubInvoke(() => raw);
+    await expect(invoke<ArrayBuffer>("text_block_index", { path: "/p" })).resolves.toBe(raw);
+  });
+
+  it("rejects a failed or refused call with its error text", async () => {
+    stubInvoke(() => {
+      throw new Error("非法的 workflow_id");
+    });
+    await expect(invoke("remove_workflow", { workflowId: "x" })).rejects.toBe("非法的 workflow_id");
+  });
+});
+
+describe("calls with byte arguments, over fetch", () => {
+  beforeEach(() => installInjectedBridge());
+  const bytes = new Uint8Array([1, 2]);
 
   it("sends top-level byte arguments as binary segments, not as number arrays", async () => {
     const sent = stubSend(() => json(null));
@@ -99,6 +134,7 @@ describe("calls over fetch", () => {
     const buffer = new Uint8Array([7, 8]).buffer;
     await invoke("save_image_bytes", { workflowId: "wf-1234", bytes: view, extra: buffer, ext: "png" });
 
+    expect(sent[0]!.command).toBe("save_image_bytes");
     expect(sent[0]!.contentType).toBe("application/x-parvel-args");
     const { head, segments, trailing } = decodeFramed(await bodyBytes(sent[0]!.body));
     expect(head.args).toEqual({ workflowId: "wf-1234", ext: "png" });
@@ -107,26 +143,28 @@ describe("calls over fetch", () => {
     expect(trailing).toBe(0);
   });
 
-  it("resolves raw answers as an ArrayBuffer", async () => {
+  it("resolves JSON answers as values and raw answers as an ArrayBuffer", async () => {
+    stubSend(() => json({ ok: 1 }));
+    await expect(invoke("save_video_bytes", { bytes })).resolves.toEqual({ ok: 1 });
     const raw = new Uint8Array([66, 76, 75, 50]);
     stubSend(() => new Response(raw, { status: 200, headers: { "Content-Type": "application/octet-stream" } }));
-    const answer = await invoke<ArrayBuffer>("text_block_index", { path: "/p" });
+    const answer = await invoke<ArrayBuffer>("save_video_bytes", { bytes });
     expect(answer).toBeInstanceOf(ArrayBuffer);
     expect([...new Uint8Array(answer)]).toEqual([...raw]);
   });
 
   it("rejects a failed command with its error text", async () => {
     stubSend(() => new Response("非法的 workflow_id", { status: 400, headers: { "Content-Type": "text/plain; charset=utf-8" } }));
-    await expect(invoke("remove_workflow", { workflowId: "x" })).rejects.toBe("非法的 workflow_id");
+    await expect(invoke("save_video_bytes", { workflowId: "x", bytes })).rejects.toBe("非法的 workflow_id");
   });
 
   it("rejects refused calls and transport failures with a text", async () => {
     stubSend(() => new Response("", { status: 403 }));
-    await expect(invoke("remove_workflow", {})).rejects.toBe("调用被拒绝: remove_workflow");
+    await expect(invoke("save_video_bytes", { bytes })).rejects.toBe("调用被拒绝: save_video_bytes");
     stubSend(() => {
       throw new TypeError("Load failed");
     });
-    await expect(invoke("remove_workflow", {})).rejects.toBe("Load failed");
+    await expect(invoke("save_video_bytes", { bytes })).rejects.toBe("Load failed");
   });
 });
 

@@ -1,6 +1,7 @@
-// Page side of the page–core bridge (docs/bridge.md): commands go out through the injected
-// window.__PARVEL__.send as same-origin POSTs to app://localhost/__ipc/<command>, events come in
-// through the same object.
+// Page side of the page–core bridge (docs/bridge.md): commands with JSON arguments go out
+// through the injected window.__PARVEL__.invoke (the shell's message handler), those with byte
+// arguments through its send (same-origin POSTs to app://localhost/__ipc/<command>); events come
+// in through the same object.
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -21,7 +22,9 @@ export interface BridgeTransport {
 
 interface InjectedBridge {
   readonly label: string;
-  /** Sends one call; the shell's script adds the key, which the page never sees. */
+  /** Calls with JSON arguments: resolves with the answer's JSON text or its bytes, rejects with an Error. */
+  invoke(command: string, args: string): Promise<string | ArrayBuffer>;
+  /** Sends one call as a request; the shell's script adds the key, which the page never sees. */
   send(command: string, contentType: string, body: string | Uint8Array<ArrayBuffer>): Promise<Response>;
   listen(event: string, handler: EventHandler): number;
   unlisten(id: number): void;
@@ -88,6 +91,7 @@ function fetchTransport(injected: InjectedBridge): BridgeTransport {
 
 async function invokeOverFetch(injected: InjectedBridge, command: string, args: InvokeArgs): Promise<unknown> {
   const { body, contentType } = encodeArgs(args);
+  if (typeof body === "string") return invokeOverMessage(injected, command, body);
   let response: Response;
   try {
     response = await injected.send(command, contentType, body);
@@ -95,6 +99,17 @@ async function invokeOverFetch(injected: InjectedBridge, command: string, args: 
     throw transportFailureText(error);
   }
   return decodeAnswer(command, response);
+}
+
+async function invokeOverMessage(injected: InjectedBridge, command: string, args: string): Promise<unknown> {
+  let answer: string | ArrayBuffer;
+  try {
+    answer = await injected.invoke(command, args);
+  } catch (error) {
+    throw transportFailureText(error);
+  }
+  if (typeof answer !== "string") return answer;
+  return answer === "" ? null : JSON.parse(answer);
 }
 
 function transportFailureText(error: unknown): string {

@@ -252,11 +252,15 @@ Expected<WindowHandle> GtkShell::create_on_main(const WindowSetup& setup) {
         std::lock_guard lock(mutex_);
         windows_.emplace(setup.label, record);
     }
-    if (Status built = record->build({web_context_.get(), bridge_script(script), options_.automation}); !built) {
+    if (Status built = record->build({web_context_.get(), bridge_script(script), bridge_relay_script(),
+                                      options_.automation});
+        !built) {
         std::lock_guard lock(mutex_);
         windows_.erase(setup.label);
         return Failure{built.error()};
     }
+    const std::string signal = "script-message-with-reply-received::" + std::string(kBridgeMessageHandler);
+    g_signal_connect(record->content_manager(), signal.c_str(), G_CALLBACK(on_bridge_message), this);
     return WindowHandle(record);
 }
 
@@ -280,6 +284,7 @@ void GtkShell::window_destroyed(const std::string& label) {
         windows_.erase(label);
         last = windows_.empty();
     }
+    tickets_.forget(label);
     if (last) g_main_loop_quit(loop_.get());
 }
 
@@ -299,6 +304,25 @@ std::shared_ptr<GtkWindowRecord> GtkShell::record_of_view(WebKitWebView* view) {
     return nullptr;
 }
 
+std::shared_ptr<GtkWindowRecord> GtkShell::record_of_content(WebKitUserContentManager* content) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, window] : windows_) {
+        if (window->content_manager() == content) return window;
+    }
+    return nullptr;
+}
+
+gboolean GtkShell::on_bridge_message(WebKitUserContentManager* content, JSCValue* value,
+                                     WebKitScriptMessageReply* reply, gpointer self) {
+    // Each view has a content manager of its own: it names the calling window, as a request's
+    // view does.
+    auto window = static_cast<GtkShell*>(self)->record_of_content(content);
+    const char* view_uri = window && window->view() ? webkit_web_view_get_uri(window->view()) : nullptr;
+    static_cast<GtkShell*>(self)->messages_.receive(window ? std::optional<std::string>(window->label()) : std::nullopt,
+                                                    view_uri ? view_uri : "", value, reply);
+    return TRUE;
+}
+
 void GtkShell::on_app_request(WebKitURISchemeRequest* request, gpointer self) {
     static_cast<GtkShell*>(self)->serve_request(request);
 }
@@ -307,6 +331,8 @@ void GtkShell::serve_request(WebKitURISchemeRequest* request) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     if (auto command = ipc_command(path ? path : "")) {
         serve_bridge(request, std::move(*command));
+    } else if (auto ticket = answer_ticket(path ? path : "")) {
+        serve_answer(request, *ticket);
     } else {
         serve_asset(request);
     }
@@ -322,7 +348,7 @@ void GtkShell::serve_asset(WebKitURISchemeRequest* request) {
     finish(request, 200, asset->content_type, std::move(asset->body), asset->content_security_policy);
 }
 
-void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command) {
+std::shared_ptr<GtkWindowRecord> GtkShell::admit(WebKitURISchemeRequest* request) {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     auto window = view ? record_of_view(view) : nullptr;
     const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
@@ -336,8 +362,27 @@ void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command
     if (auto refusal = refusal_of(source, parts_.invoke_key)) {
         HttpAnswer refused = refused_answer(*refusal);
         finish(request, refused.status, refused.content_type, std::move(refused.body));
+        return nullptr;
+    }
+    return window;
+}
+
+void GtkShell::serve_answer(WebKitURISchemeRequest* request, std::uint64_t ticket) {
+    auto window = admit(request);
+    if (!window) return;
+    auto bytes = tickets_.take(window->label(), ticket);
+    if (!bytes) {
+        const std::string text = "no answer under ticket " + std::to_string(ticket);
+        finish(request, 400, "text/plain; charset=utf-8", Bytes(text.begin(), text.end()));
         return;
     }
+    finish(request, 200, kRawBody, std::move(*bytes));
+}
+
+void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command) {
+    auto window = admit(request);
+    if (!window) return;
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     std::string content_type(header(headers, "Content-Type").value_or(""));
     Bytes body = read_body(request, content_type);
     BridgeCall call{std::move(command), window->label(), std::move(content_type), std::move(body)};

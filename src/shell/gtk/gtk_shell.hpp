@@ -11,6 +11,8 @@
 #include "platform/linux/gtk/g_owned.hpp"
 #include "shell/app.hpp"
 #include "command/bridge_calls.hpp"
+#include "shell/answer_tickets.hpp"
+#include "shell/gtk/bridge_messages.hpp"
 #include "shell/gtk/exit_signals.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "workflow/app_state.hpp"
@@ -58,13 +60,19 @@ private:
     void end(const RunEventHandler& on_run_event);
     std::shared_ptr<GtkWindowRecord> find(std::string_view label);
     std::shared_ptr<GtkWindowRecord> record_of_view(WebKitWebView* view);
+    std::shared_ptr<GtkWindowRecord> record_of_content(WebKitUserContentManager* content);
     Expected<WindowHandle> create_on_main(const WindowSetup& setup);
 
     void serve_request(WebKitURISchemeRequest* request);
     void serve_asset(WebKitURISchemeRequest* request);
     void serve_bridge(WebKitURISchemeRequest* request, std::string command);
+    void serve_answer(WebKitURISchemeRequest* request, std::uint64_t ticket);
+    // The window of a bridge request that passed every check; else the request is refused.
+    std::shared_ptr<GtkWindowRecord> admit(WebKitURISchemeRequest* request);
 
     static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_bridge_message(WebKitUserContentManager* content, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
@@ -72,6 +80,8 @@ private:
     AppContext context_;
     ShellOptions options_;
     BridgeRoutes routes_;
+    AnswerTickets tickets_;
+    BridgeMessages messages_{routes_, *this, tickets_};
     GObjectPtr<WebKitWebContext> web_context_;
     GOwned<GMainLoop, g_main_loop_unref> loop_;
     std::unique_ptr<ExitSignals> exit_signals_;

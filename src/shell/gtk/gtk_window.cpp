@@ -107,14 +107,26 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
     }
     apply_window_background(setup_.background_color);
 
-    const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    content_.reset(webkit_user_content_manager_new());
     const char* const allowed[] = {"app://localhost/*", nullptr};
     const GOwned<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(env.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr));
-    webkit_user_content_manager_add_script(content.get(), script.get());
+    webkit_user_content_manager_add_script(content_.get(), script.get());
+    // The call handler lives in the bridge's own world, where only the relay runs (top frame,
+    // our own pages): page scripts and subframes have no way to it.
+    const std::string world(kBridgeScriptWorld);
+    const std::string handler(kBridgeMessageHandler);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), handler.c_str(),
+                                                                                 world.c_str())) {
+        return Failure{"cannot register the bridge's message handler"};
+    }
+    const GOwned<WebKitUserScript, webkit_user_script_unref> relay(webkit_user_script_new_for_world(
+        env.relay_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        world.c_str(), allowed, nullptr));
+    webkit_user_content_manager_add_script(content_.get(), relay.get());
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", env.context, "user-content-manager",
-                                         content.get(), "is-controlled-by-automation", env.automation, nullptr));
+                                         content_.get(), "is-controlled-by-automation", env.automation, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

@@ -20,6 +20,7 @@ namespace parvel::gtk {
 struct ViewEnvironment {
     WebKitWebContext* context = nullptr;
     std::string document_start_script;  // the bridge global for this view's label
+    std::string relay_script;           // the bridge's relay, for its own script world
     bool automation = false;            // views reachable by WebDriver
 };
 
@@ -81,6 +82,8 @@ public:
 
     // Main thread only.
     WebKitWebView* view() const { return view_; }
+    // The view's own content manager, which carries its bridge calls.
+    WebKitUserContentManager* content_manager() const { return content_.get(); }
     void run_script(const std::string& script);
     // Counts the page's listeners of an event (the page tells the shell as it adds and removes
     // them), so the shell knows when the page handles close requests itself.
@@ -124,6 +127,7 @@ private:
     std::atomic<bool> alive_{false};
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    GObjectPtr<WebKitUserContentManager> content_;
     GObjectPtr<GtkCssProvider> css_;
     std::vector<WindowEventHandler> handlers_;
     std::unique_ptr<FileDropTarget> file_drop_;
