@@ -1,5 +1,6 @@
 // Bridge round trip of a small command from the page, through the UI's bridge client, against
-// same-origin fetches of a static app:// asset in the same page and run. performance.now() has a
+// same-origin fetches of a static app:// asset in the same page and run; beside them the same
+// call as a request and the page's own share. performance.now() has a
 // 1 ms resolution in WebKitGTK, so calls are timed in groups and a call's time is its group's
 // time divided by the group size; the p50 is taken over the groups of all rounds.
 import { median, ms, printRatio, withApp } from "./support.mjs";
@@ -18,6 +19,13 @@ const PAGE_SCRIPT = `
     greet: () => invoke("greet", { name: "Ann" }),
     workflow_exists: () => invoke("workflow_exists", { workflowId: "wf-1" }),
     asset: () => fetch("app://localhost/index.html").then((r) => r.text()),
+    // The same call as a request (the path byte bodies take), for where the time goes.
+    greet_request: () => window.__PARVEL__.send("greet", "application/json", '{"name":"Ann"}').then((r) => r.text()),
+    // To the relay and back without reaching the shell (it refuses arguments that are not text).
+    relay_only: () => new Promise((resolve) => {
+      document.addEventListener("parvel:answer", resolve, { once: true });
+      document.dispatchEvent(new MessageEvent("parvel:call", { data: 0, lastEventId: "0 greet" }));
+    }),
   };
   (async () => {
     const perCall = Object.fromEntries(Object.keys(kinds).map((k) => [k, []]));
@@ -47,4 +55,6 @@ export async function run() {
     console.log(`${command}: p50 ${ms(p50[command])} per call (target under ${TARGET_MS} ms: ${p50[command] < TARGET_MS ? "met" : "MISSED"})`);
     printRatio(`${command} / asset fetch`, p50[command], p50.asset);
   }
+  console.log(`stages: greet as a request ${ms(p50.greet_request)} (${(p50.greet_request / p50.asset).toFixed(3)}x the asset fetch); ` +
+    `to the relay and back, no message sent ${ms(p50.relay_only)}; the message handler's round trip and the shell ${ms(p50.greet - p50.relay_only)}`);
 }

@@ -11,10 +11,10 @@ export { APP, BUILD_DIR, appEnv, scratch } from "../../tests/e2e/support/app.mjs
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const BRIDGE_CLIENT = path.join(ROOT, "ui/native/bridge.ts");
 
-/** Runs `body` against a freshly started application with its own folders. */
-export async function withApp(body) {
+/** Runs `body` against a freshly started application with its own folders (and `env` added). */
+export async function withApp(body, env = {}) {
   const dirs = scratch();
-  const app = await launch(dirs);
+  const app = await launch(dirs, env);
   try {
     // Long batches: the page's script may run for minutes.
     await app.driver.manage().setTimeouts({ script: 15 * 60 * 1000 });
@@ -64,4 +64,15 @@ export function printRatio(label, value, baseline, target) {
   const verdict = target ? ` (target ${target.text}: ${target.met(ratio) ? "met" : "MISSED"})` : "";
   console.log(`${label}: ${ratio.toFixed(3)}x${verdict}`);
   return ratio;
+}
+
+/**
+ * The shell's stage lines for `command` (PARVEL_REPORT_CALL_STAGES), in call order: each
+ * `{ read, decode, run, back }` in ms.
+ */
+export function callStages(log, command) {
+  const pattern = new RegExp(`^call stages: ${command.replace(/[|]/g, "\\|")} read (\\S+) decode (\\S+) run (\\S+) back (\\S+)$`, "gm");
+  return [...log.matchAll(pattern)].map(([, read, decode, run, back]) => ({
+    read: Number(read), decode: Number(decode), run: Number(run), back: Number(back),
+  }));
 }

@@ -14,7 +14,8 @@ std::function<void(Answer)> as_http(std::function<void(HttpAnswer)> finish) {
 void serve_call(const BridgeRoutes& routes, ShellApi& shell, BridgeCall call,
                 std::function<void(Answer)> finish) {
     Responder responder(std::move(finish), call.command);
-    auto args = decode_call_body(call.content_type, std::move(call.body));
+    auto args = decode_call_body(call.content_type, std::move(call.body), call.args_header);
+    CallStages::mark(call.stages, &CallStages::decoded);
     if (!args) {
         responder.respond(Answer::error(args.error()));
         return;

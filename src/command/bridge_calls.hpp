@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "command/call_stages.hpp"
 #include "config/grants.hpp"
 #include "command/dispatcher.hpp"
 #include "shell/bridge_wire.hpp"
@@ -25,6 +26,8 @@ struct BridgeCall {
     std::string caller_label;
     std::string content_type;
     Bytes body;
+    std::shared_ptr<CallStages> stages = {};  // none unless the benchmarks ask
+    std::string args_header = {};             // the head of a segment body  // none unless the benchmarks ask
 };
 
 // Answers exactly once through `finish`, possibly from another thread (a task's).

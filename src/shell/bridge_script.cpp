@@ -32,12 +32,13 @@ constexpr std::string_view kTemplate = R"JS((() => {
   // The key never leaves this closure, so every request that carries it is built here: text or
   // bytes in one piece (WebKit ends the process reading a Blob or form body), from objects without
   // a prototype, so no getter a page puts on Object.prototype sees the headers.
-  const send = (command, contentType, body) => {
+  const send = (command, contentType, body, argsHead) => {
     if (typeof command !== "string" || typeof contentType !== "string" ||
-        !(typeof body === "string" || isBytes(body))) {
+        !(typeof body === "string" || isBytes(body)) || !(argsHead === undefined || typeof argsHead === "string")) {
       return Promise.reject(new Refusal("a bridge call takes a command, a content type and a text or byte body"));
     }
     const headers = { __proto__: null, "Content-Type": contentType, "X-Parvel-Key": key };
+    if (argsHead !== undefined) headers["X-Parvel-Args"] = argsHead;
     return post("app://localhost/__ipc/" + encode(command), { __proto__: null, method: "POST", headers, body });
   };
   // Calls with JSON arguments go to the shell's message handler, which only the relay in the

@@ -25,13 +25,8 @@ struct FramedHead {
     size_t end = 0;                                                // where the first segment starts
 };
 
-// The head of a framed body, from as much of the body as is at hand.
-Expected<FramedHead> read_framed_head(std::span<const std::uint8_t> body) {
-    if (body.size() < 4) return Failure{std::string(kBadBody) + "no head length"};
-    const std::uint32_t head_size = std::uint32_t(body[0]) | (std::uint32_t(body[1]) << 8) |
-                                    (std::uint32_t(body[2]) << 16) | (std::uint32_t(body[3]) << 24);
-    if (head_size > body.size() - 4) return Failure{std::string(kBadBody) + "head longer than the body"};
-    const std::string_view head_text(reinterpret_cast<const char*>(body.data()) + 4, head_size);
+// A head's JSON text: {"args": {...}, "binary": [[name, length], ...]}.
+Expected<FramedHead> parse_head(std::string_view head_text) {
     if (json_too_deep(head_text)) return Failure{std::string(kBadBody) + json_too_deep_message()};
     const Json head = Json::parse(head_text, nullptr, false);
     if (!head.is_object()) return Failure{std::string(kBadBody) + "head is not a JSON object"};
@@ -47,7 +42,37 @@ Expected<FramedHead> read_framed_head(std::span<const std::uint8_t> body) {
         }
         out.segments.emplace_back(item[0].get<std::string>(), item[1].get<std::uint64_t>());
     }
-    out.end = 4 + head_size;
+    return out;
+}
+
+// The head of a framed body, from as much of the body as is at hand.
+Expected<FramedHead> read_framed_head(std::span<const std::uint8_t> body) {
+    if (body.size() < 4) return Failure{std::string(kBadBody) + "no head length"};
+    const std::uint32_t head_size = std::uint32_t(body[0]) | (std::uint32_t(body[1]) << 8) |
+                                    (std::uint32_t(body[2]) << 16) | (std::uint32_t(body[3]) << 24);
+    if (head_size > body.size() - 4) return Failure{std::string(kBadBody) + "head longer than the body"};
+    auto out = parse_head(std::string_view(reinterpret_cast<const char*>(body.data()) + 4, head_size));
+    if (out) out->end = 4 + head_size;
+    return out;
+}
+
+// The head of a segment body, from its header: it names exactly one binary argument.
+Expected<FramedHead> read_segment_head(std::string_view args_header) {
+    auto head = parse_head(percent_decode(args_header));
+    if (head && head->segments.size() != 1) {
+        return Failure{std::string(kBadBody) + "a segment body carries exactly one binary argument"};
+    }
+    return head;
+}
+
+// The body is the one binary argument, kept as it came.
+Expected<Args> decode_segment(std::string_view args_header, Bytes body) {
+    auto head = read_segment_head(args_header);
+    if (!head) return Failure{head.error()};
+    auto& [name, size] = head->segments.front();
+    if (size != body.size()) return Failure{std::string(kBadBody) + "the body's length differs from its head's"};
+    Args out = Args::from_json(head->args.dump());
+    out.set_binary(std::move(name), std::move(body));
     return out;
 }
 
@@ -97,9 +122,15 @@ std::optional<std::uint64_t> answer_ticket(std::string_view path) {
     return ticket;
 }
 
-std::optional<size_t> framed_body_length(std::string_view content_type,
+std::optional<size_t> stated_body_length(std::string_view content_type, std::string_view args_header,
                                          std::span<const std::uint8_t> start) {
-    if (media_type(content_type) != kFramedBody) return std::nullopt;
+    const std::string type = media_type(content_type);
+    if (type == kSegmentBody) {
+        auto head = read_segment_head(args_header);
+        if (!head || head->segments.front().second > kMaxFramedBodyLength) return std::nullopt;
+        return static_cast<size_t>(head->segments.front().second);
+    }
+    if (type != kFramedBody) return std::nullopt;
     auto head = read_framed_head(start);
     if (!head) return std::nullopt;
     std::uint64_t length = head->end;
@@ -110,9 +141,10 @@ std::optional<size_t> framed_body_length(std::string_view content_type,
     return static_cast<size_t>(length);
 }
 
-Expected<Args> decode_call_body(std::string_view content_type, Bytes body) {
+Expected<Args> decode_call_body(std::string_view content_type, Bytes body, std::string_view args_header) {
     const std::string type = media_type(content_type);
     if (type == kFramedBody) return decode_framed(std::move(body));
+    if (type == kSegmentBody) return decode_segment(args_header, std::move(body));
     if (type == kRawBody) return Args::from_raw_body(std::move(body));
     // JSON, and anything a page sends without a type: an empty body means no arguments.
     if (body.empty()) return Args::from_json("{}");

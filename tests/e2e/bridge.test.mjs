@@ -79,6 +79,22 @@ appTest("a byte argument travels as raw bytes to a real command", async ({ drive
   const stored = fs.readFileSync(media.path);
   assert.equal(stored.length, 300000);
   for (let i = 0; i < stored.length; i += 9973) assert.equal(stored[i], (i * 31) & 255);
+
+  // The same bytes as a segment body: the body itself, its head in a header.
+  const segment = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const bytes = new Uint8Array(300001);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
+    const head = encodeURIComponent(JSON.stringify({
+      args: { workflowId: "wf-42", ext: "png", name: "片.png" }, binary: [["bytes", bytes.length]] }));
+    window.__PARVEL__.send("save_image_bytes", "application/x-parvel-segment", bytes, head)
+      .then(async (r) => done({ status: r.status, text: await r.text() }), (e) => done({ status: 0, text: String(e) }));`);
+  assert.equal(segment.status, 200, segment.text);
+  const second = JSON.parse(segment.text);
+  assert.equal(second.size, 300001);
+  const secondBytes = fs.readFileSync(second.path);
+  assert.equal(secondBytes.length, 300001);
+  for (let i = 0; i < secondBytes.length; i += 9973) assert.equal(secondBytes[i], (i * 7) & 255);
 });
 
 appTest("calls without the key, from a frame or after leaving the app are refused", async ({ driver }) => {

@@ -129,7 +129,7 @@ TEST(BridgeWire, MalformedFramedBodies) {
     }
 }
 
-TEST(BridgeWire, FramedBodyLengthFromItsHead) {
+TEST(BridgeWire, BodyLengthFromItsHead) {
     const Bytes two = framed(R"({"args":{},"binary":[["a",2],["b",30]]})", {{1, 2}});
     const size_t whole = two.size() + 30;
     const Bytes huge = framed(R"({"args":{},"binary":[["a",4294967296]]})", {});
@@ -148,7 +148,34 @@ TEST(BridgeWire, FramedBodyLengthFromItsHead) {
         {"beyond the limit", "application/x-parvel-args", huge, std::nullopt},
         {"JSON body", "application/json", two, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(framed_body_length(c.type, c.start), c.length) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(stated_body_length(c.type, "", c.start), c.length) << c.name;
+
+    // A segment body's head is its header: the length is known before any byte is read.
+    const std::string head = "%7B%22args%22%3A%7B%7D%2C%22binary%22%3A%5B%5B%22a%22%2C7%5D%5D%7D";
+    EXPECT_EQ(stated_body_length("application/x-parvel-segment", head, {}), 7u);
+    EXPECT_EQ(stated_body_length("application/x-parvel-segment", "%7B", {}), std::nullopt);
+    EXPECT_EQ(stated_body_length("application/json", head, {}), std::nullopt);
+}
+
+TEST(BridgeWire, SegmentBodiesAreTheirOneBinaryArgument) {
+    const std::string head = "%7B%22args%22%3A%7B%22name%22%3A%22%E7%89%87.mp4%22%7D%2C%22binary%22%3A%5B%5B%22bytes%22%2C3%5D%5D%7D";
+    auto args = decode_call_body("application/x-parvel-segment", {7, 8, 9}, head);
+    ASSERT_TRUE(args) << args.error();
+    EXPECT_EQ(args->text("name"), "\xE7\x89\x87.mp4");
+    EXPECT_EQ(args->bytes("bytes"), (Bytes{7, 8, 9}));
+
+    const std::pair<const char*, std::string> malformed[] = {
+        {"no head", ""},
+        {"head not JSON", "%7B"},
+        {"two binary arguments", R"({"args":{},"binary":[["a",1],["b",2]]})"},
+        {"no binary argument", R"({"args":{},"binary":[]})"},
+        {"length differs from the body", R"({"args":{},"binary":[["a",4]]})"},
+    };
+    for (const auto& [name, header] : malformed) {
+        auto refused = decode_call_body("application/x-parvel-segment", {7, 8, 9}, header);
+        ASSERT_FALSE(refused) << name;
+        EXPECT_TRUE(refused.error().starts_with("malformed call body: ")) << name;
+    }
 }
 
 TEST(BridgeWire, Answers) {

@@ -1,9 +1,10 @@
-import { encodeArgs, invoke, isDesktop, listen, setBridgeTransport, windowLabel, NOT_DESKTOP_MESSAGE } from "./bridge";
+import { encodeArgs, invoke, isDesktop, listen, setBridgeTransport, windowLabel, MESSAGE_ARGS_LIMIT, NOT_DESKTOP_MESSAGE, SEGMENT_HEAD_LIMIT } from "./bridge";
 
 interface SentRequest {
   command: string;
   contentType: string;
   body: unknown;
+  argsHead?: string;
 }
 
 interface PostedCall {
@@ -22,7 +23,8 @@ function installInjectedBridge(label = "wf-wf-1700000000000") {
   window.__PARVEL__ = Object.freeze({
     label,
     invoke: (command: string, args: string) => answerMessage({ command, args }),
-    send: (command: string, contentType: string, body: unknown) => respond({ command, contentType, body }),
+    send: (command: string, contentType: string, body: unknown, argsHead?: string) =>
+      respond({ command, contentType, body, ...(argsHead === undefined ? {} : { argsHead }) }),
     listen(_event: string, handler: (e: { event: string; payload: unknown }) => void) {
       handlers.set(next, handler);
       return next++;
@@ -115,6 +117,17 @@ describe("calls with JSON arguments, through the message handler", () => {
     await expect(invoke<ArrayBuffer>("text_block_index", { path: "/p" })).resolves.toBe(raw);
   });
 
+  it("sends JSON arguments past the message limit as a request instead", async () => {
+    const posted = stubInvoke(() => "null");
+    const sent = stubSend(() => json(7));
+    const long = "x".repeat(MESSAGE_ARGS_LIMIT);
+    await expect(invoke("plugin:store|set", { value: long })).resolves.toBe(7);
+    expect(posted).toEqual([]);
+    expect(sent.map((r) => [r.command, r.contentType, r.body])).toEqual([
+      ["plugin:store|set", "application/json", JSON.stringify({ value: long })],
+    ]);
+  });
+
   it("rejects a failed or refused call with its error text", async () => {
     stubInvoke(() => {
       throw new Error("非法的 workflow_id");
@@ -141,6 +154,29 @@ describe("calls with byte arguments, over fetch", () => {
     expect(head.binary).toEqual([["bytes", 3], ["extra", 2]]);
     expect(segments.map((s) => [...s])).toEqual([[1, 2, 3], [7, 8]]);
     expect(trailing).toBe(0);
+  });
+
+  it("sends one byte argument as the body itself, untouched, its head in a header", async () => {
+    const sent = stubSend(() => json(null));
+    const backing = new Uint8Array([9, 1, 2, 3, 9]);
+    await invoke("save_video_bytes", { workflowId: "wf-1234", bytes: backing.subarray(1, 4), name: "片.mp4" });
+    expect(sent[0]!.contentType).toBe("application/x-parvel-segment");
+    const body = sent[0]!.body as Uint8Array;
+    expect(body.buffer).toBe(backing.buffer);
+    expect([...body]).toEqual([1, 2, 3]);
+    expect(JSON.parse(decodeURIComponent(sent[0]!.argsHead!))).toEqual({
+      args: { workflowId: "wf-1234", name: "片.mp4" },
+      binary: [["bytes", 3]],
+    });
+
+    // A head too long for a header goes framed instead.
+    const name = "x".repeat(SEGMENT_HEAD_LIMIT);
+    await invoke("save_video_bytes", { bytes: backing, name });
+    expect(sent[1]!.contentType).toBe("application/x-parvel-args");
+    expect(sent[1]!.argsHead).toBeUndefined();
+    const { head, segments } = decodeFramed(await bodyBytes(sent[1]!.body));
+    expect(head.args).toEqual({ name });
+    expect([...segments[0]!]).toEqual([...backing]);
   });
 
   it("resolves JSON answers as values and raw answers as an ArrayBuffer", async () => {

@@ -25,7 +25,7 @@ interface InjectedBridge {
   /** Calls with JSON arguments: resolves with the answer's JSON text or its bytes, rejects with an Error. */
   invoke(command: string, args: string): Promise<string | ArrayBuffer>;
   /** Sends one call as a request; the shell's script adds the key, which the page never sees. */
-  send(command: string, contentType: string, body: string | Uint8Array<ArrayBuffer>): Promise<Response>;
+  send(command: string, contentType: string, body: string | Uint8Array<ArrayBuffer>, argsHead?: string): Promise<Response>;
   listen(event: string, handler: EventHandler): number;
   unlisten(id: number): void;
 }
@@ -37,6 +37,12 @@ declare global {
 }
 
 const BINARY_ARGS_TYPE = "application/x-parvel-args";
+
+/**
+ * JSON arguments longer than this go as a request body: the message handler copies a text
+ * through several forms on its way, which costs more than a request for large ones.
+ */
+export const MESSAGE_ARGS_LIMIT = 256 * 1024;
 
 /** Text every call rejects with outside the desktop application. */
 export const NOT_DESKTOP_MESSAGE = "此操作仅支持桌面版";
@@ -90,11 +96,11 @@ function fetchTransport(injected: InjectedBridge): BridgeTransport {
 }
 
 async function invokeOverFetch(injected: InjectedBridge, command: string, args: InvokeArgs): Promise<unknown> {
-  const { body, contentType } = encodeArgs(args);
-  if (typeof body === "string") return invokeOverMessage(injected, command, body);
+  const { body, contentType, argsHead } = encodeArgs(args);
+  if (typeof body === "string" && body.length <= MESSAGE_ARGS_LIMIT) return invokeOverMessage(injected, command, body);
   let response: Response;
   try {
-    response = await injected.send(command, contentType, body);
+    response = await injected.send(command, contentType, body, argsHead);
   } catch (error) {
     throw transportFailureText(error);
   }
@@ -136,20 +142,34 @@ function isBinary(value: unknown): value is BinaryValue {
   return value instanceof ArrayBuffer || ArrayBuffer.isView(value);
 }
 
-function bytesOf(value: BinaryValue): Uint8Array {
+function bytesOf(value: BinaryValue): Uint8Array<ArrayBuffer> {
   if (value instanceof ArrayBuffer) return new Uint8Array(value);
-  return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  return new Uint8Array(value.buffer as ArrayBuffer, value.byteOffset, value.byteLength);
+}
+
+const SEGMENT_BODY_TYPE = "application/x-parvel-segment";
+
+/** Longest head a segment body carries in its header; a longer one goes framed. */
+export const SEGMENT_HEAD_LIMIT = 8 * 1024;
+
+export interface EncodedArgs {
+  body: string | Uint8Array<ArrayBuffer>;
+  contentType: string;
+  /** The head of a segment body, percent-encoded for the X-Parvel-Args header. */
+  argsHead?: string;
 }
 
 /**
- * JSON when no top-level value is binary; otherwise the framed form: u32 LE length, the JSON head
- * naming each binary key and its length, then the segments in that order. Segments are copied into
- * one Uint8Array (WebKitGTK crashes reading a Blob request body), never into a JSON array.
+ * JSON when no top-level value is binary. One binary value goes as the body itself, untouched,
+ * its head (the other arguments and its name and length) in a header: a large payload is then
+ * never copied in the page. Otherwise the framed form: u32 LE length, the JSON head naming each
+ * binary key and its length, then the segments in that order, copied into one Uint8Array
+ * (WebKitGTK crashes reading a Blob request body), never into a JSON array.
  */
-export function encodeArgs(args: InvokeArgs): { body: string | Uint8Array<ArrayBuffer>; contentType: string } {
+export function encodeArgs(args: InvokeArgs): EncodedArgs {
   const plain: InvokeArgs = {};
   const binary: [string, number][] = [];
-  const segments: Uint8Array[] = [];
+  const segments: Uint8Array<ArrayBuffer>[] = [];
   for (const [name, value] of Object.entries(args)) {
     if (isBinary(value)) {
       const bytes = bytesOf(value);
@@ -160,7 +180,12 @@ export function encodeArgs(args: InvokeArgs): { body: string | Uint8Array<ArrayB
     }
   }
   if (binary.length === 0) return { body: JSON.stringify(plain), contentType: "application/json" };
-  const head = new TextEncoder().encode(JSON.stringify({ args: plain, binary }));
+  const headText = JSON.stringify({ args: plain, binary });
+  if (segments.length === 1) {
+    const argsHead = encodeURIComponent(headText);
+    if (argsHead.length <= SEGMENT_HEAD_LIMIT) return { body: segments[0]!, contentType: SEGMENT_BODY_TYPE, argsHead };
+  }
+  const head = new TextEncoder().encode(headText);
   const total = segments.reduce((sum, s) => sum + s.byteLength, 4 + head.byteLength);
   const frame = new Uint8Array(total);
   new DataView(frame.buffer).setUint32(0, head.byteLength, true);

@@ -60,12 +60,12 @@ bool read_piece(GInputStream* stream, Bytes& body) {
     return ok && read == count;
 }
 
-// A framed body's head states its whole length: the buffer is sized once instead of growing, as
-// every doubling copies the body into new pages, which is what large bodies cost most. One byte
-// more lets the reader see the end without growing; the room is only reserved, so a head that
-// overstates the length costs no memory it does not fill.
-void reserve_stated_length(std::string_view content_type, Bytes& body) {
-    const auto length = framed_body_length(content_type, body);
+// A framed or segment body's head states its whole length: the buffer is sized once instead of
+// growing, as every doubling copies the body into new pages, which is what large bodies cost
+// most. One byte more lets the reader see the end without growing; the room is only reserved, so
+// a head that overstates the length costs no memory it does not fill.
+void reserve_stated_length(std::string_view content_type, std::string_view args_header, Bytes& body) {
+    const auto length = stated_body_length(content_type, args_header, body);
     if (!length || *length <= body.size()) return;
     try {
         body.reserve(*length + 1);
@@ -74,12 +74,13 @@ void reserve_stated_length(std::string_view content_type, Bytes& body) {
     }
 }
 
-Bytes read_body(WebKitURISchemeRequest* request, std::string_view content_type) {
+Bytes read_body(WebKitURISchemeRequest* request, std::string_view content_type, std::string_view args_header) {
     Bytes body;
     const GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
     if (!stream) return body;
+    reserve_stated_length(content_type, args_header, body);
     if (read_piece(stream.get(), body)) {
-        reserve_stated_length(content_type, body);
+        reserve_stated_length(content_type, args_header, body);
         while (read_piece(stream.get(), body)) {
         }
     }
@@ -380,19 +381,24 @@ void GtkShell::serve_answer(WebKitURISchemeRequest* request, std::uint64_t ticke
 }
 
 void GtkShell::serve_bridge(WebKitURISchemeRequest* request, std::string command) {
+    auto stages = CallStages::start();
     auto window = admit(request);
     if (!window) return;
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     std::string content_type(header(headers, "Content-Type").value_or(""));
-    Bytes body = read_body(request, content_type);
-    BridgeCall call{std::move(command), window->label(), std::move(content_type), std::move(body)};
+    std::string args_header(header(headers, std::string(kArgsHeader).c_str()).value_or(""));
+    Bytes body = read_body(request, content_type, args_header);
+    CallStages::mark(stages, &CallStages::read);
+    BridgeCall call{command, window->label(), std::move(content_type), std::move(body), stages, std::move(args_header)};
     // Held until the answer is finished on the main thread, where the reference is given back.
     g_object_ref(request);
-    start_bridge_call(routes_, *this, std::move(call), [request](HttpAnswer answer) {
+    start_bridge_call(routes_, *this, std::move(call), [request, stages, command](HttpAnswer answer) {
+        CallStages::mark(stages, &CallStages::answered);
         auto shared = std::make_shared<HttpAnswer>(std::move(answer));
-        const bool posted = post_to_main([request, shared] {
+        const bool posted = post_to_main([request, shared, stages, command] {
             finish(request, shared->status, shared->content_type, std::move(shared->body));
             g_object_unref(request);
+            if (stages) stages->report(command);
         });
         if (!posted) g_object_unref(request);
     });
