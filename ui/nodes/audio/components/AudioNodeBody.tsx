@@ -36,7 +36,7 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
 
   const wave = useAudioWaveform(workflowId || null, audio?.md5 ?? null, detail);
   const player = useAudioPlayback({ url, detail, selected });
-  const heldSince = useSavingHold(id, pending !== null, audio !== null, wave.status);
+  const heldSince = useSavingHold(id, pending !== null, detail, audio !== null, wave.status);
   const duration = shownDuration(player.elementDuration, wave.waveform?.duration);
 
   const menuId = `audio-node:${id}`;
