@@ -81,10 +81,13 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
             {player.element && <audio {...player.element} />}
           </>
         ) : (
-          <button type="button" className="audio-node__empty nodrag" onClick={() => void upload()} disabled={overlayUp}>
-            <span className="audio-node__empty-icon" aria-hidden="true" />
-            {overlayUp ? "上传中…" : "点击 · 上传音频"}
-          </button>
+          // While generating, the display over the body stands in for the upload prompt.
+          data.generating !== true && (
+            <button type="button" className="audio-node__empty nodrag" onClick={() => void upload()} disabled={overlayUp}>
+              <span className="audio-node__empty-icon" aria-hidden="true" />
+              {overlayUp ? "上传中…" : "点击 · 上传音频"}
+            </button>
+          )
         )}
         <MediaSavingOverlay nodeId={id} heldSince={heldSince} />
       </div>

@@ -92,7 +92,9 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
             )}
           </>
         ) : (
-          !pending && (
+          // While generating, the display over the body stands in for the upload prompt.
+          !pending &&
+          data.generating !== true && (
             <div className="video-node__empty">
               <span className="video-node__empty-icon" aria-hidden="true" />
               <button type="button" className="video-node__upload nodrag" onClick={() => void upload()}>
