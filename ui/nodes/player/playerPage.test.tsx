@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { createRoot } from "react-dom/client";
 import { FullscreenVideoPlayer } from "./components/FullscreenVideoPlayer";
 import type { PlayerPageServices, PlayerSession } from "./model/playerSession";
 
@@ -113,6 +114,33 @@ describe("the player page", () => {
       { currentTime: 40, playing: true },
       { currentTime: 40, playing: false },
     ]);
+  });
+
+  it("takes an Escape pressed as soon as the page is drawn", async () => {
+    const fake = scriptedServices();
+    const container = document.body.appendChild(document.createElement("div"));
+    // The page draws itself as in the player window, outside act(): its effects run when React
+    // gets to them, not before the Escape.
+    const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
+    react.IS_REACT_ACT_ENVIRONMENT = false;
+    const root = createRoot(container);
+    try {
+      await new Promise<void>((drawn) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect();
+          window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+          drawn();
+        });
+        observer.observe(container, { childList: true });
+        root.render(<FullscreenVideoPlayer services={fake.services} />);
+      });
+      expect(fake.closes).toHaveLength(1);
+    } finally {
+      root.unmount();
+      container.remove();
+      react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    }
   });
 
   it("hides the bar and the cursor after 5 s without mouse movement", async () => {
