@@ -57,7 +57,7 @@ async function placeDerived(context: ToolContext, kind: DerivedKind, saved: Save
     prompt: typeof video.data.prompt === "string" ? video.data.prompt : "",
     label: derivedLabel(kind, saved.name, saved.ext),
   };
-  const node = buildNewNode(kind, derivedPosition(video), data, store.nodes);
+  const node = buildNewNode(kind, derivedPosition(video, kind, store.nodes), data, store.nodes);
   store.addNode(node);
   canvasStore.getState().addEdge(makeEdge(video.id, node.id));
   return true;
