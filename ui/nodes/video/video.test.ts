@@ -172,17 +172,25 @@ describe("video tools", () => {
     expect(toasts().map((t) => [t.title, t.duration])).toEqual([[message, undefined]]);
   });
 
+  const CUT_SHORT = "ffmpeg 抽音轨失败: [mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af59895940] moov atom not found\n/home/u/.local/share/com.norvane.parvel2/canvases/wf/videos/v1.mp4: Invalid data found when processing input\n";
   it.each<[string, string, string]>([
-    ["the job's message", "ffmpeg 退出码 1", "ffmpeg 退出码 1"],
+    ["why, in a few words, for a file ffmpeg cannot read", CUT_SHORT, "提取音频失败：视频文件已损坏或格式无法识别"],
+    ["why, for a file that is gone", "视频文件不存在: /home/u/videos/v1.mp4", "提取音频失败：视频文件不存在"],
+    ["the core's lead-in without ffmpeg's output", "ffmpeg 抽音轨失败: Conversion failed!\n", "提取音频失败：ffmpeg 抽音轨失败"],
+    ["the core's message when it is short", "ffmpeg 未输出任何音频数据", "提取音频失败：ffmpeg 未输出任何音频数据"],
+    ["the fallback alone for a long unknown text", "x".repeat(500), "提取音频失败"],
     ["the fallback for an empty failure", "", "提取音频失败"],
-  ])("a failed job shows %s and leaves the canvas unchanged", async (_name, failure, shown) => {
+  ])("a failed job shows %s, logs the whole text and leaves the canvas unchanged", async (_name, failure, shown) => {
     const { bridge, tools, store, toasts } = await openWorkflow();
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
     bridge.fail("extract_video_audio", failure);
     const before = store.getState();
     expect(await tools.extractSoundTrack("v")).toBe(false);
     expect(store.getState().nodes).toBe(before.nodes);
     expect(store.getState().edges).toBe(before.edges);
     expect(toasts().map((t) => [t.type, t.title, t.duration])).toEqual([["error", shown, Infinity]]);
+    expect(log.mock.calls.map((call) => call.join(" "))).toEqual(failure === "" ? [] : [`提取音频失败: ${failure}`]);
+    log.mockRestore();
   });
 
   it("a tool ending after another workflow was shown keeps its file in its own workflow and adds no node", async () => {
