@@ -38,6 +38,12 @@ function videoEvent(type: string) {
   act(() => void shownVideo()!.dispatchEvent(new Event(type)));
 }
 
+/** The two ways the player page closes: Escape and a double-click on its video. */
+const CLOSERS: [string, () => void][] = [
+  ["Escape", () => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))],
+  ["a double-click on the video", () => void fireEvent.doubleClick(shownVideo()!)],
+];
+
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
@@ -90,10 +96,7 @@ describe("the player page", () => {
     expect(fake.closes.map((close) => close.position)).toEqual([{ currentTime: 0, playing: false }]);
   });
 
-  it.each([
-    ["Escape", () => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))],
-    ["a double-click on the video", () => void fireEvent.doubleClick(shownVideo()!)],
-  ])("closes on %s with the position and play state, one close at a time", async (_what, close) => {
+  it.each(CLOSERS)("closes on %s with the position and play state, one close at a time", async (_what, close) => {
     const fake = await openPage(session(0, true));
     const video = shownVideo()!;
     video.currentTime = 40;
@@ -114,6 +117,18 @@ describe("the player page", () => {
       { currentTime: 40, playing: true },
       { currentTime: 40, playing: false },
     ]);
+  });
+
+  it.each(CLOSERS)("keeps a video that cannot be loaded invisible and without a bar, and closes on %s", async (_what, close) => {
+    const fake = await openPage(session(0, true));
+    const video = shownVideo()!;
+    Object.defineProperty(video, "error", { value: { code: 4, message: "moov atom not found" } });
+    videoEvent("error");
+    fireEvent.mouseMove(window);
+    expect(video.classList.contains("fullscreen-player__video--ready")).toBe(false);
+    expect(document.querySelector("[data-player-bar]")).toBeNull();
+    act(close);
+    expect(fake.closes.map((c) => c.position)).toEqual([{ currentTime: 0, playing: false }]);
   });
 
   it("takes an Escape pressed as soon as the page is drawn", async () => {
