@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { SHOWN_MATRIX, canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -74,4 +74,97 @@ appTest(
     }, "the nodes drawn where they were, without the group");
   },
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("a", 100, 100), textNode("b", 600, 250)] }]) },
+);
+
+/** Each node's drawn box in the window, by id. */
+const drawnBoxes = (driver) =>
+  driver.executeScript(`
+    const boxes = {};
+    for (const el of document.querySelectorAll(".react-flow__node[data-id]")) {
+      const { x, y, width, height } = el.querySelector(".canvas-node").getBoundingClientRect();
+      boxes[el.dataset.id] = { x, y, width, height };
+    }
+    return boxes;`);
+
+const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+/** Within half a pixel: boxes are measured in fractions of a pixel. */
+const encloses = (outer, inner) =>
+  inner.x >= outer.x - 0.5 &&
+  inner.y >= outer.y - 0.5 &&
+  inner.x + inner.width <= outer.x + outer.width + 0.5 &&
+  inner.y + inner.height <= outer.y + outer.height + 0.5;
+
+async function selectPair(driver, first, second) {
+  await nodeElement(driver, first).click();
+  await ctrlClickIntoSelection(driver, second);
+}
+
+appTest(
+  "two 300 x 150 text nodes arranged as a row (水平排列) stand 40 apart, side by side on the screen",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await selectPair(driver, "a", "b");
+    await eventually(async () => (await driver.findElements(By.xpath('//button[normalize-space()="布局"]'))).length > 0, "the 布局 button");
+    await driver.findElement(By.xpath('//button[normalize-space()="布局"]')).click();
+    const row = await eventually(async () => (await driver.findElements(By.xpath('//*[normalize-space()="水平排列"]')))[0], "the 水平排列 entry");
+    await row.click();
+
+    const nodes = await eventually(async () => {
+      const now = await storeNodes(driver);
+      return now.find((n) => n.id === "b").position.x !== 500 && now;
+    }, "the row in the canvas store");
+    assert.deepEqual(
+      nodes.map((n) => [n.id, n.position]),
+      [
+        ["a", { x: 100, y: 100 }],
+        ["b", { x: 440, y: 100 }],
+      ],
+    );
+    const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
+    const boxes = await eventually(async () => {
+      const now = await drawnBoxes(driver);
+      return Math.abs(now.b.x - (now.a.x + now.a.width + 40 * zoom)) < 1 && now;
+    }, "b drawn 40 right of a");
+    assert.ok(!overlap(boxes.a, boxes.b), JSON.stringify(boxes));
+    assert.ok(Math.abs(boxes.a.y - boxes.b.y) < 1, JSON.stringify(boxes));
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("a", 100, 100), textNode("b", 500, 130)] }]) },
+);
+
+appTest(
+  "a new video node and a new audio node grouped with 分组: the group encloses both where they were drawn, neither over the other",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // As a user makes them: each title-bar button dragged onto the canvas.
+    const surface = await driver.findElement(By.css(".canvas-view__surface")).getRect();
+    const at = (dx, dy) => ({ x: Math.round(surface.x + surface.width / 2 + dx), y: Math.round(surface.y + surface.height / 2 + dy) });
+    const make = async (label, point, count) => {
+      const button = driver.findElement(By.css(`[aria-label="新建${label}节点"]`));
+      await driver.actions().move({ origin: button }).press().move({ origin: button, x: 0, y: 20 }).move({ ...point, duration: 100 }).release().perform();
+      return eventually(async () => {
+        const made = await storeState(driver, "state.nodes.map((n) => n.id)");
+        return made.length === count && made.at(-1);
+      }, `the ${label} node`);
+    };
+    const video = await make("Video", at(-200, 0), 3);
+    const audio = await make("Audio", at(200, 0), 4);
+    const before = await drawnBoxes(driver);
+    assert.ok(!overlap(before[video], before[audio]), JSON.stringify(before));
+
+    await selectPair(driver, video, audio);
+    const groupButton = await eventually(async () => (await driver.findElements(By.css('[title="分组选中节点"]')))[0], "the 分组 button");
+    await groupButton.click();
+    const group = await eventually(() => storeState(driver, "state.nodes.find((n) => n.type === 'group')?.id"), "the group");
+    const boxes = await eventually(async () => {
+      const now = await drawnBoxes(driver);
+      return now[group] && now;
+    }, "the group drawn");
+    assert.ok(encloses(boxes[group], boxes[video]) && encloses(boxes[group], boxes[audio]), JSON.stringify(boxes));
+    assert.ok(!overlap(boxes[video], boxes[audio]), JSON.stringify(boxes));
+    for (const id of [video, audio]) {
+      assert.ok(Math.abs(boxes[id].x - before[id].x) < 1 && Math.abs(boxes[id].y - before[id].y) < 1, `${id} stays: ${JSON.stringify({ before, boxes })}`);
+    }
+  },
+  // Two nodes far apart: the canvas opens fitted at zoom 0.8 around the empty middle between them.
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("l", -3000, 0), textNode("r", 3000, 0)] }]) },
 );

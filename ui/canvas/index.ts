@@ -39,4 +39,5 @@ export { ungroupGroup } from "./layout";
 export { waveBars } from "./assets/model/waveBars";
 export type { WaveBar } from "./assets/model/waveBars";
 export { mediaRefOf } from "./model/mediaRef";
+export { nodeSize } from "./model/sizes";
 export { canvasViewSettings, setCanvasSetting } from "./view/wiring/viewSettings";
