@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
+import { actUntil, appTest, eventually } from "./support/app.mjs";
+import { readCanvasFile } from "./support/canvas_media.mjs";
 import { SHOWN_MATRIX, canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
@@ -76,15 +77,17 @@ appTest(
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("a", 100, 100), textNode("b", 600, 250)] }]) },
 );
 
-/** Each node's drawn box in the window, by id. */
-const drawnBoxes = (driver) =>
-  driver.executeScript(`
-    const boxes = {};
+/** Each node's drawn frame in the window, by id; with `wrappers`, the component's boxes that place them. */
+const drawnBoxes = (driver, wrappers = false) =>
+  driver.executeScript(
+    `const boxes = {};
     for (const el of document.querySelectorAll(".react-flow__node[data-id]")) {
-      const { x, y, width, height } = el.querySelector(".canvas-node").getBoundingClientRect();
+      const { x, y, width, height } = (arguments[0] ? el : el.querySelector(".canvas-node")).getBoundingClientRect();
       boxes[el.dataset.id] = { x, y, width, height };
     }
-    return boxes;`);
+    return boxes;`,
+    wrappers,
+  );
 
 const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 /** Within half a pixel: boxes are measured in fractions of a pixel. */
@@ -167,4 +170,47 @@ appTest(
   },
   // Two nodes far apart: the canvas opens fitted at zoom 0.8 around the empty middle between them.
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("l", -3000, 0), textNode("r", 3000, 0)] }]) },
+);
+
+appTest(
+  "a group member aligned right with a free node beyond its group is saved where it is drawn, inside the group, and the selection frame is drawn around it",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    await selectPair(driver, "m", "f");
+    const storedM = () => storeState(driver, "state.nodes.find((n) => n.id === 'm').position");
+    await actUntil(
+      () => driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform(),
+      async () => (await storedM()).x !== 16,
+      "the selection aligned right",
+    );
+    const saved = await eventually(() => {
+      const m = readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "m");
+      return m && m.position.x !== 16 && m.position;
+    }, "the aligned member in canvas.json");
+    // The group is 400 wide and the member 200: the furthest right it is drawn is 200 into the group.
+    assert.deepEqual(saved, { x: 200, y: 42 });
+
+    const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
+    const wrappers = await drawnBoxes(driver, true);
+    const drawn = { x: Math.round((wrappers.m.x - wrappers.g.x) / zoom), y: Math.round((wrappers.m.y - wrappers.g.y) / zoom) };
+    assert.deepEqual(drawn, saved, JSON.stringify(wrappers));
+    const boxes = await drawnBoxes(driver);
+    const frame = await driver.executeScript(`return document.querySelector('[data-testid="selection-frame"]').getBoundingClientRect().toJSON();`);
+    assert.ok(Math.abs(frame.x - Math.min(boxes.m.x, boxes.f.x)) < 1.5, JSON.stringify({ frame, boxes }));
+    assert.ok(Math.abs(frame.y - Math.min(boxes.m.y, boxes.f.y)) < 1.5, JSON.stringify({ frame, boxes }));
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        {
+          id: WF,
+          name: "工作流 1",
+          nodes: [
+            { id: "g", type: "group", position: { x: 100, y: 100 }, width: 400, height: 300, data: { label: "第一场", childIds: ["m"] } },
+            { ...textNode("m", 16, 42), parentId: "g", extent: "parent", data: { ...textNode("m", 0, 0).data, width: 200, height: 100 } },
+            { ...textNode("f", 900, 600), data: { ...textNode("f", 0, 0).data, width: 200, height: 100 } },
+          ],
+        },
+      ]),
+  },
 );
