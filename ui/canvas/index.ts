@@ -39,6 +39,6 @@ export { ungroupGroup } from "./layout";
 export { waveBars } from "./assets/model/waveBars";
 export type { WaveBar } from "./assets/model/waveBars";
 export { mediaRefOf } from "./model/mediaRef";
-export { shownSize } from "./model/sizes";
+export { nodeSize } from "./model/sizes";
 export { absolutePositionsOf } from "./layout/model/geometry";
 export { canvasViewSettings, setCanvasSetting } from "./view/wiring/viewSettings";

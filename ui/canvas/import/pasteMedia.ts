@@ -1,7 +1,7 @@
 // Pasted media becoming a node: shown at once from memory, then stored into the workflow, from
 // the copied file when the clipboard names it, else from the pasted bytes.
 
-import SparkMD5 from "spark-md5";
+import { blobSlices, md5OfPieces } from "@/kit";
 import { MEDIA_KINDS } from "@/nodes/kinds";
 import { errorMessageOf } from "@/widgets";
 import type { CanvasNode, MediaRef, XY } from "../model/types";
@@ -99,7 +99,7 @@ async function storeFromCopiedFile(services: ImportServices, workflowId: string,
     if (path === null) return null;
     const candidate = await services.storeCandidate(media.kind, workflowId, path);
     if (candidate.stored.size !== media.content.size) return null;
-    if (candidate.stored.md5.toLowerCase() !== (await md5Of(media.content))) return null;
+    if (candidate.stored.md5.toLowerCase() !== (await md5OfPieces(blobSlices(media.content)))) return null;
     await candidate.keep();
     return candidate.stored;
   } catch {
@@ -117,13 +117,3 @@ export function copiedFilePath(paths: readonly string[], name: string): string |
   );
 }
 
-/** Pasted videos can be large: hashed a slice at a time, so the page stays responsive. */
-const HASH_SLICE_BYTES = 4 * 1024 * 1024;
-
-async function md5Of(content: Blob): Promise<string> {
-  const hash = new SparkMD5.ArrayBuffer();
-  for (let at = 0; at < content.size; at += HASH_SLICE_BYTES) {
-    hash.append(await content.slice(at, at + HASH_SLICE_BYTES).arrayBuffer());
-  }
-  return hash.end();
-}

@@ -3,7 +3,7 @@
 import { compoundEdit } from "../store/compoundEdit";
 import type { NodePatch } from "../store/canvasStore";
 import type { CanvasNode, XY } from "../model/types";
-import { storedPositions } from "./model/geometry";
+import { heldPositions, storedPositions } from "./model/geometry";
 import type { LayoutContext } from "./layoutContext";
 
 export function selectedNodes(context: LayoutContext): CanvasNode[] {
@@ -23,6 +23,9 @@ export function applyNodePatches(
   const { store } = context;
   compoundEdit(store, () => {
     for (const [id, patch] of patches) store.getState().updateNode(id, patch);
+    // The component holds a member inside its group: the member is stored where it is drawn.
+    const held = heldPositions(store.getState().nodes, new Set(patches.keys()));
+    for (const [id, position] of held) store.getState().updateNode(id, { position });
     alongside?.();
   });
   context.saveNow();

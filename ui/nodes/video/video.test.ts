@@ -70,9 +70,9 @@ describe("derived node position", () => {
   });
 
   it.each<[string, Partial<CanvasNode>, Record<string, unknown>, number]>([
-    ["the measured width first", { measured: { width: 500 } }, { width: 720 }, 10 + 500 + 40],
-    ["else the data width", {}, { width: 720 }, 10 + 720 + 40],
-    ["else 416", {}, {}, 10 + 416 + 40],
+    ["its own width first", { measured: { width: 500 } }, { width: 720 }, 10 + 720 + 40],
+    ["else as measured", { measured: { width: 500 } }, {}, 10 + 500 + 40],
+    ["else a video node's 416", {}, {}, 10 + 416 + 40],
   ])("on a free canvas, right of the video and level with it: %s", (_name, extra, data, x) => {
     const source = video(extra, data);
     expect(derivedPosition(source, "image", [source])).toEqual({ x, y: 20 });
@@ -84,7 +84,7 @@ describe("derived node position", () => {
     ["two earlier ones: below both", [other("frame", 466, 20, 480, 298), other("trim", 466, 358, 416, 262)], 358 + 262 + 40],
     ["a node reaching in from the left: below it", [other("note", 300, -100, 200, 200)], 100 + 40],
     ["a node within 20 px below the spot: below it", [other("note", 466, 20 + 298 + 19, 100, 50)], 20 + 298 + 19 + 50 + 40],
-    ["an image node just made, not sized yet: as large as image nodes are", [{ id: "new", type: "image", position: { x: 466, y: 20 }, data: {} }], 20 + 298 + 40],
+    ["an image node just made, not sized yet: as large as image nodes are drawn", [{ id: "new", type: "image", position: { x: 466, y: 20 }, data: {} }], 20 + 270 + 40],
     ["a node in a group, where the group puts it", [other("group", 0, 1000, 900, 600), other("member", 466, -980, 100, 50, "group")], 70 + 40],
     ["a node beside the column and one far below it: the spot itself", [other("left", 0, 400, 400, 100), other("far", 466, 20 + 298 + 20, 100, 50)], 20],
   ])("%s", (_name, others, y) => {

@@ -3,6 +3,7 @@
  * group, so the commands work on absolute positions and store each result relative to its parent.
  */
 
+import { nodeSize, type Size } from "../../model/sizes";
 import type { CanvasNode, XY } from "../../model/types";
 
 /** A node as the layout commands place it: absolute top-left corner and layout size. */
@@ -12,17 +13,6 @@ export interface LayoutBox {
   y: number;
   width: number;
   height: number;
-}
-
-const FALLBACK_WIDTH = 200;
-const FALLBACK_HEIGHT = 100;
-
-/** The node's own size, else its measured size, else a fallback. */
-export function layoutSize(node: CanvasNode): { width: number; height: number } {
-  return {
-    width: node.width ?? node.measured?.width ?? FALLBACK_WIDTH,
-    height: node.height ?? node.measured?.height ?? FALLBACK_HEIGHT,
-  };
 }
 
 /**
@@ -52,7 +42,7 @@ export function absolutePositionsOf(
 
 export function layoutBoxes(nodes: readonly CanvasNode[], operands: readonly CanvasNode[]): LayoutBox[] {
   const absolute = absolutePositionsOf(nodes);
-  return operands.map((node) => ({ id: node.id, ...absolute(node.id)!, ...layoutSize(node) }));
+  return operands.map((node) => ({ id: node.id, ...absolute(node.id)!, ...nodeSize(node) }));
 }
 
 /**
@@ -69,6 +59,36 @@ export function storedPositions(nodes: readonly CanvasNode[], targets: ReadonlyM
     const parent = node.parentId !== undefined && node.parentId !== id ? after(node.parentId) : undefined;
     const position = parent ? { x: target.x - parent.x, y: target.y - parent.y } : target;
     if (position.x !== node.position.x || position.y !== node.position.y) result.set(id, position);
+  }
+  return result;
+}
+
+/**
+ * Where the canvas component draws a member held to its group (`extent` "parent"): inside the
+ * group's box, where it fits; one larger than its group lines up with the group's right or bottom
+ * edge.
+ */
+export function heldInGroup(position: XY, size: Size, group: Size): XY {
+  return {
+    x: Math.min(Math.max(position.x, 0), group.width - size.width),
+    y: Math.min(Math.max(position.y, 0), group.height - size.height),
+  };
+}
+
+/**
+ * The positions to store for members held to their group that are stored outside it, so that the
+ * file says where they are drawn. Only members that `touched` names, or whose group it names.
+ */
+export function heldPositions(nodes: readonly CanvasNode[], touched: ReadonlySet<string>): Map<string, XY> {
+  const byId = new Map(nodes.map((node) => [node.id, node]));
+  const result = new Map<string, XY>();
+  for (const node of nodes) {
+    if (node.extent !== "parent" || node.parentId === undefined) continue;
+    if (!touched.has(node.id) && !touched.has(node.parentId)) continue;
+    const group = byId.get(node.parentId);
+    if (!group || group === node) continue;
+    const held = heldInGroup(node.position, nodeSize(node), nodeSize(group));
+    if (held.x !== node.position.x || held.y !== node.position.y) result.set(node.id, held);
   }
   return result;
 }
