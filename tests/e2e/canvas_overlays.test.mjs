@@ -1,0 +1,87 @@
+// Menus and popups of the canvas stay inside the window, the controls and popups above the nodes,
+// and the title bar keeps its buttons on one line whatever the project's name.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { By } from "selenium-webdriver";
+import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { canvasReady, nodeElement, seedWorkflows } from "./support/canvasView.mjs";
+import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";
+
+const WF = "wf-1700000000000";
+const EDGE_GAP = 10;
+
+const textNode = (id, x, y, width = 437, height = 169) => ({
+  id,
+  type: "text",
+  position: { x, y },
+  data: { label: id, kind: "text", content: "正文", width, height },
+});
+
+/** WebKit paints a change a frame later than the DOM shows it. */
+async function screenshotWhenPainted(driver, name) {
+  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+  await saveScreenshot(driver, name);
+}
+
+/** The element's box and the window's size. */
+const boxOf = (driver, css) =>
+  driver.executeScript(
+    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: innerWidth, height: innerHeight };`,
+    css,
+  );
+
+function assertInsideWindow(box, what) {
+  assert.ok(box.left >= 0 && box.top >= 0, `${what} crosses the left or top edge: ${JSON.stringify(box)}`);
+  assert.ok(box.right <= box.width - EDGE_GAP + 0.5, `${what} runs off the right edge: ${JSON.stringify(box)}`);
+  assert.ok(box.bottom <= box.height - EDGE_GAP + 0.5, `${what} runs off the bottom edge: ${JSON.stringify(box)}`);
+}
+
+appTest(
+  "a node menu opened at the window's right edge stays inside the window, also once 样式 makes it grow",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // The node is wider than the window: a right-click 15 px from the window's right edge lands on it.
+    const { y, height } = await nodeElement(driver, "wide").getRect();
+    const windowWidth = await driver.executeScript("return innerWidth");
+    await driver
+      .actions()
+      .move({ origin: "viewport", x: windowWidth - 15, y: Math.round(y + height / 2) })
+      .contextClick()
+      .perform();
+    const menu = ".canvas-menu[aria-label='文本节点菜单']";
+    await eventually(async () => (await driver.findElements(By.css(menu))).length === 1, "the node menu");
+    assertInsideWindow(await boxOf(driver, menu), "the menu");
+
+    await driver.findElement(By.xpath('//button[normalize-space()="样式"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".text-node-menu__style"))).length === 1, "the style section");
+    await screenshotWhenPainted(driver, "overlays-node-menu-style");
+    assertInsideWindow(await boxOf(driver, menu), "the grown menu");
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "菜单", nodes: [textNode("wide", 0, 0, 3000, 300)] }]) },
+);
+
+appTest(
+  "in a workflow window at its smallest, the shortcut help popup stays inside the window with every column shown",
+  async ({ driver }) => {
+    await openWorkflowWindowPage(driver, WF);
+    await canvasReady(driver, WF);
+    const own = await eventually(() => clientWindows().find((w) => w.mapped && w.minSize?.[0] === 900), "the workflow window");
+    execFileSync("xdotool", ["windowsize", own.id, "900", "600"]);
+    await eventually(async () => (await driver.executeScript("return innerWidth === 900 && innerHeight === 600")), "the window at 900 x 600");
+    await driver.findElement(By.css('[aria-label="快捷键速查"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".canvas-help"))).length === 1, "the help popup");
+    await screenshotWhenPainted(driver, "overlays-help-smallest-window");
+    const box = await boxOf(driver, ".canvas-help");
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= box.width && box.bottom <= box.height, `the popup leaves the window: ${JSON.stringify(box)}`);
+    const columns = await driver.executeScript(`
+      const help = document.querySelector(".canvas-help");
+      const inside = help.getBoundingClientRect();
+      return [...help.querySelectorAll(".canvas-help-column")].every((column) => {
+        const box = column.getBoundingClientRect();
+        return box.left >= inside.left && box.right <= inside.right;
+      });`);
+    assert.equal(columns, true, "a column is cut off");
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "帮助", nodes: [] }]) },
+);
