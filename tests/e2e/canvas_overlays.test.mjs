@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
-import { canvasReady, nodeElement, seedWorkflows } from "./support/canvasView.mjs";
+import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -59,6 +59,63 @@ appTest(
     assertInsideWindow(await boxOf(driver, menu), "the grown menu");
   },
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "菜单", nodes: [textNode("wide", 0, 0, 3000, 300)] }]) },
+);
+
+/**
+ * Whether the element is what is drawn at each point (its box's fractions); the selection's frame
+ * and toolbar, which let presses through, are made hittable for the look, so the hit follows the
+ * painting order.
+ */
+const drawnOver = (driver, css, points) =>
+  driver.executeScript(
+    `const [css, points] = arguments;
+     const overlays = [...document.querySelectorAll(".selection-toolbar__frame, .selection-toolbar")];
+     overlays.forEach((o) => (o.style.pointerEvents = "auto"));
+     const target = document.querySelector(css);
+     const box = target.getBoundingClientRect();
+     const hits = points.map(([fx, fy]) => {
+       const hit = document.elementFromPoint(box.left + box.width * fx, box.top + box.height * fy);
+       return target.contains(hit) ? "ok" : hit ? hit.className.baseVal ?? hit.className : "nothing";
+     });
+     overlays.forEach((o) => (o.style.pointerEvents = ""));
+     return hits;`,
+    css,
+    points,
+  );
+
+appTest(
+  "the controls stay above selected nodes, and the history dropdown over them takes its clicks and fits its rows",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // Two large nodes selected: their frame spans the canvas, under the controls and the dropdown.
+    await nodeElement(driver, "a").click();
+    await ctrlClickIntoSelection(driver, "b");
+    await eventually(async () => (await driver.findElements(By.css(".selection-toolbar__frame"))).length === 1, "the selection frame");
+    const corners = [
+      [0.02, 0.05],
+      [0.98, 0.05],
+      [0.5, 0.5],
+      [0.02, 0.95],
+      [0.98, 0.95],
+    ];
+    assert.deepEqual(await drawnOver(driver, ".canvas-controls", corners), corners.map(() => "ok"));
+
+    await driver.executeScript(`window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("a", { content: "改过" });`);
+    await driver.findElement(By.css('.canvas-tool-chevron[aria-label="查看历史"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".history-panel__row"))).length >= 2, "the history rows");
+    await screenshotWhenPainted(driver, "overlays-selection-under-controls");
+    const rows = await driver.executeScript(
+      "const rows = document.querySelector('.history-panel__rows'); return { scroll: rows.scrollWidth, client: rows.clientWidth };",
+    );
+    assert.ok(rows.scroll <= rows.client, `the rows are wider than the dropdown: ${JSON.stringify(rows)}`);
+
+    // The dropdown lies over node a: a click on its step goes back to before the edit.
+    await driver.findElement(By.css("button.history-panel__row--past")).click();
+    await eventually(async () => (await storeState(driver, 'state.nodes.find((n) => n.id === "a").data.content')) === "正文", "the step undone");
+  },
+  {
+    prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "选中", nodes: [textNode("a", 0, 0, 900, 900), textNode("b", 1000, 0, 900, 900)] }]),
+  },
 );
 
 appTest(
