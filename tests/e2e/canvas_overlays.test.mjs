@@ -119,6 +119,36 @@ appTest(
 );
 
 appTest(
+  "a long project name gives way in the title bar: the new-node buttons keep one line and the power badge shows whole",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await screenshotWhenPainted(driver, "overlays-title-bar-long-name");
+    const bar = await driver.executeScript(`
+      const name = document.querySelector(".title-bar__name");
+      const badge = document.querySelector(".title-bar .wallet-badge");
+      return {
+        nameCut: name.scrollWidth > name.clientWidth,
+        badgeCut: !badge || badge.scrollWidth > badge.clientWidth,
+        buttons: [...document.querySelectorAll(".new-node-button")].map((button) => {
+          const label = button.querySelector("span").getBoundingClientRect();
+          return { text: button.textContent, oneLine: label.height <= parseFloat(getComputedStyle(button).fontSize) * 1.6 };
+        }),
+      };`);
+    assert.equal(bar.nameCut, true, "the name is shortened");
+    assert.equal(bar.badgeCut, false, "the badge shows whole");
+    assert.deepEqual(
+      bar.buttons.filter((button) => !button.oneLine).map((button) => button.text),
+      [],
+      "buttons wrapped onto two lines",
+    );
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [{ id: WF, name: "一个名字很长很长的项目".repeat(6), nodes: [textNode("t", 0, 0)] }]),
+  },
+);
+
+appTest(
   "in a workflow window at its smallest, the shortcut help popup stays inside the window with every column shown",
   async ({ driver }) => {
     await openWorkflowWindowPage(driver, WF);
