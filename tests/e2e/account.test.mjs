@@ -19,6 +19,17 @@ async function clickWhenShown(driver, css, what) {
   return element;
 }
 
+/** Once the login window opens: switches to it, fills in the form with the e-mail as given, agrees and submits. */
+async function submitInLoginWindow(driver, email) {
+  await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
+  await switchToLabel(driver, "login-window");
+  const field = await eventually(async () => (await driver.findElements(By.css('input[placeholder="邮箱"]')))[0], "the form");
+  await field.sendKeys(email);
+  await driver.findElement(By.css('input[placeholder="密码"]')).sendKeys(PASSWORD);
+  await driver.findElement(By.css('.login-form__agree input[type="checkbox"]')).click();
+  await driver.findElement(By.css(".login-form__submit")).click();
+}
+
 appTest(
   "logging in from 未登录 with blanks around the e-mail: the window closes, the badge shows the nickname",
   async ({ driver, dirs, output, log }) => {
@@ -28,13 +39,7 @@ appTest(
     const guest = await clickWhenShown(driver, ".user-badge--guest", "the 未登录 badge");
     assert.equal(await guest.getText(), "未登录");
 
-    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
-    await switchToLabel(driver, "login-window");
-    const email = await eventually(async () => (await driver.findElements(By.css('input[placeholder="邮箱"]')))[0], "the form");
-    await email.sendKeys("  ming@example.com  ");
-    await driver.findElement(By.css('input[placeholder="密码"]')).sendKeys(PASSWORD);
-    await driver.findElement(By.css('.login-form__agree input[type="checkbox"]')).click();
-    await driver.findElement(By.css(".login-form__submit")).click();
+    await submitInLoginWindow(driver, "  ming@example.com  ");
     await eventually(async () => (await driver.getAllWindowHandles()).length === 1, "the login window to close");
 
     await driver.switchTo().window(mainHandle);
@@ -83,13 +88,7 @@ appTest(
   async ({ driver }) => {
     await splashGone(driver);
     await call(driver, "open_login_window");
-    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
-    await switchToLabel(driver, "login-window");
-    const email = await eventually(async () => (await driver.findElements(By.css('input[placeholder="邮箱"]')))[0], "the form");
-    await email.sendKeys("ming@example.com");
-    await driver.findElement(By.css('input[placeholder="密码"]')).sendKeys(PASSWORD);
-    await driver.findElement(By.css('.login-form__agree input[type="checkbox"]')).click();
-    await driver.findElement(By.css(".login-form__submit")).click();
+    await submitInLoginWindow(driver, "ming@example.com");
     const alert = await eventually(async () => (await driver.findElements(By.css('[role="alert"]')))[0], "the error");
     assert.match(await alert.getText(), /^后端返回错误 \(502\)：upstream_connect_error/);
     await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
