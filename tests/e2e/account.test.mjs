@@ -96,7 +96,16 @@ appTest(
 
     const boxes = await driver.executeScript(`
       const box = (css) => document.querySelector(css).getBoundingClientRect().toJSON();
-      return { alert: box('[role="alert"]'), heading: box(".login-window__heading"), submit: box(".login-form__submit"), width: innerWidth, height: innerHeight };`);
+      const shown = document.querySelector('[role="alert"]');
+      return {
+        alert: box('[role="alert"]'),
+        heading: box(".login-window__heading"),
+        submit: box(".login-form__submit"),
+        textWiderThanBox: shown.scrollWidth > shown.clientWidth,
+        width: innerWidth,
+        height: innerHeight,
+      };`);
+    assert.equal(boxes.textWiderThanBox, false, "the error's text runs out of its box");
     for (const what of ["alert", "heading", "submit"]) {
       const { left, top, right, bottom } = boxes[what];
       assert.ok(left >= 0 && top >= 0 && right <= boxes.width && bottom <= boxes.height, `${what} leaves the window: ${JSON.stringify(boxes)}`);
