@@ -81,7 +81,7 @@ export interface Viewport {
   zoom: number;
 }
 
-/** A canvas rectangle in window coordinates, given the viewport and the canvas element's offset. */
+/** A canvas rectangle as drawn, given the viewport and where the canvas element stands in the coordinates wanted. */
 export function toScreen(rect: Rect, viewport: Viewport, offset: { left: number; top: number }): Rect {
   return {
     x: rect.x * viewport.zoom + viewport.x + offset.left,
