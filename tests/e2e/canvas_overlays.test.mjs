@@ -118,6 +118,110 @@ appTest(
   },
 );
 
+/** The canvas element's box and the toolbar's, with whether the point at the middle of each of its buttons lands on that button. */
+const toolbarOnCanvas = (driver) =>
+  driver.executeScript(`
+    const box = (element) => {
+      const { left, top, right, bottom } = element.getBoundingClientRect();
+      return { left, top, right, bottom };
+    };
+    const toolbar = document.querySelector(".selection-toolbar");
+    return {
+      canvas: box(document.querySelector(".react-flow")),
+      toolbar: box(toolbar),
+      buttons: [...toolbar.querySelectorAll("button")].map((button) => {
+        const { left, top, width, height } = button.getBoundingClientRect();
+        return { text: button.textContent, hit: button.contains(document.elementFromPoint(left + width / 2, top + height / 2)) };
+      }),
+    };`);
+
+/**
+ * Pans the canvas by (dx, dy) with Space held, pressing on a point of the empty pane from which the
+ * move stays inside the window, and waits for the selection frame to follow; a long move goes in
+ * steps. Two presses in a row at one point of the pane would be a double-click, which zooms in and
+ * opens a menu: each press is kept away from the one before.
+ */
+function panner(driver) {
+  let lastPress = { x: -100, y: -100 };
+  const frameAt = () => boxOf(driver, ".selection-toolbar__frame");
+  const step = async (dx, dy) => {
+    const start = await driver.executeScript(
+      `const [dx, dy, last] = arguments;
+       const canvas = document.querySelector(".react-flow").getBoundingClientRect();
+       const inside = (x, y) => x > canvas.left + 4 && x < canvas.right - 4 && y > canvas.top + 4 && y < canvas.bottom - 4;
+       for (let fy = 0.1; fy < 1; fy += 0.1)
+         for (let fx = 0.05; fx < 1; fx += 0.05) {
+           const x = Math.round(canvas.left + canvas.width * fx), y = Math.round(canvas.top + canvas.height * fy);
+           const apart = Math.hypot(x - last.x, y - last.y) > 50;
+           if (apart && inside(x + dx, y + dy) && document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y };
+         }
+       return null;`,
+      dx,
+      dy,
+      lastPress,
+    );
+    assert.ok(start, `no empty point of the pane to pan by ${dx}, ${dy} from`);
+    lastPress = start;
+    const before = await frameAt();
+    await driver
+      .actions()
+      .keyDown(" ")
+      .move({ origin: "viewport", ...start })
+      .press()
+      .move({ origin: "viewport", x: start.x + dx, y: start.y + dy, duration: 200 })
+      .release()
+      .keyUp(" ")
+      .perform();
+    await eventually(async () => {
+      const now = await frameAt();
+      return Math.round(now.left - before.left) === dx && Math.round(now.top - before.top) === dy;
+    }, `the canvas panned by ${dx}, ${dy}`);
+  };
+  return async (dx, dy) => {
+    const steps = Math.max(1, Math.ceil(Math.abs(dx) / 800), Math.ceil(Math.abs(dy) / 500));
+    for (let i = 0; i < steps; i++) {
+      const part = (whole) => Math.round((whole * (i + 1)) / steps) - Math.round((whole * i) / steps);
+      await step(part(dx), part(dy));
+    }
+  };
+}
+
+appTest(
+  "the selection toolbar stays whole inside the canvas, its buttons clickable, where the selection meets the canvas's edges",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await nodeElement(driver, "a").click();
+    await ctrlClickIntoSelection(driver, "b");
+    await eventually(async () => (await driver.findElements(By.css(".selection-toolbar__frame"))).length === 1, "the selection frame");
+    const panBy = panner(driver);
+    const middle = (box) => (box.left + box.right) / 2;
+    // Each move is from where the previous case left the selection.
+    const cases = [
+      ["at the top edge", (frame, canvas) => [0, canvas.top + 4 - frame.top]],
+      ["reaching above the top edge", (frame, canvas) => [0, canvas.top - 60 - frame.top]],
+      ["centred on the left edge", (frame, canvas) => [canvas.left + 10 - middle(frame), canvas.top + 200 - frame.top]],
+      ["centred on the right edge", (frame, canvas) => [canvas.right - 10 - middle(frame), 0]],
+    ];
+    for (const [where, move] of cases) {
+      const [dx, dy] = move(await boxOf(driver, ".selection-toolbar__frame"), await boxOf(driver, ".react-flow")).map(Math.round);
+      await panBy(dx, dy);
+      await screenshotWhenPainted(driver, `overlays-selection-toolbar-${where}`);
+      const { canvas, toolbar, buttons } = await toolbarOnCanvas(driver);
+      const inside =
+        toolbar.left >= canvas.left && toolbar.top >= canvas.top && toolbar.right <= canvas.right && toolbar.bottom <= canvas.bottom;
+      assert.ok(inside, `${where}: the toolbar is cut by the canvas's edge: ${JSON.stringify({ canvas, toolbar })}`);
+      assert.deepEqual(buttons.filter((button) => !button.hit).map((button) => button.text), [], `${where}: buttons covered`);
+    }
+
+    // A click on the toolbar's button reaches it: both nodes are locked.
+    await driver.findElement(By.css('.selection-toolbar button[title="锁定选中节点"]')).click();
+    await eventually(async () => (await storeState(driver, "state.nodes.every((n) => n.data.locked === true)")), "the nodes locked");
+  },
+  {
+    prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "边缘", nodes: [textNode("a", 0, 0), textNode("b", 500, 0)] }]),
+  },
+);
+
 appTest(
   "a long project name gives way in the title bar: the new-node buttons keep one line and the power badge shows whole",
   async ({ driver }) => {
