@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";
 
@@ -118,32 +119,47 @@ appTest(
   },
 );
 
-/** The canvas element's box and the toolbar's, with whether the point at the middle of each of its buttons lands on that button. */
-const toolbarOnCanvas = (driver) =>
-  driver.executeScript(`
-    const box = (element) => {
-      const { left, top, right, bottom } = element.getBoundingClientRect();
-      return { left, top, right, bottom };
-    };
-    const toolbar = document.querySelector(".selection-toolbar");
-    return {
-      canvas: box(document.querySelector(".react-flow")),
-      toolbar: box(toolbar),
-      buttons: [...toolbar.querySelectorAll("button")].map((button) => {
-        const { left, top, width, height } = button.getBoundingClientRect();
-        return { text: button.textContent, hit: button.contains(document.elementFromPoint(left + width / 2, top + height / 2)) };
-      }),
-    };`);
+/**
+ * The canvas element's box, the box of the element matching `css`, and the names of its controls
+ * (`controls` inside it) that the point at their middle does not reach.
+ */
+const shownOnCanvas = (driver, css, controls = "button") =>
+  driver.executeScript(
+    `const [css, controls] = arguments;
+     const box = (element) => {
+       const { left, top, right, bottom } = element.getBoundingClientRect();
+       return { left, top, right, bottom };
+     };
+     const element = document.querySelector(css);
+     return {
+       canvas: box(document.querySelector(".react-flow")),
+       box: box(element),
+       missed: [...element.querySelectorAll(controls)]
+         .filter((control) => {
+           const { left, top, width, height } = control.getBoundingClientRect();
+           return !control.contains(document.elementFromPoint(left + width / 2, top + height / 2));
+         })
+         .map((control) => control.textContent || control.getAttribute("aria-label")),
+     };`,
+    css,
+    controls,
+  );
+
+function assertWholeOnCanvas({ canvas, box, missed }, what) {
+  const inside = box.left >= canvas.left && box.top >= canvas.top && box.right <= canvas.right && box.bottom <= canvas.bottom;
+  assert.ok(inside, `${what} is cut by the canvas's edge: ${JSON.stringify({ canvas, box })}`);
+  assert.deepEqual(missed, [], `${what}: controls out of reach`);
+}
 
 /**
  * Pans the canvas by (dx, dy) with Space held, pressing on a point of the empty pane from which the
- * move stays inside the window, and waits for the selection frame to follow; a long move goes in
- * steps. Two presses in a row at one point of the pane would be a double-click, which zooms in and
+ * move stays inside the window, and waits for the element of `followed` to follow; a long move goes
+ * in steps. Two presses in a row at one point of the pane would be a double-click, which zooms in and
  * opens a menu: each press is kept away from the one before.
  */
-function panner(driver) {
+function panner(driver, followed) {
   let lastPress = { x: -100, y: -100 };
-  const frameAt = () => boxOf(driver, ".selection-toolbar__frame");
+  const frameAt = () => boxOf(driver, followed);
   const step = async (dx, dy) => {
     const start = await driver.executeScript(
       `const [dx, dy, last] = arguments;
@@ -193,7 +209,7 @@ appTest(
     await nodeElement(driver, "a").click();
     await ctrlClickIntoSelection(driver, "b");
     await eventually(async () => (await driver.findElements(By.css(".selection-toolbar__frame"))).length === 1, "the selection frame");
-    const panBy = panner(driver);
+    const panBy = panner(driver, ".selection-toolbar__frame");
     const middle = (box) => (box.left + box.right) / 2;
     // Each move is from where the previous case left the selection.
     const cases = [
@@ -206,11 +222,7 @@ appTest(
       const [dx, dy] = move(await boxOf(driver, ".selection-toolbar__frame"), await boxOf(driver, ".react-flow")).map(Math.round);
       await panBy(dx, dy);
       await screenshotWhenPainted(driver, `overlays-selection-toolbar-${where}`);
-      const { canvas, toolbar, buttons } = await toolbarOnCanvas(driver);
-      const inside =
-        toolbar.left >= canvas.left && toolbar.top >= canvas.top && toolbar.right <= canvas.right && toolbar.bottom <= canvas.bottom;
-      assert.ok(inside, `${where}: the toolbar is cut by the canvas's edge: ${JSON.stringify({ canvas, toolbar })}`);
-      assert.deepEqual(buttons.filter((button) => !button.hit).map((button) => button.text), [], `${where}: buttons covered`);
+      assertWholeOnCanvas(await shownOnCanvas(driver, ".selection-toolbar"), `${where}, the toolbar`);
     }
 
     // A click on the toolbar's button reaches it: both nodes are locked.
@@ -219,6 +231,58 @@ appTest(
   },
   {
     prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "边缘", nodes: [textNode("a", 0, 0), textNode("b", 500, 0)] }]),
+  },
+);
+
+/** Shows the video node's player bar by moving the pointer onto its body, `above` px over its bottom edge. */
+async function showPlayerBar(driver, nodeId, above = 60) {
+  const body = await driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] .video-node__body`));
+  const { x, y, width, height } = await body.getRect();
+  await driver.actions().move({ origin: "viewport", x: Math.round(x + width / 2), y: Math.round(y + height - above) }).perform();
+  const bar = `.react-flow__node[data-id="${nodeId}"] [data-player-bar]`;
+  await eventually(async () => (await driver.findElements(By.css(bar))).length > 0, "the player bar");
+  return bar;
+}
+
+/** Moves the pointer onto the bar's control and waits for the popup it shows. */
+async function hoverForPopup(driver, bar, control, popup) {
+  await driver.actions().move({ origin: await driver.findElement(By.css(`${bar} ${control}`)) }).perform();
+  await eventually(async () => (await driver.findElements(By.css(`${bar} ${popup}`))).length > 0, popup);
+  await screenshotWhenPainted(driver, `overlays-player-${popup.replace(/\W+/g, "-")}`);
+  return `${bar} ${popup}`;
+}
+
+appTest(
+  "a narrow video node's player bar shows every control, and its frame-grab menu and volume slider open whole inside the canvas at its top edge",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // A phone's upright recording: the node is narrower than the bar's controls.
+    await eventually(async () => (await storeState(driver, 'state.nodes[0].data.width')) === 187, "the node sized from its video", 30000);
+    let bar = await showPlayerBar(driver, "tall");
+    await screenshotWhenPainted(driver, "overlays-player-narrow-node");
+    assertWholeOnCanvas(await shownOnCanvas(driver, bar), "the player bar");
+
+    // Only the node's bottom 70 px show under the canvas's top edge.
+    const node = await boxOf(driver, '.react-flow__node[data-id="tall"] .video-node__body');
+    const canvas = await boxOf(driver, ".react-flow");
+    await panner(driver, '.react-flow__node[data-id="tall"]')(0, Math.round(canvas.top + 70 - node.bottom));
+    bar = await showPlayerBar(driver, "tall", 45);
+    const slider = await hoverForPopup(driver, bar, "[data-player-mute]", ".player-bar__volume-slider");
+    assertWholeOnCanvas(await shownOnCanvas(driver, slider, "[data-player-volume-track]"), "the volume slider");
+    const menu = await hoverForPopup(driver, bar, "[data-player-frame-grab]", ".player-bar__grab-menu");
+    assertWholeOnCanvas(await shownOnCanvas(driver, menu), "the frame-grab menu");
+
+    await driver.findElement(By.css(`${menu} [data-frame-grab="first"]`)).click();
+    await eventually(async () => (await storeState(driver, 'state.nodes.some((n) => n.type === "image")')), "the first frame's node", 30000);
+  },
+  {
+    prepare(dirs) {
+      const clip = makeMedia(dirs.root, "tall.webm", "testsrc=size=234x506:rate=10:duration=3", ["-c:v", "libvpx", "-b:v", "200k"]);
+      const stored = storeMedia(dirs, WF, "video", clip, "tall.webm");
+      const node = { id: "tall", type: "video", position: { x: 0, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } };
+      seedWorkflows(dirs, [{ id: WF, name: "播放", nodes: [node] }]);
+      writeManifests(dirs, WF, { video: [stored] });
+    },
   },
 );
 

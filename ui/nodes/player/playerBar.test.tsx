@@ -12,11 +12,22 @@ interface HarnessProps {
   variant?: "node" | "fullscreen";
   onGrab?: (position: string) => void;
   onUnplayable?: () => void;
+  popupArea?: () => DOMRect | null;
 }
 
-function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {}, onUnplayable }: HarnessProps) {
+function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {}, onUnplayable, popupArea }: HarnessProps) {
   const player = useVideoPlayer(video, url, { selected, onUnplayable });
-  return <PlayerBar player={player} variant={variant} isFullscreen={false} onToggleFullscreen={() => {}} trim={trim} frameGrab={{ onGrab }} />;
+  return (
+    <PlayerBar
+      player={player}
+      variant={variant}
+      isFullscreen={false}
+      onToggleFullscreen={() => {}}
+      trim={trim}
+      frameGrab={{ onGrab }}
+      popupArea={popupArea}
+    />
+  );
 }
 
 function rectOf(element: Element, rect: { left?: number; top?: number; width?: number; height?: number }) {
@@ -34,7 +45,10 @@ function drawBar(setup: Parameters<typeof fakeVideo>[0] = {}, props: Omit<Harnes
   return { video, view, part, leftTime: () => part('[data-player-time="left"]').textContent };
 }
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 describe("media times", () => {
   it.each<[number | null | undefined, string]>([
@@ -242,5 +256,31 @@ describe("the node's tools on the bar", () => {
     expect(part(".player-bar__grab")).toBeNull();
     expect(part("[data-player-trim]")).toBeNull();
     expect(part("[data-player-save-segment]")).toBeNull();
+  });
+});
+
+describe("the bar's popups near the canvas's edges", () => {
+  /** The controls stand at `controlTop` (26 px tall), the frame-grab menu is 84 px tall and the volume slider 117 px. */
+  function layOut(controlTop: number) {
+    const heights: Record<string, number> = { "player-bar__grab-menu": 84, "player-bar__volume-slider": 117 };
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const popup = Object.keys(heights).find((name) => this.classList.contains(name));
+      return popup ? new DOMRect(0, controlTop - heights[popup], 50, heights[popup]) : new DOMRect(0, controlTop, 26, 26);
+    });
+  }
+
+  // The canvas runs from 40 px down to 600 px unless a case says otherwise.
+  it.each([
+    ["above their controls where they fit", 300, 600, [false, false]],
+    ["below their controls where the canvas's top edge cuts them", 60, 600, [true, true]],
+    ["below only where the taller one is cut", 130, 600, [false, true]],
+    ["above their controls where neither side has room", 60, 160, [false, false]],
+  ])("open %s", (_where, controlTop, canvasBottom, below) => {
+    layOut(controlTop);
+    const { part } = drawBar({}, { popupArea: () => new DOMRect(0, 40, 800, canvasBottom - 40) });
+    fireEvent.mouseEnter(part(".player-bar__grab"));
+    fireEvent.mouseEnter(part(".player-bar__volume"));
+    const opensBelow = (popup: string) => part(popup).classList.contains("player-bar__popup--below");
+    expect([opensBelow(".player-bar__grab-menu"), opensBelow(".player-bar__volume-slider")]).toEqual(below);
   });
 });

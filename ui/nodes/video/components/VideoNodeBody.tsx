@@ -1,6 +1,7 @@
 // The video node: its video with the node player bar, the tools that turn a frame, a segment or the
 // sound track into new nodes, the fullscreen player, and its menu.
 
+import { useOptionsStore } from "@xyflow/react";
 import { useCallback, useState, type MouseEvent } from "react";
 import { useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
@@ -38,6 +39,9 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const storedUrl = useStoredVideoUrl(workflowId, stored);
   const pending = usePendingMedia(id);
   const url = pending?.url ?? storedUrl;
+  // The canvas cuts what crosses its edges: the bar's popups keep inside it.
+  const canvasElement = useOptionsStore((state) => state.domNode);
+  const popupArea = useCallback(() => canvasElement?.getBoundingClientRect() ?? null, [canvasElement]);
   const fallbackTitle = useMediaFallbackTitle("video", data);
   const detail = useSettledNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
@@ -97,7 +101,15 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
             )}
             {hovered && (
               <div className="video-node__bar nodrag">
-                <PlayerBar player={player} variant="node" isFullscreen={owner.isFullscreen} onToggleFullscreen={toggleFullscreen} trim={trim} frameGrab={frameGrab} />
+                <PlayerBar
+                  player={player}
+                  variant="node"
+                  isFullscreen={owner.isFullscreen}
+                  onToggleFullscreen={toggleFullscreen}
+                  trim={trim}
+                  frameGrab={frameGrab}
+                  popupArea={popupArea}
+                />
               </div>
             )}
           </>
