@@ -262,10 +262,13 @@ describe("the node's tools on the bar", () => {
 describe("the bar's popups near the canvas's edges", () => {
   /** The controls stand at `controlTop` (26 px tall), the frame-grab menu is 84 px tall and the volume slider 117 px. */
   function layOut(controlTop: number) {
-    const heights: Record<string, number> = { "player-bar__grab-menu": 84, "player-bar__volume-slider": 117 };
+    const heights: [string, number][] = [
+      ["player-bar__grab-menu", 84],
+      ["player-bar__volume-slider", 117],
+    ];
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
-      const popup = Object.keys(heights).find((name) => this.classList.contains(name));
-      return popup ? new DOMRect(0, controlTop - heights[popup], 50, heights[popup]) : new DOMRect(0, controlTop, 26, 26);
+      const height = heights.find(([name]) => this.classList.contains(name))?.[1];
+      return height === undefined ? new DOMRect(0, controlTop, 26, 26) : new DOMRect(0, controlTop - height, 50, height);
     });
   }
 
