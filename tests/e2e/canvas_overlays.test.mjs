@@ -6,6 +6,7 @@ import { By } from "selenium-webdriver";
 import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { inNode, openPanel } from "./support/generation.mjs";
 import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -282,6 +283,44 @@ appTest(
       const node = { id: "tall", type: "video", position: { x: 0, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } };
       seedWorkflows(dirs, [{ id: WF, name: "播放", nodes: [node] }]);
       writeManifests(dirs, WF, { video: [stored] });
+    },
+  },
+);
+
+appTest(
+  "the mention list of a node's prompt opens whole inside the canvas where the panel nears the canvas's bottom edge",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    // The panel's bottom 10 px above the window's bottom, where the canvas ends.
+    const { bottom, height: windowHeight } = await boxOf(driver, ".gen-panel");
+    await panner(driver, ".gen-panel")(0, Math.round(windowHeight - 10 - bottom));
+    const field = await inNode(driver, "img", ".gen-panel .cm-content", "the prompt field");
+    await field.click();
+    await field.sendKeys("@");
+    await eventually(async () => (await driver.findElements(By.css(".mention-list__row"))).length === 4, "the mention list");
+    await screenshotWhenPainted(driver, "overlays-mention-list-bottom");
+    assertWholeOnCanvas(await shownOnCanvas(driver, ".mention-list", ".mention-list__row"), "the mention list");
+
+    await driver.findElement(By.xpath('//li[@role="option"][contains(., "@图片4")]')).click();
+    await eventually(async () => (await field.getText()).includes("图片4"), "the fourth picture mentioned");
+  },
+  {
+    prepare(dirs) {
+      const pictures = ["red", "blue", "green", "yellow"].map((colour) =>
+        storeMedia(dirs, WF, "image", makeMedia(dirs.root, `${colour}.png`, `color=c=${colour}:s=64x48`, ["-frames:v", "1"]), `${colour}.png`),
+      );
+      const upstream = pictures.map((picture, i) => ({
+        id: `up-${i + 1}`,
+        type: "image",
+        // A column centred on the target's height, which keeps the target's header in the first view.
+        position: { x: -700, y: (i - 1.5) * 320 },
+        data: { label: "", kind: "image", image: { md5: picture.md5, ext: picture.ext } },
+      }));
+      const target = { id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } };
+      const edges = upstream.map((node) => ({ id: `e-${node.id}`, source: node.id, target: "img", type: "animated" }));
+      seedWorkflows(dirs, [{ id: WF, name: "提及", nodes: [...upstream, target], edges }]);
+      writeManifests(dirs, WF, { image: pictures });
     },
   },
 );

@@ -1,8 +1,8 @@
 // The row of playback controls under a video, on a canvas node ("node") or in the player window.
 
-import { useLayoutEffect, useRef, useState, type HTMLAttributes, type MouseEvent, type PointerEvent } from "react";
+import { useRef, useState, type HTMLAttributes, type MouseEvent, type PointerEvent } from "react";
+import { usePopupSide, type PopupArea } from "@/widgets";
 import { formatMediaTime } from "../model/mediaTime";
-import { opensBelow } from "../model/playerMath";
 import { PlayerIcon } from "./playerIcons";
 import { useDelayedHide } from "./useDelayedHide";
 import type { VideoPlayer } from "./useVideoPlayer";
@@ -26,9 +26,6 @@ export interface TrimControls {
 export interface FrameGrabControls {
   onGrab(position: FrameGrabPosition): void;
 }
-
-/** The part of the window, in window pixels, that the bar's popups keep inside; null when unknown. */
-export type PopupArea = () => DOMRect | null;
 
 export interface PlayerBarProps {
   player: VideoPlayer;
@@ -149,13 +146,7 @@ export function PlayerBar({ player, variant = "node", isFullscreen, onToggleFull
  */
 function BarPopup({ popupArea, className, ...rest }: HTMLAttributes<HTMLDivElement> & { popupArea?: PopupArea; className: string }) {
   const ref = useRef<HTMLDivElement>(null);
-  const [below, setBelow] = useState(false);
-  useLayoutEffect(() => {
-    const popup = ref.current;
-    const area = popupArea?.();
-    if (!popup?.parentElement || !area) return;
-    setBelow(opensBelow(popup.parentElement.getBoundingClientRect(), popup.getBoundingClientRect().height, area));
-  }, [popupArea]);
+  const below = usePopupSide(ref, "above", popupArea) === "below";
   return <div ref={ref} className={`${className}${below ? " player-bar__popup--below" : ""}`} {...rest} />;
 }
 

@@ -27,17 +27,3 @@ export function isVideoPlaying(video: HTMLVideoElement): boolean {
 export function knownDuration(video: HTMLVideoElement): number {
   return Number.isFinite(video.duration) && video.duration > 0 ? video.duration : 0;
 }
-
-/** The top and bottom edges of a box, in window pixels. */
-export interface VerticalSpan {
-  top: number;
-  bottom: number;
-}
-
-/**
- * Whether a popup of the bar opens below its control instead of above: when above it would cross
- * the top of the area it must keep inside and below it fits.
- */
-export function opensBelow(control: VerticalSpan, popupHeight: number, area: VerticalSpan): boolean {
-  return control.top - popupHeight < area.top && control.bottom + popupHeight <= area.bottom;
-}

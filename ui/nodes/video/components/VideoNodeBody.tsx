@@ -1,12 +1,11 @@
 // The video node: its video with the node player bar, the tools that turn a frame, a segment or the
 // sound track into new nodes, the fullscreen player, and its menu.
 
-import { useOptionsStore } from "@xyflow/react";
 import { useCallback, useState, type MouseEvent } from "react";
 import { useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
 import { useSettledNodeDetail } from "../../detail";
-import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useMediaFallbackTitle } from "../../frame";
+import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useCanvasArea, useMediaFallbackTitle } from "../../frame";
 import { PlayerBar, useFullscreenOwner, useVideoPlayer, type FrameGrabControls, type FrameGrabPosition } from "../../player";
 import { LOAD_FAILED_TEXT } from "../model/loadFailure";
 import { uploadNodeVideo } from "../wiring/videoFiles";
@@ -39,9 +38,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const storedUrl = useStoredVideoUrl(workflowId, stored);
   const pending = usePendingMedia(id);
   const url = pending?.url ?? storedUrl;
-  // The canvas cuts what crosses its edges: the bar's popups keep inside it.
-  const canvasElement = useOptionsStore((state) => state.domNode);
-  const popupArea = useCallback(() => canvasElement?.getBoundingClientRect() ?? null, [canvasElement]);
+  const popupArea = useCanvasArea();
   const fallbackTitle = useMediaFallbackTitle("video", data);
   const detail = useSettledNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
