@@ -325,6 +325,30 @@ appTest(
   },
 );
 
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+appTest(
+  "a single selected node at the canvas's top edge keeps its lock and hide toolbar off its generation panel",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    await eventually(async () => (await driver.findElements(By.css(".selection-toolbar"))).length === 1, "the toolbar");
+    // No room above the node's top, 10 px under the canvas's top edge.
+    const node = '.react-flow__node[data-id="img"] .media-node__body';
+    const canvas = await boxOf(driver, ".react-flow");
+    await panner(driver, node)(0, Math.round(canvas.top + 10 - (await boxOf(driver, node)).top));
+    await screenshotWhenPainted(driver, "overlays-single-node-toolbar-top-edge");
+    const toolbar = await shownOnCanvas(driver, ".selection-toolbar");
+    assertWholeOnCanvas(toolbar, "the toolbar");
+    const panel = await boxOf(driver, ".gen-panel");
+    assert.ok(!overlap(toolbar.box, panel), `the toolbar covers the panel: ${JSON.stringify({ toolbar: toolbar.box, panel })}`);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [{ id: WF, name: "面板", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } }] }]),
+  },
+);
+
 appTest(
   "a long project name gives way in the title bar: the new-node buttons keep one line and the power badge shows whole",
   async ({ driver }) => {

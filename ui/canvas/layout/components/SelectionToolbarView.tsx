@@ -63,7 +63,8 @@ export function SelectionToolbarView(props: SelectionToolbarViewProps) {
   const toolbarRef = useRef<HTMLDivElement>(null);
   const size = useDrawnSize(toolbarRef, `${multiple} ${props.lock.label} ${props.hide.label}`);
   const dragging = props.dragStart != null;
-  const { frame, toolbar } = placeFrame(props.frame, props.dragStart ?? null, (at) => toolbarCorner(at, size, area));
+  // A single node may show its generation panel under it: that toolbar never stands below.
+  const { frame, toolbar } = placeFrame(props.frame, props.dragStart ?? null, (at) => toolbarCorner(at, size, area, multiple));
   const following = dragging ? ` ${FOLLOWING_DRAG_CLASS}` : "";
   return (
     <>

@@ -27,6 +27,14 @@ describe("the selection toolbar's place", () => {
     expect(toolbarCorner(at, toolbar, area)).toEqual({ x: at.x + 50, y: at.y - 42 });
   });
 
+  it.each([
+    ["a frame at the top edge", frame(400, 20), { x: 450, y: 8 }],
+    ["a frame reaching above the top edge", frame(400, -60), { x: 450, y: 8 }],
+    ["a frame where it fits above", frame(400, 200), { x: 450, y: 158 }],
+  ])("over a single node's panel, stands at the top, never below, for %s", (_where, at, corner) => {
+    expect(toolbarCorner(at, toolbar, area, false)).toEqual(corner);
+  });
+
   it("keeps its start in sight in a canvas narrower than itself", () => {
     expect(toolbarCorner(frame(100, 200), toolbar, { ...area, right: 200 }).x).toBe(68);
   });
