@@ -1,3 +1,4 @@
 // Small helpers of no area, free of React and of native calls.
 export * from "./jsonValues";
 export { createKeyedListeners } from "./keyedListeners";
+export { jsonNestingDepth, parseBoundedJson, type BoundedJson, type JsonBounds } from "./boundedJson";
