@@ -16,13 +16,13 @@ const NODES = [
   { id: "t2", type: "text", position: { x: 400, y: 0 }, data: { label: "剧本", content: "第二幕", kind: "script" } },
 ];
 
-/** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key. */
-function seed(dirs, { apiKey } = {}) {
+/** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key; `canvas`, more canvas settings. */
+function seed(dirs, { apiKey, canvas } = {}) {
   seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes: NODES, edges: [] }]);
   const file = path.join(dirs.dataFolder, "parvel2-store.json");
   const stored = JSON.parse(fs.readFileSync(file, "utf8"));
   const ai = apiKey ? { ai: { apiKey, baseUrl: "https://api.example.test", model: "m-1" } } : {};
-  fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true }, ...ai } }));
+  fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true, ...canvas }, ...ai } }));
 }
 
 /** Keeps every text that elements matching `selector` show from now on, however briefly, in window[key]. */
@@ -276,4 +276,86 @@ appTest(
     },
     env: (dirs) => ({ FAKE_AGENT_FRAMES: dirs.frames, ...dirs.launcher.env }),
   },
+);
+
+/** The agent service installed with a key, recording the frames the page sends. */
+const chatting = (canvas) => ({
+  prepare: (dirs) => {
+    seed(dirs, { apiKey: API_KEY, canvas });
+    installFakeAgent(dirs);
+    dirs.frames = path.join(dirs.root, "frames.jsonl");
+  },
+  env: (dirs) => ({ FAKE_AGENT_FRAMES: dirs.frames }),
+});
+
+async function connected(driver, dirs) {
+  await canvasReady(driver, WF);
+  await eventually(async () => (await glyph(driver)) === "⠿", "the connection open");
+  await eventually(() => framesSent(dirs.frames)[0], "the opening frame");
+}
+
+/**
+ * How long the page may take to answer a call of the driver: far below the minutes that one reply
+ * held it for, far above what a busy machine needs to draw a frame. The test times the call itself:
+ * WebKit's driver does not end a script at its timeout while the page is held.
+ */
+const PAGE_ANSWER_MS = 30_000;
+
+async function answeredInTime(call, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page did not answer within ${PAGE_ANSWER_MS} ms: ${what}`)), PAGE_ANSWER_MS);
+  });
+  try {
+    return await Promise.race([call, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** Waits in the page for the transcript to show `text` (a part of a message), then for two frames drawn. */
+async function shownAndDrawn(driver, text) {
+  await driver.manage().setTimeouts({ script: PAGE_ANSWER_MS });
+  const call = driver.executeAsyncScript(
+    `const [text, done] = arguments;
+     const transcript = () => document.querySelector("[aria-label='Agent 状态'] .agent-transcript");
+     const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+     if ((transcript()?.textContent ?? "").includes(text)) return drawn();
+     const observer = new MutationObserver(() => {
+       if (!(transcript()?.textContent ?? "").includes(text)) return;
+       observer.disconnect();
+       drawn();
+     });
+     observer.observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    text,
+  );
+  return answeredInTime(call, `${text} shown`);
+}
+
+/** Class lists of the transcript's message bodies that hold `text`. */
+const bodiesHolding = (driver, text) =>
+  driver.executeScript(
+    "return [...document.querySelectorAll(\"[aria-label='Agent 状态'] .agent-message-body\")].filter((b) => b.textContent.includes(arguments[0])).map((b) => b.className)",
+    text,
+  );
+
+appTest(
+  "replies the Markdown library takes seconds or minutes on leave the page answering, shown as plain text",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    await chat(driver, dirs.frames, "/hostile-long");
+    assert.equal(await shownAndDrawn(driver, "*b_*b_*b_"), true);
+    await chat(driver, dirs.frames, "/hostile");
+    assert.equal(await shownAndDrawn(driver, "慢*b_*b_"), true);
+    // Rendered away from the page, the short reply is given up after the renderer's time limit.
+    await eventually(async () => {
+      const classes = await bodiesHolding(driver, "慢*b_*b_");
+      return classes.length === 1 && classes[0].includes("is-plain") && !classes[0].includes("is-pending");
+    }, "the short reply shown as plain text");
+    // A fresh renderer serves the next reply.
+    await chat(driver, dirs.frames, "/link https://example.com/after");
+    await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态'] .is-assistant a[href='https://example.com/after']"))).length === 1, "the next reply as Markdown");
+    assert.equal(await glyph(driver), "⠿");
+  },
+  chatting(),
 );
