@@ -359,3 +359,24 @@ appTest(
   },
   chatting(),
 );
+
+/** How far the transcript is from its bottom, in pixels, and whether it overflows at all. */
+const transcriptScroll = (driver) =>
+  driver.executeScript(
+    `const list = document.querySelector("[aria-label='Agent 状态'] .agent-transcript");
+     return { below: list.scrollHeight - list.scrollTop - list.clientHeight, overflows: list.scrollHeight > list.clientHeight };`,
+  );
+
+appTest(
+  "the transcript follows the bottom over a chat of canvas tools",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    for (let exchange = 1; exchange <= 8; exchange++) {
+      const answer = await tool(driver, dirs.frames, "create_canvas_node", { node_type: "text", label: `第 ${exchange} 段`, content: "内容" });
+      await eventually(async () => (await transcriptText(driver)).includes(answer.result.node_id), `the echo of exchange ${exchange}`);
+      await eventually(async () => (await transcriptScroll(driver)).below <= 4, `the transcript at its bottom after exchange ${exchange}`);
+    }
+    assert.equal((await transcriptScroll(driver)).overflows, true);
+  },
+  chatting(),
+);

@@ -8,6 +8,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { useStore } from "zustand";
 import { CHAT_MARKDOWN_MAX_CHARS, renderChatMarkdown } from "@/nodes";
 import type { TranscriptEntry } from "../model/chatMessage";
+import { BottomFollower } from "../model/bottomFollower";
 import { isActive } from "../model/runStatus";
 import { rowSizeEstimate, transcriptRows, type TranscriptRow } from "../model/transcriptRows";
 import { agentConnection } from "../wiring/sessionPort";
@@ -70,7 +71,8 @@ export function Transcript() {
   const entries = useStore(pageAgentState.transcript);
   const thinking = useThinking(entries);
   const scrollRef = useRef<HTMLDivElement | null>(null);
-  const nearBottom = useRef(true);
+  const follower = useRef<BottomFollower | null>(null);
+  follower.current ??= new BottomFollower(STICK_TO_BOTTOM_PX);
   const rows = useMemo(() => transcriptRows(entries, thinking, ROW_LIMITS), [entries, thinking]);
   const count = rows.length;
   const virtualizer = useVirtualizer({
@@ -85,8 +87,7 @@ export function Transcript() {
   const totalSize = virtualizer.getTotalSize();
 
   useLayoutEffect(() => {
-    const element = scrollRef.current;
-    if (element && nearBottom.current) element.scrollTop = element.scrollHeight;
+    if (scrollRef.current) follower.current!.afterChange(scrollRef.current);
   }, [totalSize, count]);
 
   if (entries.length === 0) return <div className="agent-transcript is-empty" aria-label="暂无消息" />;
@@ -95,10 +96,7 @@ export function Transcript() {
     <div
       className="agent-transcript"
       ref={scrollRef}
-      onScroll={(event) => {
-        const element = event.currentTarget;
-        nearBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= STICK_TO_BOTTOM_PX;
-      }}
+      onScroll={(event) => follower.current!.onScroll(event.currentTarget)}
       onClick={(event) => openTranscriptLink(event.nativeEvent)}
     >
       <div className="agent-transcript-space" style={{ height: totalSize }}>
