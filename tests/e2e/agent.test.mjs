@@ -380,3 +380,39 @@ appTest(
   },
   chatting(),
 );
+
+appTest(
+  "docked, the panel is a column beside the canvas: the canvas controls and the minimap stay clear of it and take clicks",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    const dock = await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态(停靠)']")))[0], "the docked panel");
+    const dockLeft = (await dock.getRect()).x;
+    const rightEdge = async (element) => {
+      const box = await element.getRect();
+      return box.x + box.width;
+    };
+    const minimap = await driver.findElement(By.css(".react-flow__minimap"));
+    const controls = await driver.findElements(By.css(".canvas-controls button"));
+    assert.equal(controls.length, 6);
+    for (const element of [minimap, ...controls]) assert.ok((await rightEdge(element)) <= dockLeft, "a control under the docked panel");
+
+    // A click that lands on anything else fails in the driver.
+    await minimap.click();
+    const control = (label) => driver.findElement(By.css(`.canvas-controls [aria-label='${label}']`));
+    for (const [label, after] of [
+      ["隐藏小地图", "显示小地图"],
+      ["隐藏节点连线", "显示节点连线"],
+      ["关闭网格吸附", "开启网格吸附"],
+    ]) {
+      await (await control(label)).click();
+      await control(after);
+    }
+    await (await control("切换素材显示方式")).click();
+    await eventually(async () => (await (await control("切换素材显示方式")).getAttribute("title")) === "切换为缩略图", "the reference display switched");
+    await (await control("快捷键速查")).click();
+    await driver.findElement(By.css("[role='dialog'][aria-label='快捷键速查']"));
+    await driver.findElement(By.css("[aria-label='关闭快捷键速查']")).click();
+    await (await control("缩放选项")).click();
+  },
+  chatting({ agentPanelMode: "dock", showMinimap: true }),
+);
