@@ -72,17 +72,20 @@ describe("the chat renderer", () => {
     });
   }
 
-  it("renders one message at a time in one worker and sanitises what comes back", async () => {
+  it("renders one message at a time in one worker, the newest waiting first, and sanitises what comes back", async () => {
     const render = renderer();
     const first = render("one");
     const second = render("two");
+    const third = render("three");
     const worker = HeldWorker.made[0]!;
     expect(worker.jobs.map((job) => job.text)).toEqual(["one"]);
     worker.answer("<p>one</p>");
     await expect(first).resolves.toBe("safe:<p>one</p>");
-    expect(worker.jobs.map((job) => job.text)).toEqual(["one", "two"]);
     worker.answer(null);
-    await expect(second).resolves.toBeNull();
+    await expect(third).resolves.toBeNull();
+    worker.answer("<p>two</p>");
+    await expect(second).resolves.toBe("safe:<p>two</p>");
+    expect(worker.jobs.map((job) => job.text)).toEqual(["one", "three", "two"]);
     expect(HeldWorker.made).toHaveLength(1);
   });
 

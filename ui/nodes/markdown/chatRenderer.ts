@@ -1,6 +1,7 @@
-// Chat messages rendered one at a time in a worker. A message that takes the worker longer than the
-// time limit ends it (a fresh one serves the next) and is shown as plain text, as is any message
-// the worker cannot render within the bounds; the page only sanitises what comes back.
+// Chat messages rendered one at a time in a worker, the newest waiting one first (it is the one in
+// view). A message that takes the worker longer than the time limit ends it (a fresh one serves the
+// next) and is shown as plain text, as is any message the worker cannot render within the bounds;
+// the page only sanitises what comes back.
 
 import { CHAT_HTML_MAX_CHARS, CHAT_MARKDOWN_MAX_CHARS, type ChatRenderAnswer, type ChatRenderJob } from "./chatHtml";
 
@@ -72,7 +73,7 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
 
   const next = () => {
     if (current !== null) return;
-    const job = waiting.shift();
+    const job = waiting.pop();
     if (!job) return;
     current = job;
     try {

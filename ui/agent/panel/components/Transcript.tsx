@@ -6,37 +6,25 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useStore } from "zustand";
-import { CHAT_MARKDOWN_MAX_CHARS, renderChatMarkdown } from "@/nodes";
 import type { TranscriptEntry } from "../model/chatMessage";
 import { BottomFollower } from "../model/bottomFollower";
 import { isActive } from "../model/runStatus";
-import { rowSizeEstimate, transcriptRows, type TranscriptRow } from "../model/transcriptRows";
+import { rowSizeEstimate, transcriptRows } from "../model/transcriptRows";
+import { messageHtml, ROW_LIMITS, settledHtml, type MessageRow } from "../wiring/messageHtml";
 import { agentConnection } from "../wiring/sessionPort";
 import { pageAgentState } from "../wiring/pageAgentState";
 import { openTranscriptLink } from "../wiring/transcriptLinks";
 
 /** Within this many pixels of the bottom the list follows new content. */
 export const STICK_TO_BOTTOM_PX = 4;
-const ROW_LIMITS = { markdownMaxChars: CHAT_MARKDOWN_MAX_CHARS, pieceChars: 4 * 1024 };
-
-type MessageRow = Extract<TranscriptRow, { kind: "message" }>;
-
-// Rows leave and come back as the list scrolls; each message is rendered once.
-const renders = new WeakMap<MessageRow, Promise<string | null>>();
-const rendered = new WeakMap<MessageRow, string | null>();
 
 /** The row's safe HTML, null for plain text, undefined while it is being rendered. */
 function useMessageHtml(row: MessageRow): string | null | undefined {
-  const [html, setHtml] = useState(() => (row.markdown ? rendered.get(row) : null));
+  const [html, setHtml] = useState(() => settledHtml(row));
   useEffect(() => {
     if (html !== undefined) return;
     let shown = true;
-    let render = renders.get(row);
-    if (!render) renders.set(row, (render = renderChatMarkdown(row.text)));
-    void render.then((result) => {
-      rendered.set(row, result);
-      if (shown) setHtml(result);
-    });
+    void messageHtml(row).then((result) => shown && setHtml(result));
     return () => {
       shown = false;
     };

@@ -49,7 +49,8 @@ function placeOf(index: number, count: number): PiecePlace {
 // Entries never change once added; a long one is split once.
 const rowsByEntry = new WeakMap<TranscriptEntry, TranscriptRow[]>();
 
-function entryRows(entry: TranscriptEntry, index: number, limits: RowLimits): TranscriptRow[] {
+/** The rows of the entry at `index` of the transcript. */
+export function entryRows(entry: TranscriptEntry, index: number, limits: RowLimits): TranscriptRow[] {
   let rows = rowsByEntry.get(entry);
   if (!rows) {
     const text = entryText(entry);
