@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
-import { appTest, eventually, inputUntilTaken, launchRecorder } from "./support/app.mjs";
+import { actUntil, appTest, eventually, inputUntilTaken, launchRecorder } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
 
@@ -261,9 +261,15 @@ appTest(
     // A reply's link opens outside; the window stays where it is.
     const address = await driver.getCurrentUrl();
     await chat(driver, frames, "/link https://example.com/agent-docs");
-    const link = await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态'] a[href='https://example.com/agent-docs']")))[0], "the link");
-    await link.click();
-    await eventually(() => dirs.launcher.launches().some((args) => args.includes("https://example.com/agent-docs")), "the link opened outside");
+    const link = async () => (await driver.findElements(By.css("[aria-label='Agent 状态'] .is-assistant a[href='https://example.com/agent-docs']")))[0];
+    await eventually(link, "the link");
+    // The reply is drawn as plain text first and as Markdown once rendered: a click while the list
+    // moves to its new bottom may land beside the link, and is given again.
+    await actUntil(
+      async () => (await link()).click(),
+      () => dirs.launcher.launches().some((args) => args.includes("https://example.com/agent-docs")),
+      "the link opened outside",
+    );
     assert.equal(await driver.getCurrentUrl(), address);
     assert.equal(await glyph(driver), "⠿");
   },
