@@ -26,3 +26,5 @@ export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./po
 export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";
 export { prefersReducedMotion } from "./motion";
 export { Switch } from "./Switch";
+export { useDraftArea } from "./draftArea";
+export type { DraftAreaProps } from "./draftArea";
