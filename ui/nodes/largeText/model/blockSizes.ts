@@ -142,3 +142,21 @@ export function setMeasuredSizes(sizes: BlockSizes, measured: readonly (readonly
   }
   return changed ? shift : null;
 }
+
+/** A place in a list that outlives its sizes: a block, and how far into it. */
+export interface ListPosition {
+  block: number;
+  within: number;
+}
+
+export function positionAt(sizes: BlockSizes, offset: number): ListPosition {
+  const block = sizes.blockAt(offset);
+  return { block, within: Math.max(0, offset - sizes.offsetOf(block)) };
+}
+
+/** The offset of a position, within its block as the block is now sized. */
+export function offsetOfPosition(sizes: BlockSizes, { block, within }: ListPosition): number {
+  if (sizes.count === 0) return 0;
+  const at = Math.min(sizes.count - 1, Math.max(0, Math.floor(block)));
+  return sizes.offsetOf(at) + Math.min(Math.max(0, within), sizes.sizeOf(at));
+}

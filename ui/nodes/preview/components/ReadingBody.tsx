@@ -19,6 +19,9 @@ export interface ReadingBodyProps {
   style?: CSSProperties;
 }
 
+/** Marks a body that the arrow keys scroll. */
+const READING_BODY = { "data-reading-body": "" };
+
 function ReadingEditor({ initial, fontSize, style, onClose }: { initial: string; fontSize: number; style?: CSSProperties; onClose: (text: string) => void }) {
   const draftArea = useDraftArea(initial, onClose);
   return <textarea className="reading-body reading-body__editor" data-reading-body="" spellCheck={false} autoFocus style={{ ...style, fontSize }} {...draftArea} />;
@@ -36,6 +39,7 @@ export function ReadingBody({ content, script, path, fontSize, editing, loading,
         className="reading-body reading-body--file markdown-body"
         style={style}
         onDoubleClick={onDoubleClick}
+        scrollAttributes={READING_BODY}
       />
     );
   }

@@ -11,6 +11,7 @@ import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
+import { listPositionOf, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
 import { commitNodeText } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
@@ -133,6 +134,8 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         contentWidth={contentWidth}
         measure={(element) => element.getBoundingClientRect().height / (zoom() || 1)}
         className="text-node__scroll markdown-body"
+        initialPosition={listPositionOf(id, script.md5)}
+        onPositionChange={(position) => rememberListPosition(id, script.md5, position)}
       />
     ) : (
       <PlaceholderLines />
