@@ -37,7 +37,7 @@ export function ReadingBody({ content, script, path, fontSize, editing, loading,
         path={path}
         fontSize={fontSize}
         className="reading-body reading-body--file markdown-body"
-        style={style}
+        style={{ ...style, fontSize }}
         onDoubleClick={onDoubleClick}
         scrollAttributes={READING_BODY}
       />
