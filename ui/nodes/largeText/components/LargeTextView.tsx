@@ -151,7 +151,9 @@ export function LargeTextView(props: LargeTextViewProps) {
     const total = sizes.total();
     const top = Math.min(Math.max(0, listTop), Math.max(0, total - before.height));
     const scrollTop = scrollTopFor(top, total, before.height);
-    if (scrollTop !== before.scrollTop) pendingScroll.current = { from: before.scrollTop, to: scrollTop };
+    // The element is still where the first move not yet made found it.
+    const from = pendingScroll.current?.from ?? before.scrollTop;
+    pendingScroll.current = scrollTop === from ? null : { from, to: scrollTop };
     setView({ ...before, listTop: top, scrollTop });
   };
 
