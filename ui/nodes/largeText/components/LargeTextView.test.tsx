@@ -3,6 +3,7 @@ import { blockFormIndex, blocksOfAsciiText, summaryIndex } from "../../../test/b
 import { renderMarkdown } from "../../markdown";
 import { createLargeTextService, type LargeTextCommands } from "../store/largeTextService";
 import type { ListPosition } from "../model/blockSizes";
+import { MAX_LIST_HEIGHT_PX } from "../model/scrollMap";
 import { LargeTextView } from "./LargeTextView";
 
 function sizeElements(width: number, height: number) {
@@ -115,7 +116,7 @@ describe("the large text list", () => {
       const tall = tallList();
       await flush();
       await flush();
-      expect(tall.trackHeight()).toBe(30_000_000);
+      expect(tall.trackHeight()).toBe(MAX_LIST_HEIGHT_PX);
       expect(tall.list.querySelector<HTMLElement>(".large-text__layer")!.style.transform).toBe("");
       expect([tall.placeOf(0), tall.placeOf(2), tall.placeOf(4)]).toEqual([0, 20, 40]);
       expect(tall.drawn()).not.toContain(1);

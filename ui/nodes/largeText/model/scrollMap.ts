@@ -1,6 +1,7 @@
 // Where the view of a list lies when the list is taller than an element may be. The engine lays out
-// no element taller than about 33.5 million pixels, while a text of some hundred megabytes makes a
-// list of a hundred million and more; blocks are still drawn at their own size. The scrolled element
+// no element taller than about 33.5 million pixels and draws nothing of a scrolled element's content
+// past 2^24 (16,777,216) pixels, while a text of some hundred megabytes makes a list of a hundred
+// million and more; blocks are still drawn at their own size. The scrolled element
 // is kept within the limit and its scroll range is mapped onto the list in pages: within a page the
 // list moves with the scroll position pixel for pixel (the wheel, the arrow keys and a page key move
 // the text by what they move the element), and each page further down lies a fixed jump further
@@ -9,12 +10,12 @@
 // scroll that crosses into the next page moves the scroll position back by a jump, the text
 // staying where it is.
 
-/** The scrolled element is never taller than this (the engine's limit, with room to spare). */
-export const MAX_LIST_HEIGHT_PX = 30_000_000;
+/** The scrolled element is never taller than this (within what the engine draws, with room to spare). */
+export const MAX_LIST_HEIGHT_PX = 16_000_000;
 /** Pages of the scroll range, at most; fewer for a list so tall that a page's step would be small. */
 const MAX_PAGES = 100;
-/** The least scroll distance from one page to the next: far more than any view is tall. */
-const MIN_PAGE_STEP_PX = 16_384;
+/** The least scroll distance from one page to the next: more than any view is tall. */
+const MIN_PAGE_STEP_PX = 4096;
 
 /** A view of the list: its top in the list and the scroll position of the element showing it. */
 export interface ListView {
