@@ -9,5 +9,5 @@ export { blockHeightEstimate } from "./heightEstimate";
 export type { BlockShape, EstimateFlags, TextLayout } from "./heightEstimate";
 export { openMarkdownLinksOutside } from "./wiring/linkClicks";
 export { MarkdownBlockList } from "./components/MarkdownBlockList";
-export type { MarkdownBlockListProps } from "./components/MarkdownBlockList";
+export type { BlockPosition, MarkdownBlockListProps } from "./components/MarkdownBlockList";
 export { useContentLayout } from "./components/useContentLayout";

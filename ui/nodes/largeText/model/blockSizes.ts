@@ -2,6 +2,8 @@
 // keep their sizes in typed arrays with prefix sums (a Fenwick tree); a summary text, which may have
 // many millions, keeps one uniform height and only the blocks measured since.
 
+import type { BlockPosition } from "../../markdown";
+
 export interface BlockSizes {
   readonly count: number;
   total(): number;
@@ -144,10 +146,7 @@ export function setMeasuredSizes(sizes: BlockSizes, measured: readonly (readonly
 }
 
 /** A place in a list that outlives its sizes: a block, and how far into it. */
-export interface ListPosition {
-  block: number;
-  within: number;
-}
+export type ListPosition = BlockPosition;
 
 export function positionAt(sizes: BlockSizes, offset: number): ListPosition {
   const block = sizes.blockAt(offset);

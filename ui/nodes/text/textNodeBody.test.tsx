@@ -4,12 +4,18 @@ import { canvasStore, type NodeBodyProps } from "@/canvas";
 import { node } from "@/canvas/testSupport";
 import { TextNodeBody } from "./components/TextNodeBody";
 
-afterEach(cleanup);
+let detail = false;
+vi.mock("../detail", async (original) => ({ ...(await original<object>()), useNodeDetail: () => detail }));
+
+afterEach(() => {
+  cleanup();
+  detail = false;
+});
 
 const contentOf = (id: string) => canvasStore.getState().nodes.find((n) => n.id === id)?.data.content;
 
-function drawTextNode(content: string) {
-  canvasStore.getState().loadDocument({ nodes: [node("t", "text", { kind: "text", content })], edges: [] }, "wf-1700000000000");
+function drawTextNode(content: string, load = true) {
+  if (load) canvasStore.getState().loadDocument({ nodes: [node("t", "text", { kind: "text", content })], edges: [] }, "wf-1700000000000");
   const props = { id: "t", type: "text", data: canvasStore.getState().nodes[0]!.data, selected: false } as unknown as NodeBodyProps;
   const view = render(
     <ReactFlowProvider>
@@ -56,4 +62,19 @@ describe("the text node's editor", () => {
     drawn.view.unmount();
     expect(canvasStore.getState().pastStates.length).toBe(steps);
   });
+});
+
+it("a text node's list opens where it was scrolled to when the node is drawn anew", () => {
+  detail = true;
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(169);
+  const content = Array.from({ length: 400 }, (_, n) => `第 ${n} 段：雨夜，街道空无一人。`).join("\n\n");
+  const first = drawTextNode(content);
+  const list = () => first.view.container.querySelector<HTMLElement>(".text-node__scroll")!;
+  list().scrollTop = 3000;
+  fireEvent.scroll(list());
+  first.view.unmount();
+
+  const again = drawTextNode(content, false);
+  expect(again.view.container.querySelector<HTMLElement>(".text-node__scroll")!.scrollTop).toBe(3000);
+  vi.restoreAllMocks();
 });
