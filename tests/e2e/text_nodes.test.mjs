@@ -221,8 +221,7 @@ appTest(
     await canvasReady(driver, A);
     const openPreview = async (nodeId) => {
       const node = driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] .text-node__content`));
-      await driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform();
-      await eventually(() => shown(driver, "全屏预览"), "the preview");
+      await actUntil(() => driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform(), () => shown(driver, "全屏预览"), "the preview");
     };
     const headingSize = () => driver.executeScript(`return getComputedStyle(document.querySelector('[aria-label="全屏预览"] h1')).fontSize`);
 
