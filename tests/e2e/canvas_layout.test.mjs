@@ -97,6 +97,20 @@ const encloses = (outer, inner) =>
   inner.x + inner.width <= outer.x + outer.width + 0.5 &&
   inner.y + inner.height <= outer.y + outer.height + 0.5;
 
+/** Seeds a 400 x 300 group at (100, 100) holding the 200 x 100 text node m at (x, 42), and the other nodes. */
+const seedGroupedMember = (x, ...others) => (dirs) =>
+  seedWorkflows(dirs, [
+    {
+      id: WF,
+      name: "工作流 1",
+      nodes: [
+        { id: "g", type: "group", position: { x: 100, y: 100 }, width: 400, height: 300, data: { label: "第一场", childIds: ["m"] } },
+        { ...textNode("m", x, 42), parentId: "g", extent: "parent", data: { ...textNode("m", 0, 0).data, width: 200, height: 100 } },
+        ...others,
+      ],
+    },
+  ]);
+
 async function selectPair(driver, first, second) {
   await nodeElement(driver, first).click();
   await ctrlClickIntoSelection(driver, second);
@@ -199,20 +213,7 @@ appTest(
     assert.ok(Math.abs(frame.x - Math.min(boxes.m.x, boxes.f.x)) < 1.5, JSON.stringify({ frame, boxes }));
     assert.ok(Math.abs(frame.y - Math.min(boxes.m.y, boxes.f.y)) < 1.5, JSON.stringify({ frame, boxes }));
   },
-  {
-    prepare: (dirs) =>
-      seedWorkflows(dirs, [
-        {
-          id: WF,
-          name: "工作流 1",
-          nodes: [
-            { id: "g", type: "group", position: { x: 100, y: 100 }, width: 400, height: 300, data: { label: "第一场", childIds: ["m"] } },
-            { ...textNode("m", 16, 42), parentId: "g", extent: "parent", data: { ...textNode("m", 0, 0).data, width: 200, height: 100 } },
-            { ...textNode("f", 900, 600), data: { ...textNode("f", 0, 0).data, width: 200, height: 100 } },
-          ],
-        },
-      ]),
-  },
+  { prepare: seedGroupedMember(16, { ...textNode("f", 900, 600), data: { ...textNode("f", 0, 0).data, width: 200, height: 100 } }) },
 );
 
 appTest(
@@ -236,19 +237,7 @@ appTest(
     const drawn = { x: (wrappers.m.x - wrappers.g.x) / zoom, y: (wrappers.m.y - wrappers.g.y) / zoom };
     assert.ok(Math.abs(drawn.x - saved.position.x) < 1 && Math.abs(drawn.y - saved.position.y) < 1, JSON.stringify({ drawn, saved }));
   },
-  {
-    prepare: (dirs) =>
-      seedWorkflows(dirs, [
-        {
-          id: WF,
-          name: "工作流 1",
-          nodes: [
-            { id: "g", type: "group", position: { x: 100, y: 100 }, width: 400, height: 300, data: { label: "第一场", childIds: ["m"] } },
-            { ...textNode("m", 150, 42), parentId: "g", extent: "parent", data: { ...textNode("m", 0, 0).data, width: 200, height: 100 } },
-          ],
-        },
-      ]),
-  },
+  { prepare: seedGroupedMember(150) },
 );
 
 appTest(
