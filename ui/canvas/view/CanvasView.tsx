@@ -64,6 +64,7 @@ function TitleBarCentreContent() {
 function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBarCentre, startupCover = NO_COVER }: CanvasViewProps) {
   const canvasRef = useRef<HTMLDivElement | null>(null);
   const leftToolbar = useRef<HTMLElement | null>(null);
+  const [sideColumn, setSideColumn] = useState<HTMLElement | null>(null);
   const loaded = useWorkflowLoading(workflowId);
   const mounted = useMountedAfterTwoFrames();
   const { ready, placed, highlights } = useViewportLife(workflowId, loaded && mounted);
@@ -99,12 +100,13 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
             <SelectionToolbar leftTools={leftToolbar} />
             <AssetLibrary />
             {canvasLayers().map((Layer, i) => (
-              <Layer key={i} workflowId={workflowId} />
+              <Layer key={i} workflowId={workflowId} sideColumn={sideColumn} />
             ))}
           </FlowCanvas>
         )}
         {!ready && !coverShown && <LoadingClock />}
       </div>
+      <div className="canvas-view__side" ref={setSideColumn} />
       {titleBarCentre && createPortal(<TitleBarCentreContent />, titleBarCentre)}
       <ConnectNodeMenu />
       <CanvasContextMenu />
