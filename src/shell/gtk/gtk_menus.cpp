@@ -68,6 +68,18 @@ void destroy_later(GtkMenuShell* menu, gpointer) {
         g_object_ref(menu));
 }
 
+// What GTK takes a pop-up's grab from: the input being handled, or else a press of the pointer
+// now, as a pop-up asked for by a page comes from no input of its own.
+GdkEvent* trigger_for(GdkWindow* window) {
+    if (GdkEvent* current = gtk_get_current_event()) return current;
+    GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+    press->button.window = GDK_WINDOW(g_object_ref(window));
+    press->button.time = GDK_CURRENT_TIME;
+    press->button.button = 1;
+    gdk_event_set_device(press, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    return press;
+}
+
 std::shared_ptr<GtkWindowRecord> window_of(ShellApi& shell, const std::string& label) {
     auto window = std::dynamic_pointer_cast<GtkWindowRecord>(shell.get_window(label));
     if (!window || !window->is_alive()) return nullptr;
@@ -108,12 +120,14 @@ Status GtkMenus::popup(const std::string& label, const MenuView& menu, std::opti
         gtk_menu_attach_to_widget(GTK_MENU(popup), view, nullptr);
         g_signal_connect(popup, "deactivate", G_CALLBACK(destroy_later), nullptr);
         gtk_widget_show_all(popup);
+        GdkWindow* view_window = gtk_widget_get_window(view);
+        const GOwned<GdkEvent, gdk_event_free> trigger(trigger_for(view_window));
         if (at) {
             const GdkRectangle point{static_cast<int>(at->x), static_cast<int>(at->y), 1, 1};
-            gtk_menu_popup_at_rect(GTK_MENU(popup), gtk_widget_get_window(view), &point, GDK_GRAVITY_NORTH_WEST,
-                                   GDK_GRAVITY_NORTH_WEST, nullptr);
+            gtk_menu_popup_at_rect(GTK_MENU(popup), view_window, &point, GDK_GRAVITY_NORTH_WEST,
+                                   GDK_GRAVITY_NORTH_WEST, trigger.get());
         } else {
-            gtk_menu_popup_at_pointer(GTK_MENU(popup), nullptr);
+            gtk_menu_popup_at_pointer(GTK_MENU(popup), trigger.get());
         }
         if (!gtk_widget_get_mapped(popup)) {
             gtk_widget_destroy(popup);

@@ -39,7 +39,7 @@ struct GtkTray::Icon {
 
 namespace {
 
-// Icons are given large and scaled down by the tray to its own size.
+// Icons are given large; the tray scales them down to its own size.
 constexpr int kIconSize = 64;
 
 void on_left_click(GtkStatusIcon*, gpointer data) {

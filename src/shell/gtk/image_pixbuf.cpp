@@ -13,7 +13,7 @@ GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
     for (std::uint32_t y = 0; y < image.height(); ++y) {
         std::copy_n(image.rgba().data() + y * row, row, pixels + std::size_t(y) * stride);
     }
-    if (int(image.width()) <= size && int(image.height()) <= size) return full;
+    if (std::max(image.width(), image.height()) == std::uint32_t(size)) return full;
     const double scale = double(size) / std::max(image.width(), image.height());
     const int width = std::max(1, int(image.width() * scale));
     const int height = std::max(1, int(image.height() * scale));

@@ -1,6 +1,6 @@
 #pragma once
-// A page's image (straight-alpha RGBA) as a pixbuf for menus and tray icons, scaled to fit a
-// square of `size` pixels. Main thread or not: pixbufs need no display.
+// A page's image (straight-alpha RGBA) as a pixbuf for menus and tray icons, scaled up or down
+// to fill a square of `size` pixels along its longer side. Pixbufs need no display.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "platform/linux/gtk/g_owned.hpp"
