@@ -30,9 +30,7 @@ struct MenuFixture {
         return test::call_plugin(registry, shell, label, "plugin:menu|" + command, to_json_text(args));
     }
     Json ok(const std::string& command, const Json& args, const std::string& label = "main") {
-        const Answer answer = call(command, args, label);
-        EXPECT_EQ(answer.kind, Answer::Kind::Json) << command << ": " << answer.text;
-        return Json::parse(answer.kind == Answer::Kind::Json ? answer.text : "null");
+        return test::plugin_json(registry, shell, label, "plugin:menu|" + command, args);
     }
     // A menu: Open (Ctrl+O), a separator, a check item "Wrap" and a submenu "More" holding "About".
     std::uint64_t file_menu() {

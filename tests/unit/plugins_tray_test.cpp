@@ -32,9 +32,7 @@ struct TrayFixture {
         return test::call_plugin(registry, shell, label, "plugin:" + command, to_json_text(args));
     }
     Json ok(const std::string& command, const Json& args, const std::string& label = "main") {
-        const Answer answer = call(command, args, label);
-        EXPECT_EQ(answer.kind, Answer::Kind::Json) << command << ": " << answer.text;
-        return Json::parse(answer.kind == Answer::Kind::Json ? answer.text : "null");
+        return test::plugin_json(registry, shell, label, "plugin:" + command, args);
     }
     std::vector<Json> clicks() {
         std::vector<Json> out;
