@@ -76,13 +76,14 @@ async function recordEvents(driver, names) {
 }
 const recorded = (driver) => driver.executeScript("return window.__shellEvents");
 
-/** The X11 tray: trayer on the test's display, docking icons into its panel. */
+/** The X11 tray: trayer on the test's display, docking icons into its panel; stopped at the end. */
+let trayer = null;
 function startTray() {
-  const trayer = spawn("trayer", ["--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"], {
+  trayer = spawn("trayer", ["--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"], {
     stdio: "ignore",
   });
-  return () => trayer.kill();
 }
+const stopTray = () => trayer?.kill();
 const trayPanel = () => sh("xwininfo", ["-root", "-tree"]).match(/(0x[0-9a-f]+) "panel": \("panel" "trayer"\)/)?.[1];
 
 /** Clicks the first item of the pop-up menu that GTK placed with its corner at a screen point. */
@@ -283,7 +284,7 @@ async function runOperations(driver, label, dataFolder) {
       throw error;
     }
   }
-  return operations(ctx).map(([op]) => op);
+  return ctx;
 }
 
 /**
@@ -314,12 +315,39 @@ const STORE_OPS = [
 appTest(
   "every operation of the application pages answers from main and from a workflow window; the player and the login window are refused the rest",
   async ({ driver, dirs }) => {
+    // No tray yet on this display: a new icon is refused plainly and nothing is made.
+    const noTray = await call(driver, "plugin:tray|new", { options: { id: "before-tray" } });
+    assert.deepEqual([noTray.status, noTray.text], [400, "the desktop has no system tray"]);
+    assert.equal(json(await call(driver, "plugin:tray|get_by_id", { id: "before-tray" })), null);
+    startTray();
     await eventually(() => trayPanel(), "the tray's panel");
+
     const wfLabel = `wf-${WF}`;
     await openWorkflowWindowPage(driver, WF);
-    const all = await runOperations(driver, wfLabel, dirs.dataFolder);
+    const wf = await runOperations(driver, wfLabel, dirs.dataFolder);
+    const all = operations({}).map(([op]) => op);
     await switchToLabel(driver, "main");
     await runOperations(driver, "main", dirs.dataFolder);
+
+    // What the workflow window made, which it still holds, is no resource of main's.
+    for (const [op, args] of [
+      ["image|size", { rid: wf.image }],
+      ["image|rgba", { rid: wf.image }],
+      ["menu|items", { rid: wf.menu[0] }],
+      ["menu|set_text", { rid: wf.submenu[0], text: "taken" }],
+      ["menu|popup", { rid: wf.menu[0] }],
+      ["menu|new", { kind: "Icon", options: { icon: wf.image } }],
+      ["tray|new", { options: { id: "borrowed", icon: wf.image } }],
+      ["resources|close", { rid: wf.fromBytes }],
+    ]) {
+      const answer = await call(driver, `plugin:${op}`, args);
+      const rid = args.rid ?? args.options.icon;
+      assert.deepEqual([answer.status, answer.text], [400, `unknown resource id ${rid}`], op);
+    }
+    await switchToLabel(driver, wfLabel);
+    assert.equal(json(await call(driver, "plugin:menu|text", { rid: wf.submenu[0] })), "Help");
+    assert.deepEqual(json(await call(driver, "plugin:image|size", { rid: wf.image })), { width: 2, height: 1 });
+    await switchToLabel(driver, "main");
 
     // A minimised view's page stops answering the driver: these come last.
     const lastOnes = ["window|minimize", "window|close", "window|destroy", "process|exit", "process|restart"];
@@ -354,7 +382,7 @@ appTest(
       fs.mkdirSync(path.join(dirs.dataFolder, "canvases", WF), { recursive: true, mode: 0o700 });
       // No agent prompt over the pages, which would hold a window's close.
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
-      return startTray();
+      return stopTray;
     },
   },
 );

@@ -159,7 +159,7 @@ TEST(MenuPlugin, APoppedUpMenuTellsItsWindowWhatWasChosen) {
 
     // Only the calling window's own view.
     EXPECT_EQ(f.call("popup", {{"rid", file}, {"window", "wf-wf-1"}}).text,
-              "a page can set the menu of its own window only");
+              "a page can show menus in its own window only");
 }
 
 TEST(MenuPlugin, MenusBelongToTheWindowThatMadeThem) {

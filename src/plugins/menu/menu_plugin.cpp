@@ -215,7 +215,7 @@ private:
     // A page acts on its own window's menus only.
     static void own_window(PluginCall& call) {
         if (auto window = call.args.optional_text("window"); window && *window != call.caller_label) {
-            fail("a page can set the menu of its own window only");
+            fail("a page can show menus in its own window only");
         }
     }
 
