@@ -3,8 +3,8 @@ import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import zlib from "node:zlib";
 import { AGENT_PANEL_HIDDEN, actUntil, appPids, appTest, call, eventually, launchRecorder } from "./support/app.mjs";
+import { pngOf } from "./support/png.mjs";
 import { openWorkflowWindowPage, switchToLabel, windowLabels } from "./support/windows.mjs";
 
 // Every shell operation the application pages are granted, called once from a page of "main" and
@@ -20,33 +20,9 @@ fs.writeFileSync(dialogScript, ["null", "true", '"/picked.png"', "null"].join("\
 const WF = "wf-1700000000042";
 const TRAY_TITLE = "parvel-tray-check";
 
-/** A PNG of RGBA pixels, rows top to bottom. */
-function png(width, height, rgba) {
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(zlib.crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 6, 0, 0, 0], 8);
-  const rows = [];
-  for (let y = 0; y < height; y++) rows.push(Buffer.from([0]), Buffer.from(rgba.slice(y * width * 4, (y + 1) * width * 4)));
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", zlib.deflateSync(Buffer.concat(rows))),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
-
 const PIXELS = [255, 0, 0, 255, 0, 128, 255, 64];
 const pngFile = path.join(scratch, "two-pixels.png");
-fs.writeFileSync(pngFile, png(2, 1, PIXELS));
+fs.writeFileSync(pngFile, pngOf(2, 1, PIXELS));
 
 const json = (answer) => {
   assert.equal(answer.status, 200, answer.text);
@@ -169,7 +145,7 @@ function operations(ctx) {
     // Views have no developer extras here: the toggle answers and opens nothing.
     ["webview|internal_toggle_devtools", {}, equals(null)],
     ["image|new", { rgba: PIXELS, width: 2, height: 1 }, keep("raw")],
-    ["image|from_bytes", { bytes: [...png(2, 1, PIXELS)] }, keep("fromBytes")],
+    ["image|from_bytes", { bytes: [...pngOf(2, 1, PIXELS)] }, keep("fromBytes")],
     ["image|from_path", { path: pngFile }, keep("image")],
     ["image|size", rid("image"), equals({ width: 2, height: 1 })],
     ["image|rgba", rid("image"), null, "bytes"],
