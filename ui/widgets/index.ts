@@ -28,3 +28,5 @@ export { prefersReducedMotion } from "./motion";
 export { Switch } from "./Switch";
 export { ToolIcon } from "./icons";
 export type { IconName } from "./icons";
+export { useDraftArea } from "./draftArea";
+export type { DraftAreaProps } from "./draftArea";

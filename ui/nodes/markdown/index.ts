@@ -11,5 +11,5 @@ export { openMarkdownLinksOutside } from "./wiring/linkClicks";
 export { renderChatMarkdown } from "./wiring/chatWorker";
 export { CHAT_MARKDOWN_MAX_CHARS } from "./chatHtml";
 export { MarkdownBlockList } from "./components/MarkdownBlockList";
-export type { MarkdownBlockListProps } from "./components/MarkdownBlockList";
+export type { BlockPosition, MarkdownBlockListProps } from "./components/MarkdownBlockList";
 export { useContentLayout } from "./components/useContentLayout";
