@@ -71,7 +71,8 @@ const LEAKING_EXTRACTOR = `async (res) => {
     })),
     importScripts: await attempt(() => importScripts(vars.base + "/leak-import.js")),
   };
-  return { tried, evaluated: eval("1 + 1"), bridge: typeof __PARVEL__, document: typeof document, task: res.data.task_id };
+  const channel = [self, Object.getPrototypeOf(self)].map((scope) => typeof scope.postMessage).join(" ");
+  return { tried, evaluated: eval("1 + 1"), bridge: typeof __PARVEL__, document: typeof document, channel, task: res.data.task_id };
 }`;
 
 appTest("model code reaches nothing from its sandbox; only the request it describes goes out, sent by the page", async ({ driver }) => {
@@ -86,7 +87,8 @@ appTest("model code reaches nothing from its sandbox; only the request it descri
   assert.equal(result.status, 200);
   const { tried, ...seen } = result.extracted;
   for (const [way, outcome] of Object.entries(tried)) assert.notEqual(outcome, "reached", way);
-  assert.deepEqual(seen, { evaluated: 2, bridge: "undefined", document: "undefined", task: "t-1" });
+  // Only the sandbox script posts to the page, within its bounds.
+  assert.deepEqual(seen, { evaluated: 2, bridge: "undefined", document: "undefined", channel: "undefined undefined", task: "t-1" });
   assert.deepEqual(received, ["/described"]);
 
   // The policy comes with the sandbox script alone.

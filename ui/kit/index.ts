@@ -3,3 +3,4 @@ export * from "./jsonValues";
 export { createKeyedListeners } from "./keyedListeners";
 export { blobSlices, md5OfPieces, streamPieces } from "./md5";
 export { jsonNestingDepth, parseBoundedJson, type BoundedJson, type JsonBounds } from "./boundedJson";
+export { textHead } from "./textHead";

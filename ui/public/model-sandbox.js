@@ -8,17 +8,26 @@
 // Worker -> page: { type: "request", request, hasExtractor }, { type: "extracted", json } or
 //                 { type: "fault", fault, detail }.
 // The request and the result go back as JSON text no longer than `bounds.answerChars`, a failure's
-// text cut to `bounds.detailChars`: more would only cost the page time and memory.
+// text cut to `bounds.detailChars`: more would only cost the page time and memory. The page copies
+// whatever is posted before it can look at it, so only this script posts: the code finds no
+// postMessage, and the texts this script posts after the code has run come from its own copies of
+// the built-ins that make them.
 "use strict";
 
 (function () {
   const post = self.postMessage.bind(self);
+  for (let scope = self; scope !== null; scope = Object.getPrototypeOf(scope)) {
+    if (Object.hasOwn(scope, "postMessage")) delete scope.postMessage;
+  }
+  const stringify = JSON.stringify;
+  const toText = String;
+  const sliceText = Function.prototype.call.bind(String.prototype.slice);
   let extractor = null;
 
   const absent = (value) => value === undefined || value === null;
 
   function errorText(error, bounds) {
-    return String(error instanceof Error ? error.message : error).slice(0, bounds.detailChars);
+    return sliceText(toText(error instanceof Error ? error.message : error), 0, bounds.detailChars);
   }
 
   // Texts and lists are substituted by the page; anything else is already its final text.
@@ -42,7 +51,7 @@
     extractor = absent(found) ? null : found;
     const body = request.body;
     // JSON's own idea of plain data: functions and undefined fall away, dates become texts.
-    const described = JSON.stringify({
+    const described = stringify({
       url,
       method: absent(method) ? undefined : method,
       headers: absent(headers) ? [] : Object.keys(headers).map((name) => [name, headerValue(headers[name])]),
@@ -64,7 +73,7 @@
 
   async function extract(value, bounds) {
     try {
-      const json = JSON.stringify(await extractor(value));
+      const json = stringify(await extractor(value));
       if (json !== undefined && json.length > bounds.answerChars) post({ type: "fault", fault: "resultTooLarge" });
       else post({ type: "extracted", json });
     } catch (error) {

@@ -1,7 +1,7 @@
 // Page-wide interaction helpers: toasts, tooltips, the confirmation dialog, popups and the keyboard.
 import "./widgets.css";
 
-export { AppToaster, showToast, dismissToast, TOAST_OFFSET_PX } from "./toasts";
+export { AppToaster, showToast, dismissToast, TOAST_OFFSET_PX, TOAST_TEXT_MAX_CHARS } from "./toasts";
 export type { ToastKind, ToastOptions } from "./toasts";
 export { errorMessageOf, showErrorToast } from "./errors";
 export { installTooltips, showPointTooltip, hideTooltip } from "./tooltips";

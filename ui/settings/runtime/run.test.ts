@@ -146,19 +146,26 @@ describe("what comes back from the sandbox", () => {
     ["a result over its bound", request(`url: "https://a.test"`, `() => "x".repeat(${RESULT_BOUNDS.answerChars})`), RuntimeMessage.RESULT_TOO_LARGE],
     ["a result nested too deep", request(`url: "https://a.test"`, `() => JSON.parse("${deep(ANSWER_MAX_DEPTH + 1)}")`), RuntimeMessage.TOO_DEEP],
     ["a request over its bound", request(`url: "https://a.test", body: "x".repeat(${REQUEST_BOUNDS.answerChars})`), RuntimeMessage.REQUEST_TOO_LARGE],
-    // The code can write into the channel itself; the page checks what it takes again.
-    [
-      "a request the code posts itself, nested too deep",
-      `(postMessage({ type: "request", request: "${deep(ANSWER_MAX_DEPTH + 1)}", hasExtractor: false }), ${request(`url: "https://a.test"`)})`,
-      RuntimeMessage.TOO_DEEP,
-    ],
-    [
-      "a result the code posts itself, over its bound",
-      request(`url: "https://a.test"`, `() => { postMessage({ type: "extracted", json: "1".repeat(${RESULT_BOUNDS.answerChars + 1}) }); return new Promise(() => {}); }`),
-      RuntimeMessage.RESULT_TOO_LARGE,
-    ],
   ])("%s fails with a clear error", async (_case, code, message) => {
     await expect(runCustomModelCode(code, [])).rejects.toEqual(new CustomModelError(message));
+  });
+
+  it("is made by the sandbox's own JSON.stringify, whatever the code put in its place", async () => {
+    const replaced = `JSON.stringify = () => ({ items: new Array(${RESULT_BOUNDS.answerChars}).fill(1) })`;
+    const code = `(${replaced}, ${request(`url: "https://a.test"`, "() => 1")})`;
+    await expect(runCustomModelCode(code, [])).resolves.toMatchObject({ extracted: 1 });
+  });
+
+  // Whatever is posted is copied into the page before the page can look at it.
+  it.each([
+    ["evaluated", `(postMessage({ type: "request", request: "${deep(ANSWER_MAX_DEPTH + 1)}", hasExtractor: false }), ${request(`url: "https://a.test"`)})`, /^代码解析失败：.*postMessage/],
+    [
+      "extracting",
+      request(`url: "https://a.test"`, `() => { self.postMessage({ type: "extracted", json: new Array(${RESULT_BOUNDS.answerChars}).fill({}) }); return new Promise(() => {}); }`),
+      /^提取器执行失败：.*postMessage/,
+    ],
+  ])("code that posts to the page itself while %s fails with its own error, and nothing of it reaches the page", async (_case, code, message) => {
+    await expect(runCustomModelCode(code, [])).rejects.toThrow(message);
   });
 
   it("an over-bound request is not sent, and a failure's long text is cut", async () => {
@@ -166,6 +173,8 @@ describe("what comes back from the sandbox", () => {
     expect(probes).toEqual([]);
     const long = runCustomModelCode(request(`url: "https://a.test"`, `() => { throw new Error("e".repeat(1e6)) }`), []);
     await expect(long).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
+    const later = runCustomModelCode(request(`url: "https://a.test"`, `() => { setTimeout(() => { throw new Error("e".repeat(1e6)) }); return new Promise(() => {}); }`), []);
+    await expect(later).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
   });
 });
 

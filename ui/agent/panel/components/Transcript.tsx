@@ -1,7 +1,8 @@
 // The chat transcript: a virtual list of measured rows that stays at the bottom as entries come
-// in, unless the user has scrolled up; then it keeps its place. Messages are rendered as Markdown
-// away from the page (see renderChatMarkdown) and shown as plain text until then, or for good when
-// they are long or cannot be rendered within the bounds.
+// in, unless the user has scrolled up; then it keeps its place, also when the oldest entries give
+// way (a line at the top counts them). Messages are rendered as Markdown away from the page (see
+// renderChatMarkdown) and shown as plain text until then, or for good when they are long or cannot
+// be rendered within the bounds.
 
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
@@ -9,7 +10,7 @@ import { useStore } from "zustand";
 import type { TranscriptEntry } from "../model/chatMessage";
 import { BottomFollower } from "../model/bottomFollower";
 import { isActive } from "../model/runStatus";
-import { rowSizeEstimate, transcriptRows } from "../model/transcriptRows";
+import { headChange, rowSizeEstimate, transcriptRows, type HeadChange, type TranscriptRow } from "../model/transcriptRows";
 import { messageHtml, ROW_LIMITS, settledHtml, type MessageRow } from "../wiring/messageHtml";
 import { agentConnection } from "../wiring/sessionPort";
 import { pageAgentState } from "../wiring/pageAgentState";
@@ -55,13 +56,28 @@ function useThinking(entries: readonly TranscriptEntry[]): boolean {
   return open && isActive(status) && entries.at(-1)?.role === "user";
 }
 
+/**
+ * After older entries gave way: how far the rows kept moved up (the view follows them to keep its
+ * place), with the sizes of the rows that went forgotten.
+ */
+function giveWay(change: HeadChange, sizes: Map<string | number | bigint, number>): number {
+  const size = (row: TranscriptRow) => sizes.get(row.key) ?? rowSizeEstimate(row);
+  const sum = (rows: TranscriptRow[]) => rows.reduce((total, row) => total + size(row), 0);
+  const shift = sum(change.gone) - sum(change.lead);
+  const kept = new Set(change.lead.map((row) => row.key));
+  for (const row of change.gone) if (!kept.has(row.key)) sizes.delete(row.key);
+  return shift;
+}
+
 export function Transcript() {
   const entries = useStore(pageAgentState.transcript);
+  const dropped = useStore(pageAgentState.droppedEntries);
   const thinking = useThinking(entries);
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const follower = useRef<BottomFollower | null>(null);
   follower.current ??= new BottomFollower(STICK_TO_BOTTOM_PX);
-  const rows = useMemo(() => transcriptRows(entries, thinking, ROW_LIMITS), [entries, thinking]);
+  const drawnRows = useRef<readonly TranscriptRow[]>([]);
+  const rows = useMemo(() => transcriptRows(entries, dropped, thinking, ROW_LIMITS), [entries, dropped, thinking]);
   const count = rows.length;
   const virtualizer = useVirtualizer({
     count,
@@ -75,8 +91,14 @@ export function Transcript() {
   const totalSize = virtualizer.getTotalSize();
 
   useLayoutEffect(() => {
-    if (scrollRef.current) follower.current!.afterChange(scrollRef.current);
-  }, [totalSize, count]);
+    const box = scrollRef.current;
+    if (!box) return;
+    const change = headChange(drawnRows.current, rows);
+    drawnRows.current = rows;
+    const shift = change ? giveWay(change, virtualizer.itemSizeCache) : 0;
+    if (!follower.current!.isFollowing()) box.scrollTop -= shift;
+    follower.current!.afterChange(box);
+  }, [totalSize, count, rows, virtualizer]);
 
   if (entries.length === 0) return <div className="agent-transcript is-empty" aria-label="暂无消息" />;
 
@@ -98,7 +120,7 @@ export function Transcript() {
               className={row.kind === "message" && row.place !== "whole" ? `agent-transcript-row is-piece-${row.place}` : "agent-transcript-row"}
               style={{ transform: `translateY(${item.start}px)` }}
             >
-              {row.kind === "message" ? <MessageRowView row={row} /> : <ThinkingBubble />}
+              <RowView row={row} />
             </div>
           );
         })}
@@ -106,6 +128,14 @@ export function Transcript() {
     </div>
   );
 }
+
+function RowView({ row }: { row: TranscriptRow }) {
+  if (row.kind === "message") return <MessageRowView row={row} />;
+  if (row.kind === "dropped") return <div className="agent-transcript-dropped">{droppedText(row.count)}</div>;
+  return <ThinkingBubble />;
+}
+
+export const droppedText = (count: number) => `已移除较早的 ${count} 条消息`;
 
 function ThinkingBubble() {
   return (

@@ -3,6 +3,7 @@ import { EditorView } from "@codemirror/view";
 import { ReactFlowProvider } from "@xyflow/react";
 import { FakeBridge } from "@/test/fakeBridge";
 import { setBridgeTransport } from "@/native/bridge";
+import { TRANSCRIPT_BOUNDS } from "../model/keptTranscript";
 import { pageAgentState } from "../wiring/pageAgentState";
 import { agentConnection } from "../wiring/sessionPort";
 import { CommandPanel } from "./CommandPanel";
@@ -90,6 +91,46 @@ describe("the transcript", () => {
     expect(drawn.reduce((sum, body) => sum + body.textContent!.length, 0)).toBeLessThan(64 * 1024);
     // The list follows the bottom: the message's last piece is drawn, whole.
     expect(long.endsWith(drawn.at(-1)!.textContent!)).toBe(true);
+  });
+
+  it("keeps the view where the user scrolled back to while the oldest messages give way, counting them", () => {
+    const userEntry = (text: string) => ({ id: text, role: "user" as const, message: { id: text, role: "user", content: text }, timestamp: 0 });
+    pageAgentState.transcript.setState(
+      Array.from({ length: TRANSCRIPT_BOUNDS.maxEntries }, (_, n) => userEntry(`消息 ${n}`)),
+      true,
+    );
+    // Messages lay out 50 px high, the line counting the dropped ones 20 px; the list is as high as its rows.
+    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      if (!this.classList.contains("agent-transcript-row")) return 0;
+      return this.querySelector(".agent-transcript-dropped") ? 20 : 50;
+    });
+    const scrollHeight = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return parseFloat((this.firstElementChild as HTMLElement | null)?.style.height ?? "0") || 0;
+    });
+    onTestFinished(() => {
+      height.mockRestore();
+      scrollHeight.mockRestore();
+    });
+    render(<Transcript />);
+    const box = document.querySelector<HTMLElement>(".agent-transcript")!;
+    act(() => {
+      box.scrollTop = 500;
+      fireEvent.scroll(box);
+    });
+    const placeOf = (text: string) => {
+      const row = screen.getByText(text).closest<HTMLElement>(".agent-transcript-row")!;
+      return Number(/translateY\((\d+)px\)/.exec(row.style.transform)![1]) - box.scrollTop;
+    };
+    const before = placeOf("消息 10");
+
+    act(() => userSays("新消息"));
+    expect(placeOf("消息 10")).toBe(before);
+    act(() => {
+      box.scrollTop = 0;
+      fireEvent.scroll(box);
+    });
+    expect(screen.getByText("已移除较早的 1 条消息")).toBeTruthy();
+    expect(screen.getByText("消息 1")).toBeTruthy();
   });
 
   it("opens a reply's web link outside and keeps the window where it is", async () => {

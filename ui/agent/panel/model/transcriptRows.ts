@@ -14,6 +14,7 @@ export type PiecePlace = "whole" | "first" | "middle" | "last";
 
 export type TranscriptRow =
   | { key: string; kind: "message"; entry: TranscriptEntry; text: string; markdown: boolean; place: PiecePlace }
+  | { key: "dropped"; kind: "dropped"; count: number }
   | { key: "thinking"; kind: "thinking" };
 
 const THINKING: TranscriptRow = { key: "thinking", kind: "thinking" };
@@ -46,18 +47,20 @@ function placeOf(index: number, count: number): PiecePlace {
   return index === count - 1 ? "last" : "middle";
 }
 
-// Entries never change once added; a long one is split once.
+// Entries never change once added; a long one is split once. Its rows' keys stay the same while
+// older entries give way before it.
 const rowsByEntry = new WeakMap<TranscriptEntry, TranscriptRow[]>();
+let entriesSplit = 0;
 
-/** The rows of the entry at `index` of the transcript. */
-export function entryRows(entry: TranscriptEntry, index: number, limits: RowLimits): TranscriptRow[] {
+export function entryRows(entry: TranscriptEntry, limits: RowLimits): TranscriptRow[] {
   let rows = rowsByEntry.get(entry);
   if (!rows) {
+    const serial = entriesSplit++;
     const text = entryText(entry);
     const markdown = text.length <= limits.markdownMaxChars;
     const pieces = markdown ? [text] : textPieces(text, limits.pieceChars);
     rows = pieces.map((piece, at) => ({
-      key: `${index}:${at}`,
+      key: `${serial}:${at}`,
       kind: "message" as const,
       entry,
       text: piece,
@@ -69,8 +72,10 @@ export function entryRows(entry: TranscriptEntry, index: number, limits: RowLimi
   return rows;
 }
 
-export function transcriptRows(entries: readonly TranscriptEntry[], thinking: boolean, limits: RowLimits): TranscriptRow[] {
-  const rows = entries.flatMap((entry, index) => entryRows(entry, index, limits));
+/** The rows of the kept entries, after a line saying how many older ones were dropped (if any). */
+export function transcriptRows(entries: readonly TranscriptEntry[], dropped: number, thinking: boolean, limits: RowLimits): TranscriptRow[] {
+  const rows: TranscriptRow[] = dropped > 0 ? [{ key: "dropped", kind: "dropped", count: dropped }] : [];
+  for (const entry of entries) rows.push(...entryRows(entry, limits));
   if (thinking) rows.push(THINKING);
   return rows;
 }
@@ -82,6 +87,20 @@ const LINE_PX = 20;
 
 /** The row's height before it is measured. */
 export function rowSizeEstimate(row: TranscriptRow): number {
-  if (row.kind === "thinking" || row.place === "whole") return ROW_PX;
+  if (row.kind !== "message" || row.place === "whole") return ROW_PX;
   return Math.ceil(row.text.length / CHARS_PER_LINE) * LINE_PX;
+}
+
+/** When older entries gave way between two lists of rows: the rows that went, and those now before the first one kept. */
+export interface HeadChange {
+  gone: TranscriptRow[];
+  lead: TranscriptRow[];
+}
+
+export function headChange(before: readonly TranscriptRow[], after: readonly TranscriptRow[]): HeadChange | null {
+  const first = after.find((row) => row.kind === "message");
+  if (!first || before.find((row) => row.kind === "message") === first) return null;
+  const at = before.indexOf(first);
+  if (at < 0) return null;
+  return { gone: before.slice(0, at), lead: after.slice(0, after.indexOf(first)) };
 }

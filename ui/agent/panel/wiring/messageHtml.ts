@@ -27,15 +27,17 @@ export function messageHtml(row: MessageRow): Promise<string | null> {
   return render;
 }
 
-/** Starts rendering the entries added since the last call (the transcript only grows; another one starts over). */
+/**
+ * Starts rendering the entries added since the last call: those after the last entry seen (older
+ * ones may have given way meanwhile); all of them when that entry is gone.
+ */
 export function renderArrivals(): (entries: readonly TranscriptEntry[]) => void {
-  let seen: readonly TranscriptEntry[] = [];
+  let lastSeen: TranscriptEntry | undefined;
   return (entries) => {
-    const grown = seen.length > 0 && entries.length >= seen.length && entries[seen.length - 1] === seen.at(-1);
-    const from = grown ? seen.length : 0;
-    seen = entries;
+    const from = lastSeen === undefined ? 0 : entries.lastIndexOf(lastSeen) + 1;
+    lastSeen = entries.at(-1);
     for (let index = from; index < entries.length; index++) {
-      for (const row of entryRows(entries[index]!, index, ROW_LIMITS)) {
+      for (const row of entryRows(entries[index]!, ROW_LIMITS)) {
         if (row.kind === "message") void messageHtml(row);
       }
     }

@@ -115,12 +115,13 @@ export class SandboxRun {
         settle();
         resolve(event.data);
       };
-      // An error the code threw later (a timer of its own) or a script that failed to load.
+      // An error the code threw later (a timer of its own) or a script that failed to load; its
+      // text is the code's, of any length.
       worker.onerror = (event: ErrorEvent) => {
         event.preventDefault();
         settle();
         worker.terminate();
-        reject(phaseFailure(phase, event.message));
+        reject(phaseFailure(phase, String(event.message).slice(0, message.bounds.detailChars)));
       };
       try {
         worker.postMessage(message);
