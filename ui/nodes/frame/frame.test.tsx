@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { canvasStore, pagePendingMedia, type PendingMedia } from "@/canvas";
 import { farMediaBody, MediaNodeFrame, MediaSavingOverlay, setGeneratingDisplay } from "./index";

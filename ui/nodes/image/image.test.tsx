@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { cleanup, fireEvent, render, within } from "@testing-library/react";
 import { FakeStoreBus, watchToasts } from "../../test";
 import { loadStoresPage } from "../../test/loadPage";
@@ -213,7 +214,7 @@ describe("the full-window view's zoom and pan", () => {
 describe("the node's files", () => {
   // The node's first import transforms the canvas and graph modules: seconds on a busy machine,
   // which the first test drawing a body would otherwise spend within its own time limit.
-  beforeAll(() => import("./index"), 60_000);
+  beforeAll(() => import("./index"));
 
   const WF = "wf-1700000000000";
   const FILE = `canvases/${WF}/canvas.json`;
@@ -289,7 +290,7 @@ describe("the node's files", () => {
       wheelTarget.dispatchEvent(new Event("wheel"));
       await new Promise((resolve) => setTimeout(resolve, 20));
       expect(first.container.querySelector("img")).toBeNull();
-      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true), { timeout: 3000 });
+      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true));
       first.unmount();
 
       wheelTarget.dispatchEvent(new Event("wheel"));

@@ -2,6 +2,8 @@ import { CustomModelError } from "@/backend";
 import type { HttpProbeRequest } from "@/native";
 import { setBridgeTransport } from "../../native/bridge";
 import { FakeBridge } from "../../test/fakeBridge";
+// The sandbox of model code runs in a real thread here too.
+import "../../test/sandboxWorker";
 import { RuntimeMessage } from "./model/messages";
 import { runCustomModelCode } from "./index";
 

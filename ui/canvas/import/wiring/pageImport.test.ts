@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { setBridgeTransport, type EventHandler } from "@/native/bridge";
 import { pagePendingMedia } from "../store/pendingMedia";
 import { startMediaImport } from "./pageImport";
