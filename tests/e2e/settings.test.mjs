@@ -162,7 +162,7 @@ appTest(
     }
     const before = service.requests.length;
     await (await modelTestButton(driver)).click();
-    await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the test result", 30000);
+    await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the test result");
     assert.match(await driver.findElement(By.css(".model-result__output")).getText(), /"taskId": "task-42"/);
     const request = service.requests[before];
     assert.equal(request.url, "/v1/responses");
@@ -179,7 +179,7 @@ appTest(
     await (await modelTestButton(driver)).click();
     // Two drawn frames need a page that is not frozen by the model's loop.
     assert.equal(await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"), true);
-    await eventually(async () => /代码运行超时（5 秒），已终止/.test(await pageText(driver)), "the time limit in the result box", 30000);
+    await eventually(async () => /代码运行超时（5 秒），已终止/.test(await pageText(driver)), "the time limit in the result box");
     assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
   },
   {
