@@ -1,5 +1,6 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import { timeScale } from "../tests/support/time_scale.mjs";
 
@@ -34,6 +35,11 @@ export default defineConfig({
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
     setupFiles: ["test/setup.ts"],
+    // Every file starts a fresh worker: threads start faster than processes. One worker per core
+    // the run may use (Vitest's default leaves one out, which halves a 2-core machine); the main
+    // process mostly waits for them.
+    pool: "threads",
+    maxWorkers: availableParallelism(),
     testTimeout: TEST_LIMIT_MS,
     hookTimeout: TEST_LIMIT_MS,
     provide: { testLimitMs: TEST_LIMIT_MS },
