@@ -137,9 +137,10 @@ appTest("a second launch with another runtime folder hands over, and leaves a mi
   const second = await launchAgain(dirs);
   assert.equal(second.code, 0, second.stderr);
   assert.doesNotMatch(second.stderr, /single-instance/);
-  // The focus request has arrived by now (the second launch waits for its receipt), and the main
-  // window has dealt with it before it answers a later call.
-  json(await call(driver, "greet", { name: "after the second launch" }));
+  // The running instance takes one launch at a time and confirms it before acting on it: once it
+  // has confirmed a further launch, it has dealt with the second one's focus request.
+  const third = await launchAgain(dirs);
+  assert.equal(third.code, 0, third.stderr);
   assert.equal(mainWindow().mapped, false);
 });
 
