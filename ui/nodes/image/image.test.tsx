@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, within } from "@testing-library/react";
 import { FakeStoreBus, watchToasts } from "../../test";
 import { loadStoresPage } from "../../test/loadPage";
 import { imageSlots, mainImagePatch, shownImages, type ImageFields } from "./model/imageData";
@@ -234,6 +234,9 @@ describe("the node's files", () => {
     return { bridge, actions, canvas, nodeData: () => canvas.canvasStore.getState().nodes[0]!.data };
   }
 
+  /** Lets every answer already given reach the page and React draw what follows from it. */
+  const settled = () => act(async () => {});
+
   /** Draws the node's body as the canvas does, with this page's module set. */
   async function drawBody(canvas: typeof import("@/canvas")) {
     const { ImageNodeBody } = await import("./index");
@@ -265,8 +268,8 @@ describe("the node's files", () => {
       saving: container.textContent!.includes("上传中"),
     });
     await waitFor(() => expect(drawn()).toEqual(expected));
-    // Still so once the thumbnail requests have been answered.
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    // Still so once the thumbnail requests, answered at once, have reached the body.
+    await settled();
     expect(drawn()).toEqual(expected);
     unmount();
     canvas.pagePendingMedia.clear();
@@ -288,7 +291,7 @@ describe("the node's files", () => {
       answerThumbnail("/d/thumbs/a.png");
       await first.waitFor(() => expect(canvas.pageDerivedMedia.knownThumbnail(WF, "a")).toBeDefined(), { interval: 5 });
       wheelTarget.dispatchEvent(new Event("wheel"));
-      await new Promise((resolve) => setTimeout(resolve, 20));
+      await settled();
       expect(first.container.querySelector("img")).toBeNull();
       await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true));
       first.unmount();
@@ -319,7 +322,7 @@ describe("the node's files", () => {
       });
       fire.load(picture);
       await waitFor(() => expect(nodeData()).toMatchObject(size));
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await settled();
       expect(nodeData()).toMatchObject(size);
       expect(container.querySelector(".media-node__size")?.textContent ?? null).toBe(shown);
       expect(canvas.canvasStore.getState().pastStates).toHaveLength(0);
