@@ -2,10 +2,10 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
-import { timeScale } from "../tests/support/time_scale.mjs";
+import { testLimitMs } from "../tests/support/time_scale.mjs";
 
 /** A test's (and a hook's) time limit: 30 s on a quiet 8-core machine, more on a smaller or busier one. */
-const TEST_LIMIT_MS = Math.round(30_000 * timeScale());
+const TEST_LIMIT_MS = testLimitMs();
 
 const pad = (n: number) => String(n).padStart(2, "0");
 const built = new Date();

@@ -1,7 +1,7 @@
 // How much slower than a quiet 8-core machine a test run may be here: fewer cores to run on, or
-// cores already busy with other work. Every time limit of the UI's and the end-to-end tests is a
-// quiet machine's limit times this factor, so no test fails for being on a small or busy machine.
-// PARVEL_TEST_TIME_SCALE sets the factor outright.
+// cores already busy with other work. The one time limit of the UI's, the stand-in's and the
+// end-to-end tests is a quiet machine's limit times this factor, so no test fails for being on a
+// small or busy machine. PARVEL_TEST_TIME_SCALE sets the factor outright.
 import os from "node:os";
 
 const REFERENCE_CORES = 8;
@@ -16,4 +16,12 @@ export function timeScale() {
   const fewerCores = Math.max(1, REFERENCE_CORES / os.availableParallelism());
   const busy = Math.min(BUSIEST, Math.max(1, os.loadavg()[0] / os.cpus().length));
   return fewerCores * busy;
+}
+
+/** What a quiet 8-core machine allows a test, a hook or a wait. */
+const QUIET_LIMIT_MS = 30_000;
+
+/** The limit of a test, a hook or a wait on this machine. */
+export function testLimitMs() {
+  return Math.round(QUIET_LIMIT_MS * timeScale());
 }

@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { Builder, By, error as webDriverError, WebElement } from "selenium-webdriver";
-import { timeScale } from "../../support/time_scale.mjs";
+import { testLimitMs } from "../../support/time_scale.mjs";
 
 export const BUILD_DIR = process.env.PARVEL_BUILD_DIR ?? path.resolve("build");
 export const APP = path.join(BUILD_DIR, "parvel2");
@@ -24,7 +24,7 @@ const ARTIFACTS = path.join(path.dirname(new URL(import.meta.url).pathname), "..
  * several test files needs, many times over, scaled for a smaller or busier machine. Waits follow
  * what they wait for, so a fast machine never waits this long.
  */
-export const WAIT_LIMIT_MS = Math.round(30_000 * timeScale());
+export const WAIT_LIMIT_MS = testLimitMs();
 
 /**
  * A click on an element that another one still covers (a dialog fading out, the splash) is refused
