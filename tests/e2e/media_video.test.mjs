@@ -149,20 +149,45 @@ appTest(
 
     const { nodes, edges } = await storeState(driver, "({ nodes: state.nodes, edges: state.edges })");
     const byId = new Map(nodes.map((n) => [n.id, n]));
+    // The first node from a video takes the spot right of it, level with it; the next one from the
+    // same video goes below the first.
     const expectations = [
-      ["clip_尾帧_0-09", SHORT, "image"],
-      ["clip_音频", SHORT, "audio"],
-      ["clip_裁剪_0-05-0-12", LONG, "video"],
+      ["clip_尾帧_0-09", SHORT, "image", "level"],
+      ["clip_音频", SHORT, "audio", "below"],
+      ["clip_裁剪_0-05-0-12", LONG, "video", "level"],
     ];
-    for (const [label, sourceId, type] of expectations) {
+    const sizeOf = (n) => ({ width: n.measured?.width ?? n.data.width, height: n.measured?.height ?? n.data.height });
+    for (const [label, sourceId, type, where] of expectations) {
       const made = nodes.find((n) => n.data.label === label);
       const source = byId.get(sourceId);
-      const width = source.measured?.width ?? source.data.width;
       assert.equal(made.type, type, label);
-      assert.deepEqual(made.position, { x: source.position.x + width + 40, y: source.position.y }, label);
+      assert.equal(made.position.x, source.position.x + sizeOf(source).width + 40, label);
+      if (where === "level") assert.equal(made.position.y, source.position.y, label);
+      else assert.ok(made.position.y > source.position.y, `${label} below the spot`);
       assert.ok(made.data[type]?.md5, `${label} names its stored file`);
       assert.equal(made.data.prompt, "海边");
       assert.equal(edges.filter((e) => e.source === sourceId && e.target === made.id && e.type === "animated").length, 1, `${label} is linked`);
+    }
+    // As drawn (title and body; a selected node's panel aside), no two nodes cover each other. The
+    // zoom button fits them all into view, where they are drawn.
+    await driver.findElement(By.css('button[aria-label="缩放选项"]')).click();
+    const boxes = await eventually(async () => {
+      const drawn = await driver.executeScript(`
+        return [...document.querySelectorAll(".react-flow__node")].flatMap((node) => {
+          const header = node.querySelector(".media-node__header");
+          const body = node.querySelector(".media-node__body");
+          if (!header || !body) return [];
+          const top = header.getBoundingClientRect().top;
+          const { left, width, bottom } = body.getBoundingClientRect();
+          return [{ id: node.dataset.id, x: left, y: top, width, height: bottom - top }];
+        });`);
+      return drawn.length === nodes.length && drawn;
+    }, "every node drawn");
+    for (const a of boxes) {
+      for (const b of boxes) {
+        const apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+        assert.ok(a === b || apart, `${a.id} and ${b.id} overlap`);
+      }
     }
   },
   { prepare },

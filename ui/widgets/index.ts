@@ -26,3 +26,7 @@ export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./po
 export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";
 export { prefersReducedMotion } from "./motion";
 export { Switch } from "./Switch";
+export { ToolIcon } from "./icons";
+export type { IconName } from "./icons";
+export { useDraftArea } from "./draftArea";
+export type { DraftAreaProps } from "./draftArea";

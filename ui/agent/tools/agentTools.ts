@@ -3,7 +3,7 @@
 
 import { buildNewNode, makeEdge, type CanvasNode, type CanvasStore, type MediaRef, type PublishedViewport } from "@/canvas";
 import { isRecord, type JsonRecord } from "@/kit";
-import type { ToolErrorCode } from "../socket/model/outgoing";
+import type { ToolCallId, ToolErrorCode } from "../socket/model/outgoing";
 import { isCreatableType, readCreateRequest } from "./model/createArgs";
 import { inlineContent, scriptFileOf } from "./model/nodeContent";
 import { nodeReference } from "./model/nodeReference";
@@ -12,8 +12,8 @@ import { planUpdate } from "./model/updatePatch";
 import { addTokens, type TokenTotalsStore } from "./store/tokenTotals";
 
 export interface ToolAnswers {
-  toolCompleted(toolCallId: string, result: unknown): void;
-  toolFailed(toolCallId: string, errorCode: ToolErrorCode, message: string): void;
+  toolCompleted(toolCallId: ToolCallId, result: unknown): void;
+  toolFailed(toolCallId: ToolCallId, errorCode: ToolErrorCode, message: string): void;
 }
 
 /** The workflow's script files as the tools reach them. */
@@ -140,7 +140,8 @@ const TOOLS: Readonly<Record<string, Tool>> = {
  */
 export function runAgentTool(name: unknown, toolCallId: unknown, answer: boolean, args: unknown, deps: ToolDeps): Promise<void> | void {
   if (typeof name !== "string" || !Object.hasOwn(TOOLS, name)) return;
-  const callId = String(toolCallId);
+  // The agent matches answers by the id exactly as it wrote it, whatever JSON value that is.
+  const callId: ToolCallId = toolCallId;
   const completed = (outcome: ToolResult) => {
     if (answer && outcome !== "silent") sendAnswer(() => deps.answers.toolCompleted(callId, outcome.value));
   };

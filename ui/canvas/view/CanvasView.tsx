@@ -63,6 +63,7 @@ function TitleBarCentreContent() {
 
 function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBarCentre, startupCover = NO_COVER }: CanvasViewProps) {
   const canvasRef = useRef<HTMLDivElement | null>(null);
+  const [sideColumn, setSideColumn] = useState<HTMLElement | null>(null);
   const loaded = useWorkflowLoading(workflowId);
   const mounted = useMountedAfterTwoFrames();
   const { ready, placed, highlights } = useViewportLife(workflowId, loaded && mounted);
@@ -98,12 +99,13 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
             <SelectionToolbar />
             <AssetLibrary />
             {canvasLayers().map((Layer, i) => (
-              <Layer key={i} workflowId={workflowId} />
+              <Layer key={i} workflowId={workflowId} sideColumn={sideColumn} />
             ))}
           </FlowCanvas>
         )}
         {!ready && !coverShown && <LoadingClock />}
       </div>
+      <div className="canvas-view__side" ref={setSideColumn} />
       {titleBarCentre && createPortal(<TitleBarCentreContent />, titleBarCentre)}
       <ConnectNodeMenu />
       <CanvasContextMenu />

@@ -12,10 +12,11 @@ interface HarnessProps {
   trim?: TrimControls;
   variant?: "node" | "fullscreen";
   onGrab?: (position: string) => void;
+  onUnplayable?: () => void;
 }
 
-function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {} }: HarnessProps) {
-  const player = useVideoPlayer(video, url, { selected });
+function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {}, onUnplayable }: HarnessProps) {
+  const player = useVideoPlayer(video, url, { selected, onUnplayable });
   return <PlayerBar player={player} variant={variant} isFullscreen={false} onToggleFullscreen={() => {}} trim={trim} frameGrab={{ onGrab }} />;
 }
 
@@ -171,6 +172,21 @@ describe("playing and pausing", () => {
     const { part } = drawBar({ refusePlay: true });
     await act(async () => void fireEvent.click(part("[data-player-play]")));
     expect(part("[data-player-play]").getAttribute("aria-label")).toBe("播放");
+  });
+
+  it.each<[string, string, number, boolean]>([
+    ["says why a video that could not be loaded does not play", "asset://clip.webm", 0, true],
+    ["plays on after an error of an earlier source", "asset://earlier.webm", 0, false],
+    ["plays on after an error in a video that did load", "asset://clip.webm", 1, false],
+  ])("%s", (_what, failedSource, readyState, unplayable) => {
+    const onUnplayable = vi.fn();
+    const { video, part } = drawBar({}, { onUnplayable });
+    video.setAttribute("src", failedSource);
+    Object.defineProperties(video, { error: { value: { code: 4 } }, readyState: { value: readyState } });
+    act(() => void video.dispatchEvent(new Event("error")));
+    fireEvent.click(part("[data-player-play]"));
+    expect(onUnplayable).toHaveBeenCalledTimes(unplayable ? 1 : 0);
+    expect(video.play).toHaveBeenCalledTimes(unplayable ? 0 : 1);
   });
 
   const spaceTap = (target: EventTarget = document.body) => {

@@ -5,6 +5,7 @@ import { FakeBridge } from "../../test/fakeBridge";
 // The sandbox of model code runs in a real thread here too.
 import "../../test/sandboxWorker";
 import { RuntimeMessage } from "./model/messages";
+import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./model/sandboxProtocol";
 import { runCustomModelCode } from "./index";
 
 type Vars = Parameters<typeof runCustomModelCode>[1];
@@ -137,6 +138,36 @@ describe("the answer", () => {
   it("passes a failed probe on as it came", async () => {
     setBridgeTransport(new FakeBridge().fail("http_probe", "请求失败: connection refused").transport);
     await expect(runCustomModelCode(request(`url: "https://a.test"`), [])).rejects.toBe("请求失败: connection refused");
+  });
+});
+
+describe("what comes back from the sandbox", () => {
+  const deep = (levels: number) => `${"[".repeat(levels)}${"]".repeat(levels)}`;
+
+  it.each([
+    ["a result over its bound", request(`url: "https://a.test"`, `() => "x".repeat(${RESULT_BOUNDS.answerChars})`), RuntimeMessage.RESULT_TOO_LARGE],
+    ["a result nested too deep", request(`url: "https://a.test"`, `() => JSON.parse("${deep(ANSWER_MAX_DEPTH + 1)}")`), RuntimeMessage.TOO_DEEP],
+    ["a request over its bound", request(`url: "https://a.test", body: "x".repeat(${REQUEST_BOUNDS.answerChars})`), RuntimeMessage.REQUEST_TOO_LARGE],
+    // The code can write into the channel itself; the page checks what it takes again.
+    [
+      "a request the code posts itself, nested too deep",
+      `(postMessage({ type: "request", request: "${deep(ANSWER_MAX_DEPTH + 1)}", hasExtractor: false }), ${request(`url: "https://a.test"`)})`,
+      RuntimeMessage.TOO_DEEP,
+    ],
+    [
+      "a result the code posts itself, over its bound",
+      request(`url: "https://a.test"`, `() => { postMessage({ type: "extracted", json: "1".repeat(${RESULT_BOUNDS.answerChars + 1}) }); return new Promise(() => {}); }`),
+      RuntimeMessage.RESULT_TOO_LARGE,
+    ],
+  ])("%s fails with a clear error", async (_case, code, message) => {
+    await expect(runCustomModelCode(code, [])).rejects.toEqual(new CustomModelError(message));
+  });
+
+  it("an over-bound request is not sent, and a failure's long text is cut", async () => {
+    await runCustomModelCode(request(`url: "https://a.test", body: "x".repeat(${REQUEST_BOUNDS.answerChars})`), []).catch(() => {});
+    expect(probes).toEqual([]);
+    const long = runCustomModelCode(request(`url: "https://a.test"`, `() => { throw new Error("e".repeat(1e6)) }`), []);
+    await expect(long).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
   });
 });
 

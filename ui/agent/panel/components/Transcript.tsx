@@ -1,34 +1,50 @@
-// The chat transcript: a virtual list of measured entries that stays at the bottom as entries come
-// in, unless the user has scrolled up; then it keeps its place.
+// The chat transcript: a virtual list of measured rows that stays at the bottom as entries come
+// in, unless the user has scrolled up; then it keeps its place. Messages are rendered as Markdown
+// away from the page (see renderChatMarkdown) and shown as plain text until then, or for good when
+// they are long or cannot be rendered within the bounds.
 
-import { memo, useLayoutEffect, useRef } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useStore } from "zustand";
-import { renderChatMarkdown } from "@/nodes";
-import { entryText, type TranscriptEntry } from "../model/chatMessage";
+import type { TranscriptEntry } from "../model/chatMessage";
+import { BottomFollower } from "../model/bottomFollower";
 import { isActive } from "../model/runStatus";
+import { rowSizeEstimate, transcriptRows } from "../model/transcriptRows";
+import { messageHtml, ROW_LIMITS, settledHtml, type MessageRow } from "../wiring/messageHtml";
 import { agentConnection } from "../wiring/sessionPort";
 import { pageAgentState } from "../wiring/pageAgentState";
 import { openTranscriptLink } from "../wiring/transcriptLinks";
 
 /** Within this many pixels of the bottom the list follows new content. */
 export const STICK_TO_BOTTOM_PX = 4;
-const ESTIMATED_ENTRY_PX = 44;
 
-// Rows leave and come back as the list scrolls; each message is rendered once.
-const renderedHtml = new WeakMap<TranscriptEntry, string>();
-
-function htmlOf(entry: TranscriptEntry): string {
-  let html = renderedHtml.get(entry);
-  if (html === undefined) renderedHtml.set(entry, (html = renderChatMarkdown(entryText(entry))));
+/** The row's safe HTML, null for plain text, undefined while it is being rendered. */
+function useMessageHtml(row: MessageRow): string | null | undefined {
+  const [html, setHtml] = useState(() => settledHtml(row));
+  useEffect(() => {
+    if (html !== undefined) return;
+    let shown = true;
+    void messageHtml(row).then((result) => shown && setHtml(result));
+    return () => {
+      shown = false;
+    };
+  }, [row, html]);
   return html;
 }
 
-const MessageRow = memo(function MessageRow({ entry }: { entry: TranscriptEntry }) {
-  const html = htmlOf(entry);
+const MessageRowView = memo(function MessageRowView({ row }: { row: MessageRow }) {
+  const html = useMessageHtml(row);
+  const classes = `agent-message is-${row.entry.role}`;
+  if (typeof html === "string") {
+    return (
+      <div className={classes}>
+        <div className="agent-message-body agent-chat-markdown" dangerouslySetInnerHTML={{ __html: html }} />
+      </div>
+    );
+  }
   return (
-    <div className={`agent-message is-${entry.role}`}>
-      <div className="agent-message-body agent-chat-markdown" dangerouslySetInnerHTML={{ __html: html }} />
+    <div className={classes}>
+      <div className={html === undefined ? "agent-message-body is-plain is-pending" : "agent-message-body is-plain"}>{row.text}</div>
     </div>
   );
 });
@@ -43,12 +59,15 @@ export function Transcript() {
   const entries = useStore(pageAgentState.transcript);
   const thinking = useThinking(entries);
   const scrollRef = useRef<HTMLDivElement | null>(null);
-  const nearBottom = useRef(true);
-  const count = entries.length + (thinking ? 1 : 0);
+  const follower = useRef<BottomFollower | null>(null);
+  follower.current ??= new BottomFollower(STICK_TO_BOTTOM_PX);
+  const rows = useMemo(() => transcriptRows(entries, thinking, ROW_LIMITS), [entries, thinking]);
+  const count = rows.length;
   const virtualizer = useVirtualizer({
     count,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => ESTIMATED_ENTRY_PX,
+    estimateSize: (index) => rowSizeEstimate(rows[index]!),
+    getItemKey: (index) => rows[index]!.key,
     overscan: 4,
     // Scrolling renders in React's own time rather than synchronously inside each scroll event.
     useFlushSync: false,
@@ -56,8 +75,7 @@ export function Transcript() {
   const totalSize = virtualizer.getTotalSize();
 
   useLayoutEffect(() => {
-    const element = scrollRef.current;
-    if (element && nearBottom.current) element.scrollTop = element.scrollHeight;
+    if (scrollRef.current) follower.current!.afterChange(scrollRef.current);
   }, [totalSize, count]);
 
   if (entries.length === 0) return <div className="agent-transcript is-empty" aria-label="暂无消息" />;
@@ -66,24 +84,24 @@ export function Transcript() {
     <div
       className="agent-transcript"
       ref={scrollRef}
-      onScroll={(event) => {
-        const element = event.currentTarget;
-        nearBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= STICK_TO_BOTTOM_PX;
-      }}
+      onScroll={(event) => follower.current!.onScroll(event.currentTarget)}
       onClick={(event) => openTranscriptLink(event.nativeEvent)}
     >
       <div className="agent-transcript-space" style={{ height: totalSize }}>
-        {virtualizer.getVirtualItems().map((item) => (
-          <div
-            key={item.key}
-            data-index={item.index}
-            ref={virtualizer.measureElement}
-            className="agent-transcript-row"
-            style={{ transform: `translateY(${item.start}px)` }}
-          >
-            {item.index < entries.length ? <MessageRow entry={entries[item.index]!} /> : <ThinkingBubble />}
-          </div>
-        ))}
+        {virtualizer.getVirtualItems().map((item) => {
+          const row = rows[item.index]!;
+          return (
+            <div
+              key={item.key}
+              data-index={item.index}
+              ref={virtualizer.measureElement}
+              className={row.kind === "message" && row.place !== "whole" ? `agent-transcript-row is-piece-${row.place}` : "agent-transcript-row"}
+              style={{ transform: `translateY(${item.start}px)` }}
+            >
+              {row.kind === "message" ? <MessageRowView row={row} /> : <ThinkingBubble />}
+            </div>
+          );
+        })}
       </div>
     </div>
   );

@@ -1,8 +1,9 @@
 // The selection toolbar as the canvas view mounts it inside the canvas component: it follows the
-// canvas store's selection, the viewport and the canvas element's place in the window.
+// canvas store's selection and the viewport. It is drawn into the canvas element, above the nodes
+// and below the canvas's own controls and panels, and is cut at the canvas's edges.
 
 import { useOptionsStore, useViewport } from "@xyflow/react";
-import { useEffect, useMemo, useState } from "react";
+import { useMemo } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useCanvasStore } from "../../components/useCanvasStore";
@@ -24,6 +25,9 @@ const PAGE_ACTIONS: SelectionToolbarActions = {
   onToggleHide: () => handleToggleHideSelection(),
 };
 
+/** Drawn inside the canvas element, the frame and toolbar are placed from its top-left corner. */
+const CANVAS_ORIGIN = { left: 0, top: 0 };
+
 export function SelectionToolbar() {
   const shown = useStore(canvasViewSettings, (settings) => settings.showSelectionUi);
   return shown ? <SelectionOverlay /> : null;
@@ -36,16 +40,15 @@ function SelectionOverlay() {
   const drawingBox = useOptionsStore((state) => state.userSelectionActive);
   const canvasElement = useOptionsStore((state) => state.domNode);
   const viewport = useViewport();
-  const offset = useWindowOffset(canvasElement);
 
   const selected = useMemo(() => nodes.filter((node) => node.selected === true), [nodes]);
   const stored = useMemo(() => ({ items: selectionItems(nodes), absolute: absolutePositionsOf(nodes) }), [nodes]);
   const items = useMemo(() => itemsInDrag(stored.items, livePositions, stored.absolute), [stored, livePositions]);
-  if (drawingBox || items.length === 0 || !offset) return null;
+  if (drawingBox || items.length === 0 || !canvasElement) return null;
 
-  const frame = toScreen(boundsOf(items), viewport, offset);
+  const frame = toScreen(boundsOf(items), viewport, CANVAS_ORIGIN);
   // The document keeps the dragged items where the drag began until it ends.
-  const dragStart = livePositions.size > 0 ? toScreen(boundsOf(stored.items), viewport, offset) : null;
+  const dragStart = livePositions.size > 0 ? toScreen(boundsOf(stored.items), viewport, CANVAS_ORIGIN) : null;
   return createPortal(
     <SelectionToolbarView
       frame={frame}
@@ -55,38 +58,6 @@ function SelectionOverlay() {
       hide={flagToggleFor(selected, "hidden")}
       {...PAGE_ACTIONS}
     />,
-    document.body,
+    canvasElement,
   );
-}
-
-interface Offset {
-  left: number;
-  top: number;
-}
-
-/**
- * Where the element stands in the window, measured again when the window is resized, anything in it
- * scrolls or the element changes size (a panel docking beside the canvas); not on every frame, so
- * a drag never waits for a layout.
- */
-function useWindowOffset(element: Element | null): Offset | null {
-  const [offset, setOffset] = useState<Offset | null>(null);
-  useEffect(() => {
-    if (!element) return;
-    const measure = () => {
-      const { left, top } = element.getBoundingClientRect();
-      setOffset((old) => (old && old.left === left && old.top === top ? old : { left, top }));
-    };
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    window.addEventListener("resize", measure);
-    window.addEventListener("scroll", measure, true);
-    return () => {
-      observer.disconnect();
-      window.removeEventListener("resize", measure);
-      window.removeEventListener("scroll", measure, true);
-    };
-  }, [element]);
-  return element ? offset : null;
 }

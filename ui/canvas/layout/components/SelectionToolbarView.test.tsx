@@ -63,6 +63,17 @@ describe("the selection toolbar", () => {
   });
 
   it.each([
+    ["below the toolbar with room beneath it", 200, false],
+    ["above the toolbar near the window's bottom", innerHeight - 40, true],
+  ])("opens the layout menu %s", (_where, buttonBottom, up) => {
+    renderToolbar();
+    const button = screen.getByText("布局");
+    button.getBoundingClientRect = () => new DOMRect(0, buttonBottom - 26, 40, 26);
+    fireEvent.click(button);
+    expect(menu()!.classList.contains("selection-toolbar__menu--up")).toBe(up);
+  });
+
+  it.each([
     ["the layout button again", () => fireEvent.click(screen.getByText("布局"))],
     ["a press outside", () => fireEvent.pointerDown(document.body)],
     ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],

@@ -16,7 +16,7 @@ export interface SelectionToolbarActions {
 }
 
 export interface SelectionToolbarViewProps extends SelectionToolbarActions {
-  /** What the toolbar stands over, in window coordinates. */
+  /** What the toolbar stands over, in the coordinates of the canvas element it is drawn in. */
   frame: Rect;
   /** Where the frame stood when a running drag began; absent outside a drag. */
   dragStart?: Rect | null;

@@ -47,8 +47,13 @@ describe("the code editor", () => {
     expect(editor.view.container.querySelector(".cm-lineWrapping")).not.toBeNull();
     expect(editor.view.getByTitle("关闭自动换行")).toBeTruthy();
 
+    // Drawn as the page's icon: a text glyph shows as a box where the fonts lack it.
+    const copyButton = editor.view.getByTitle("复制代码");
+    expect(copyButton.textContent).toBe("");
+    expect(copyButton.querySelector("svg")).not.toBeNull();
+
     const toasts = watchToasts();
-    await editor.testing.act(async () => editor.testing.fireEvent.click(editor.view.getByTitle("复制代码")));
+    await editor.testing.act(async () => editor.testing.fireEvent.click(copyButton));
     expect(writeText).toHaveBeenCalledWith("({\n  request: {},\n})");
     await editor.testing.waitFor(() => expect(toasts().map((t) => t.title)).toEqual(["已复制代码"]));
   });

@@ -104,6 +104,17 @@ describe("the models tab", () => {
     expect(tab.view.container.querySelector(".model-result__output")!.textContent).toBe('{\n  "taskId": "t-1"\n}');
   });
 
+  it("shows the start of a long result, with its length", async () => {
+    runModelCode.mockResolvedValue({ status: 200, ok: true, extracted: "结".repeat(1_000_000), raw: "" });
+    const tab = await openModelsTab([{ id: "m", name: "模型", createTaskCode: "({ request: { url: 'https://a.test' } })" }]);
+    const test = await tab.view.findByRole("button", { name: "测试" }, { timeout: 10_000 });
+    await tab.testing.act(async () => tab.testing.fireEvent.click(test));
+    await tab.testing.waitFor(() => expect(tab.view.getByText("HTTP 200 · 成功")).toBeTruthy());
+    expect(tab.view.container.querySelector(".model-result__output")!.textContent).toBe(
+      `${"结".repeat(20_000)}\n…（结果共 1000000 字，只显示前 20000 字）`,
+    );
+  });
+
   it("shows the runtime's error in the result box", async () => {
     runModelCode.mockRejectedValue(Object.assign(new Error("代码运行超时（5 秒），已终止"), { name: "CustomModelError" }));
     const tab = await openModelsTab([{ id: "m", name: "模型", createTaskCode: "(() => { while (true) {} })()" }]);
