@@ -193,13 +193,13 @@ appTest(
   async ({ driver }) => {
     await openSettingsOn(driver, "models");
     await (await modelTestButton(driver)).click();
-    await eventually(async () => /结果过大/.test(await pageText(driver)), "the refusal in the result box", 60000);
+    await eventually(async () => /结果过大/.test(await pageText(driver)), "the refusal in the result box");
     assert.equal(await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"), true);
     assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
 
     await driver.findElement(By.xpath('//*[@aria-label="自定义模型列表"]//button[.//*[normalize-space()="长结果"]]')).click();
     await (await modelTestButton(driver)).click();
-    await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the long result", 30000);
+    await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the long result");
     const shown = await driver.executeScript("return document.querySelector('.model-result__output').textContent");
     assert.equal(shown, `${"结".repeat(20_000)}\n…（结果共 100000 字，只显示前 20000 字）`);
   },
