@@ -35,9 +35,17 @@ appTest(
     await eventually(async () => (await drawnSize(driver)) === "480×480", "the node drawn at that size");
     await eventually(async () => /800×800/.test(await headerText(driver, "img")), "the natural size in the header");
     // An emptied title shows the stored file's name.
-    const title = await (await nodeElement(driver, "img")).findElement(By.css(".media-node__header .node-title"));
-    await driver.actions().doubleClick(title).perform();
-    const field = await driver.findElement(By.css('.media-node__header input[aria-label="标题"]'));
+    const titleField = async () => (await driver.findElements(By.css('.media-node__header input[aria-label="标题"]')))[0];
+    // A double-click the busy page drops is given again while the field is not open.
+    const field = await actUntil(
+      async () => {
+        if (await titleField()) return;
+        const title = await (await nodeElement(driver, "img")).findElement(By.css(".media-node__header .node-title"));
+        await driver.actions().doubleClick(title).perform();
+      },
+      titleField,
+      "the title field",
+    );
     await field.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE, Key.ENTER);
     await nodeDataWhen(driver, "img", (data) => data.label === "", "the title emptied");
     await eventually(async () => /封面\s*800×800/.test(await headerText(driver, "img")), "the stored name as the title");
