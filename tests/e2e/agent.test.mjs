@@ -254,7 +254,7 @@ appTest(
     await agentItem.click();
     await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态']"))).length === 0, "the panel hidden");
     await agentItem.click();
-    await eventually(async () => (await glyph(driver)) === "⠿", "the connection open again", 40000);
+    await eventually(async () => (await glyph(driver)) === "⠿", "the connection open again");
     await chat(driver, frames, "还在吗");
     await eventually(async () => (await transcriptText(driver)).includes("收到：还在吗"), "the reply after the restart");
 

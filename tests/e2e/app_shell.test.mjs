@@ -135,7 +135,7 @@ appTest(
       () => driver.actions().keyDown(Key.CONTROL).click(card(driver, B)).keyUp(Key.CONTROL).perform(),
       () => card(driver, B).click(),
     ]) {
-      const other = spawn("xmessage", ["-timeout", "30", "another window"], { stdio: "ignore" });
+      const other = spawn("xmessage", ["another window"], { stdio: "ignore" });
       try {
         await eventually(() => activeWindowName().includes("xmessage"), "another window to take the focus");
         await click();

@@ -6,7 +6,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after, before } from "node:test";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
+import { appTest, eventually, splashGone, unusedAddress } from "./support/app.mjs";
 import { pageStarted } from "./support/windows.mjs";
 
 const SANDBOX_POLICY = "default-src 'none'; script-src 'unsafe-eval'";
@@ -137,7 +137,7 @@ const LOOPING_MODEL = {
   name: "死循环模型",
   type: "IMAGE",
   enabled: true,
-  vars: [{ key: "baseUrl", value: "http://127.0.0.1:9" }],
+  vars: [{ key: "baseUrl", value: await unusedAddress() }],
   paramsJson: "[]",
   pollIntervalSec: 1,
   createTaskCode: `({ request: { url: "{{baseUrl}}/create" } })`,

@@ -29,7 +29,7 @@ const videoOf = (id) => `document.querySelector('.react-flow__node[data-id="${id
 
 /** The node's video element, once its metadata is loaded. */
 async function loadedVideo(driver, id) {
-  await eventually(() => driver.executeScript(`const v = ${videoOf(id)}; return !!v && v.readyState >= 1;`), `the metadata of ${id}`, 30000);
+  await eventually(() => driver.executeScript(`const v = ${videoOf(id)}; return !!v && v.readyState >= 1;`), `the metadata of ${id}`);
   return driver.findElement(By.css(`.react-flow__node[data-id="${id}"] video`));
 }
 
@@ -45,7 +45,7 @@ async function inPlayer(driver) {
       return false;
     }
   }, "the player window");
-  await eventually(() => driver.executeScript("const v = document.querySelector('video'); return !!v && v.readyState >= 2;"), "the player's video", 30000);
+  await eventually(() => driver.executeScript("const v = document.querySelector('video'); return !!v && v.readyState >= 2;"), "the player's video");
 }
 
 appTest(
@@ -133,19 +133,19 @@ appTest(
       .release()
       .perform();
     await longBar.findElement(By.css("[data-player-save-segment]")).click();
-    await eventually(() => nodeLabelled(driver, "clip_裁剪_0-05-0-12"), "the segment's node", 30000);
+    await eventually(() => nodeLabelled(driver, "clip_裁剪_0-05-0-12"), "the segment's node");
 
     // The last frame of the 10 s clip, from the bar's frame-grab menu.
     const bar = await showBar(driver, SHORT);
     await driver.actions().move({ origin: await bar.findElement(By.css("[data-player-frame-grab]")) }).perform();
     const last = await eventually(async () => (await bar.findElements(By.css('[data-frame-grab="last"]')))[0], "the frame-grab menu");
     await last.click();
-    await eventually(() => nodeLabelled(driver, "clip_尾帧_0-09"), "the last frame's node", 30000);
+    await eventually(() => nodeLabelled(driver, "clip_尾帧_0-09"), "the last frame's node");
 
     // Its sound track, from the node menu.
     await driver.actions().contextClick(await driver.findElement(By.css(`.react-flow__node[data-id="${SHORT}"] video`))).perform();
     await (await eventually(async () => (await driver.findElements(By.xpath('//button[@role="menuitem" and text()="提取音频"]')))[0], "the node menu")).click();
-    await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node", 30000);
+    await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node");
 
     const { nodes, edges } = await storeState(driver, "({ nodes: state.nodes, edges: state.edges })");
     const byId = new Map(nodes.map((n) => [n.id, n]));

@@ -30,7 +30,7 @@ const shownToasts = (driver) =>
     });`);
 
 async function toastSaying(driver, text) {
-  return eventually(async () => (await shownToasts(driver)).find((toast) => toast.text === text), `the toast "${text}"`, 30000);
+  return eventually(async () => (await shownToasts(driver)).find((toast) => toast.text === text), `the toast "${text}"`);
 }
 
 /** Opens the broken node's video in the player by a double-click; answers once the player page holds its video. */
@@ -50,7 +50,7 @@ async function openBrokenInPlayer(driver, main) {
 
 /** The player's video fails: it stays invisible, and no bar shows for a moving mouse. */
 async function playerShowsNothing(driver) {
-  await eventually(() => driver.executeScript("const v = document.querySelector('.fullscreen-player video'); return !!v && v.error !== null;"), "the player's video failing", 30000);
+  await eventually(() => driver.executeScript("const v = document.querySelector('.fullscreen-player video'); return !!v && v.error !== null;"), "the player's video failing");
   await driver.actions().move({ origin: await driver.findElement(By.css(".fullscreen-player video")) }).perform();
   const shown = await driver.executeScript(`
     const video = document.querySelector(".fullscreen-player video");

@@ -96,9 +96,16 @@ appTest(
   "two selected text nodes compare side by side on Ctrl+P",
   async ({ driver }) => {
     await canvasReady(driver, B);
-    await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
-    await eventually(async () => (await selected()) === "a", "a selected");
+    // A click the busy page drops is given again, never soon enough after the last to make a
+    // double-click (which would open the editor), and only while a is not yet selected.
+    await actUntil(
+      async () => {
+        if ((await selected()) !== "a") await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
+      },
+      async () => (await selected()) === "a",
+      "a selected",
+    );
     await ctrlClickIntoSelection(driver, "b");
     assert.equal(await selected(), "a,b");
     await actUntil(

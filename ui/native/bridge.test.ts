@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { encodeArgs, invoke, isDesktop, listen, setBridgeTransport, windowLabel, NOT_DESKTOP_MESSAGE } from "./bridge";
 
 interface SentRequest {

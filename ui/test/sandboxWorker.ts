@@ -1,7 +1,7 @@
-// Tests run the page's workers. The sandbox of model code runs in a real thread: a `Worker` over
-// node:worker_threads that loads the same file the shell serves, with the same message channel.
-// Like the shell's policy for that file, the thread has no fetch; ending it with terminate() stops
-// even an endless loop.
+// Imported by the tests that run the page's workers. The sandbox of model code runs in a real
+// thread: a `Worker` over node:worker_threads that loads the same file the shell serves, with the
+// same message channel. Like the shell's policy for that file, the thread has no fetch; ending it
+// with terminate() stops even an endless loop.
 
 import { readFileSync } from "node:fs";
 import path from "node:path";

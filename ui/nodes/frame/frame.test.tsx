@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import type { ComponentType } from "react";
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";

@@ -1,4 +1,5 @@
-import { cleanup, fireEvent, render, within } from "@testing-library/react";
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, render, within } from "@testing-library/react";
 import { FakeStoreBus, watchToasts } from "../../test";
 import { loadStoresPage } from "../../test/loadPage";
 import { imageSlots, mainImagePatch, shownImages, type ImageFields } from "./model/imageData";
@@ -213,7 +214,7 @@ describe("the full-window view's zoom and pan", () => {
 describe("the node's files", () => {
   // The node's first import transforms the canvas and graph modules: seconds on a busy machine,
   // which the first test drawing a body would otherwise spend within its own time limit.
-  beforeAll(() => import("./index"), 60_000);
+  beforeAll(() => import("./index"));
 
   const WF = "wf-1700000000000";
   const FILE = `canvases/${WF}/canvas.json`;
@@ -237,6 +238,9 @@ describe("the node's files", () => {
     bridge.answer("copy_media_file", null);
     return { bridge, actions, canvas, nodeData: () => canvas.canvasStore.getState().nodes[0]!.data };
   }
+
+  /** Lets every answer already given reach the page and React draw what follows from it. */
+  const settled = () => act(async () => {});
 
   /** Draws the node's body as the canvas does, with this page's module set. */
   async function drawBody(canvas: typeof import("@/canvas")) {
@@ -269,8 +273,8 @@ describe("the node's files", () => {
       saving: container.textContent!.includes("上传中"),
     });
     await waitFor(() => expect(drawn()).toEqual(expected));
-    // Still so once the thumbnail requests have been answered.
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    // Still so once the thumbnail requests, answered at once, have reached the body.
+    await settled();
     expect(drawn()).toEqual(expected);
     unmount();
     canvas.pagePendingMedia.clear();
@@ -292,9 +296,9 @@ describe("the node's files", () => {
       answerThumbnail("/d/thumbs/a.png");
       await first.waitFor(() => expect(canvas.pageDerivedMedia.knownThumbnail(WF, "a")).toBeDefined(), { interval: 5 });
       wheelTarget.dispatchEvent(new Event("wheel"));
-      await new Promise((resolve) => setTimeout(resolve, 20));
+      await settled();
       expect(first.container.querySelector("img")).toBeNull();
-      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true), { timeout: 3000 });
+      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true));
       first.unmount();
 
       wheelTarget.dispatchEvent(new Event("wheel"));
@@ -326,7 +330,7 @@ describe("the node's files", () => {
       });
       fire.load(picture);
       await waitFor(() => expect(nodeData()).toMatchObject(size));
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await settled();
       expect(nodeData()).toMatchObject(size);
       expect(container.querySelector(".media-node__size")?.textContent ?? null).toBe(shown);
       expect(canvas.canvasStore.getState().nodes[0]!.position).toEqual(grouped?.position ?? { x: 0, y: 0 });

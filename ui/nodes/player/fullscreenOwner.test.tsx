@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { setBridgeTransport } from "@/native/bridge";
 import { FakeBridge, fakeVideo, watchToasts, type FakeVideoSetup } from "@/test";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { fakeVideo } from "@/test";
 import { formatMediaTime } from "./model/mediaTime";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus, watchToasts, type FakeBridge } from "../../test";
 import { loadStoresPage } from "../../test/loadPage";
 import type { CanvasNode } from "@/canvas";

@@ -2,6 +2,8 @@ import { CustomModelError } from "@/backend";
 import type { HttpProbeRequest } from "@/native";
 import { setBridgeTransport } from "../../native/bridge";
 import { FakeBridge } from "../../test/fakeBridge";
+// The sandbox of model code runs in a real thread here too.
+import "../../test/sandboxWorker";
 import { RuntimeMessage } from "./model/messages";
 import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./model/sandboxProtocol";
 import { runCustomModelCode } from "./index";

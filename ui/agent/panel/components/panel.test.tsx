@@ -1,7 +1,9 @@
+// @vitest-environment happy-dom
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { EditorView } from "@codemirror/view";
 import { ReactFlowProvider } from "@xyflow/react";
 import { FakeBridge } from "@/test/fakeBridge";
+import "@/test/sandboxWorker";
 import { setBridgeTransport } from "@/native/bridge";
 import { TRANSCRIPT_BOUNDS } from "../model/keptTranscript";
 import { pageAgentState } from "../wiring/pageAgentState";

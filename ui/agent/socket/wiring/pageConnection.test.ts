@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeAgentSocket } from "@/test/fakeAgentSocket";
 
 let uninstall: () => void;

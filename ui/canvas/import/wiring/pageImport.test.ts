@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import SparkMD5 from "spark-md5";
 import { setBridgeTransport, type EventHandler } from "@/native/bridge";
 import { FakeStoreBus, loadStoresPage } from "@/test";

@@ -1,4 +1,5 @@
-import { act, render, screen } from "@testing-library/react";
+// @vitest-environment happy-dom
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { blockFormIndex, blocksOfAsciiText, summaryIndex } from "../../../test/blockIndexWriter";
 import { renderMarkdown } from "../../markdown";
 import { createLargeTextService, type LargeTextCommands } from "../store/largeTextService";
@@ -153,9 +154,10 @@ describe("the large text list", () => {
     const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(new Array(100).fill({ length: 10 }))), "abcdefghij".repeat(100), slowRender);
     const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
     shown = () => [...container.querySelectorAll("[data-block]")].map((block) => block.innerHTML !== "");
-    await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
-    expect(shown().length).toBeGreaterThan(4);
-    expect(shown()).not.toContain(false);
+    await waitFor(() => {
+      expect(shown().length).toBeGreaterThan(4);
+      expect(shown()).not.toContain(false);
+    });
     // The blocks of the first frame were rendered before any was shown, and shown before the next one.
     const firstFrame = shownAtRender.findIndex((count) => count > 0);
     expect(firstFrame).toBeGreaterThan(0);

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { watchToasts } from "../../../test/toasts";
 import type { CodeEditorProps } from "./codeEditorProps";
 
@@ -8,7 +9,7 @@ async function showEditor(props: Partial<CodeEditorProps> = {}) {
   const all: CodeEditorProps = { value: "", language: "code", label: "创建任务", onChange, ...props };
   const view = testing.render(<CodeEditor {...all} />);
   // The editing engine arrives in a chunk of its own; a busy machine may take a while.
-  await view.findByText(all.language === "json" ? "JSON" : "JavaScript", undefined, { timeout: 10_000 });
+  await view.findByText(all.language === "json" ? "JSON" : "JavaScript");
   return { testing, view, onChange, rerender: (next: Partial<CodeEditorProps>) => view.rerender(<CodeEditor {...all} {...next} />) };
 }
 

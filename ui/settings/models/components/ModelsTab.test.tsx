@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus } from "../../../test/fakeStoreBus";
 import { loadStoresPage } from "../../../test/loadPage";
 import { watchToasts } from "../../../test/toasts";
@@ -88,7 +89,7 @@ describe("the models tab", () => {
         ],
       },
     ]);
-    const test = await tab.view.findByRole("button", { name: "测试" }, { timeout: 10_000 });
+    const test = await tab.view.findByRole("button", { name: "测试" });
     await tab.testing.act(async () => tab.testing.fireEvent.click(test));
 
     expect(runModelCode).toHaveBeenCalledWith(
@@ -106,7 +107,7 @@ describe("the models tab", () => {
   it("shows the start of a long result, with its length", async () => {
     runModelCode.mockResolvedValue({ status: 200, ok: true, extracted: "结".repeat(1_000_000), raw: "" });
     const tab = await openModelsTab([{ id: "m", name: "模型", createTaskCode: "({ request: { url: 'https://a.test' } })" }]);
-    const test = await tab.view.findByRole("button", { name: "测试" }, { timeout: 10_000 });
+    const test = await tab.view.findByRole("button", { name: "测试" });
     await tab.testing.act(async () => tab.testing.fireEvent.click(test));
     await tab.testing.waitFor(() => expect(tab.view.getByText("HTTP 200 · 成功")).toBeTruthy());
     expect(tab.view.container.querySelector(".model-result__output")!.textContent).toBe(
@@ -117,7 +118,7 @@ describe("the models tab", () => {
   it("shows the runtime's error in the result box", async () => {
     runModelCode.mockRejectedValue(Object.assign(new Error("代码运行超时（5 秒），已终止"), { name: "CustomModelError" }));
     const tab = await openModelsTab([{ id: "m", name: "模型", createTaskCode: "(() => { while (true) {} })()" }]);
-    const test = await tab.view.findByRole("button", { name: "测试" }, { timeout: 10_000 });
+    const test = await tab.view.findByRole("button", { name: "测试" });
     await tab.testing.act(async () => tab.testing.fireEvent.click(test));
     await tab.testing.waitFor(() => expect(tab.view.getByText("代码运行超时（5 秒），已终止")).toBeTruthy());
     expect(tab.view.queryByText(/^HTTP/)).toBeNull();
