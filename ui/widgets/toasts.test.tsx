@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, render } from "@testing-library/react";
 import { toast } from "sonner";
 import { showErrorToast } from "./errors";
