@@ -13,8 +13,9 @@ build: deps
 run: build
 	@bash scripts/run.sh "$(BUILD_DIR)"
 
+# `make test PARTS="vitest e2e"` runs only those stages or test files (see scripts/test.sh).
 test: build
-	@bash scripts/test.sh "$(BUILD_DIR)"
+	@bash scripts/test.sh "$(BUILD_DIR)" $(PARTS)
 
 bench: build
 	@bash scripts/bench.sh "$(BUILD_DIR)"

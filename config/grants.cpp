@@ -7,14 +7,12 @@ namespace {
 
 using Ops = std::vector<std::string_view>;
 
-// Every operation here answers. Operations of the original grants that this shell does not have
-// are left out rather than granted to answer "not found": the application's installer kind and
-// its application-level listeners (no such events here), the path helpers (pages take the data
-// folder from `get_app_data_dir` and every other path from the commands' answers), the mobile
-// window names (activity, scene), the developer tools (off in every view), and the image, menu
-// and tray facilities (the pages draw their own menus; there is no tray icon).
-const Ops kAppOps = {"app|name", "app|version", "app|identifier", "app|shell_version",
-                     "app|multiple_windows_supported"};
+// The operations of the application pages, facility by facility. Besides the shell's own set,
+// the confirmation box, the store's revision-checked read and write, and the release of a store
+// or update handle by its own plug-in are this program's.
+const Ops kAppOps = {"app|name",        "app|version",          "app|identifier",
+                     "app|shell_version", "app|bundle_type",    "app|multiple_windows_supported",
+                     "app|register_listener", "app|remove_listener"};
 const Ops kEventOps = {"event|emit", "event|emit_to", "event|listen", "event|unlisten"};
 const Ops kDialogOps = {"dialog|message", "dialog|confirm", "dialog|open", "dialog|save"};
 const Ops kOpenerOps = {"opener|open_url", "opener|reveal"};
@@ -26,6 +24,8 @@ const Ops kStoreOps = {"store|load",    "store|get_store", "store|get",    "stor
                            "store|save",    "store|reload"};
 const Ops kUpdaterOps = {"updater|check", "updater|download", "updater|install",
                              "updater|download_and_install"};
+const Ops kPathOps = {"path|resolve_directory", "path|resolve",  "path|join",    "path|normalize",
+                      "path|dirname",           "path|basename", "path|extname", "path|is_absolute"};
 const Ops kWindowReadOps = {
     "window|get_all_windows", "window|title",           "window|theme",
     "window|scale_factor",    "window|inner_position",  "window|outer_position",
@@ -35,14 +35,28 @@ const Ops kWindowReadOps = {
     "window|is_closable",     "window|is_maximized",    "window|is_minimized",
     "window|is_fullscreen",   "window|is_always_on_top", "window|current_monitor",
     "window|primary_monitor", "window|available_monitors", "window|monitor_from_point",
-    "window|cursor_position"};
+    "window|cursor_position", "window|activity_name",   "window|scene_identifier"};
 const Ops kWindowActOps = {"window|minimize",       "window|toggle_maximize",
                                "window|internal_toggle_maximize", "window|set_fullscreen",
                                "window|set_title",      "window|start_dragging",
                                "window|close",          "window|destroy"};
-const Ops kWebviewOps = {"webview|get_all_webviews", "webview|webview_position", "webview|webview_size"};
-// Releasing a handle the page holds (a store's).
-const Ops kResourceOps = {"store|close", "updater|close"};
+const Ops kWebviewOps = {"webview|get_all_webviews", "webview|webview_position", "webview|webview_size",
+                         "webview|internal_toggle_devtools"};
+const Ops kImageOps = {"image|new", "image|from_bytes", "image|from_path", "image|rgba", "image|size"};
+const Ops kMenuOps = {
+    "menu|new",           "menu|append",          "menu|prepend",           "menu|insert",
+    "menu|remove",        "menu|remove_at",       "menu|items",             "menu|get",
+    "menu|popup",         "menu|set_as_app_menu", "menu|set_as_window_menu", "menu|set_as_windows_menu",
+    "menu|set_as_help_menu", "menu|text",         "menu|set_text",          "menu|is_enabled",
+    "menu|set_enabled",   "menu|set_accelerator", "menu|is_checked",        "menu|set_checked",
+    "menu|set_icon"};
+const Ops kTrayOps = {"tray|new",         "tray|get_by_id",          "tray|remove_by_id",
+                      "tray|set_icon",    "tray|set_menu",           "tray|set_tooltip",
+                      "tray|set_title",   "tray|set_visible",        "tray|set_temp_dir_path",
+                      "tray|set_icon_as_template", "tray|set_show_menu_on_left_click"};
+// Releasing a resource the page holds: any kind by its id, or a store's or an update's handle
+// through its own plug-in.
+const Ops kResourceOps = {"resources|close", "store|close", "updater|close"};
 
 constexpr std::string_view kMain = "main";
 constexpr std::string_view kWorkflowWindows = "wf-*";
@@ -57,7 +71,8 @@ std::vector<Grant> shipped_grants() {
     std::vector<Grant> g;
     const std::vector<std::string_view> app_pages = {kMain, kWorkflowWindows};
     for (const Ops* ops : {&kAppOps, &kEventOps, &kDialogOps, &kOpenerOps, &kProcessOps, &kStoreOps,
-                           &kUpdaterOps, &kWindowReadOps, &kWindowActOps, &kWebviewOps, &kResourceOps}) {
+                           &kUpdaterOps, &kPathOps, &kWindowReadOps, &kWindowActOps, &kWebviewOps,
+                           &kImageOps, &kMenuOps, &kTrayOps, &kResourceOps}) {
         add(g, *ops, app_pages);
     }
     // Opening a path may name any path.

@@ -16,6 +16,8 @@ PACKAGES=(
   ffmpeg xvfb xauth openbox webkit2gtk-driver x11-utils xclip minisign zip unzip
   # the end-to-end file drag drives the pointer through XTest
   libxtst-dev
+  # the end-to-end shell operations: an X11 system tray, and clicks into GTK's pop-up menus
+  trayer xdotool
   # Chinese text in the windows (screens and screenshots would show empty boxes without it)
   fonts-wqy-microhei
 )

@@ -1,6 +1,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
+import { testLimitMs } from "../tests/support/time_scale.mjs";
+
+/** A test's (and a hook's) time limit: 30 s on a quiet 8-core machine, more on a smaller or busier one. */
+const TEST_LIMIT_MS = testLimitMs();
 
 const pad = (n: number) => String(n).padStart(2, "0");
 const built = new Date();
@@ -22,13 +27,21 @@ export default defineConfig({
     assetsInlineLimit: 0,
   },
   test: {
-    environment: "happy-dom",
+    // A file runs in Node unless it needs a page: then its first line is
+    // `// @vitest-environment happy-dom` (jsdom where happy-dom falls short). A page environment
+    // costs every file that has one seconds on a busy machine.
+    environment: "node",
     globals: true,
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
-    // The sandbox of model code runs in a real thread in tests too.
-    setupFiles: ["test/sandboxWorker.ts"],
-    // Page start-up tests import most of the UI; on a loaded 2-core machine that alone can pass 5 s.
-    testTimeout: 20_000,
+    setupFiles: ["test/setup.ts"],
+    // Every file starts a fresh worker: threads start faster than processes. One worker per core
+    // the run may use (Vitest's default leaves one out, which halves a 2-core machine); the main
+    // process mostly waits for them.
+    pool: "threads",
+    maxWorkers: availableParallelism(),
+    testTimeout: TEST_LIMIT_MS,
+    hookTimeout: TEST_LIMIT_MS,
+    provide: { testLimitMs: TEST_LIMIT_MS },
   },
 });

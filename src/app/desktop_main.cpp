@@ -11,8 +11,12 @@
 #include "platform/linux/gtk/install_gtk_clipboard.hpp"
 #include "plugins/dialogs/scripted_dialogs.hpp"
 #include "shell/gtk/drop_seam.hpp"
+#include "plugins/menu/menu_presenter.hpp"
+#include "plugins/tray/tray_host.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
+#include "shell/gtk/gtk_menus.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/gtk_tray.hpp"
 #if PARVEL_TEST_SEAMS
 #include "agent/agent_endpoint.hpp"
 #include "config/test_overrides.hpp"
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
         auto app = parvel::gtk::GtkShell::build(std::move(parts), std::move(context), options);
         if (app) {
             install_dialogs((*app)->shell());
+            parvel::set_menu_presenter(std::make_shared<parvel::gtk::GtkMenus>((*app)->shell()));
+            parvel::set_tray_host(std::make_shared<parvel::gtk::GtkTray>());
 #if PARVEL_TEST_SEAMS
             parvel::gtk::install_drop_seam((*app)->shell());
 #endif

@@ -6,9 +6,13 @@
 #include "plugins/store/store_plugin.hpp"
 #include "config/app_identity.hpp"
 #include "app/run.hpp"
+#include "plugins/image/image_plugin.hpp"
+#include "plugins/menu/menu_plugin.hpp"
 #include "plugins/opener/opener_plugin.hpp"
+#include "plugins/path/path_plugin.hpp"
 #include "platform/paths.hpp"
 #include "plugins/process/process_plugin.hpp"
+#include "plugins/tray/tray_plugin.hpp"
 #include "plugins/single_instance/single_instance_plugin.hpp"
 #include "plugins/updater/http_update_transport.hpp"
 #include "plugins/updater/updater_plugin.hpp"
@@ -16,9 +20,20 @@
 
 namespace parvel {
 
+std::vector<std::unique_ptr<Plugin>> shell_facilities() {
+    std::vector<std::unique_ptr<Plugin>> facilities;
+    facilities.push_back(std::make_unique<PathPlugin>());
+    facilities.push_back(std::make_unique<ImagePlugin>());
+    // A tray icon's menu is one of the menu plug-in's.
+    auto menus = std::make_shared<MenuBook>();
+    facilities.push_back(std::make_unique<MenuPlugin>(menus));
+    facilities.push_back(std::make_unique<TrayPlugin>(menus));
+    return facilities;
+}
+
 // Order matters: single instance first, so that a second launch ends before anything else
-// starts. Then updater, process, opener, key-value store, dialogs, and the backend's address
-// for the pages.
+// starts. Then updater, process, opener, key-value store, dialogs, and the backend's address for
+// the pages.
 std::vector<std::unique_ptr<Plugin>> app_plugins() {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<SingleInstancePlugin>(on_second_instance));

@@ -32,6 +32,7 @@ int run(const RunDeps& deps) {
     AppParts parts;
     parts.invoke_key = make_invoke_key();
     for (auto& plugin : app_plugins()) parts.plugins->add(std::move(plugin));
+    parts.facilities = shell_facilities();
     parts.setup = [](ShellApi& shell) { setup_app(shell); };
     parts.commands = &application_dispatcher();
 

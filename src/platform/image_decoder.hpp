@@ -37,6 +37,10 @@ class ImageDecoder {
     virtual Expected<ImageSize> read_size(const std::string& path) = 0;
     // Failure: the cause.
     virtual Expected<DecodedImage> decode(const std::string& path) = 0;
+    // An image file's bytes in memory. An image of more than `max_pixels` fails before its
+    // pixels take memory.
+    virtual Expected<DecodedImage> decode_bytes(const std::uint8_t* data, std::size_t size,
+                                                std::uint64_t max_pixels) = 0;
 };
 
 // Null until one is installed.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/app_config.hpp"
 #include "config/asset_table.hpp"
@@ -27,6 +28,9 @@ struct AppContext {
 struct AppParts {
     std::string invoke_key;
     std::unique_ptr<PluginRegistry> plugins = std::make_unique<PluginRegistry>();
+    // The shell's facilities that are built beside the plug-ins (paths, images, menus, tray):
+    // the shell registers them after its own core ones, before the plug-ins.
+    std::vector<std::unique_ptr<Plugin>> facilities;
     std::function<void(ShellApi&)> setup;
     const Dispatcher* commands = nullptr;
 };

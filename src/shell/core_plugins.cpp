@@ -1,5 +1,6 @@
 #include "shell/core_plugins.hpp"
 
+#include "shell/plugin_registry.hpp"
 #include "shell/shell_api.hpp"
 
 namespace parvel {
@@ -66,6 +67,11 @@ bool holds(const Monitor& m, std::int64_t x, std::int64_t y) {
            y < m.position.y + std::int64_t(m.size.height);
 }
 
+Reply answer_null_for_window(PluginCall& call) {
+    (void)target_window(call);
+    return Json(nullptr);
+}
+
 class WindowFacility : public Plugin {
 public:
     std::string_view name() const override { return "window"; }
@@ -130,6 +136,9 @@ public:
             act("set_focus", &Window::set_focus),
             act("close", &Window::close),
             act("destroy", &Window::destroy),
+            // Names a mobile system gives the window; a desktop has neither.
+            {"activity_name", answer_null_for_window},
+            {"scene_identifier", answer_null_for_window},
         };
     }
 };
@@ -167,6 +176,38 @@ private:
     }
 };
 
+// A page's listener for an event of the whole application. No such event happens on a desktop
+// (they are a mobile system's, such as its back button), so a listener is only kept until removed.
+class AppListener final : public Resource {
+public:
+    static constexpr std::string_view kKind = "application listener";
+    explicit AppListener(std::string event) : event(std::move(event)) {}
+    std::string_view kind_name() const override { return kKind; }
+    const std::string event;
+};
+
+constexpr std::size_t kMaxEventNameLength = 256;
+
+std::string listener_event(PluginCall& call) {
+    std::string event = call.args.text("event");
+    if (event.empty() || event.size() > kMaxEventNameLength) fail("invalid event name");
+    return event;
+}
+
+Reply register_listener(PluginCall& call) {
+    auto listener = std::make_shared<AppListener>(listener_event(call));
+    return Json(call.resources.add(call.shell, call.caller_label, std::move(listener)));
+}
+
+Reply remove_listener(PluginCall& call) {
+    const std::string event = listener_event(call);
+    const std::uint64_t id = call.args.unsigned_integer("id");
+    auto listener = call.resources.get<AppListener>(call.caller_label, id);
+    if (listener->event != event) fail("listener " + std::to_string(id) + " does not listen to " + event);
+    call.resources.remove(call.caller_label, id);
+    return Json(nullptr);
+}
+
 class AppFacility : public Plugin {
 public:
     explicit AppFacility(const config::AppConfig& config)
@@ -180,6 +221,11 @@ public:
             // The shell is built into the program: it has the program's version.
             {"shell_version", [this](PluginCall&) -> Reply { return Json(version_); }},
             {"multiple_windows_supported", [](PluginCall&) -> Reply { return Json(true); }},
+            // The program is not installed by a package of its own: it answers as an unpackaged
+            // program does.
+            {"bundle_type", [](PluginCall&) -> Reply { return Json(nullptr); }},
+            {"register_listener", register_listener},
+            {"remove_listener", remove_listener},
         };
     }
 
@@ -207,7 +253,30 @@ public:
                  return Json{{"x", 0}, {"y", 0}};
              }},
             ask_size("webview_size", &Window::inner_size),
+            // The inspector of the caller's own view only.
+            {"internal_toggle_devtools",
+             [](PluginCall& call) -> Reply {
+                 WindowHandle own = call.shell.get_window(call.caller_label);
+                 if (!own) fail("window not found: " + call.caller_label);
+                 return done(own->toggle_devtools());
+             }},
         };
+    }
+};
+
+// Releasing what a page holds by resource id, whichever plug-in made it.
+class ResourcesFacility : public Plugin {
+public:
+    std::string_view name() const override { return "resources"; }
+    std::vector<PluginCommand> commands() override {
+        return {{"close", [](PluginCall& call) -> Reply {
+                     const std::uint64_t rid = call.args.unsigned_integer("rid");
+                     if (call.resources.remove(call.caller_label, rid)) return Json(nullptr);
+                     for (const auto& plugin : call.plugins.all()) {
+                         if (plugin->close_resource(call.caller_label, rid)) return Json(nullptr);
+                     }
+                     fail(ResourceTable::unknown_resource_text(rid, nullptr, {}));
+                 }}};
     }
 };
 
@@ -219,6 +288,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins(const config::AppConfig& confi
     plugins.push_back(std::make_unique<EventFacility>());
     plugins.push_back(std::make_unique<AppFacility>(config));
     plugins.push_back(std::make_unique<WebviewFacility>());
+    plugins.push_back(std::make_unique<ResourcesFacility>());
     return plugins;
 }
 

@@ -13,10 +13,12 @@
 #include "ipc/args.hpp"
 #include "ipc/invoke.hpp"
 #include "kit/error.hpp"
+#include "shell/resource_table.hpp"
 
 namespace parvel {
 
 class ShellApi;
+class PluginRegistry;
 
 struct PluginCall {
     std::string_view command;
@@ -25,6 +27,10 @@ struct PluginCall {
     const std::string& caller_label;
     // What the grants allow for path and address arguments ("path", "url").
     const config::Permission& permission;
+    // The resources pages hold (images, menus, tray icons), per window.
+    ResourceTable& resources;
+    // Every registered plug-in (releasing a resource asks each).
+    const PluginRegistry& plugins;
 };
 
 struct PluginCommand {
@@ -47,6 +53,9 @@ public:
     virtual std::vector<PluginCommand> commands() { return {}; }
     // Script run in every page at document start after the bridge global exists.
     virtual std::string page_script() const { return {}; }
+    // Releases a handle of the window `label` that the plug-in keeps itself (a store's); false
+    // when the window holds no such handle here.
+    virtual bool close_resource(const std::string& label, std::uint64_t rid) { return false; }
 };
 
 }  // namespace parvel

@@ -54,7 +54,8 @@ void PluginRegistry::invoke(const config::Grants& grants, Invoke&& invoke) const
         Answer answer;
         try {
             invoke.args.set_command(invoke.name);
-            PluginCall plugin_call{command, invoke.args, *invoke.shell, invoke.caller_label, *permission};
+            PluginCall plugin_call{command,    invoke.args, *invoke.shell, invoke.caller_label,
+                                   *permission, *resources_, *this};
             Reply reply = entry.run(plugin_call);
             if (auto* json = std::get_if<Json>(&reply)) {
                 answer = Answer::json(to_json_text(*json));

@@ -22,6 +22,8 @@ public:
     std::vector<std::unique_ptr<Plugin>> take_all();
     // Every plug-in's page script, in registration order.
     std::string page_scripts() const;
+    // The resources the pages hold through the plug-ins.
+    ResourceTable& resources() const { return *resources_; }
 
     // Answers a "plugin:<name>|<command>" call from the window `invoke.caller_label`:
     // "plugin <name> not found" for an unknown plug-in, the grants' refusal for an operation
@@ -31,6 +33,7 @@ public:
 private:
     std::vector<std::unique_ptr<Plugin>> plugins_;
     std::vector<std::vector<PluginCommand>> commands_;  // parallel to plugins_
+    std::unique_ptr<ResourceTable> resources_ = std::make_unique<ResourceTable>();
 };
 
 bool is_plugin_call(std::string_view command);

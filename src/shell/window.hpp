@@ -120,6 +120,9 @@ public:
     // The address the window's web view shows.
     virtual Expected<std::string> url() = 0;  // waits for main
     virtual Expected<Theme> theme() = 0;  // waits for main
+    // Opens the view's web inspector, or closes it when open; a view without developer extras
+    // has none, and nothing happens.
+    virtual Status toggle_devtools() = 0;  // waits for main
 
     virtual Status set_background_color(std::optional<Rgba> color) = 0;  // waits for main
     virtual Status set_webview_background_color(std::optional<Rgba> color) = 0;  // waits for main

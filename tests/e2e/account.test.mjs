@@ -1,9 +1,12 @@
 // Logging in from the home view's badge, against the backend stand-in in the real application.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
+import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
+import { corsHeaders, preflight } from "../fakes/backend-service/lib/cors.mjs";
+import { appTest, call, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { switchToLabel } from "./support/windows.mjs";
 
@@ -16,6 +19,17 @@ async function clickWhenShown(driver, css, what) {
   return element;
 }
 
+/** Once the login window opens: switches to it, fills in the form with the e-mail as given, agrees and submits. */
+async function submitInLoginWindow(driver, email) {
+  await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
+  await switchToLabel(driver, "login-window");
+  const field = await eventually(async () => (await driver.findElements(By.css('input[placeholder="邮箱"]')))[0], "the form");
+  await field.sendKeys(email);
+  await driver.findElement(By.css('input[placeholder="密码"]')).sendKeys(PASSWORD);
+  await driver.findElement(By.css('.login-form__agree input[type="checkbox"]')).click();
+  await driver.findElement(By.css(".login-form__submit")).click();
+}
+
 appTest(
   "logging in from 未登录 with blanks around the e-mail: the window closes, the badge shows the nickname",
   async ({ driver, dirs, output, log }) => {
@@ -25,13 +39,7 @@ appTest(
     const guest = await clickWhenShown(driver, ".user-badge--guest", "the 未登录 badge");
     assert.equal(await guest.getText(), "未登录");
 
-    await eventually(async () => (await driver.getAllWindowHandles()).length === 2, "the login window");
-    await switchToLabel(driver, "login-window");
-    const email = await eventually(async () => (await driver.findElements(By.css('input[placeholder="邮箱"]')))[0], "the form");
-    await email.sendKeys("  ming@example.com  ");
-    await driver.findElement(By.css('input[placeholder="密码"]')).sendKeys(PASSWORD);
-    await driver.findElement(By.css('.login-form__agree input[type="checkbox"]')).click();
-    await driver.findElement(By.css(".login-form__submit")).click();
+    await submitInLoginWindow(driver, "  ming@example.com  ");
     await eventually(async () => (await driver.getAllWindowHandles()).length === 1, "the login window to close");
 
     await driver.switchTo().window(mainHandle);
@@ -53,4 +61,61 @@ appTest(
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));
     },
   }),
+);
+
+/** A backend behind a proxy that answers the login with its own error page: one long unbroken text. */
+async function proxyRefusingLogins() {
+  const page = "upstream_connect_error_or_disconnect/reset_before_headers/" + "x".repeat(440);
+  const server = http.createServer((request, response) => {
+    if (request.method === "OPTIONS") {
+      const answer = preflight(request.headers);
+      response.writeHead(answer.status, answer.headers).end();
+      return;
+    }
+    const login = request.method === "POST" && request.url === "/api/auth/email-login";
+    response.writeHead(login ? 502 : 404, { "Content-Type": "text/plain", ...corsHeaders(request.headers.origin) });
+    response.end(login ? page : "");
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { base: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+const proxy = await proxyRefusingLogins();
+after(() => proxy.close());
+
+appTest(
+  "a login error of one long unbroken text stays inside the login window, the form with it",
+  async ({ driver }) => {
+    await splashGone(driver);
+    await call(driver, "open_login_window");
+    await submitInLoginWindow(driver, "ming@example.com");
+    const alert = await eventually(async () => (await driver.findElements(By.css('[role="alert"]')))[0], "the error");
+    assert.match(await alert.getText(), /^后端返回错误 \(502\)：upstream_connect_error/);
+    await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+    await saveScreenshot(driver, "login-long-error");
+
+    const boxes = await driver.executeScript(`
+      const box = (css) => document.querySelector(css).getBoundingClientRect().toJSON();
+      const shown = document.querySelector('[role="alert"]');
+      return {
+        alert: box('[role="alert"]'),
+        heading: box(".login-window__heading"),
+        submit: box(".login-form__submit"),
+        textWiderThanBox: shown.scrollWidth > shown.clientWidth,
+        width: innerWidth,
+        height: innerHeight,
+      };`);
+    assert.equal(boxes.textWiderThanBox, false, "the error's text runs out of its box");
+    for (const what of ["alert", "heading", "submit"]) {
+      const { left, top, right, bottom } = boxes[what];
+      assert.ok(left >= 0 && top >= 0 && right <= boxes.width && bottom <= boxes.height, `${what} leaves the window: ${JSON.stringify(boxes)}`);
+    }
+  },
+  {
+    prepare(dirs) {
+      fs.mkdirSync(dirs.dataFolder, { recursive: true });
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));
+    },
+    env: { PARVEL_TEST_BACKEND_BASE: proxy.base },
+  },
 );

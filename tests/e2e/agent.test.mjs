@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
-import { appTest, eventually, inputUntilTaken, launchRecorder } from "./support/app.mjs";
+import { actUntil, appTest, eventually, inputUntilTaken, launchRecorder } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
 
@@ -16,13 +16,13 @@ const NODES = [
   { id: "t2", type: "text", position: { x: 400, y: 0 }, data: { label: "剧本", content: "第二幕", kind: "script" } },
 ];
 
-/** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key. */
-function seed(dirs, { apiKey } = {}) {
+/** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key; `canvas`, more canvas settings. */
+function seed(dirs, { apiKey, canvas } = {}) {
   seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes: NODES, edges: [] }]);
   const file = path.join(dirs.dataFolder, "parvel2-store.json");
   const stored = JSON.parse(fs.readFileSync(file, "utf8"));
   const ai = apiKey ? { ai: { apiKey, baseUrl: "https://api.example.test", model: "m-1" } } : {};
-  fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true }, ...ai } }));
+  fs.writeFileSync(file, JSON.stringify({ ...stored, settings: { canvas: { showAgentPanel: true, ...canvas }, ...ai } }));
 }
 
 /** Keeps every text that elements matching `selector` show from now on, however briefly, in window[key]. */
@@ -254,16 +254,22 @@ appTest(
     await agentItem.click();
     await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态']"))).length === 0, "the panel hidden");
     await agentItem.click();
-    await eventually(async () => (await glyph(driver)) === "⠿", "the connection open again", 40000);
+    await eventually(async () => (await glyph(driver)) === "⠿", "the connection open again");
     await chat(driver, frames, "还在吗");
     await eventually(async () => (await transcriptText(driver)).includes("收到：还在吗"), "the reply after the restart");
 
     // A reply's link opens outside; the window stays where it is.
     const address = await driver.getCurrentUrl();
     await chat(driver, frames, "/link https://example.com/agent-docs");
-    const link = await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态'] a[href='https://example.com/agent-docs']")))[0], "the link");
-    await link.click();
-    await eventually(() => dirs.launcher.launches().some((args) => args.includes("https://example.com/agent-docs")), "the link opened outside");
+    const link = async () => (await driver.findElements(By.css("[aria-label='Agent 状态'] .is-assistant a[href='https://example.com/agent-docs']")))[0];
+    await eventually(link, "the link");
+    // The reply is drawn as plain text first and as Markdown once rendered: a click while the list
+    // moves to its new bottom may land beside the link, and is given again.
+    await actUntil(
+      async () => (await link()).click(),
+      () => dirs.launcher.launches().some((args) => args.includes("https://example.com/agent-docs")),
+      "the link opened outside",
+    );
     assert.equal(await driver.getCurrentUrl(), address);
     assert.equal(await glyph(driver), "⠿");
   },
@@ -276,4 +282,143 @@ appTest(
     },
     env: (dirs) => ({ FAKE_AGENT_FRAMES: dirs.frames, ...dirs.launcher.env }),
   },
+);
+
+/** The agent service installed with a key, recording the frames the page sends. */
+const chatting = (canvas) => ({
+  prepare: (dirs) => {
+    seed(dirs, { apiKey: API_KEY, canvas });
+    installFakeAgent(dirs);
+    dirs.frames = path.join(dirs.root, "frames.jsonl");
+  },
+  env: (dirs) => ({ FAKE_AGENT_FRAMES: dirs.frames }),
+});
+
+async function connected(driver, dirs) {
+  await canvasReady(driver, WF);
+  await eventually(async () => (await glyph(driver)) === "⠿", "the connection open");
+  await eventually(() => framesSent(dirs.frames)[0], "the opening frame");
+}
+
+/**
+ * How long the page may take to answer a call of the driver: far below the minutes that one reply
+ * held it for, far above what a busy machine needs to draw a frame. The test times the call itself:
+ * WebKit's driver does not end a script at its timeout while the page is held.
+ */
+const PAGE_ANSWER_MS = 30_000;
+
+async function answeredInTime(call, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page did not answer within ${PAGE_ANSWER_MS} ms: ${what}`)), PAGE_ANSWER_MS);
+  });
+  try {
+    return await Promise.race([call, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** Waits in the page for the transcript to show `text` (a part of a message), then for two frames drawn. */
+async function shownAndDrawn(driver, text) {
+  await driver.manage().setTimeouts({ script: PAGE_ANSWER_MS });
+  const call = driver.executeAsyncScript(
+    `const [text, done] = arguments;
+     const transcript = () => document.querySelector("[aria-label='Agent 状态'] .agent-transcript");
+     const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+     if ((transcript()?.textContent ?? "").includes(text)) return drawn();
+     const observer = new MutationObserver(() => {
+       if (!(transcript()?.textContent ?? "").includes(text)) return;
+       observer.disconnect();
+       drawn();
+     });
+     observer.observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    text,
+  );
+  return answeredInTime(call, `${text} shown`);
+}
+
+/** Class lists of the transcript's message bodies that hold `text`. */
+const bodiesHolding = (driver, text) =>
+  driver.executeScript(
+    "return [...document.querySelectorAll(\"[aria-label='Agent 状态'] .agent-message-body\")].filter((b) => b.textContent.includes(arguments[0])).map((b) => b.className)",
+    text,
+  );
+
+appTest(
+  "replies the Markdown library takes seconds or minutes on leave the page answering, shown as plain text",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    await chat(driver, dirs.frames, "/hostile-long");
+    assert.equal(await shownAndDrawn(driver, "*b_*b_*b_"), true);
+    await chat(driver, dirs.frames, "/hostile");
+    assert.equal(await shownAndDrawn(driver, "慢*b_*b_"), true);
+    // Rendered away from the page, the short reply is given up after the renderer's time limit.
+    await eventually(async () => {
+      const classes = await bodiesHolding(driver, "慢*b_*b_");
+      return classes.length === 1 && classes[0].includes("is-plain") && !classes[0].includes("is-pending");
+    }, "the short reply shown as plain text");
+    // A fresh renderer serves the next reply.
+    await chat(driver, dirs.frames, "/link https://example.com/after");
+    await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态'] .is-assistant a[href='https://example.com/after']"))).length === 1, "the next reply as Markdown");
+    assert.equal(await glyph(driver), "⠿");
+  },
+  chatting(),
+);
+
+/** How far the transcript is from its bottom, in pixels, and whether it overflows at all. */
+const transcriptScroll = (driver) =>
+  driver.executeScript(
+    `const list = document.querySelector("[aria-label='Agent 状态'] .agent-transcript");
+     return { below: list.scrollHeight - list.scrollTop - list.clientHeight, overflows: list.scrollHeight > list.clientHeight };`,
+  );
+
+appTest(
+  "the transcript follows the bottom over a chat of canvas tools",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    for (let exchange = 1; exchange <= 8; exchange++) {
+      const answer = await tool(driver, dirs.frames, "create_canvas_node", { node_type: "text", label: `第 ${exchange} 段`, content: "内容" });
+      await eventually(async () => (await transcriptText(driver)).includes(answer.result.node_id), `the echo of exchange ${exchange}`);
+      await eventually(async () => (await transcriptScroll(driver)).below <= 4, `the transcript at its bottom after exchange ${exchange}`);
+    }
+    assert.equal((await transcriptScroll(driver)).overflows, true);
+  },
+  chatting(),
+);
+
+appTest(
+  "docked, the panel is a column beside the canvas: the canvas controls and the minimap stay clear of it and take clicks",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    const dock = await eventually(async () => (await driver.findElements(By.css("[aria-label='Agent 状态(停靠)']")))[0], "the docked panel");
+    const dockLeft = (await dock.getRect()).x;
+    const rightEdge = async (element) => {
+      const box = await element.getRect();
+      return box.x + box.width;
+    };
+    const minimap = await driver.findElement(By.css(".react-flow__minimap"));
+    const controls = await driver.findElements(By.css(".canvas-controls button"));
+    assert.equal(controls.length, 6);
+    for (const element of [minimap, ...controls]) assert.ok((await rightEdge(element)) <= dockLeft, "a control under the docked panel");
+
+    // A click that lands on anything else fails in the driver.
+    await minimap.click();
+    const control = (label) => driver.findElement(By.css(`.canvas-controls [aria-label='${label}']`));
+    for (const [label, after] of [
+      ["隐藏小地图", "显示小地图"],
+      ["隐藏节点连线", "显示节点连线"],
+      ["关闭网格吸附", "开启网格吸附"],
+    ]) {
+      await (await control(label)).click();
+      await control(after);
+    }
+    await (await control("切换素材显示方式")).click();
+    await eventually(async () => (await (await control("切换素材显示方式")).getAttribute("title")) === "切换为缩略图", "the reference display switched");
+    await (await control("快捷键速查")).click();
+    await driver.findElement(By.css("[role='dialog'][aria-label='快捷键速查']"));
+    await driver.findElement(By.css("[aria-label='关闭快捷键速查']")).click();
+    await (await control("缩放选项")).click();
+  },
+  chatting({ agentPanelMode: "dock", showMinimap: true }),
 );

@@ -4,11 +4,13 @@ import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { AGENT_PANEL_HIDDEN, appTest, closingInput, eventually, saveScreenshot } from "./support/app.mjs";
+import { afterPageDelay, AGENT_PANEL_HIDDEN, appTest, closingInput, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
 import { canvasReady } from "./support/canvasView.mjs";
 import { openWorkflowWindowPage, pageStarted, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
+/** The page checks for an update this long after it has started. */
+const AUTO_CHECK_DELAY_MS = 5000;
 
 const readJson = (file) => {
   try {
@@ -86,7 +88,8 @@ async function standInUpdateServer() {
       version: "9.9.9",
       notes: "本次更新带来：\n- 更快的画布\n- 修复若干问题\n\n感谢使用",
       pub_date: "2026-11-20T11:21:45Z",
-      platforms: { "linux-x86_64": { url: "http://127.0.0.1:1/none.tar.gz", signature: "none" } },
+      // Never fetched: no test here installs.
+      platforms: { "linux-x86_64": { url: `http://127.0.0.1:${server.address().port}/none.tar.gz`, signature: "none" } },
     };
     response.writeHead(200, { "Content-Type": "application/json" });
     response.end(JSON.stringify(manifest));
@@ -111,7 +114,7 @@ appTest(
     const pageStart = await driver.executeScript("return performance.timeOrigin");
     await eventually(async () => (await promptTitle(driver)) === "发现新版本 9.9.9", "the update prompt");
     assert.equal(updates.requests.length, 1);
-    assert.ok(updates.requests[0] - pageStart >= 5000, `checked ${updates.requests[0] - pageStart} ms after the page started`);
+    assert.ok(updates.requests[0] - pageStart >= AUTO_CHECK_DELAY_MS, `checked ${updates.requests[0] - pageStart} ms after the page started`);
     const lines = await driver.findElements(By.css(".update-prompt .release-notes p, .update-prompt .release-notes li"));
     assert.deepEqual(await Promise.all(lines.map((line) => line.getText())), ["本次更新带来：", "更快的画布", "修复若干问题", "感谢使用"]);
     await screenshotWhenPainted(driver, "update-prompt");
@@ -133,7 +136,9 @@ appTest(
   "with automatic checks off no request reaches the update endpoint",
   async ({ driver }) => {
     await pageStarted(driver);
-    await new Promise((resolve) => setTimeout(resolve, 7000));
+    // The window's checks start once the page is drawn; a check planned then would go out first.
+    await splashGone(driver);
+    await afterPageDelay(driver, AUTO_CHECK_DELAY_MS);
     assert.equal(noChecks.requests.length, 0);
     assert.equal(await promptTitle(driver), null);
   },

@@ -3,8 +3,8 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { AGENT_PANEL_HIDDEN, appTest, eventually, launch, saveScreenshot } from "./support/app.mjs";
-import { goHome } from "./support/canvasView.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, closingInput, eventually, launch, saveScreenshot } from "./support/app.mjs";
+import { canvasReady, goHome } from "./support/canvasView.mjs";
 import { activeWindowName, clientWindows, switchToLabel, windowLabels } from "./support/windows.mjs";
 
 const A = "wf-1700000000000";
@@ -20,11 +20,12 @@ const readJson = (file) => {
 
 const storedIndex = (dirs) => readJson(path.join(dirs.dataFolder, "parvel2-workflows.json"))?.index ?? [];
 
-/** Two projects on disk, the main window last left on the home view. */
+/** Two projects on disk (B holds one text node), the main window last left on the home view. */
 function seedProjects(dirs) {
-  for (const id of [A, B]) {
+  const text = { id: "t", type: "text", position: { x: 0, y: 0 }, data: { label: "文本", kind: "text", content: "原文" } };
+  for (const [id, nodes] of [[A, []], [B, [text]]]) {
     fs.mkdirSync(path.join(dirs.dataFolder, "canvases", id), { recursive: true, mode: 0o700 });
-    fs.writeFileSync(path.join(dirs.dataFolder, "canvases", id, "canvas.json"), JSON.stringify({ data: { nodes: [], edges: [] } }));
+    fs.writeFileSync(path.join(dirs.dataFolder, "canvases", id, "canvas.json"), JSON.stringify({ data: { nodes, edges: [] } }));
   }
   const index = [
     { id: A, name: "甲项目", createdAt: 1, updatedAt: 2 },
@@ -134,7 +135,7 @@ appTest(
       () => driver.actions().keyDown(Key.CONTROL).click(card(driver, B)).keyUp(Key.CONTROL).perform(),
       () => card(driver, B).click(),
     ]) {
-      const other = spawn("xmessage", ["-timeout", "30", "another window"], { stdio: "ignore" });
+      const other = spawn("xmessage", ["another window"], { stdio: "ignore" });
       try {
         await eventually(() => activeWindowName().includes("xmessage"), "another window to take the focus");
         await click();
@@ -152,6 +153,47 @@ appTest(
     await eventually(async () => (await toastTexts(driver)).some((text) => text.includes(refusal)), "the refusal");
     await saveScreenshot(driver, "app-shell-delete-refused");
     assert.ok(await hasCard(driver, B));
+  },
+  { prepare: seedProjects },
+);
+
+appTest(
+  "a project deleted once its own window has closed stays deleted, in the home window and after a restart",
+  async (app) => {
+    const { driver, dirs } = app;
+    await waitForView(driver, "home");
+    await driver.actions().keyDown(Key.CONTROL).click(card(driver, B)).keyUp(Key.CONTROL).perform();
+    await eventually(async () => (await windowLabels(driver)).includes(`wf-${B}`), "the project's window");
+    await switchToLabel(driver, `wf-${B}`);
+    await canvasReady(driver, B);
+    await driver.executeScript(`window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "改过" });`);
+    await driver.findElement(By.css('.title-bar__control[aria-label="关闭"]')).click();
+    const dialog = await eventually(async () => (await driver.findElements(By.css('[role="dialog"]')))[0], "the close dialog");
+    await closingInput(dialog.findElement(By.xpath('.//button[normalize-space()="关闭"]')).click());
+    await switchToLabel(driver, "main");
+    await eventually(async () => !(await windowLabels(driver)).includes(`wf-${B}`), "the project's window to go");
+    // The closed window stored its edit: the entry changed after the home window last read it.
+    assert.ok(storedIndex(dirs).find((entry) => entry.id === B).updatedAt > 1);
+
+    await cardMenu(driver, B, "删除");
+    await driver.findElement(By.xpath('//*[@role="dialog"]//button[normalize-space()="删除"]')).click();
+    await eventually(async () => !(await hasCard(driver, B)), "the card to go");
+    await eventually(() => !storedIndex(dirs).some((entry) => entry.id === B), "the entry to leave the stored index");
+    assert.equal(fs.existsSync(path.join(dirs.dataFolder, "canvases", B)), false);
+    const held = () => driver.executeScript("return window.__PARVEL_AUTOMATION__.getWorkflowIndex().map((entry) => entry.id).join()");
+    await eventually(async () => (await held()) === A, "the home window's own copy to hold only the other project");
+    await app.stop();
+
+    const again = await launch(dirs);
+    try {
+      await waitForView(again.driver, "home");
+      assert.ok(await hasCard(again.driver, A));
+      assert.equal(await hasCard(again.driver, B), false);
+      assert.deepEqual(storedIndex(dirs).map((entry) => entry.id), [A]);
+      assert.equal(fs.existsSync(path.join(dirs.dataFolder, "canvases", B)), false);
+    } finally {
+      await again.stop();
+    }
   },
   { prepare: seedProjects },
 );

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { appTest, call } from "./support/app.mjs";
+import { appTest, call, unusedAddress } from "./support/app.mjs";
 
 appTest("the page calls greet and workflow_exists through the bridge", async ({ driver, dirs }) => {
   const greet = await call(driver, "greet", { name: "Ann" });
@@ -111,10 +111,11 @@ appTest("calls without the key, from a frame or after leaving the app are refuse
   assert.equal(fromFrame, 403);
 
   // Navigating the window away from the application is refused.
-  await driver.executeScript("location.href = 'http://127.0.0.1:9/elsewhere'");
-  await new Promise((r) => setTimeout(r, 300));
-  assert.match(await driver.executeScript("return location.href"), /^app:\/\/localhost\//);
+  await driver.executeScript("location.href = arguments[0] + '/elsewhere'; window.__sentAway = true;", await unusedAddress());
+  // The shell has decided on the navigation before it answers a call the page made after it.
   assert.equal((await call(driver, "greet", { name: "y" })).status, 200);
+  assert.equal(await driver.executeScript("return window.__sentAway === true"), true);
+  assert.match(await driver.executeScript("return location.href"), /^app:\/\/localhost\//);
 });
 
 appTest("grants refuse a plug-in operation the window lacks", async ({ driver }) => {

@@ -77,10 +77,10 @@ appTest(
     assert.match(await pageText(driver), /达芬奇没开的话要先等它起来,可能要几分钟/);
     fs.rmSync(files.started);
     await (await button(driver, "打开剪映")).click();
-    await new Promise((r) => setTimeout(r, 300));
-    assert.equal(fs.existsSync(files.started), false, "no second bridge run while one runs");
+    // A run the click had asked for would have started by the time the first one has ended.
     fs.writeFileSync(files.release, "");
     await eventually(async () => !/正在打开达芬奇…/.test(await pageText(driver)), "the loading toast to go");
+    assert.equal(fs.existsSync(files.started), false, "no second bridge run while one runs");
     assert.equal(await (await button(driver, "打开达芬奇")).isEnabled(), true);
 
     const payload = JSON.parse(fs.readFileSync(path.join(files.record, "stdin"), "utf8"));

@@ -230,7 +230,7 @@ appTest(
 
     // Fitted, the node is drawn in full detail.
     await driver.findElement(By.css('[aria-label="缩放选项"]')).click();
-    await eventually(async () => (await driver.findElements(By.css(".text-node .large-text [data-block]"))).length > 0, "the text drawn", 60000);
+    await eventually(async () => (await driver.findElements(By.css(".text-node .large-text [data-block]"))).length > 0, "the text drawn");
     await driver.executeScript("const list = document.querySelector('.text-node .large-text'); list.scrollTop = list.scrollHeight;");
     const lastScene = `第 ${parts.length - 1} 场`;
     await eventually(

@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { actUntil, appTest, eventually, launch } from "./support/app.mjs";
+import { readCanvasFile } from "./support/canvas_media.mjs";
+import { SHOWN_MATRIX, canvasReady, ctrlClickIntoSelection, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -74,4 +75,207 @@ appTest(
     }, "the nodes drawn where they were, without the group");
   },
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("a", 100, 100), textNode("b", 600, 250)] }]) },
+);
+
+/** Each node's drawn frame in the window, by id; with `wrappers`, the component's boxes that place them. */
+const drawnBoxes = (driver, wrappers = false) =>
+  driver.executeScript(
+    `const boxes = {};
+    for (const el of document.querySelectorAll(".react-flow__node[data-id]")) {
+      const { x, y, width, height } = (arguments[0] ? el : el.querySelector(".canvas-node")).getBoundingClientRect();
+      boxes[el.dataset.id] = { x, y, width, height };
+    }
+    return boxes;`,
+    wrappers,
+  );
+
+const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+/** Within half a pixel: boxes are measured in fractions of a pixel. */
+const encloses = (outer, inner) =>
+  inner.x >= outer.x - 0.5 &&
+  inner.y >= outer.y - 0.5 &&
+  inner.x + inner.width <= outer.x + outer.width + 0.5 &&
+  inner.y + inner.height <= outer.y + outer.height + 0.5;
+
+/** Seeds a 400 x 300 group at (100, 100) holding the 200 x 100 text node m at (x, 42), and the other nodes. */
+const seedGroupedMember = (x, ...others) => (dirs) =>
+  seedWorkflows(dirs, [
+    {
+      id: WF,
+      name: "工作流 1",
+      nodes: [
+        { id: "g", type: "group", position: { x: 100, y: 100 }, width: 400, height: 300, data: { label: "第一场", childIds: ["m"] } },
+        { ...textNode("m", x, 42), parentId: "g", extent: "parent", data: { ...textNode("m", 0, 0).data, width: 200, height: 100 } },
+        ...others,
+      ],
+    },
+  ]);
+
+async function selectPair(driver, first, second) {
+  await nodeElement(driver, first).click();
+  await ctrlClickIntoSelection(driver, second);
+}
+
+appTest(
+  "two 300 x 150 text nodes arranged as a row (水平排列) stand 40 apart, side by side on the screen",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await selectPair(driver, "a", "b");
+    await eventually(async () => (await driver.findElements(By.xpath('//button[normalize-space()="布局"]'))).length > 0, "the 布局 button");
+    await driver.findElement(By.xpath('//button[normalize-space()="布局"]')).click();
+    const row = await eventually(async () => (await driver.findElements(By.xpath('//*[normalize-space()="水平排列"]')))[0], "the 水平排列 entry");
+    await row.click();
+
+    const nodes = await eventually(async () => {
+      const now = await storeNodes(driver);
+      return now.find((n) => n.id === "b").position.x !== 500 && now;
+    }, "the row in the canvas store");
+    assert.deepEqual(
+      nodes.map((n) => [n.id, n.position]),
+      [
+        ["a", { x: 100, y: 100 }],
+        ["b", { x: 440, y: 100 }],
+      ],
+    );
+    const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
+    const boxes = await eventually(async () => {
+      const now = await drawnBoxes(driver);
+      return Math.abs(now.b.x - (now.a.x + now.a.width + 40 * zoom)) < 1 && now;
+    }, "b drawn 40 right of a");
+    assert.ok(!overlap(boxes.a, boxes.b), JSON.stringify(boxes));
+    assert.ok(Math.abs(boxes.a.y - boxes.b.y) < 1, JSON.stringify(boxes));
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("a", 100, 100), textNode("b", 500, 130)] }]) },
+);
+
+appTest(
+  "a new video node and a new audio node grouped with 分组: the group encloses both where they were drawn, neither over the other",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // As a user makes them: each title-bar button dragged onto the canvas.
+    const surface = await driver.findElement(By.css(".canvas-view__surface")).getRect();
+    const at = (dx, dy) => ({ x: Math.round(surface.x + surface.width / 2 + dx), y: Math.round(surface.y + surface.height / 2 + dy) });
+    const make = async (label, point, count) => {
+      const button = driver.findElement(By.css(`[aria-label="新建${label}节点"]`));
+      await driver.actions().move({ origin: button }).press().move({ origin: button, x: 0, y: 20 }).move({ ...point, duration: 100 }).release().perform();
+      return eventually(async () => {
+        const made = await storeState(driver, "state.nodes.map((n) => n.id)");
+        return made.length === count && made.at(-1);
+      }, `the ${label} node`);
+    };
+    const video = await make("Video", at(-200, 0), 3);
+    const audio = await make("Audio", at(200, 0), 4);
+    const before = await drawnBoxes(driver);
+    assert.ok(!overlap(before[video], before[audio]), JSON.stringify(before));
+
+    await selectPair(driver, video, audio);
+    const groupButton = await eventually(async () => (await driver.findElements(By.css('[title="分组选中节点"]')))[0], "the 分组 button");
+    await groupButton.click();
+    const group = await eventually(() => storeState(driver, "state.nodes.find((n) => n.type === 'group')?.id"), "the group");
+    const boxes = await eventually(async () => {
+      const now = await drawnBoxes(driver);
+      return now[group] && now;
+    }, "the group drawn");
+    assert.ok(encloses(boxes[group], boxes[video]) && encloses(boxes[group], boxes[audio]), JSON.stringify(boxes));
+    assert.ok(!overlap(boxes[video], boxes[audio]), JSON.stringify(boxes));
+    for (const id of [video, audio]) {
+      assert.ok(Math.abs(boxes[id].x - before[id].x) < 1 && Math.abs(boxes[id].y - before[id].y) < 1, `${id} stays: ${JSON.stringify({ before, boxes })}`);
+    }
+  },
+  // Two nodes far apart: the canvas opens fitted at zoom 0.8 around the empty middle between them.
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("l", -3000, 0), textNode("r", 3000, 0)] }]) },
+);
+
+appTest(
+  "a group member aligned right with a free node beyond its group is saved where it is drawn, inside the group, and the selection frame is drawn around it",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    await selectPair(driver, "m", "f");
+    const storedM = () => storeState(driver, "state.nodes.find((n) => n.id === 'm').position");
+    await actUntil(
+      () => driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform(),
+      async () => (await storedM()).x !== 16,
+      "the selection aligned right",
+    );
+    const saved = await eventually(() => {
+      const m = readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "m");
+      return m && m.position.x !== 16 && m.position;
+    }, "the aligned member in canvas.json");
+    // The group is 400 wide and the member 200: the furthest right it is drawn is 200 into the group.
+    assert.deepEqual(saved, { x: 200, y: 42 });
+
+    const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
+    const wrappers = await drawnBoxes(driver, true);
+    const drawn = { x: Math.round((wrappers.m.x - wrappers.g.x) / zoom), y: Math.round((wrappers.m.y - wrappers.g.y) / zoom) };
+    assert.deepEqual(drawn, saved, JSON.stringify(wrappers));
+    const boxes = await drawnBoxes(driver);
+    const frame = await driver.executeScript(`return document.querySelector('[data-testid="selection-frame"]').getBoundingClientRect().toJSON();`);
+    assert.ok(Math.abs(frame.x - Math.min(boxes.m.x, boxes.f.x)) < 1.5, JSON.stringify({ frame, boxes }));
+    assert.ok(Math.abs(frame.y - Math.min(boxes.m.y, boxes.f.y)) < 1.5, JSON.stringify({ frame, boxes }));
+  },
+  { prepare: seedGroupedMember(16, { ...textNode("f", 900, 600), data: { ...textNode("f", 0, 0).data, width: 200, height: 100 } }) },
+);
+
+appTest(
+  "a group member resized by its corner past its group's right edge is saved where it is drawn, inside the group",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    await nodeElement(driver, "m").click();
+    const handle = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="m"] .text-node__resize.is-shown')))[0], "the resize handle");
+    const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
+    const corner = await handle.getRect();
+    // 150 canvas units wider: 350 wide, which fits in the 400 wide group only from x 50 on.
+    await dragFromElementTo(driver, handle, { x: Math.round(corner.x + corner.width / 2 + 150 * zoom), y: Math.round(corner.y + corner.height / 2) });
+    const saved = await eventually(() => {
+      const m = readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "m");
+      return m && m.data.width !== 200 && m;
+    }, "the resized member in canvas.json");
+    assert.ok(Math.abs(saved.position.x + saved.data.width - 400) < 0.01, JSON.stringify(saved));
+    assert.equal(saved.position.y, 42);
+
+    const wrappers = await drawnBoxes(driver, true);
+    const drawn = { x: (wrappers.m.x - wrappers.g.x) / zoom, y: (wrappers.m.y - wrappers.g.y) / zoom };
+    assert.ok(Math.abs(drawn.x - saved.position.x) < 1 && Math.abs(drawn.y - saved.position.y) < 1, JSON.stringify({ drawn, saved }));
+  },
+  { prepare: seedGroupedMember(150) },
+);
+
+appTest(
+  "a node hidden with 隐藏, after a restart, is taken by a selection box over its place and shown again with 显示选中节点",
+  async (app) => {
+    const { dirs } = app;
+    const hiddenInFile = () => readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "h")?.data?.hidden === true;
+    const drawnNodes = (driver) => driver.executeScript(`return [...document.querySelectorAll(".react-flow__node[data-id]")].map((el) => el.dataset.id).sort();`);
+    await canvasReady(app.driver, WF);
+    await nodeElement(app.driver, "h").click();
+    const hide = await eventually(async () => (await app.driver.findElements(By.css('[title="隐藏选中节点"]')))[0], "the 隐藏 button");
+    await hide.click();
+    await eventually(async () => (await drawnNodes(app.driver)).join() === "v", "h no longer drawn");
+    await eventually(hiddenInFile, "h saved hidden");
+    await app.stop();
+
+    const again = await launch(dirs);
+    try {
+      const { driver } = again;
+      await canvasReady(driver, WF);
+      assert.deepEqual(await drawnNodes(driver), ["v"]);
+      // Where h lies on the screen: the viewport places canvas points in the pane.
+      const viewport = await shownViewport(driver);
+      const pane = await driver.findElement(By.css(".react-flow")).getRect();
+      const screen = (x, y) => ({ x: Math.round(pane.x + viewport.x + x * viewport.zoom), y: Math.round(pane.y + viewport.y + y * viewport.zoom) });
+      const from = screen(480, -20);
+      const to = screen(820, 170);
+      await driver.actions().move(from).press().move({ ...to, duration: 300 }).release().perform();
+      await eventually(() => storeState(driver, "state.nodes.find((n) => n.id === 'h').selected === true"), "h taken by the box");
+      assert.equal(await storeState(driver, "state.nodes.find((n) => n.id === 'v').selected === true"), false);
+
+      const show = await eventually(async () => (await driver.findElements(By.css('[title="显示选中节点"]')))[0], "the 显示 button");
+      await show.click();
+      await eventually(async () => (await drawnNodes(driver)).join() === "h,v", "h drawn again");
+      await eventually(() => !hiddenInFile(), "h saved shown");
+    } finally {
+      await again.stop();
+    }
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("v", 0, 0), textNode("h", 500, 0)] }]) },
 );

@@ -75,9 +75,7 @@ appTest(
     }, "the pan");
     assert.equal(panned.zoom, 0.8);
     assert.deepEqual([Math.round(panned.x - before.x), Math.round(panned.y - before.y)], [120, -60]);
-    // The viewport is written 400 ms after the change; leaving writes it at once anyway.
-    await new Promise((r) => setTimeout(r, 500));
-
+    // The viewport is written 400 ms after the change, and at once on leaving.
     await goHome(driver);
     await homeShown(driver);
     await openCard(driver, B);
@@ -333,7 +331,7 @@ appTest(
       const file = readCanvasFile(dirs, A);
       const t1 = file?.data?.nodes?.find((n) => n.id === "t1");
       return t1 && t1.position.x === moved.x && t1;
-    }, "the move saved", 3000);
+    }, "the move saved");
     assert.deepEqual(saved.position, moved);
 
     // Ctrl-click on the edge's path removes it.
@@ -375,7 +373,7 @@ appTest(
     for (let i = 0; i < 60 && (await zoom()) > 0.15; i++) {
       await driver.executeScript(`const pane = document.querySelector(".react-flow__pane"); const box = pane.getBoundingClientRect();
         pane.dispatchEvent(new WheelEvent("wheel", { deltaY: 100, ctrlKey: true, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true, view: window }));`);
-      await driver.sleep(20);
+      await driver.executeAsyncScript("requestAnimationFrame(() => arguments[0]())");
     }
     const far = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="t1"] .canvas-node.is-far'))).length > 0, "t1 drawn far");
     assert.ok(far);

@@ -6,7 +6,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after, before } from "node:test";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
+import { appTest, eventually, splashGone, unusedAddress } from "./support/app.mjs";
 import { pageStarted } from "./support/windows.mjs";
 
 const SANDBOX_POLICY = "default-src 'none'; script-src 'unsafe-eval'";
@@ -71,7 +71,8 @@ const LEAKING_EXTRACTOR = `async (res) => {
     })),
     importScripts: await attempt(() => importScripts(vars.base + "/leak-import.js")),
   };
-  return { tried, evaluated: eval("1 + 1"), bridge: typeof __PARVEL__, document: typeof document, task: res.data.task_id };
+  const channel = [self, Object.getPrototypeOf(self)].map((scope) => typeof scope.postMessage).join(" ");
+  return { tried, evaluated: eval("1 + 1"), bridge: typeof __PARVEL__, document: typeof document, channel, task: res.data.task_id };
 }`;
 
 appTest("model code reaches nothing from its sandbox; only the request it describes goes out, sent by the page", async ({ driver }) => {
@@ -86,7 +87,8 @@ appTest("model code reaches nothing from its sandbox; only the request it descri
   assert.equal(result.status, 200);
   const { tried, ...seen } = result.extracted;
   for (const [way, outcome] of Object.entries(tried)) assert.notEqual(outcome, "reached", way);
-  assert.deepEqual(seen, { evaluated: 2, bridge: "undefined", document: "undefined", task: "t-1" });
+  // Only the sandbox script posts to the page, within its bounds.
+  assert.deepEqual(seen, { evaluated: 2, bridge: "undefined", document: "undefined", channel: "undefined undefined", task: "t-1" });
   assert.deepEqual(received, ["/described"]);
 
   // The policy comes with the sandbox script alone.
@@ -135,7 +137,7 @@ const LOOPING_MODEL = {
   name: "死循环模型",
   type: "IMAGE",
   enabled: true,
-  vars: [{ key: "baseUrl", value: "http://127.0.0.1:9" }],
+  vars: [{ key: "baseUrl", value: await unusedAddress() }],
   paramsJson: "[]",
   pollIntervalSec: 1,
   createTaskCode: `({ request: { url: "{{baseUrl}}/create" } })`,

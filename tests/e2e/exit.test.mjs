@@ -4,7 +4,7 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import { agentRuns, installFakeAgent } from "./support/agent.mjs";
-import { APP, appEnv, appTest, call, eventually, running } from "./support/app.mjs";
+import { APP, appEnv, appTest, call, eventually, running, WAIT_LIMIT_MS } from "./support/app.mjs";
 import { clientWindows } from "./support/windows.mjs";
 
 let listener;
@@ -118,8 +118,8 @@ async function launchAgain(dirs) {
   const code = await new Promise((resolve) => {
     const timer = setTimeout(() => {
       second.kill("SIGKILL");
-      resolve("still running after 10 s");
-    }, 10000);
+      resolve(`still running after ${WAIT_LIMIT_MS} ms`);
+    }, WAIT_LIMIT_MS);
     second.once("exit", (exitCode) => {
       clearTimeout(timer);
       resolve(exitCode);
@@ -137,8 +137,10 @@ appTest("a second launch with another runtime folder hands over, and leaves a mi
   const second = await launchAgain(dirs);
   assert.equal(second.code, 0, second.stderr);
   assert.doesNotMatch(second.stderr, /single-instance/);
-  // The focus request has arrived by now (the second launch waits for its receipt).
-  await new Promise((r) => setTimeout(r, 300));
+  // The running instance takes one launch at a time and confirms it before acting on it: once it
+  // has confirmed a further launch, it has dealt with the second one's focus request.
+  const third = await launchAgain(dirs);
+  assert.equal(third.code, 0, third.stderr);
   assert.equal(mainWindow().mapped, false);
 });
 

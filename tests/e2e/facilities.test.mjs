@@ -84,7 +84,7 @@ appTest(
     const relaunched = await eventually(() => {
       const now = appPids(dirs);
       return now.length === 1 && now[0] !== before[0] && now[0];
-    }, "a new instance in place of the old one", 20000);
+    }, "a new instance in place of the old one");
     process.kill(relaunched, "SIGTERM");
     await eventually(() => appPids(dirs).length === 0, "the new instance to end");
   },

@@ -3,7 +3,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { BUILD_DIR, appPids, appTest, call, eventually } from "./support/app.mjs";
+import { BUILD_DIR, appPids, appTest, call, eventually, WAIT_LIMIT_MS } from "./support/app.mjs";
 
 // Drops are played into the application from this file on SIGUSR1 (a test-seam build).
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-drop-"));
@@ -56,7 +56,7 @@ appTest(
 
     const drag = spawnSync(dragSource, [String(origin.x + 200), String(origin.y + 150), dragged], {
       encoding: "utf8",
-      timeout: 20000,
+      timeout: WAIT_LIMIT_MS,
     });
     assert.equal(drag.status, 0, `drag-source: ${drag.stderr}`);
 

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { appTest, eventually, launch } from "./support/app.mjs";
+import { afterPageDelay, appTest, eventually, launch } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
@@ -34,8 +34,6 @@ const IMAGE_NODE = "img-1";
 const VIDEO_NODE = "vid-1";
 const EMAIL = "ming@example.com";
 const PASSWORD = "pw-Secret-42";
-// A page whose nodes are generating may take a while to settle on a machine busy with other tests.
-const OPENING_LIMIT_MS = 60000;
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 const imageNode = (id, data = {}, position = { x: 0, y: 0 }) => ({ id, type: "image", position, data: { label: "", kind: "image", ...data } });
@@ -86,7 +84,7 @@ function withGeneration({ workflow = () => ({ nodes: [imageNode(IMAGE_NODE)] }),
 
 /** Waits for the canvas to show the seeded task's node as generating. */
 async function seededTaskShown(driver) {
-  await canvasReady(driver, WF, OPENING_LIMIT_MS);
+  await canvasReady(driver, WF);
   await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating === true, "the node generating");
 }
 
@@ -148,7 +146,7 @@ appTest(
     await standInTaskWhen(backend, taskId, (task) => task.status === "SUCCESS", "the task done at the stand-in");
     const again = await launch(dirs, { PARVEL_TEST_BACKEND_BASE: backend.base });
     try {
-      await canvasReady(again.driver, WF, OPENING_LIMIT_MS);
+      await canvasReady(again.driver, WF);
       const data = await nodeDataWhen(again.driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node");
       await resultsLanded(dirs, IMAGE_NODE, [data.image]);
       await eventually(() => storedTask(dirs, RESTART_KEY)?.phase === "done", "the record done in the store");
@@ -184,7 +182,7 @@ appTest(
   async ({ driver, dirs }) => {
     const { backend } = dirs;
     await backend.control("outcome", "PUT", { failedItems: [3] });
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     await openPanel(driver, IMAGE_NODE);
     await pickParam(driver, IMAGE_NODE, "4张");
     await closeParams(driver, IMAGE_NODE);
@@ -234,7 +232,7 @@ appTest(
   "the price follows the model and 4K; a price above the balance blocks generating with 电量不足",
   async ({ driver, dirs }) => {
     const priceIs = (expected) => eventually(async () => (await shownPrice(driver, IMAGE_NODE)) === expected, `the price ${expected}`);
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     await openPanel(driver, IMAGE_NODE);
     await priceIs("⚡5");
     await pickParam(driver, IMAGE_NODE, "4K");
@@ -262,7 +260,7 @@ appTest(
   async ({ driver, dirs }) => {
     const { backend } = dirs;
     await backend.control("outcome", "PUT", { progress: [40], stepMs: 3000 });
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     await generateFromPanel(driver, IMAGE_NODE, "把两张图合成一张");
     const figure = await inNode(driver, IMAGE_NODE, ".gen-progress__figure", "the progress badge");
     assert.equal(await figure.getText(), "40%");
@@ -287,7 +285,7 @@ appTest(
 appTest(
   "a video in 首帧尾帧 from an upstream picture lands as the node's video",
   async ({ driver, dirs }) => {
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     await openPanel(driver, VIDEO_NODE);
     await (await inNode(driver, VIDEO_NODE, 'select[aria-label="视频模式"] option[value="frames"]', "the mode 首帧尾帧")).click();
     await nodeDataWhen(driver, VIDEO_NODE, (data) => data.kind === "frames", "the mode stored");
@@ -314,12 +312,12 @@ appTest(
   "a generation refused for its price (40201) shows a toast that stays",
   async ({ driver, dirs }) => {
     await dirs.backend.control("generate-faults", "POST", [{ code: 40201 }]);
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     await generateFromPanel(driver, IMAGE_NODE, "一只猫");
     await toastShown(driver, "电量不足");
     await nodeDataWhen(driver, IMAGE_NODE, (data) => data.generating !== true, "the node no longer generating");
-    // Longer than a passing toast is shown.
-    await driver.sleep(5000);
+    // Longer than a passing toast is shown, on the page's clock.
+    await afterPageDelay(driver, 5000);
     await toastShown(driver, "电量不足");
   },
   withGeneration(),
@@ -330,7 +328,7 @@ appTest(
   async ({ driver, dirs }) => {
     const { backend } = dirs;
     await backend.control("generate-faults", "POST", [{ fault: "drop" }]);
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     await generateFromPanel(driver, IMAGE_NODE, "一只猫");
     const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node");
     await resultsLanded(dirs, IMAGE_NODE, [data.image]);
@@ -346,7 +344,7 @@ appTest(
   "a refund ends the generation with its amount in a toast, and the wallet badge follows the balance",
   async ({ driver, dirs }) => {
     await dirs.backend.control("outcome", "PUT", { refundAmount: 20, progress: [10], stepMs: 1500 });
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     const badge = () => driver.executeScript("return document.querySelector('.wallet-badge')?.getAttribute('aria-label') ?? null");
     await eventually(async () => (await badge()) === "电量 100", "the balance before");
     await generateFromPanel(driver, IMAGE_NODE, "一只猫");
@@ -364,13 +362,13 @@ appTest(
     const { backend } = dirs;
     // No progress pushed: the page learns of the expiry at its first poll of the task.
     await backend.control("outcome", "PUT", { never: true });
-    await canvasReady(driver, WF, OPENING_LIMIT_MS);
+    await canvasReady(driver, WF);
     const mainHandle = await driver.getWindowHandle();
     await generateFromPanel(driver, IMAGE_NODE, "一只猫");
     await eventually(async () => (await backend.control("tasks")).length === 1, "the task at the stand-in");
     await backend.control("expire-tokens", "POST", { kind: "user", code: 40101 });
 
-    const prompt = await eventually(async () => (await driver.findElements(By.css(".confirm-dialog")))[0], "the login prompt", 60000);
+    const prompt = await eventually(async () => (await driver.findElements(By.css(".confirm-dialog")))[0], "the login prompt");
     assert.equal(await prompt.findElement(By.css(".confirm-dialog__title")).getText(), "登录后才能生成");
     await eventually(() => readStore(dirs)?.["auth-token"] === undefined, "the token gone from the store");
     await prompt.findElement(By.xpath('.//button[normalize-space()="去登录"]')).click();
@@ -379,7 +377,7 @@ appTest(
 
     const [task] = await backend.control("tasks");
     await finishTask(backend, task.id);
-    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node", 60000);
+    const data = await nodeDataWhen(driver, IMAGE_NODE, (d) => d.image?.md5 && d.generating !== true, "the result in the node");
     await resultsLanded(dirs, IMAGE_NODE, [data.image]);
 
     // Neither token nor the password shows in what the application and the stand-in printed, errors included.

@@ -5,7 +5,7 @@ import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
-import { appTest, call, clickNewLink, eventually, launchRecorder } from "./support/app.mjs";
+import { appTest, call, clickNewLink, eventually, launchRecorder, unusedAddress } from "./support/app.mjs";
 
 async function assertStillAnswers(driver) {
   const greet = await call(driver, "greet", { name: "still here" });
@@ -240,31 +240,40 @@ appTest("the asset protocol serves the workflows' files and refuses the stores a
 // The stand-in default-program launcher records what would have been opened.
 const launcher = launchRecorder(fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-hostile-")));
 
-// Not port 9: WebKit blocks it before any policy is asked.
+// A port that WebKit lets through (it blocks some, such as 9, before any policy is asked).
 appTest(
   "frames, objects and embeds of web addresses open nothing; a clicked link does",
   async ({ driver }) => {
     launcher.forget();
-    await driver.executeScript(`
+    const web = await unusedAddress();
+    await driver.executeScript(
+      `const web = arguments[0];
       const frame = document.createElement("iframe");
-      frame.src = "http://127.0.0.1:59999/frame";
+      frame.src = web + "/frame";
       const object = document.createElement("object");
-      object.data = "http://127.0.0.1:59999/object";
+      object.data = web + "/object";
       object.type = "text/html";
       const embed = document.createElement("embed");
-      embed.src = "http://127.0.0.1:59999/embed";
+      embed.src = web + "/embed";
       embed.type = "text/html";
       const nested = document.createElement("iframe");
-      nested.srcdoc = '<iframe src="http://127.0.0.1:59999/nested"></iframe>';
+      nested.srcdoc = '<iframe src="' + web + '/nested"></iframe>';
       document.body.append(frame, object, embed, nested);
-      setTimeout(() => { location.href = "http://127.0.0.1:59999/scripted"; }, 100);`);
-    await new Promise((r) => setTimeout(r, 1500));
-    assert.deepEqual(launcher.launches(), []);
+      setTimeout(() => {
+        location.href = web + "/scripted";
+        window.__scriptedAway = true;
+      }, 100);`,
+      web,
+    );
+    // The page asked to go away and is still here.
+    await eventually(() => driver.executeScript("return window.__scriptedAway === true"), "the scripted navigation");
     await assertStillAnswers(driver);
 
-    await clickNewLink(driver, "http://127.0.0.1:59999/clicked");
+    // What the frames and the navigation asked for was decided before this later click: the click
+    // alone reaches the default program.
+    await clickNewLink(driver, web + "/clicked");
     await eventually(() => launcher.launches().length > 0, "the clicked link to reach the default program");
-    assert.deepEqual(launcher.launches(), [["http://127.0.0.1:59999/clicked"]]);
+    assert.deepEqual(launcher.launches(), [[web + "/clicked"]]);
     await assertStillAnswers(driver);
   },
   { env: launcher.env },
@@ -281,33 +290,35 @@ appTest("a flood of calls that hang neither delays a quick call nor takes every 
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const url = `http://127.0.0.1:${server.address().port}/hang`;
   try {
-    // The calls over the window's bound are refused at once; the quick call is timed once they are back.
+    // The calls over the window's bound are refused at once; the quick call goes once they are back.
+    // The server never answers, so a quick call queued behind the hanging ones would answer only
+    // after one of them had ended.
     const flood = await driver.executeAsyncScript(
       `const [url, count, bound, done] = arguments;
        const send = (command, args) => window.__PARVEL__.send(command, "application/json", JSON.stringify(args))
          .then(async (r) => ({ status: r.status, text: await r.text() }), (e) => ({ failure: String(e) }));
        const refused = [];
+       let hangingEnded = 0;
        window.__flood = [];
        for (let i = 0; i < count; i++) {
          window.__flood.push(send("http_probe", { req: { url, method: "GET" } }).then((a) => {
            if (/tasks in flight/.test(a.text ?? "")) refused.push(a);
+           else hangingEnded++;
            return a;
          }));
        }
-       const started = performance.now();
-       const timeQuickCall = async () => {
-         const start = performance.now();
+       const quickCall = async () => {
          const greet = await send("greet", { name: "quick" });
-         done({ greet, ms: performance.now() - start, refused: refused.length, first: refused[0] });
+         done({ greet, hangingEnded, refused: refused.length, first: refused[0] });
        };
-       const wait = () => (refused.length >= count - bound || performance.now() - started > 30000 ? timeQuickCall() : setTimeout(wait, 50));
+       const wait = () => (refused.length >= count - bound ? quickCall() : setTimeout(wait, 50));
        wait();`,
       url,
       1500,
       256,
     );
     assert.equal(flood.greet.status, 200, JSON.stringify(flood.greet));
-    assert.ok(flood.ms < 1000, `greet took ${flood.ms} ms behind the hanging calls`);
+    assert.equal(flood.hangingEnded, 0, "the quick call answered only once a hanging call had ended");
     // One window cannot hold every worker: exactly its bound of probes hang, the others were refused.
     assert.equal(flood.refused, 1500 - 256);
     assert.equal(flood.first.status, 400);

@@ -41,7 +41,7 @@ appTest(
     await driver.findElement(By.xpath('//*[@data-id="s1"]//button[contains(., "点击 · 上传音频")]')).click();
 
     await eventually(async () => (await nodeData(driver, "s1")).data.audio?.md5 === md5, "the file stored in the node");
-    await eventually(() => fs.existsSync(cached), "the waveform cached", 60000);
+    await eventually(() => fs.existsSync(cached), "the waveform cached");
     const shownWaveform = By.css('.react-flow__node[data-id="s1"] canvas[data-waveform]');
     await eventually(async () => (await driver.findElements(shownWaveform)).length > 0, "the waveform drawn");
     const { log, storedAt } = await eventually(async () => {

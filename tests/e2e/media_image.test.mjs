@@ -3,7 +3,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
+import { actUntil, appTest, eventually } from "./support/app.mjs";
 import { canvasReady, nodeElement, seedWorkflows, shownViewport } from "./support/canvasView.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { headerText, nodeData, nodeDataWhen, openNodeMenu, pickMenuEntry, toastShown } from "./support/media_nodes.mjs";
@@ -35,9 +35,17 @@ appTest(
     await eventually(async () => (await drawnSize(driver)) === "480×480", "the node drawn at that size");
     await eventually(async () => /800×800/.test(await headerText(driver, "img")), "the natural size in the header");
     // An emptied title shows the stored file's name.
-    const title = await (await nodeElement(driver, "img")).findElement(By.css(".media-node__header .node-title"));
-    await driver.actions().doubleClick(title).perform();
-    const field = await driver.findElement(By.css('.media-node__header input[aria-label="标题"]'));
+    const titleField = async () => (await driver.findElements(By.css('.media-node__header input[aria-label="标题"]')))[0];
+    // A double-click the busy page drops is given again while the field is not open.
+    const field = await actUntil(
+      async () => {
+        if (await titleField()) return;
+        const title = await (await nodeElement(driver, "img")).findElement(By.css(".media-node__header .node-title"));
+        await driver.actions().doubleClick(title).perform();
+      },
+      titleField,
+      "the title field",
+    );
     await field.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE, Key.ENTER);
     await nodeDataWhen(driver, "img", (data) => data.label === "", "the title emptied");
     await eventually(async () => /封面\s*800×800/.test(await headerText(driver, "img")), "the stored name as the title");
@@ -137,16 +145,15 @@ appTest(
     // lost its target is given again.
     const libraryPictureShown = async () =>
       /\/images\/[0-9a-f]+\.png$/.test(await driver.executeScript("return decodeURIComponent(document.querySelector('.image-preview__image')?.src ?? '')"));
-    await tile.click();
-    await eventually(async () => {
-      if (await libraryPictureShown()) return true;
-      if ((await driver.findElements(By.css('[role="dialog"][aria-label="全屏预览图片"]'))).length === 0) {
-        const again = (await driver.findElements(By.css('.asset-library [title="第二张"]')))[0];
-        await again?.click().catch(() => {});
-      }
-      await driver.sleep(1000);
-      return false;
-    }, "the library's picture in the full-window view");
+    await actUntil(
+      async () => {
+        if ((await driver.findElements(By.css('[role="dialog"][aria-label="全屏预览图片"]'))).length > 0) return;
+        const shown = (await driver.findElements(By.css('.asset-library [title="第二张"]')))[0] ?? tile;
+        await shown.click().catch(() => {});
+      },
+      libraryPictureShown,
+      "the library's picture in the full-window view",
+    );
   },
   {
     prepare(dirs) {

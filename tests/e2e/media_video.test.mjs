@@ -29,7 +29,7 @@ const videoOf = (id) => `document.querySelector('.react-flow__node[data-id="${id
 
 /** The node's video element, once its metadata is loaded. */
 async function loadedVideo(driver, id) {
-  await eventually(() => driver.executeScript(`const v = ${videoOf(id)}; return !!v && v.readyState >= 1;`), `the metadata of ${id}`, 30000);
+  await eventually(() => driver.executeScript(`const v = ${videoOf(id)}; return !!v && v.readyState >= 1;`), `the metadata of ${id}`);
   return driver.findElement(By.css(`.react-flow__node[data-id="${id}"] video`));
 }
 
@@ -45,7 +45,7 @@ async function inPlayer(driver) {
       return false;
     }
   }, "the player window");
-  await eventually(() => driver.executeScript("const v = document.querySelector('video'); return !!v && v.readyState >= 2;"), "the player's video", 30000);
+  await eventually(() => driver.executeScript("const v = document.querySelector('video'); return !!v && v.readyState >= 2;"), "the player's video");
 }
 
 appTest(
@@ -133,36 +133,61 @@ appTest(
       .release()
       .perform();
     await longBar.findElement(By.css("[data-player-save-segment]")).click();
-    await eventually(() => nodeLabelled(driver, "clip_裁剪_0-05-0-12"), "the segment's node", 30000);
+    await eventually(() => nodeLabelled(driver, "clip_裁剪_0-05-0-12"), "the segment's node");
 
     // The last frame of the 10 s clip, from the bar's frame-grab menu.
     const bar = await showBar(driver, SHORT);
     await driver.actions().move({ origin: await bar.findElement(By.css("[data-player-frame-grab]")) }).perform();
     const last = await eventually(async () => (await bar.findElements(By.css('[data-frame-grab="last"]')))[0], "the frame-grab menu");
     await last.click();
-    await eventually(() => nodeLabelled(driver, "clip_尾帧_0-09"), "the last frame's node", 30000);
+    await eventually(() => nodeLabelled(driver, "clip_尾帧_0-09"), "the last frame's node");
 
     // Its sound track, from the node menu.
     await driver.actions().contextClick(await driver.findElement(By.css(`.react-flow__node[data-id="${SHORT}"] video`))).perform();
     await (await eventually(async () => (await driver.findElements(By.xpath('//button[@role="menuitem" and text()="提取音频"]')))[0], "the node menu")).click();
-    await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node", 30000);
+    await eventually(() => nodeLabelled(driver, "clip_音频"), "the sound track's node");
 
     const { nodes, edges } = await storeState(driver, "({ nodes: state.nodes, edges: state.edges })");
     const byId = new Map(nodes.map((n) => [n.id, n]));
+    // The first node from a video takes the spot right of it, level with it; the next one from the
+    // same video goes below the first.
     const expectations = [
-      ["clip_尾帧_0-09", SHORT, "image"],
-      ["clip_音频", SHORT, "audio"],
-      ["clip_裁剪_0-05-0-12", LONG, "video"],
+      ["clip_尾帧_0-09", SHORT, "image", "level"],
+      ["clip_音频", SHORT, "audio", "below"],
+      ["clip_裁剪_0-05-0-12", LONG, "video", "level"],
     ];
-    for (const [label, sourceId, type] of expectations) {
+    const sizeOf = (n) => ({ width: n.measured?.width ?? n.data.width, height: n.measured?.height ?? n.data.height });
+    for (const [label, sourceId, type, where] of expectations) {
       const made = nodes.find((n) => n.data.label === label);
       const source = byId.get(sourceId);
-      const width = source.measured?.width ?? source.data.width;
       assert.equal(made.type, type, label);
-      assert.deepEqual(made.position, { x: source.position.x + width + 40, y: source.position.y }, label);
+      assert.equal(made.position.x, source.position.x + sizeOf(source).width + 40, label);
+      if (where === "level") assert.equal(made.position.y, source.position.y, label);
+      else assert.ok(made.position.y > source.position.y, `${label} below the spot`);
       assert.ok(made.data[type]?.md5, `${label} names its stored file`);
       assert.equal(made.data.prompt, "海边");
       assert.equal(edges.filter((e) => e.source === sourceId && e.target === made.id && e.type === "animated").length, 1, `${label} is linked`);
+    }
+    // As drawn (title and body; a selected node's panel aside), no two nodes cover each other. The
+    // zoom button fits them all into view, where they are drawn.
+    await driver.findElement(By.css('button[aria-label="缩放选项"]')).click();
+    const boxes = await eventually(async () => {
+      const drawn = await driver.executeScript(`
+        return [...document.querySelectorAll(".react-flow__node")].flatMap((node) => {
+          const header = node.querySelector(".media-node__header");
+          const body = node.querySelector(".media-node__body");
+          if (!header || !body) return [];
+          const top = header.getBoundingClientRect().top;
+          const { left, width, bottom } = body.getBoundingClientRect();
+          return [{ id: node.dataset.id, x: left, y: top, width, height: bottom - top }];
+        });`);
+      return drawn.length === nodes.length && drawn;
+    }, "every node drawn");
+    for (const a of boxes) {
+      for (const b of boxes) {
+        const apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+        assert.ok(a === b || apart, `${a.id} and ${b.id} overlap`);
+      }
     }
   },
   { prepare },

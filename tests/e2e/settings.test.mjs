@@ -162,7 +162,7 @@ appTest(
     }
     const before = service.requests.length;
     await (await modelTestButton(driver)).click();
-    await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the test result", 30000);
+    await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the test result");
     assert.match(await driver.findElement(By.css(".model-result__output")).getText(), /"taskId": "task-42"/);
     const request = service.requests[before];
     assert.equal(request.url, "/v1/responses");
@@ -179,11 +179,37 @@ appTest(
     await (await modelTestButton(driver)).click();
     // Two drawn frames need a page that is not frozen by the model's loop.
     assert.equal(await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"), true);
-    await eventually(async () => /代码运行超时（5 秒），已终止/.test(await pageText(driver)), "the time limit in the result box", 30000);
+    await eventually(async () => /代码运行超时（5 秒），已终止/.test(await pageText(driver)), "the time limit in the result box");
     assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
   },
   {
     prepare: (dirs) =>
       seedHome(dirs, { customModels: [{ id: "loop", name: "死循环模型", createTaskCode: "(() => { while (true) {} })()" }] }),
+  },
+);
+
+appTest(
+  "a model's 200 MB result is refused with a clear error while the window keeps answering, and a long result shows its start",
+  async ({ driver }) => {
+    await openSettingsOn(driver, "models");
+    await (await modelTestButton(driver)).click();
+    await eventually(async () => /结果过大/.test(await pageText(driver)), "the refusal in the result box");
+    assert.equal(await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"), true);
+    assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
+
+    await driver.findElement(By.xpath('//*[@aria-label="自定义模型列表"]//button[.//*[normalize-space()="长结果"]]')).click();
+    await (await modelTestButton(driver)).click();
+    await eventually(async () => /HTTP 200 · 成功/.test(await pageText(driver)), "the long result");
+    const shown = await driver.executeScript("return document.querySelector('.model-result__output').textContent");
+    assert.equal(shown, `${"结".repeat(20_000)}\n…（结果共 100000 字，只显示前 20000 字）`);
+  },
+  {
+    prepare: (dirs) =>
+      seedHome(dirs, {
+        customModels: [
+          { id: "big", name: "大结果", createTaskCode: `({ request: { url: "${service.base}/big" }, extractor: () => "x".repeat(200 * 1024 * 1024) })` },
+          { id: "long", name: "长结果", createTaskCode: `({ request: { url: "${service.base}/long" }, extractor: () => "结".repeat(100000) })` },
+        ],
+      }),
   },
 );

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { AGENT_PANEL_HIDDEN, APP, appEnv, appTest, call, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, APP, appEnv, appTest, call, eventually, saveScreenshot, splashGone, WAIT_LIMIT_MS } from "./support/app.mjs";
 import { pixelAt } from "./support/png.mjs";
 
 function activeWindowName() {
@@ -49,10 +49,10 @@ appTest(
 
 appTest("a second launch focuses main and exits 0", async ({ driver, dirs }) => {
   await eventually(() => activeWindowName().includes("Parvel 2"), "main to take the focus");
-  const other = spawn("xmessage", ["-timeout", "30", "another window"], { stdio: "ignore" });
+  const other = spawn("xmessage", ["another window"], { stdio: "ignore" });
   try {
     await eventually(() => !activeWindowName().includes("Parvel 2"), "another window to take the focus");
-    const second = spawnSync(APP, ["--from-second-launch"], { env: appEnv(dirs), timeout: 20000 });
+    const second = spawnSync(APP, ["--from-second-launch"], { env: appEnv(dirs), timeout: WAIT_LIMIT_MS });
     assert.equal(second.status, 0, String(second.stderr));
     await eventually(() => activeWindowName().includes("Parvel 2"), "main to get the focus back");
     assert.equal(await driver.executeScript("return document.hasFocus()"), true);

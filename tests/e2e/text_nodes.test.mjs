@@ -96,9 +96,16 @@ appTest(
   "two selected text nodes compare side by side on Ctrl+P",
   async ({ driver }) => {
     await canvasReady(driver, B);
-    await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
-    await eventually(async () => (await selected()) === "a", "a selected");
+    // A click the busy page drops is given again, never soon enough after the last to make a
+    // double-click (which would open the editor), and only while a is not yet selected.
+    await actUntil(
+      async () => {
+        if ((await selected()) !== "a") await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
+      },
+      async () => (await selected()) === "a",
+      "a selected",
+    );
     await ctrlClickIntoSelection(driver, "b");
     assert.equal(await selected(), "a,b");
     await actUntil(
@@ -143,6 +150,25 @@ appTest(
 const OLD_TEXT = "旧的文字\n";
 const md5Of = (text) => crypto.createHash("md5").update(text).digest("hex");
 
+/** A workflow whose text node "f1" stands for a stored file holding `text`, beside `others`. */
+function seedWithStoredText(dirs, text, others = []) {
+  const md5 = md5Of(text);
+  seedWorkflows(dirs, [
+    {
+      id: A,
+      name: "甲",
+      nodes: [{ id: "f1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "script", script: { md5, ext: "txt" }, width: 437, height: 169 } }, ...others],
+    },
+  ]);
+  const folder = path.join(dirs.dataFolder, "canvases", A);
+  const file = path.join(folder, "scripts", `${md5}.txt`);
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, text);
+  const canvas = JSON.parse(fs.readFileSync(path.join(folder, "canvas.json"), "utf8"));
+  canvas["script-manifest"] = [{ md5, ext: "txt", path: file, name: "稿.txt", size: Buffer.byteLength(text), refs: ["f1"], createdAt: 1 }];
+  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify(canvas));
+}
+
 appTest(
   "editing a file-backed text stores a new file and the node names it; the old file stays",
   async ({ driver, dirs }) => {
@@ -160,23 +186,73 @@ appTest(
     assert.equal(fs.readFileSync(path.join(scripts, `${newMd5}.txt`), "utf8"), OLD_TEXT + "新的");
     assert.ok(fs.existsSync(path.join(scripts, `${md5Of(OLD_TEXT)}.txt`)));
   },
+  { prepare: (dirs) => seedWithStoredText(dirs, OLD_TEXT) },
+);
+
+const canvasFileOf = (dirs, id) => JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", id, "canvas.json"), "utf8"));
+
+appTest(
+  "a draft typed in a text node is kept when the node is panned out of view with its editor open",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, A);
+    await driver.actions().doubleClick(driver.findElement(By.css('.react-flow__node[data-id="t1"] .text-node__content'))).perform();
+    const editor = By.css('.react-flow__node[data-id="t1"] textarea');
+    await eventually(async () => (await driver.findElements(editor)).length > 0, "the editor");
+    await driver.findElement(editor).sendKeys(Key.END, "草稿");
+    // The wheel over the pane moves the canvas and leaves the focus in the editor.
+    await actUntil(
+      () =>
+        driver.executeScript(`const pane = document.querySelector(".react-flow__pane"); const box = pane.getBoundingClientRect();
+          pane.dispatchEvent(new WheelEvent("wheel", { deltaY: 2000, clientX: box.right - 20, clientY: box.bottom - 20, bubbles: true, cancelable: true, view: window }));`),
+      async () => (await driver.findElements(By.css('.react-flow__node[data-id="t1"]'))).length === 0,
+      "the node panned out of view",
+      { attempts: 10 },
+    );
+    assert.equal(await storeState(driver, "state.nodes.find((n) => n.id === 't1').data.content"), "开头草稿");
+    await eventually(() => canvasFileOf(dirs, A).data.nodes.find((n) => n.id === "t1").data.content === "开头草稿", "the draft in the canvas file");
+  },
   {
-    prepare: (dirs) => {
-      const md5 = md5Of(OLD_TEXT);
+    prepare: (dirs) =>
       seedWorkflows(dirs, [
-        {
-          id: A,
-          name: "甲",
-          nodes: [{ id: "f1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "script", script: { md5, ext: "txt" }, width: 437, height: 169 } }],
-        },
-      ]);
-      const folder = path.join(dirs.dataFolder, "canvases", A);
-      const file = path.join(folder, "scripts", `${md5}.txt`);
-      fs.mkdirSync(path.dirname(file), { recursive: true });
-      fs.writeFileSync(file, OLD_TEXT);
-      const canvas = JSON.parse(fs.readFileSync(path.join(folder, "canvas.json"), "utf8"));
-      canvas["script-manifest"] = [{ md5, ext: "txt", path: file, name: "稿.txt", size: Buffer.byteLength(OLD_TEXT), refs: ["f1"], createdAt: 1 }];
-      fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify(canvas));
-    },
+        { id: A, name: "甲", nodes: [{ id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "text", content: "开头", width: 437, height: 169 } }] },
+      ]),
+  },
+);
+
+const HEADING = "# 第一幕";
+const LONG_STORED = `${HEADING}\n\n${Array.from({ length: 300 }, (_, i) => `第 ${i} 段：雨夜，街道空无一人。`).join("\n\n")}\n`;
+
+appTest(
+  "the arrow keys scroll a stored text in the preview by a line, its heading drawn as an inline text's",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const openPreview = async (nodeId) => {
+      const node = driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] .text-node__content`));
+      await actUntil(() => driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform(), () => shown(driver, "全屏预览"), "the preview");
+    };
+    const headingSize = () => driver.executeScript(`return getComputedStyle(document.querySelector('[aria-label="全屏预览"] h1')).fontSize`);
+
+    await openPreview("f1");
+    const list = '[aria-label="全屏预览"] .large-text';
+    await eventually(async () => (await driver.findElements(By.css(`${list} h1`))).length > 0, "the stored text drawn");
+    const scrolled = () => driver.executeScript("return document.querySelector(arguments[0]).scrollTop", list);
+    assert.equal(await scrolled(), 0);
+    await actUntil(() => driver.actions().sendKeys(Key.ARROW_DOWN).perform(), async () => (await scrolled()) > 0, "the list scrolled");
+    // At the reading size (15 px by default) and the list's line height of 1.6.
+    const { size, line } = await driver.executeScript("const style = getComputedStyle(document.querySelector(arguments[0])); return { size: style.fontSize, line: parseFloat(style.lineHeight) }", list);
+    assert.equal(size, "15px");
+    assert.ok(Math.abs((await scrolled()) - line) < 1, `scrolled ${await scrolled()} for a line of ${line}`);
+    const storedHeading = await headingSize();
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await eventually(async () => !(await shown(driver, "全屏预览")), "the preview closed");
+
+    await openPreview("i1");
+    assert.equal(storedHeading, await headingSize());
+  },
+  {
+    prepare: (dirs) =>
+      seedWithStoredText(dirs, LONG_STORED, [
+        { id: "i1", type: "text", position: { x: 600, y: 0 }, data: { label: "行内", kind: "text", content: `${HEADING}\n\n正文`, width: 437, height: 169 } },
+      ]),
   },
 );

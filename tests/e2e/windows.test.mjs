@@ -67,7 +67,7 @@ appTest("the login window is fixed and frameless, and a second open focuses it",
   assert.equal(login.frame, "0, 0, 0, 0");
   await eventually(() => activeWindowName().includes("登录"), "the login window to take the focus");
 
-  const other = spawn("xmessage", ["-timeout", "30", "another window"], { stdio: "ignore" });
+  const other = spawn("xmessage", ["another window"], { stdio: "ignore" });
   try {
     await eventually(() => !activeWindowName().includes("登录"), "another window to take the focus");
     assert.equal(json(await call(driver, "open_login_window")), null);

@@ -102,5 +102,30 @@ TEST_F(PixbufBitmap, MissingAndUnrecognisedFilesNameTheCauseAndThePath) {
     EXPECT_EQ(text.error(), "图片解码失败(不是可识别的图片格式):" + (dir / "notes.png").string());
 }
 
+// An image file's bytes in memory: decoded as from a file, and refused before its pixels take
+// memory when the header states more than the limit.
+TEST(PixbufBytes, DecodesFromMemoryWithinThePixelLimit) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+    save_png(dir / "two.png", 2, 1, rgba);
+    const std::string file = test::read_file(dir / "two.png");
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    gtk::PixbufDecoder decoder;
+
+    auto decoded = decoder.decode_bytes(bytes.data(), bytes.size(), 2);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->pixels.width, 2u);
+    EXPECT_EQ(decoded->pixels.height, 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(decoded->pixels.data, decoded->pixels.data + 8), rgba);
+
+    auto over = decoder.decode_bytes(bytes.data(), bytes.size(), 1);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), "the image has more than 1 pixels");
+    const std::string huge = png_without_pixels(100000, 100000);
+    EXPECT_FALSE(decoder.decode_bytes(reinterpret_cast<const std::uint8_t*>(huge.data()), huge.size(), 1 << 20));
+    const std::uint8_t garbage[] = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(decoder.decode_bytes(garbage, sizeof garbage, 1 << 20));
+}
+
 }  // namespace
 }  // namespace parvel

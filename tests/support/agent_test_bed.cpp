@@ -18,6 +18,25 @@ bool process_exists(int pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
+namespace {
+
+// Every run of the stand-in ends itself after two minutes: what it has not done by then, it never
+// will, however busy the machine.
+constexpr auto kStandInLifetime = std::chrono::seconds(120);
+
+// Checks in small real steps until `done` holds; false once the stand-in's lifetime has passed.
+template <class Done>
+bool wait_until(Done done) {
+    const auto end = std::chrono::steady_clock::now() + kStandInLifetime;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
 AgentTestBed::AgentTestBed(fs::path stand_in)
     : stand_in(std::move(stand_in)), paths(*agent_paths(fixture.shell)) {
     port = free_loopback_port();
@@ -56,11 +75,10 @@ int AgentTestBed::start_foreign_agent() {
     if (!agent) throw std::runtime_error("cannot start the stand-in: " + agent.error());
     const int pid = agent->pid();
     foreign_.push_back(std::move(*agent));
-    // A real wait, in small steps: the stand-in listens within milliseconds.
-    for (int step = 0; step < 5000 && !port_answers(); ++step) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A real wait, in small steps: the stand-in listens within milliseconds on a quiet machine.
+    if (!wait_until([this] { return port_answers(); })) {
+        throw std::runtime_error("the stand-in never listened");
     }
-    if (!port_answers()) throw std::runtime_error("the stand-in never listened");
     return pid;
 }
 
@@ -90,11 +108,9 @@ namespace {
 
 template <class Count>
 void wait_until_counted(size_t count, Count counted) {
-    for (int step = 0; step < 5000; ++step) {
-        if (counted() >= count) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!wait_until([&] { return counted() >= count; })) {
+        throw std::runtime_error("the stand-in never recorded its run");
     }
-    throw std::runtime_error("the stand-in never recorded its run");
 }
 
 }  // namespace

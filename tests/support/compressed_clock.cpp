@@ -5,16 +5,17 @@
 namespace parvel::test {
 using namespace std::chrono;
 
-CompressedClock::CompressedClock(int divisor) : divisor_(divisor) {}
+CompressedClock::CompressedClock(int divisor)
+    : divisor_(divisor), system_start_(system_clock::now()), steady_start_(steady_clock::now()) {}
 
 system_clock::time_point CompressedClock::now() const {
-    return system_clock::now() +
-           duration_cast<system_clock::duration>(nanoseconds(skipped_ns_.load()));
+    const auto base = divisor_ > 0 ? system_clock::now() : system_start_;
+    return base + duration_cast<system_clock::duration>(nanoseconds(skipped_ns_.load()));
 }
 
 steady_clock::time_point CompressedClock::steady_now() const {
-    return steady_clock::now() +
-           duration_cast<steady_clock::duration>(nanoseconds(skipped_ns_.load()));
+    const auto base = divisor_ > 0 ? steady_clock::now() : steady_start_;
+    return base + duration_cast<steady_clock::duration>(nanoseconds(skipped_ns_.load()));
 }
 
 void CompressedClock::set_sleep_hook(std::function<void()> hook) {

@@ -3,6 +3,8 @@
 // fraction of its span (or not at all) while the clock moves by the whole span, so a
 // twenty-second readiness wait gives a child that starts in milliseconds all the time it
 // needs, yet ends quickly when the child never gets there. Safe to use from several threads.
+// With a divisor of 0 the clock is stopped: only sleeps move it, so how many checks a wait makes
+// before its limit does not depend on how fast the machine runs.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -16,7 +18,7 @@ namespace parvel::test {
 
 class CompressedClock final : public Clock {
   public:
-    // A sleep waits span / divisor for real; a divisor of 0 never waits.
+    // A sleep waits span / divisor for real; a divisor of 0 never waits and stops the clock.
     explicit CompressedClock(int divisor);
 
     std::chrono::system_clock::time_point now() const override;
@@ -33,6 +35,9 @@ class CompressedClock final : public Clock {
 
   private:
     const int divisor_;
+    // Where a stopped clock stands before its first sleep.
+    const std::chrono::system_clock::time_point system_start_;
+    const std::chrono::steady_clock::time_point steady_start_;
     std::atomic<std::int64_t> skipped_ns_{0};
     mutable std::mutex mutex_;
     std::vector<std::chrono::nanoseconds> sleeps_;

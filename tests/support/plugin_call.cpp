@@ -1,5 +1,7 @@
 #include "support/plugin_call.hpp"
 
+#include <gtest/gtest.h>
+
 #include <future>
 
 #include "config/grants.hpp"
@@ -14,6 +16,13 @@ Answer call_plugin(const PluginRegistry& registry, ShellApi& shell, const std::s
     invoke.responder = Responder([answered](Answer a) { answered->set_value(std::move(a)); }, command);
     registry.invoke(config::app_grants(), std::move(invoke));
     return answer.get();
+}
+
+Json plugin_json(const PluginRegistry& registry, ShellApi& shell, const std::string& label,
+                 const std::string& command, const Json& args) {
+    const Answer answer = call_plugin(registry, shell, label, command, to_json_text(args));
+    EXPECT_EQ(answer.kind, Answer::Kind::Json) << command << ": " << answer.text;
+    return Json::parse(answer.kind == Answer::Kind::Json ? answer.text : "null");
 }
 
 }  // namespace parvel::test

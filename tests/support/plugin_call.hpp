@@ -10,5 +10,9 @@ namespace parvel::test {
 
 Answer call_plugin(const PluginRegistry& registry, ShellApi& shell, const std::string& label,
                    const std::string& command, const std::string& json_args);
+// The same for a call that must answer JSON: its value, or null after a test failure naming the
+// command and the answer.
+Json plugin_json(const PluginRegistry& registry, ShellApi& shell, const std::string& label,
+                 const std::string& command, const Json& args);
 
 }  // namespace parvel::test

@@ -19,10 +19,11 @@ public:
     void download_package(const std::string&, const PackageReceiver&) override { fail("offline"); }
 };
 
-// The plug-ins the program registers: the shell's own, then the application's.
+// The plug-ins the program registers: the shell's own, its facilities, then the application's.
 PluginRegistry shipped_plugins() {
     PluginRegistry registry;
     for (auto& plugin : core_plugins(config::app_config())) registry.add(std::move(plugin));
+    for (auto& plugin : shell_facilities()) registry.add(std::move(plugin));
     for (auto& plugin : app_plugins()) {
         if (plugin->name() == "updater") {
             plugin = std::make_unique<UpdaterPlugin>(std::make_shared<Updater>(

@@ -59,6 +59,10 @@ class FakeImageDecoder : public platform::ImageDecoder {
         return platform::DecodedImage{view, it->second};
     }
 
+    Expected<platform::DecodedImage> decode_bytes(const std::uint8_t*, std::size_t, std::uint64_t) override {
+        return Failure{"not an image"};
+    }
+
   private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Image>> images_;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "config/grants.hpp"
 
 namespace parvel::config {
@@ -56,6 +60,16 @@ TEST(Grants, LabelTimesOperation) {
         {"wf-wf-1", "updater|close", true},
         {"login-window", "updater|close", false},
         {"main", "dialog|confirm", true},
+        // The new facilities: the application pages only.
+        {"main", "menu|popup", true},
+        {"wf-wf-1", "tray|new", true},
+        {"main", "image|from_path", true},
+        {"wf-wf-1", "path|resolve_directory", true},
+        {"main", "resources|close", true},
+        {"login-window", "image|new", false},
+        {"login-window", "resources|close", false},
+        {"fullscreen-window", "menu|popup", false},
+        {"fullscreen-window", "webview|internal_toggle_devtools", false},
         // The player: events and its own focus only.
         {"fullscreen-window", "event|listen", true},
         {"fullscreen-window", "event|emit_to", true},
@@ -76,14 +90,62 @@ TEST(Grants, LabelTimesOperation) {
     }
 }
 
-TEST(Grants, SetSizes) {
-    // The application pages' set, with the confirmation box as an operation of its own and the
-    // release of an update handle beside that of a store handle, and without the facilities this
-    // shell does not have.
-    EXPECT_EQ(app_grants().operations_for("main").size(), 76u);
-    EXPECT_EQ(app_grants().operations_for("wf-wf-1").size(), 76u);
-    EXPECT_EQ(app_grants().operations_for("login-window").size(), 19u);
-    EXPECT_EQ(app_grants().operations_for("fullscreen-window").size(), 5u);
+// The operations each window's page may call, facility by facility, as docs/bridge.md lists them.
+using Listing = std::map<std::string, std::set<std::string>>;
+
+Listing listing_for(std::string_view label) {
+    Listing out;
+    for (std::string_view op : app_grants().operations_for(label)) {
+        const size_t bar = op.find('|');
+        out[std::string(op.substr(0, bar))].insert(std::string(op.substr(bar + 1)));
+    }
+    return out;
+}
+
+TEST(Grants, EachWindowHasItsListOfOperations) {
+    const Listing store = {{"store",
+                            {"load", "get_store", "get", "set", "get_with_revision", "set_if_revision", "has",
+                             "delete", "clear", "reset", "keys", "values", "entries", "length", "save", "reload"}}};
+    Listing application_pages = {
+        {"app",
+         {"name", "version", "identifier", "shell_version", "bundle_type", "multiple_windows_supported",
+          "register_listener", "remove_listener"}},
+        {"event", {"emit", "emit_to", "listen", "unlisten"}},
+        {"dialog", {"message", "confirm", "open", "save"}},
+        {"opener", {"open_path", "open_url", "reveal"}},
+        {"process", {"exit", "restart"}},
+        {"updater", {"check", "download", "install", "download_and_install", "close"}},
+        {"path", {"resolve_directory", "resolve", "join", "normalize", "dirname", "basename", "extname", "is_absolute"}},
+        {"window",
+         {"get_all_windows", "title", "theme", "scale_factor", "inner_position", "outer_position", "inner_size",
+          "outer_size", "is_focused", "is_visible", "is_enabled", "is_decorated", "is_resizable", "is_maximizable",
+          "is_minimizable", "is_closable", "is_maximized", "is_minimized", "is_fullscreen", "is_always_on_top",
+          "current_monitor", "primary_monitor", "available_monitors", "monitor_from_point", "cursor_position",
+          "activity_name", "scene_identifier", "minimize", "toggle_maximize", "internal_toggle_maximize",
+          "set_fullscreen", "set_title", "start_dragging", "close", "destroy"}},
+        {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
+        {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
+        {"menu",
+         {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup", "set_as_app_menu",
+          "set_as_window_menu", "set_as_windows_menu", "set_as_help_menu", "text", "set_text", "is_enabled",
+          "set_enabled", "set_accelerator", "is_checked", "set_checked", "set_icon"}},
+        {"tray",
+         {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title", "set_visible",
+          "set_temp_dir_path", "set_icon_as_template", "set_show_menu_on_left_click"}},
+        {"resources", {"close"}},
+    };
+    application_pages["store"] = store.at("store");
+    application_pages["store"].insert("close");
+    EXPECT_EQ(listing_for("main"), application_pages);
+    EXPECT_EQ(listing_for("wf-wf-1"), application_pages);
+
+    Listing login = store;
+    login["window"] = {"close", "start_dragging", "set_focus"};
+    EXPECT_EQ(listing_for("login-window"), login);
+    const Listing player = {{"event", {"emit", "emit_to", "listen", "unlisten"}}, {"window", {"set_focus"}}};
+    EXPECT_EQ(listing_for("fullscreen-window"), player);
+    EXPECT_TRUE(listing_for("wf").empty());
+    EXPECT_TRUE(listing_for("other").empty());
 }
 
 TEST(Grants, RefusalNamesOperationAndWindow) {

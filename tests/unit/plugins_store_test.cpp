@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "config/app_config.hpp"
 #include "config/grants.hpp"
+#include "shell/core_plugins.hpp"
 #include "shell/plugin_registry.hpp"
 #include "support/manual_scheduler.hpp"
 #include "support/test_env.hpp"
@@ -51,6 +53,25 @@ class StorePluginTest : public ::testing::Test {
     PluginRegistry plugins_;
     StorePlugin* plugin_;
 };
+
+// A store handle is a resource of its window like an image: the shell's release of any resource
+// by its id closes it too, and only for the window holding it.
+TEST_F(StorePluginTest, TheResourcesFacilityReleasesAStoreHandle) {
+    for (auto& plugin : core_plugins(config::app_config())) plugins_.add(std::move(plugin));
+    const auto rid = load("main");
+    auto release = [&](const std::string& label) {
+        Answer answer;
+        Invoke invoke{"plugin:resources|close", Args::from_json(R"({"rid": )" + std::to_string(rid) + "}"), label,
+                      Responder([&](Answer a) { answer = std::move(a); }), &f_.shell};
+        plugins_.invoke(config::app_grants(), std::move(invoke));
+        return answer.text;
+    };
+    EXPECT_EQ(release("wf-wf-1"), "unknown resource id " + std::to_string(rid));
+    EXPECT_EQ(release("main"), "null");
+    EXPECT_EQ(call("get", R"({"rid": )" + std::to_string(rid) + R"(, "key": "k"})", "main").text,
+              "未知的存储句柄: " + std::to_string(rid));
+    EXPECT_EQ(release("main"), "unknown resource id " + std::to_string(rid));
+}
 
 TEST_F(StorePluginTest, GrantedToTheApplicationPagesAndTheLoginWindow) {
     struct Case {

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { render } from "@testing-library/react";
 import { attachedWorkflow } from "@/backend";
 import { WorkflowCanvas } from "./WorkflowCanvas";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { isAltPressed, startAltTracker } from "./altTracker";
 
 let stop: () => void;

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { isReloadKey } from "./pageRules";
 
 describe("reload keys", () => {

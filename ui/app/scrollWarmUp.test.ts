@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { WARM_UP_LIMIT_MS, warmUpListScrolling, type WarmUpEnvironment } from "./scrollWarmUp";
 
 /** Frames and timers run only when the test says so. */

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { createSplash, type Splash } from "./splash";
 
 const SPLASH_MARKUP = '<style id="splash-style"></style><div id="splash"></div><div id="root"></div>';

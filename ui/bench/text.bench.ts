@@ -11,7 +11,7 @@
 import { Lexer } from "marked";
 import { bench, describe } from "vitest";
 import { parseBlockIndex, type BlockIndex } from "../nodes/largeText/model/blockIndex";
-import { blockEstimate, heightScale } from "../nodes/largeText/model/blockHeights";
+import { blockEstimate } from "../nodes/largeText/model/blockHeights";
 import { createIndexedSizes } from "../nodes/largeText/model/blockSizes";
 import { planBlockWindow } from "../nodes/largeText/model/windowPlan";
 import { lexMarkdown } from "../nodes/markdown/lexer";
@@ -54,8 +54,7 @@ const layout = { contentWidth: 608, fontSize: 13 };
 
 function firstScreenWork(): { index: BlockIndex; top: number } {
   const index = parseBlockIndex(indexBytes);
-  const scale = heightScale(index, layout);
-  const sizes = createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout) * scale);
+  const sizes = createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout));
   const plan = planBlockWindow(index, 0, sizes.blockAt(760));
   return { index, top: plan.from };
 }
@@ -72,7 +71,7 @@ report.figure("index answer to first window, 1,000,000 blocks", firstScreenMs, "
 
 // A jump: the blocks at 10 %, 50 %, 90 % and the end, and the window to read for each.
 const { index } = firstScreenWork();
-const sizes = createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout) * heightScale(index, layout));
+const sizes = createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout));
 const jumps = [0.1, 0.5, 0.9, 1].map((fraction) => fraction * sizes.total());
 const jumpMs = timeMedian(101, () => {
   for (const top of jumps) planBlockWindow(index, sizes.blockAt(top), sizes.blockAt(top + 760));

@@ -1,3 +1,6 @@
 // Small helpers of no area, free of React and of native calls.
 export * from "./jsonValues";
 export { createKeyedListeners } from "./keyedListeners";
+export { blobSlices, md5OfPieces, streamPieces } from "./md5";
+export { jsonNestingDepth, parseBoundedJson, type BoundedJson, type JsonBounds } from "./boundedJson";
+export { textHead } from "./textHead";

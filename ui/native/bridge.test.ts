@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { encodeArgs, invoke, isDesktop, listen, setBridgeTransport, windowLabel, MESSAGE_ARGS_LIMIT, NOT_DESKTOP_MESSAGE, SEGMENT_HEAD_LIMIT } from "./bridge";
 
 interface SentRequest {

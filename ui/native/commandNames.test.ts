@@ -1,4 +1,3 @@
-// @vitest-environment node
 // Every command name the page sends must be one the native dispatcher knows. The names come from the
 // command wrappers' sources and the kind table; the native list from `parvel2-invoke --list`.
 

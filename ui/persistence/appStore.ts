@@ -1,20 +1,17 @@
-// The application store and the workflow index store: in-memory caches filled at start-up, writes
-// delayed per file, and the application-store changes made by other windows.
+// The application store: an in-memory cache filled at start-up, writes delayed by 600 ms, and the
+// changes made by other windows. Start-up and flushing take in the workflow index store too.
 
-import { isDesktop, onStoreChange, openStore, type StoreChange, type StoreHandle } from "@/native";
-import type { WorkflowMeta } from "@/workflows";
+import { onStoreChange, type StoreChange, type StoreHandle } from "@/native";
 import { DelayedWriter, type PendingEntry, type WriteOutcome } from "./delayedWriter";
 import { setMerged, writeMerged } from "./conditionalWrite";
-import { frozenCopy } from "./frozenCopy";
 import { jsonEqual } from "./jsonEqual";
-import { reportingHandle } from "./reportingHandle";
-import { errorText, reportStoreResult } from "./saveHealth";
+import { openReportingStore } from "./reportingHandle";
+import { errorText } from "./saveHealth";
 import { mergeSettings } from "./settingsRecord";
-import { APP_STORE_FILE, SETTINGS_KEY, STARTUP_KEYS, TOKEN_KEYS, WORKFLOW_INDEX_FILE, WORKFLOW_INDEX_KEY } from "./storeKeys";
-import { mergeWorkflowIndex } from "./workflowIndexMerge";
+import { APP_STORE_FILE, SETTINGS_KEY, STARTUP_KEYS, TOKEN_KEYS } from "./storeKeys";
+import { flushWorkflowIndex, openWorkflowIndexStore } from "./workflowIndexStore";
 
 let appStore: StoreHandle | null = null;
-let indexStore: StoreHandle | null = null;
 
 const cache = new Map<string, unknown>();
 const appWriter = new DelayedWriter(writeAppEntries);
@@ -32,18 +29,6 @@ const mergeBases = new Map<string, unknown>();
 /** Such keys whose write is under way: another window's change then waits for the written value. */
 const mergedWritesUnderWay = new Set<string>();
 
-/** Frozen, entries included: an entry edited in place would look unchanged to the merge. */
-let workflowIndex: readonly WorkflowMeta[] = [];
-/** The index as this window last read or wrote it: the base of the next merge. */
-let workflowIndexBase: readonly WorkflowMeta[] = [];
-/** Index writes read, merge and write back, so they run one after the other. */
-let indexWriteQueue: Promise<unknown> = Promise.resolve();
-const indexWriter = new DelayedWriter((entries) => {
-  const run = indexWriteQueue.then(() => writeWorkflowIndex(entries));
-  indexWriteQueue = run;
-  return run;
-});
-
 type KeyListener = (key: string) => void;
 const keyListeners = new Map<string, Set<KeyListener>>();
 /** Told of the other window's value (undefined when deleted) and whether this window's write of it is pending. */
@@ -52,40 +37,13 @@ const mergingListeners = new Map<string, Set<MergingListener>>();
 const remoteChangeCounts = new Map<string, number>();
 let changeHandlerInstalled = false;
 
-/**
- * Opens a store file and reads what the page needs from it. When either fails, the handle is
- * released and the failure reported: the page then runs on its cache and nothing reaches the file.
- */
-async function openAndRead(path: string, read: (handle: StoreHandle) => Promise<void>): Promise<StoreHandle> {
-  let handle: StoreHandle | null = null;
-  try {
-    handle = reportingHandle(await openStore(path, { autoSave: true }));
-    await read(handle);
-    reportStoreResult(path, "open", null);
-    return handle;
-  } catch (error) {
-    await handle?.close().catch(() => {});
-    // In a plain browser there is nothing to save to; that is not a failure worth a warning.
-    if (isDesktop()) reportStoreResult(path, "open", errorText(error));
-    throw error;
-  }
-}
-
 async function openAppStore(): Promise<void> {
-  appStore = await openAndRead(APP_STORE_FILE, async (handle) => {
+  appStore = await openReportingStore(APP_STORE_FILE, async (handle) => {
     for (const key of STARTUP_KEYS) {
       const [value, exists] = await handle.get(key);
       if (exists) cache.set(key, value);
       rememberStored(key, exists ? value : undefined);
     }
-  });
-}
-
-async function openWorkflowIndexStore(): Promise<void> {
-  indexStore = await openAndRead(WORKFLOW_INDEX_FILE, async (handle) => {
-    const [value] = await handle.get(WORKFLOW_INDEX_KEY);
-    workflowIndex = storedIndex(value);
-    workflowIndexBase = workflowIndex;
   });
 }
 
@@ -127,7 +85,7 @@ export async function deleteStoreValue(key: string): Promise<void> {
  * could not be written, so that a caller who must know (closing the window) can tell the user.
  */
 export async function flushStores(): Promise<void> {
-  const results = await Promise.allSettled([appWriter.flush(), indexWriter.flush()]);
+  const results = await Promise.allSettled([appWriter.flush(), flushWorkflowIndex()]);
   const failure = results.find((r): r is PromiseRejectedResult => r.status === "rejected");
   if (failure) throw failure.reason;
 }
@@ -189,26 +147,6 @@ function adoptWritten(key: string, local: unknown, written: unknown, merge: Merg
   if (!jsonEqual(before, next)) tellEach([...(keyListeners.get(key) ?? [])], (listener) => listener(key));
 }
 
-/** The index as this window holds it; the list and its entries are frozen. */
-export function getWorkflowIndex(): readonly WorkflowMeta[] {
-  return workflowIndex;
-}
-
-/** Replaces the list; it is copied (entries handed out by getWorkflowIndex are taken as they are). */
-export function setWorkflowIndex(list: readonly WorkflowMeta[]): void {
-  workflowIndex = frozenCopy([...list]);
-  if (indexStore) indexWriter.schedule(WORKFLOW_INDEX_KEY, true);
-}
-
-function storedIndex(value: unknown): readonly WorkflowMeta[] {
-  return frozenCopy(Array.isArray(value) ? (value as WorkflowMeta[]) : []);
-}
-
-function writeMergedIndex(store: StoreHandle, local: readonly WorkflowMeta[]): Promise<readonly WorkflowMeta[]> {
-  const merge = (stored: unknown) => frozenCopy(mergeWorkflowIndex(workflowIndexBase, local, storedIndex(stored)));
-  return writeMerged(store, WORKFLOW_INDEX_KEY, merge, "工作流列表写入冲突过多，稍后重试");
-}
-
 /**
  * For an application-store key that several windows add to: merges this window's addition into the
  * stored value (again after another window's write in between), writes and saves it at once, and
@@ -219,22 +157,6 @@ export async function mergeIntoStoreValue(key: string, merge: (stored: unknown) 
   const next = store ? await writeMerged(store, key, merge, "写入冲突过多，稍后重试") : merge(cache.get(key));
   cache.set(key, next);
   return next;
-}
-
-/** Merges this window's list into the stored one, writes it, and adopts the result. */
-async function writeWorkflowIndex(entries: PendingEntry[]): Promise<WriteOutcome> {
-  const store = indexStore;
-  if (!store) return { failed: [], error: null };
-  const written = workflowIndex;
-  try {
-    const merged = await writeMergedIndex(store, written);
-    workflowIndexBase = merged;
-    // Changes made while writing are kept on top of the merged list.
-    workflowIndex = workflowIndex === written ? merged : frozenCopy(mergeWorkflowIndex(written, workflowIndex, merged));
-    return { failed: [], error: null };
-  } catch (error) {
-    return { failed: entries, error: errorText(error) };
-  }
 }
 
 function tellEach<L extends (...args: never[]) => void>(listeners: Iterable<L>, tell: (listener: L) => void): void {

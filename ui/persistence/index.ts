@@ -11,9 +11,8 @@ export {
   subscribeStoreKeys,
   subscribeMergedStoreKey,
   refreshTokenKeys,
-  getWorkflowIndex,
-  setWorkflowIndex,
 } from "./appStore";
+export { getWorkflowIndex, setWorkflowIndex, deleteFromWorkflowIndex } from "./workflowIndexStore";
 export {
   loadCanvasFile,
   getCanvasHandle,

@@ -1,6 +1,6 @@
-// A store handle whose writes and saves report their outcome to the save health.
+// A store handle whose opening, writes and saves report their outcome to the save health.
 
-import type { StoreHandle } from "@/native";
+import { isDesktop, openStore, type StoreHandle } from "@/native";
 import { errorText, reportStoreResult, type StoreOperation } from "./saveHealth";
 
 async function reported<T>(path: string, operation: StoreOperation, run: () => Promise<T>): Promise<T> {
@@ -26,4 +26,23 @@ export function reportingHandle(handle: StoreHandle): StoreHandle {
     reset: () => reported(path, "write", () => handle.reset()),
     save: () => reported(path, "save", () => handle.save()),
   };
+}
+
+/**
+ * Opens a store file and reads what the page needs from it. When either fails, the handle is
+ * released and the failure reported: the page then runs on its cache and nothing reaches the file.
+ */
+export async function openReportingStore(path: string, read: (handle: StoreHandle) => Promise<void>): Promise<StoreHandle> {
+  let handle: StoreHandle | null = null;
+  try {
+    handle = reportingHandle(await openStore(path, { autoSave: true }));
+    await read(handle);
+    reportStoreResult(path, "open", null);
+    return handle;
+  } catch (error) {
+    await handle?.close().catch(() => {});
+    // In a plain browser there is nothing to save to; that is not a failure worth a warning.
+    if (isDesktop()) reportStoreResult(path, "open", errorText(error));
+    throw error;
+  }
 }

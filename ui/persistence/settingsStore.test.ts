@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus } from "../test/fakeStoreBus";
 import { loadStoresPage } from "../test/loadPage";
 import { normalizeCustomModels } from "./customModels";

@@ -11,6 +11,8 @@ export const GUEST_TOKEN_KEY = "guest-token";
 export const GENERATION_TASKS_KEY = "generation-tasks";
 export const CALL_STATS_KEY = "call-stats";
 export const WORKFLOW_INDEX_KEY = "index";
+/** In the workflow index file: ids of projects whose folder was removed. */
+export const DELETED_WORKFLOWS_KEY = "deleted";
 
 /** The application-store keys read at start-up; any other key is cached only once this page writes it. */
 export const STARTUP_KEYS = [

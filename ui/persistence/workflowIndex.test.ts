@@ -1,5 +1,7 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus } from "../test/fakeStoreBus";
 import { openStoresWindow } from "../test/loadPage";
+import { DELETED_WORKFLOWS_LIMIT, deletedIds, withDeleted } from "./deletedWorkflows";
 import { mergeWorkflowIndex } from "./workflowIndexMerge";
 import type { WorkflowMeta } from "@/workflows";
 
@@ -20,6 +22,17 @@ describe("mergeWorkflowIndex", () => {
     ["keeps an entry removed here that another window changed", [a, b], [a], [a, entry("b", "renamed")], ["a", "b"]],
   ])("%s", (_name, base, local, stored, ids) => {
     expect(mergeWorkflowIndex(base, local, stored).map((e) => e.id)).toEqual(ids);
+  });
+
+  // A project whose folder is gone is recorded as deleted: no copy of its entry, older than the
+  // deletion wherever it was changed, may bring it back.
+  it.each([
+    ["changed elsewhere after this window last read it", [a, b], [a], [a, entry("b", "renamed", 9)]],
+    ["changed by this window, which read the index before", [a, b], [a, entry("b", "renamed")], [a]],
+    ["changed on both sides", [a, b], [a, entry("b", "mine")], [a, entry("b", "theirs", 9)]],
+    ["never seen here, still stored", [a], [a], [a, b]],
+  ])("drops a deleted entry %s", (_name, base, local, stored) => {
+    expect(mergeWorkflowIndex(base, local, stored, new Set(["b"])).map((e) => e.id)).toEqual(["a"]);
   });
 
   it("takes each side's own changes", () => {
@@ -45,6 +58,16 @@ describe("mergeWorkflowIndex", () => {
     const local: WorkflowMeta = { ...a, description: "旧说明", updatedAt: 7 };
     const stored: WorkflowMeta = { ...a, cover, name: "新名字" };
     expect(mergeWorkflowIndex([base], [local], [stored])).toEqual([{ ...a, name: "新名字", updatedAt: 7 }]);
+  });
+});
+
+describe("the recorded deletions", () => {
+  it("hold each id once, the latest ones up to the limit, and read anything but a list of texts as none", () => {
+    expect(withDeleted(["a", "b"], ["b", "c", "c"])).toEqual(["a", "b", "c"]);
+    const many = Array.from({ length: DELETED_WORKFLOWS_LIMIT }, (_, i) => `wf-${i}`);
+    expect(withDeleted(many, ["wf-new"])).toEqual([...many.slice(1), "wf-new"]);
+    expect(deletedIds({ 0: "a" })).toEqual([]);
+    expect(deletedIds(["a", 7, null, "b"])).toEqual(["a", "b"]);
   });
 });
 

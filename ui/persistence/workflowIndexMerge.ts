@@ -1,6 +1,7 @@
 // Several windows write the one workflow index, each holding its own copy. Before a write the stored
 // list is read again and merged, so that entries another window added, changed or removed since this
-// window last synchronised are kept.
+// window last synchronised are kept. Projects whose folder is gone are recorded as deleted; their
+// entries never come back, however a window changed its older copy.
 
 import { jsonEqual } from "./jsonEqual";
 
@@ -37,15 +38,22 @@ function mergeEntry<T extends IndexEntry>(before: T | undefined, local: T, store
  * - Entries both sides hold are merged field by field: this window's changes win, the rest follows
  *   the stored entry.
  * - An entry removed on one side stays removed unless the other side changed it.
+ * - An entry whose id is in `deleted` is dropped from both sides.
  * Local order is kept; entries only the store has are appended in their stored order.
  */
-export function mergeWorkflowIndex<T extends IndexEntry>(base: readonly T[], local: readonly T[], stored: readonly T[]): T[] {
+export function mergeWorkflowIndex<T extends IndexEntry>(
+  base: readonly T[],
+  local: readonly T[],
+  stored: readonly T[],
+  deleted: ReadonlySet<string> = new Set(),
+): T[] {
   const baseById = byId(base);
   const storedById = byId(stored);
   const localIds = new Set(local.map((entry) => entry.id));
   const merged: T[] = [];
 
   for (const entry of local) {
+    if (deleted.has(entry.id)) continue;
     const before = baseById.get(entry.id);
     const remote = storedById.get(entry.id);
     if (remote !== undefined) merged.push(mergeEntry(before, entry, remote));
@@ -54,7 +62,7 @@ export function mergeWorkflowIndex<T extends IndexEntry>(base: readonly T[], loc
   }
 
   for (const remote of stored) {
-    if (localIds.has(remote.id)) continue;
+    if (localIds.has(remote.id) || deleted.has(remote.id)) continue;
     const before = baseById.get(remote.id);
     const removedHere = before !== undefined && jsonEqual(before, remote);
     if (!removedHere) merged.push(remote);

@@ -1,7 +1,7 @@
 // Page-wide interaction helpers: toasts, tooltips, the confirmation dialog, popups and the keyboard.
 import "./widgets.css";
 
-export { AppToaster, showToast, dismissToast, TOAST_OFFSET_PX } from "./toasts";
+export { AppToaster, showToast, dismissToast, TOAST_OFFSET_PX, TOAST_TEXT_MAX_CHARS } from "./toasts";
 export type { ToastKind, ToastOptions } from "./toasts";
 export { errorMessageOf, showErrorToast } from "./errors";
 export { installTooltips, showPointTooltip, hideTooltip } from "./tooltips";
@@ -9,6 +9,8 @@ export { ConfirmDialog } from "./ConfirmDialog";
 export type { ConfirmDialogProps } from "./ConfirmDialog";
 export { useDismissOnOutsidePress, listenForOutsidePress } from "./outsidePress";
 export { useDropdown, shouldDropUp } from "./dropdown";
+export { popupSide, usePopupSide } from "./popupSide";
+export type { PopupArea, PopupSide, VerticalSpan } from "./popupSide";
 export type { DropdownControl, DropdownOptions } from "./dropdown";
 export {
   registerShortcutTable,
@@ -26,3 +28,7 @@ export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./po
 export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";
 export { prefersReducedMotion } from "./motion";
 export { Switch } from "./Switch";
+export { ToolIcon } from "./icons";
+export type { IconName } from "./icons";
+export { useDraftArea } from "./draftArea";
+export type { DraftAreaProps } from "./draftArea";

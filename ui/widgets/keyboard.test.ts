@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { createKeyDispatcher, type KeyDispatcher, type ShortcutEntry } from "./keyboard";
 
 let dispatcher: KeyDispatcher;

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { pointerDragHandler, type PointerDragHandlers } from "./pointerDrag";
 
 function pointer(type: string, init: PointerEventInit = {}): PointerEvent {

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { createSpaceKeyService } from "./spaceKey";
 
 let now = 0;

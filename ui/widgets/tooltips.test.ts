@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { hideTooltip, installTooltips, showPointTooltip } from "./tooltips";
 
 const TOOLTIP_SIZE = { width: 60, height: 20 };

@@ -50,4 +50,9 @@ void StorePlugin::flush_all() {
     if (registry_) registry_->flush_all();
 }
 
+bool StorePlugin::close_resource(const std::string& label, std::uint64_t rid) {
+    std::lock_guard lock(mutex_);
+    return registry_ && registry_->release(label, rid);
+}
+
 }  // namespace parvel

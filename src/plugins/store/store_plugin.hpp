@@ -21,6 +21,7 @@ class StorePlugin : public Plugin {
 
     std::string_view name() const override { return "store"; }
     std::vector<PluginCommand> commands() override;
+    bool close_resource(const std::string& label, std::uint64_t rid) override;
     void on_exit(ShellApi& shell) override;
 
     // Writes every changed store now (before the process restarts, for instance).

@@ -4,6 +4,7 @@
 #include "plugins/store/messages.hpp"
 #include "plugins/store/store_path.hpp"
 #include "platform/durable_file.hpp"
+#include "shell/resource_table.hpp"
 
 namespace parvel {
 
@@ -27,7 +28,7 @@ std::uint64_t StoreRegistry::load(const std::string& label, std::string_view pat
         auto store = std::make_shared<KvStore>(*checked, data_dir_, std::move(content), emit_);
         found = stores_.emplace(*checked, Loaded{std::move(store)}).first;
     }
-    const std::uint64_t rid = next_rid_++;
+    const std::uint64_t rid = next_resource_id();
     found->second.handles += 1;
     found->second.store->add_handle(label, rid);
     handles_.emplace(rid, Handle{label, found->second.store, auto_save});
@@ -101,10 +102,15 @@ void StoreRegistry::save(const std::string& label, std::uint64_t rid) {
 }
 
 void StoreRegistry::close(const std::string& label, std::uint64_t rid) {
+    if (!release(label, rid)) fail(store_text::invalid_handle(rid));
+}
+
+bool StoreRegistry::release(const std::string& label, std::uint64_t rid) {
     std::lock_guard lock(mutex_);
     auto it = handles_.find(rid);
-    if (it == handles_.end() || it->second.label != label) fail(store_text::invalid_handle(rid));
+    if (it == handles_.end() || it->second.label != label) return false;
     close_locked(it);
+    return true;
 }
 
 void StoreRegistry::release_window(const std::string& label) {

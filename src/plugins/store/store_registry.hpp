@@ -52,6 +52,8 @@ class StoreRegistry {
     void save(const std::string& label, std::uint64_t rid);
 
     void close(const std::string& label, std::uint64_t rid);
+    // The same, answering false for a handle the window does not hold.
+    bool release(const std::string& label, std::uint64_t rid);
     // Closes every handle of a window that went away.
     void release_window(const std::string& label);
     // Writes every changed store now (at exit, before a restart); failures are dropped.
@@ -80,7 +82,6 @@ class StoreRegistry {
     mutable std::mutex mutex_;
     std::map<std::string, Loaded> stores_;
     std::map<std::uint64_t, Handle> handles_;
-    std::uint64_t next_rid_ = 1;
 
     // Declared last so it is destroyed first: its thread stops before the stores go away.
     std::unique_ptr<SaveScheduler> scheduler_;

@@ -2,6 +2,7 @@
 
 #include "kit/error.hpp"
 #include "plugins/updater/messages.hpp"
+#include "shell/resource_table.hpp"
 
 namespace parvel {
 namespace msg = updater_text;
@@ -45,7 +46,7 @@ Json UpdateSessions::check(const std::string& label) {
     if (m.pub_date) answer["date"] = *m.pub_date;
 
     std::lock_guard lock(mutex_);
-    const std::uint64_t rid = next_rid_++;
+    const std::uint64_t rid = next_resource_id();
     sessions_.emplace(rid, Session{label, std::move(*update), nullptr});
     answer["rid"] = rid;
     return answer;
@@ -90,9 +91,15 @@ Json UpdateSessions::download_and_install(const std::string& label, std::uint64_
 }
 
 void UpdateSessions::close(const std::string& label, std::uint64_t rid) {
+    if (!release(label, rid)) fail(msg::unknown_handle(rid));
+}
+
+bool UpdateSessions::release(const std::string& label, std::uint64_t rid) {
     std::lock_guard lock(mutex_);
-    session_of(label, rid);
-    sessions_.erase(rid);
+    auto it = sessions_.find(rid);
+    if (it == sessions_.end() || it->second.label != label) return false;
+    sessions_.erase(it);
+    return true;
 }
 
 void UpdateSessions::release_window(const std::string& label) {

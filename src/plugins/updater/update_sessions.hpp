@@ -35,6 +35,8 @@ class UpdateSessions {
     Json download_and_install(const std::string& label, std::uint64_t rid);
 
     void close(const std::string& label, std::uint64_t rid);
+    // The same, answering false for a handle the window does not hold.
+    bool release(const std::string& label, std::uint64_t rid);
     void release_window(const std::string& label);
 
   private:
@@ -49,7 +51,6 @@ class UpdateSessions {
     const UpdateEmit emit_;
     std::mutex mutex_;
     std::map<std::uint64_t, Session> sessions_;
-    std::uint64_t next_rid_ = 1;
 };
 
 }  // namespace parvel

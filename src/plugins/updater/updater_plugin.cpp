@@ -55,4 +55,9 @@ std::vector<PluginCommand> UpdaterPlugin::commands() {
     return out;
 }
 
+bool UpdaterPlugin::close_resource(const std::string& label, std::uint64_t rid) {
+    std::lock_guard lock(mutex_);
+    return sessions_ && sessions_->release(label, rid);
+}
+
 }  // namespace parvel

@@ -25,6 +25,7 @@ class UpdaterPlugin : public Plugin {
 
     std::string_view name() const override { return "updater"; }
     std::vector<PluginCommand> commands() override;
+    bool close_resource(const std::string& label, std::uint64_t rid) override;
 
   private:
     // Made on the first call, when the shell that carries the progress events is known.

@@ -131,6 +131,7 @@ Expected<std::unique_ptr<App>> GtkShell::build(AppParts parts, AppContext contex
     // The shell's own facilities come before the application's plug-ins.
     auto app_plugins = parts.plugins->take_all();
     for (auto& plugin : core_plugins(context.config)) parts.plugins->add(std::move(plugin));
+    for (auto& plugin : std::exchange(parts.facilities, {})) parts.plugins->add(std::move(plugin));
     for (auto& plugin : app_plugins) parts.plugins->add(std::move(plugin));
     mark_main_thread();
     std::unique_ptr<GtkShell> shell(new GtkShell(std::move(parts), std::move(context), options));

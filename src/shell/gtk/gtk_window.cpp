@@ -137,8 +137,12 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
         const GdkRGBA c = to_gdk(*setup_.webview_background_color);
         webkit_web_view_set_background_color(view_, &c);
     }
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    // The view fills the window below its menu bar, when the page gives it one.
+    box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), box_);
     gtk_widget_show(GTK_WIDGET(view_));
+    gtk_widget_show(box_);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -411,6 +415,34 @@ Expected<PhysicalPosition> GtkWindowRecord::cursor_position() {
 
 Expected<bool> GtkWindowRecord::is_visible() {
     return on_main([this]() -> Expected<bool> { return bool(gtk_widget_get_visible(window_)); });
+}
+
+void GtkWindowRecord::set_menu_bar(GtkWidget* bar, GtkAccelGroup* keys) {
+    if (!alive_) {
+        if (bar != nullptr) gtk_widget_destroy(bar);
+        return;
+    }
+    if (menu_bar_ != nullptr) gtk_widget_destroy(menu_bar_);
+    if (menu_keys_) gtk_window_remove_accel_group(GTK_WINDOW(window_), menu_keys_.get());
+    menu_bar_ = bar;
+    menu_keys_.reset(keys != nullptr ? GTK_ACCEL_GROUP(g_object_ref(keys)) : nullptr);
+    if (menu_keys_) gtk_window_add_accel_group(GTK_WINDOW(window_), menu_keys_.get());
+    if (bar == nullptr) return;
+    gtk_box_pack_start(GTK_BOX(box_), bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);
+}
+
+Status GtkWindowRecord::toggle_devtools() {
+    return on_main([this]() -> Status {
+        if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view_))) return ok();
+        WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+        if (webkit_web_inspector_is_attached(inspector) || webkit_web_inspector_get_web_view(inspector) != nullptr) {
+            webkit_web_inspector_close(inspector);
+        } else {
+            webkit_web_inspector_show(inspector);
+        }
+        return ok();
+    });
 }
 
 Expected<std::string> GtkWindowRecord::url() {

@@ -76,6 +76,7 @@ public:
     Expected<bool> is_visible() override;
     Expected<std::string> url() override;
     Expected<Theme> theme() override;
+    Status toggle_devtools() override;
     Status set_background_color(std::optional<Rgba> color) override;
     Status set_webview_background_color(std::optional<Rgba> color) override;
     Status on_event(WindowEventHandler handler) override;
@@ -89,6 +90,9 @@ public:
     // them), so the shell knows when the page handles close requests itself.
     void page_listens(const std::string& event, bool on);
     bool page_listens_to(const std::string& event) const;
+    // Shows `bar` (a menu bar, which the window then owns) above the view in place of the one
+    // before, with the key shortcuts of `keys`; null removes it.
+    void set_menu_bar(GtkWidget* bar, GtkAccelGroup* keys);
     // Files dropped from other programs; null when the window takes no file drops.
     FileDropTarget* file_drop() const { return file_drop_.get(); }
 
@@ -128,6 +132,9 @@ private:
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     GObjectPtr<WebKitUserContentManager> content_;
+    GtkWidget* box_ = nullptr;
+    GtkWidget* menu_bar_ = nullptr;
+    GObjectPtr<GtkAccelGroup> menu_keys_;
     GObjectPtr<GtkCssProvider> css_;
     std::vector<WindowEventHandler> handlers_;
     std::unique_ptr<FileDropTarget> file_drop_;

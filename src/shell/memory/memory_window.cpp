@@ -124,6 +124,10 @@ Expected<std::string> MemoryWindow::url() {
     return read("url", [](const State& s) { return s.url; });
 }
 
+Status MemoryWindow::toggle_devtools() {
+    return change("toggle_devtools", [](State& s) { ++s.devtools_toggles; });
+}
+
 Expected<Theme> MemoryWindow::theme() {
     std::lock_guard lock(mutex_);
     if (Status s = check("theme"); !s) return Failure{s.error()};

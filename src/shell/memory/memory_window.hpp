@@ -31,6 +31,7 @@ public:
         std::optional<Rgba> webview_background_color;
         Theme theme = Theme::Light;
         int focus_requests = 0;
+        int devtools_toggles = 0;
     };
 
     MemoryWindow(MemoryShell& shell, const WindowSetup& setup);
@@ -67,6 +68,7 @@ public:
     Expected<bool> is_visible() override;
     Expected<std::string> url() override;
     Expected<Theme> theme() override;
+    Status toggle_devtools() override;
     Status set_background_color(std::optional<Rgba> color) override;
     Status set_webview_background_color(std::optional<Rgba> color) override;
     Status on_event(WindowEventHandler handler) override;

@@ -6,7 +6,8 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { Builder, By } from "selenium-webdriver";
+import { Builder, By, error as webDriverError, WebElement } from "selenium-webdriver";
+import { testLimitMs } from "../../support/time_scale.mjs";
 
 export const BUILD_DIR = process.env.PARVEL_BUILD_DIR ?? path.resolve("build");
 export const APP = path.join(BUILD_DIR, "parvel2");
@@ -17,6 +18,31 @@ export const DATA_FOLDER_NAME = "com.norvane.parvel2";
  */
 export const AGENT_PANEL_HIDDEN = Object.freeze({ settings: { canvas: { showAgentPanel: false } } });
 const ARTIFACTS = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "artifacts");
+
+/**
+ * The one deadline of every wait for the page or a process: what a quiet 8-core machine running
+ * several test files needs, many times over, scaled for a smaller or busier machine. Waits follow
+ * what they wait for, so a fast machine never waits this long.
+ */
+export const WAIT_LIMIT_MS = testLimitMs();
+
+/**
+ * A click on an element that another one still covers (a dialog fading out, the splash) is refused
+ * by the driver without reaching the page; it is given again until the element can take it.
+ */
+const clickOnce = WebElement.prototype.click;
+WebElement.prototype.click = async function click() {
+  const end = Date.now() + WAIT_LIMIT_MS;
+  for (;;) {
+    try {
+      return await clickOnce.call(this);
+    } catch (error) {
+      const covered = error instanceof webDriverError.ElementClickInterceptedError || error instanceof webDriverError.ElementNotInteractableError;
+      if (!covered || Date.now() > end) throw error;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+};
 
 /** Fresh XDG folders for one test. */
 export function scratch() {
@@ -35,6 +61,11 @@ export function appEnv(dirs) {
   return env;
 }
 
+/** A web address on loopback where nothing listens (a port free a moment ago). */
+export async function unusedAddress() {
+  return `http://127.0.0.1:${await freePort()}`;
+}
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -46,20 +77,17 @@ export function freePort() {
   });
 }
 
-async function waitForPort(port, child) {
-  for (let i = 0; i < 200; i++) {
+function waitForPort(port, child) {
+  return eventually(() => {
     if (child.exitCode !== null) throw new Error("WebKitWebDriver ended early");
-    const open = await new Promise((resolve) => {
+    return new Promise((resolve) => {
       const socket = net.connect(port, "127.0.0.1", () => {
         socket.end();
         resolve(true);
       });
       socket.once("error", () => resolve(false));
     });
-    if (open) return;
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  throw new Error(`WebKitWebDriver did not listen on ${port}`);
+  }, `WebKitWebDriver to listen on ${port}`);
 }
 
 /** Starts the driver, which starts the application in automation mode. */
@@ -92,6 +120,8 @@ export async function launch(dirs, extraEnv = {}) {
         "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] },
       })
       .build();
+    // A script that waits in the page (frames, its own answer) waits as long as any other wait.
+    await driver.manage().setTimeouts({ script: WAIT_LIMIT_MS });
     await waitForBridge(driver);
   } catch (error) {
     // A driver left running would keep the test file's process alive for good.
@@ -117,11 +147,8 @@ export async function launch(dirs, extraEnv = {}) {
   };
 }
 
-/** A busy machine running several test files at once may take seconds to start the page. */
-const PAGE_START_LIMIT_MS = 30000;
-
 export async function waitForBridge(driver) {
-  await driver.wait(async () => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), PAGE_START_LIMIT_MS);
+  await eventually(() => driver.executeScript("return !!window.__PARVEL__ && document.readyState === 'complete'"), "the page's bridge");
 }
 
 /** Calls the bridge from the page through the injected sender, as the page's client does; without the key, with a bare fetch. */
@@ -166,6 +193,19 @@ export async function clickNewLink(driver, href) {
     href,
   );
   await driver.findElement(By.id("clicked-link")).click();
+}
+
+let pageDelays = 0;
+
+/**
+ * Waits for `ms` on the page's own clock, for a check that something the page does after a delay of
+ * its own has not happened: a page timer set earlier for no longer fires first, however slowly the
+ * page runs.
+ */
+export async function afterPageDelay(driver, ms) {
+  const mark = `__testDelay${++pageDelays}`;
+  await driver.executeScript("const [mark, ms] = arguments; window[mark] = false; setTimeout(() => (window[mark] = true), ms);", mark, ms);
+  await eventually(() => driver.executeScript("return window[arguments[0]]", mark), `${ms} ms on the page's clock`, ms + WAIT_LIMIT_MS);
 }
 
 /** Waits until the start-up splash has left the page. */
@@ -249,8 +289,11 @@ export function appPids(dirs) {
   return pids;
 }
 
-/** Polls until `check` returns a truthy value (or throws after the limit, which allows for a machine busy with several test files). */
-export async function eventually(check, what, limitMs = 20000) {
+/**
+ * Polls until `check` returns a truthy value, or throws after the common limit. A shorter `limitMs`
+ * is only for the input helpers below, which give their input again after it.
+ */
+export async function eventually(check, what, limitMs = WAIT_LIMIT_MS) {
   const end = Date.now() + limitMs;
   for (;;) {
     const value = await check();
@@ -288,18 +331,11 @@ export async function closingInput(input) {
 
 /**
  * Gives an input (`act`) and waits for its effect (`check`); gives it again when the effect has not
- * come after `waitMs`: a busy machine may drop a key's modifier or split a double-click. Only for
- * inputs that do nothing more once their effect is there.
+ * come after `waitMs` (the last time waiting the common limit): a busy machine may drop a key's
+ * modifier or split a double-click. Only for inputs that do nothing more once their effect is there.
  */
-export async function actUntil(act, check, what, { attempts = 3, waitMs = 5000 } = {}) {
-  for (let attempt = 1; ; attempt++) {
-    await act();
-    try {
-      return await eventually(check, what, waitMs);
-    } catch (error) {
-      if (attempt >= attempts) throw error;
-    }
-  }
+export function actUntil(act, check, what, { attempts = 3, waitMs = 5000 } = {}) {
+  return inputUntilTaken(() => act(), check, what, { tries: attempts, tryMs: waitMs });
 }
 
 /** The state letter of a process ("R", "S", "Z"...), or null when it is gone. */

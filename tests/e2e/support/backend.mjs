@@ -5,9 +5,9 @@ import { spawn } from "node:child_process";
 import { once } from "node:events";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { WAIT_LIMIT_MS } from "./app.mjs";
 
 const SERVER = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../fakes/backend-service/server.mjs");
-const START_LIMIT_MS = 10000;
 
 export async function startBackend() {
   const child = spawn(process.execPath, [SERVER, "--port", "0"], { stdio: ["ignore", "pipe", "pipe"] });
@@ -17,7 +17,7 @@ export async function startBackend() {
   child.stderr.on("data", (chunk) => (output += chunk));
   const exited = once(child, "exit");
   const base = await new Promise((resolve, reject) => {
-    const limit = setTimeout(() => reject(new Error(`the backend stand-in did not start:\n${output}`)), START_LIMIT_MS);
+    const limit = setTimeout(() => reject(new Error(`the backend stand-in did not start:\n${output}`)), WAIT_LIMIT_MS);
     let first = "";
     child.stdout.on("data", (chunk) => {
       output += chunk;

@@ -20,7 +20,7 @@ export function seedWorkflows(dirs, workflows) {
 }
 
 /** Waits for the view of the workflow to be ready and the splash to be gone: the first view after the start may take long on a busy machine. */
-export function canvasReady(driver, workflowId, limitMs = 30000) {
+export function canvasReady(driver, workflowId) {
   return eventually(
     () =>
       driver.executeScript(
@@ -29,7 +29,6 @@ export function canvasReady(driver, workflowId, limitMs = 30000) {
         workflowId,
       ),
     `the canvas of ${workflowId} ready`,
-    limitMs,
   );
 }
 

@@ -2,7 +2,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
-import { call, eventually } from "./app.mjs";
+import { call, eventually, WAIT_LIMIT_MS } from "./app.mjs";
 import { pageStarted, switchToLabel } from "./windows.mjs";
 
 export const NODES_FORMAT = "com.norvane.parvel2-nodes-v1";
@@ -45,7 +45,7 @@ export function clipboardTarget(target) {
   try {
     return execFileSync("xclip", ["-selection", "clipboard", "-o", "-t", target], {
       encoding: "utf8",
-      timeout: 5000,
+      timeout: WAIT_LIMIT_MS,
       stdio: ["ignore", "pipe", "ignore"],
     });
   } catch {

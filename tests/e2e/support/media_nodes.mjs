@@ -12,14 +12,13 @@ export function nodeData(driver, nodeId) {
 }
 
 /** Waits until the node's data passes the check; answers it. */
-export function nodeDataWhen(driver, nodeId, check, what, limitMs) {
+export function nodeDataWhen(driver, nodeId, check, what) {
   return eventually(
     async () => {
       const data = await nodeData(driver, nodeId);
       return data && check(data) && data;
     },
     what,
-    limitMs,
   );
 }
 

@@ -24,6 +24,24 @@ std::string rest_after(const std::string& text, const std::string& word) {
     return text.size() > word.size() ? text.substr(word.size() + 1) : std::string();
 }
 
+// Texts the Markdown library takes seconds to minutes on: one short enough to be rendered as
+// Markdown (emphasis marks that never close, 16 KB), one long (nested quotes, open links and
+// emphasis marks, ~120 KB).
+std::string hostile_short() {
+    std::string text = "慢";
+    for (int i = 0; i < 5400; ++i) text += "*b_";
+    return text;
+}
+
+std::string hostile_long() {
+    std::string text;
+    for (int depth = 1; depth <= 300; ++depth) text += std::string(static_cast<size_t>(depth), '>') + " q\n";
+    for (int i = 0; i < 15000; ++i) text += "[a";
+    text += "\n\n";
+    for (int i = 0; i < 15000; ++i) text += "*b_";
+    return text;
+}
+
 }  // namespace
 
 std::string Chat::task(const std::string& run, const std::string& status) const {
@@ -54,6 +72,9 @@ ChatReply Chat::on_user(const std::string& content) {
         const std::string call_id = next_id("call-");
         tool_runs_[call_id] = run;
         reply.frames.push_back(dump(Json{{"type", "tool_started"}, {"session_id", session_}, {"tool_call_id", call_id}, {"tool_name", name}, {"args", args}}));
+    } else if (content == "/hostile" || content == "/hostile-long") {
+        reply.frames.push_back(assistant(content == "/hostile" ? hostile_short() : hostile_long()));
+        reply.frames.push_back(task(run, "completed"));
     } else if (starts_with_word(content, "/link")) {
         const std::string url = rest_after(content, "/link");
         reply.frames.push_back(assistant("[" + url + "](" + url + ")"));

@@ -4,6 +4,8 @@
 //   /tool <name> <json>  task "running", tool_started; the page's answer is echoed, then "completed"
 //   /wait                task "running" until the page cancels that run ("cancelled")
 //   /link <url>          an assistant reply holding the link
+//   /hostile             a reply the Markdown library takes seconds on, short enough for Markdown
+//   /hostile-long        one it takes minutes on, long (~120 KB)
 //   /exit                every connection closes and the service ends
 // Messages are written with their keys in the positions the page reads them by.
 #include <map>

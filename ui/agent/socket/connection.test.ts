@@ -1,6 +1,6 @@
 import { FakeAgentSocket } from "@/test/fakeAgentSocket";
 import { createAgentConnection, type AgentGateStatus } from "./connection";
-import type { IncomingHandlers } from "./model/incoming";
+import { FRAME_BOUNDS, type IncomingHandlers } from "./model/incoming";
 
 const URL = "ws://127.0.0.1:8787/agent";
 const NOW = 1_700_000_000_999;
@@ -188,6 +188,10 @@ describe("incoming frames", () => {
     for (const frame of ["not json", "[1,2]", "null", `{"type":3}`, `{"type":"session_ended"}`, `{"type":"assistant","m":{}}`]) {
       socket().receive(frame);
     }
+    // Beyond the bounds: longer than 8 MiB, or nested deeper than 64 levels.
+    const long = JSON.stringify({ type: "tool", s: "wf", id: "c1", name: "token", args: { text: "x".repeat(FRAME_BOUNDS.maxChars) } });
+    const deep = `{"type":"tool","s":"wf","id":"c2","name":"token","args":${"[".repeat(FRAME_BOUNDS.maxDepth)}${"]".repeat(FRAME_BOUNDS.maxDepth)}}`;
+    for (const frame of [long, deep]) socket().receive(frame);
     socket().receive({ type: "tool", s: "wf", id: "c3", name: "token", args: {} });
     expect(handlers.tool).toHaveBeenCalledTimes(1);
     expect(handlers.assistant).toHaveBeenCalledTimes(1);

@@ -4,7 +4,7 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { PushSocket } from "@/backend";
 import { dispatchFrame, type IncomingHandlers } from "./model/incoming";
-import { outgoing, type ToolErrorCode, type UserChatMessage } from "./model/outgoing";
+import { outgoing, type ToolCallId, type ToolErrorCode, type UserChatMessage } from "./model/outgoing";
 
 export type AgentConnectionState = "open" | "closed";
 
@@ -41,8 +41,8 @@ export interface AgentSession {
   keepAlive(): void;
   user(message: UserChatMessage): void;
   userCancel(runId: string): void;
-  toolCompleted(toolCallId: string, result: unknown): void;
-  toolFailed(toolCallId: string, errorCode: ToolErrorCode, message: string): void;
+  toolCompleted(toolCallId: ToolCallId, result: unknown): void;
+  toolFailed(toolCallId: ToolCallId, errorCode: ToolErrorCode, message: string): void;
 }
 
 export interface AgentConnection {

@@ -1,5 +1,6 @@
 import { createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
 import { runAgentTool, type ToolDeps } from "./agentTools";
+import { LABEL_MAX_CHARS } from "./model/labelArg";
 import { CanvasRects } from "./model/placement";
 import { createTokenTotals } from "./store/tokenTotals";
 
@@ -287,6 +288,32 @@ describe("update_canvas_node", () => {
     });
     await expect(call("update_canvas_node", { node_id: "s", content: "x" })).resolves.toEqual(failed("node_not_found", "No node found for id: s"));
     expect(store.getState().nodes.find((n) => n.id === "s")?.data.script).not.toEqual({ md5: "new", ext: "md" });
+  });
+});
+
+describe("a label longer than node titles are", () => {
+  // Titles are laid out whole in node headers, chips and mention lists.
+  const long = ` ${"名".repeat(LABEL_MAX_CHARS + 1)} `;
+  const refusal = failed("write_failed", `Label too long: ${LABEL_MAX_CHARS + 1} characters, at most ${LABEL_MAX_CHARS}`);
+
+  it.each([
+    ["a new node", "create_canvas_node", { node_type: "text", label: long, content: "正文" }],
+    ["an update with content", "update_canvas_node", { node_id: "t", label: long, content: "新" }],
+    ["an update with a script write", "update_canvas_node", { node_id: "s", label: long, content: "第二稿" }],
+  ])("is refused for %s, changing nothing", async (_case, tool, args) => {
+    const { call, store, deps } = canvasWith([node("t", "text", { label: "T", content: "旧" }), node("s", "text", { label: "S", script: { md5: "old", ext: "md" } })]);
+    const before = store.getState().nodes;
+    await expect(call(tool, args)).resolves.toEqual(refusal);
+    expect(store.getState().nodes).toBe(before);
+    expect(store.getState().pastStates).toHaveLength(0);
+    expect(deps.scripts.write).not.toHaveBeenCalled();
+  });
+
+  it("is taken at the bound, surrounding blanks not counted", async () => {
+    const { call, byId } = canvasWith([node("t", "text", { label: "T" })]);
+    const longest = "名".repeat(LABEL_MAX_CHARS);
+    await expect(call("update_canvas_node", { node_id: "t", label: `  ${longest}  ` })).resolves.toEqual(completed({ node_id: "t", updated_fields: ["label"] }));
+    expect(byId("t")!.data.label).toBe(longest);
   });
 });
 

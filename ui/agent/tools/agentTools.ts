@@ -3,8 +3,9 @@
 
 import { buildNewNode, makeEdge, type CanvasNode, type CanvasStore, type MediaRef, type PublishedViewport } from "@/canvas";
 import { isRecord, type JsonRecord } from "@/kit";
-import type { ToolErrorCode } from "../socket/model/outgoing";
+import type { ToolCallId, ToolErrorCode } from "../socket/model/outgoing";
 import { isCreatableType, readCreateRequest } from "./model/createArgs";
+import { labelRefusal } from "./model/labelArg";
 import { inlineContent, scriptFileOf } from "./model/nodeContent";
 import { nodeReference } from "./model/nodeReference";
 import { placeNewNode, type CanvasRects } from "./model/placement";
@@ -12,8 +13,8 @@ import { planUpdate } from "./model/updatePatch";
 import { addTokens, type TokenTotalsStore } from "./store/tokenTotals";
 
 export interface ToolAnswers {
-  toolCompleted(toolCallId: string, result: unknown): void;
-  toolFailed(toolCallId: string, errorCode: ToolErrorCode, message: string): void;
+  toolCompleted(toolCallId: ToolCallId, result: unknown): void;
+  toolFailed(toolCallId: ToolCallId, errorCode: ToolErrorCode, message: string): void;
 }
 
 /** The workflow's script files as the tools reach them. */
@@ -51,6 +52,12 @@ type Tool = (args: JsonRecord, deps: ToolDeps) => Promise<ToolResult> | ToolResu
 
 const json = (value: unknown) => JSON.stringify(value) ?? String(value);
 
+/** Arguments beyond their bounds change nothing; the protocol's nearest code says nothing was written. */
+function refuseOverlongArgs(args: JsonRecord): void {
+  const refusal = labelRefusal(args.label);
+  if (refusal !== null) throw new ToolFailure("write_failed", refusal);
+}
+
 function findNode(deps: ToolDeps, id: string): CanvasNode | undefined {
   return deps.store.getState().nodes.find((node) => node.id === id);
 }
@@ -82,6 +89,7 @@ function createCanvasNode(args: JsonRecord, deps: ToolDeps): ToolResult {
   if (!isCreatableType(args.node_type)) {
     throw new ToolFailure("invalid_node_type", `Unknown or invalid node_type: ${json(args.node_type)}`);
   }
+  refuseOverlongArgs(args);
   const request = readCreateRequest(args.node_type, args);
   const { nodes } = deps.store.getState();
   const position = placeNewNode(deps.rects.of(nodes), request.size, request.sourceId, deps.viewport());
@@ -105,6 +113,7 @@ async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolR
   const missing = () => new ToolFailure("node_not_found", `No node found for id: ${id}`);
   const node = findNode(deps, id);
   if (!node) throw missing();
+  refuseOverlongArgs(args);
   const plan = planUpdate(node, args);
   const script = scriptFileOf(node);
   if (plan.scriptText !== null && script !== null) {
@@ -140,7 +149,8 @@ const TOOLS: Readonly<Record<string, Tool>> = {
  */
 export function runAgentTool(name: unknown, toolCallId: unknown, answer: boolean, args: unknown, deps: ToolDeps): Promise<void> | void {
   if (typeof name !== "string" || !Object.hasOwn(TOOLS, name)) return;
-  const callId = String(toolCallId);
+  // The agent matches answers by the id exactly as it wrote it, whatever JSON value that is.
+  const callId: ToolCallId = toolCallId;
   const completed = (outcome: ToolResult) => {
     if (answer && outcome !== "silent") sendAnswer(() => deps.answers.toolCompleted(callId, outcome.value));
   };

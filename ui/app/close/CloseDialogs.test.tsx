@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { CloseDialogs } from "./CloseDialogs";
 import { requestCloseConfirmation, type ConfirmationRequest } from "./confirmation";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeBridge } from "@/test/fakeBridge";
 import { setBridgeTransport } from "@/native/bridge";
 import { flushStores } from "@/persistence";

@@ -2,8 +2,9 @@
 // check or until the panel closes.
 
 import { checkForUpdate, type Update } from "@/native";
-import { showErrorToast } from "@/widgets";
+import { showToast } from "@/widgets";
 import { followDownload } from "./downloadSteps";
+import { updateFailureText, UPDATE_FAILURE_TOAST_MS } from "./failureText";
 import { restartAfterInstall } from "./restart";
 
 export type UpdateState =
@@ -25,6 +26,9 @@ export function createAboutUpdater(onState: (state: UpdateState) => void): About
   let kept: Update | null = null;
 
   const release = (update: Update | null) => void update?.close().catch(() => {});
+  // Shown for a while like the prompt's: a toast kept until closed would stay over the panel.
+  const tellFailure = (lead: string, error: unknown) =>
+    showToast("error", updateFailureText(lead, error), { duration: UPDATE_FAILURE_TOAST_MS });
 
   return {
     async check() {
@@ -35,7 +39,7 @@ export function createAboutUpdater(onState: (state: UpdateState) => void): About
         kept = found;
         onState(found ? { kind: "available", version: found.version, notes: found.body ?? "" } : { kind: "latest" });
       } catch (error) {
-        showErrorToast(error, "检查更新失败");
+        tellFailure("检查更新失败：", error);
         onState({ kind: "idle" });
       }
     },
@@ -48,7 +52,7 @@ export function createAboutUpdater(onState: (state: UpdateState) => void): About
         await update.downloadAndInstall((event) => onState(step(event)));
         await restartAfterInstall();
       } catch (error) {
-        showErrorToast(error, "安装更新失败");
+        tellFailure("安装更新失败：", error);
         onState({ kind: "idle" });
       }
     },

@@ -1,15 +1,13 @@
 // The prompt's "立即更新": a fresh check, the download and install with their toasts, the restart.
 
 import { checkForUpdate, type Update } from "@/native";
-import { errorMessageOf, showToast } from "@/widgets";
+import { showToast } from "@/widgets";
 import { followDownload, type InstallStep } from "./downloadSteps";
+import { updateFailureText, UPDATE_FAILURE_TOAST_MS } from "./failureText";
 import { restartAfterInstall } from "./restart";
 
 export const UPDATE_TOAST_ID = "parvel2-app-update";
-const FAILURE_TOAST_MS = 10_000;
 const LATEST_TOAST_MS = 6_000;
-
-const failureText = (lead: string, error: unknown) => lead + errorMessageOf(error, String(error));
 
 function showStep(step: InstallStep): void {
   const text =
@@ -22,7 +20,7 @@ export async function installUpdateFromPrompt(): Promise<void> {
   try {
     update = await checkForUpdate();
   } catch (error) {
-    showToast("error", failureText("检查更新失败：", error), { id: UPDATE_TOAST_ID, duration: FAILURE_TOAST_MS });
+    showToast("error", updateFailureText("检查更新失败：", error), { id: UPDATE_TOAST_ID, duration: UPDATE_FAILURE_TOAST_MS });
     return;
   }
   if (!update) {
@@ -34,7 +32,7 @@ export async function installUpdateFromPrompt(): Promise<void> {
     await update.downloadAndInstall((event) => showStep(step(event)));
     await restartAfterInstall();
   } catch (error) {
-    showToast("error", failureText("安装更新失败：", error), { id: UPDATE_TOAST_ID, duration: FAILURE_TOAST_MS });
+    showToast("error", updateFailureText("安装更新失败：", error), { id: UPDATE_TOAST_ID, duration: UPDATE_FAILURE_TOAST_MS });
   } finally {
     await update.close().catch(() => {});
   }

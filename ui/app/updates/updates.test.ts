@@ -157,12 +157,52 @@ describe("the About panel's updater", () => {
     expect(bridge.callsOf("plugin:process|restart")).toHaveLength(1);
   });
 
-  it("a failed check shows the error and goes back to idle", async () => {
+  it("a failed check tells so for a while and goes back to idle", async () => {
     bridge.fail(CHECK, "网络错误");
     const states: UpdateState[] = [];
     await createAboutUpdater((state) => states.push(state)).check();
-    expect(showErrorToast).toHaveBeenCalledWith("网络错误", "检查更新失败");
+    expect(showToast).toHaveBeenCalledWith("error", "检查更新失败：网络错误", { duration: 10_000 });
+    expect(showErrorToast).not.toHaveBeenCalled();
     expect(states).toEqual([{ kind: "checking" }, { kind: "idle" }]);
+  });
+});
+
+describe("an update failure's message", () => {
+  const unreachable =
+    "请求更新服务失败: http://127.0.0.1:8000/api/app/version: ConnectionFailed: Failed to connect to 127.0.0.1 port 8000 after 0 ms: Could not connect to server";
+  const flows = {
+    "the prompt": () => installUpdateFromPrompt(),
+    "the About panel": () => createAboutUpdater(() => {}).check(),
+  };
+
+  // The updater leads with what failed and appends the technical cause (addresses, library texts):
+  // the message keeps the lead, the whole text goes to the log.
+  it.each([
+    ["an unreachable service", unreachable, "检查更新失败：请求更新服务失败"],
+    ["a refusing service", "更新服务返回 HTTP 502", "检查更新失败：更新服务返回 HTTP 502"],
+    ["a failure without a readable lead", "TypeError: Load failed", "检查更新失败"],
+  ])("after %s is readable, in the prompt and the About panel alike", async (_case, failure, shown) => {
+    const logged = vi.spyOn(console, "warn").mockImplementation(() => {});
+    bridge.fail(CHECK, failure);
+    for (const check of Object.values(flows)) {
+      vi.mocked(showToast).mockClear();
+      await check();
+      expect(showToast).toHaveBeenCalledWith("error", shown, expect.objectContaining({ duration: 10_000 }));
+    }
+    expect(logged).toHaveBeenCalledWith(expect.stringContaining(failure));
+    logged.mockRestore();
+  });
+
+  it("after a failed download keeps the lead of the updater's text too", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    bridge.answer(CHECK, offer(6)).fail(INSTALL, "下载更新失败: http://127.0.0.1:1/none.tar.gz: ConnectionFailed: Connection refused");
+    await installUpdateFromPrompt();
+    expect(showToast).toHaveBeenLastCalledWith("error", "安装更新失败：下载更新失败", { id: "parvel2-app-update", duration: 10_000 });
+    const updater = createAboutUpdater(() => {});
+    await updater.check();
+    await updater.install();
+    expect(showToast).toHaveBeenLastCalledWith("error", "安装更新失败：下载更新失败", { duration: 10_000 });
+    vi.mocked(console.warn).mockRestore();
   });
 });
 

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed, TEST_START_TIME } from "../../test/fakeBackend";
 import { canvasFile, mediaNode, openTaskWindow, startTask, TASK_WF, type TaskWindow } from "../../test/taskWindow";
 import { CUSTOM_RUNTIME_MISSING_MESSAGE } from "../wiring/customModelAdapter";

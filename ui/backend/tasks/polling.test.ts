@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { NETWORK_FAILURE_MESSAGE } from "../model/apiError";
 import { backendTestBed, TEST_START_TIME } from "../../test/fakeBackend";
 import { canvasFile, mediaNode, openTaskWindow, startTask, TASK_WF, type TaskWindow } from "../../test/taskWindow";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed, TEST_START_TIME, type FakeReply } from "../../test/fakeBackend";
 import { watchToasts } from "../../test/toasts";
 import { canvasFile, mediaNode, md5Of, openTaskWindow, startTask, TASK_WF, type TaskWindowOptions } from "../../test/taskWindow";

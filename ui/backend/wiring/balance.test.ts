@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed } from "../../test/fakeBackend";
 
 const bed = backendTestBed();

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed } from "../../test/fakeBackend";
 
 const imageModel = (code: string, more: Record<string, unknown> = {}) => ({ code, name: code, type: "IMAGE", enabled: true, ...more });

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed, type FakeReply } from "../../test/fakeBackend";
 
 const HTML = `<html><body>${"Bad Gateway ".repeat(60)}</body></html>`;

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { canvasDropOf, OUTSIDE_CANVAS_ATTRIBUTE, type DragDropPayload } from "./fileDrop";
 
 describe("a file drop", () => {

@@ -1,7 +1,7 @@
 // Pasted media becoming a node: shown at once from memory, then stored into the workflow, from
 // the copied file when the clipboard names it, else from the pasted bytes.
 
-import SparkMD5 from "spark-md5";
+import { blobSlices, md5OfPieces } from "@/kit";
 import { MEDIA_KINDS } from "@/nodes/kinds";
 import { errorMessageOf } from "@/widgets";
 import type { CanvasNode, MediaRef, XY } from "../model/types";
@@ -90,18 +90,19 @@ async function storePasted(
 }
 
 /**
- * Stores the clipboard's copy of the pasted file by its path. Another file may carry the same name
- * and size, so the stored file counts only when its content hashes like the pasted content.
+ * Stores the clipboard's copy of the pasted file by its path. Another file may carry the same name,
+ * so it is stored only when its content hashes like the pasted content: a copy of other content
+ * would stay in the workflow, named by no node (and removing it could take a file of that name
+ * that another node uses).
  */
 async function storeFromCopiedFile(services: ImportServices, workflowId: string, media: PastedMedia): Promise<MediaRef | null> {
   try {
     const path = copiedFilePath(await services.clipboardFilePaths(), media.sourceName!);
     if (path === null) return null;
-    const candidate = await services.storeCandidate(media.kind, workflowId, path);
-    if (candidate.stored.size !== media.content.size) return null;
-    if (candidate.stored.md5.toLowerCase() !== (await md5Of(media.content))) return null;
-    await candidate.keep();
-    return candidate.stored;
+    const [size] = await services.fileSizes([path]);
+    if (size !== media.content.size) return null;
+    const md5 = await md5OfPieces(blobSlices(media.content));
+    return await services.storeFileOfMd5(media.kind, workflowId, path, md5);
   } catch {
     return null;
   }
@@ -117,13 +118,3 @@ export function copiedFilePath(paths: readonly string[], name: string): string |
   );
 }
 
-/** Pasted videos can be large: hashed a slice at a time, so the page stays responsive. */
-const HASH_SLICE_BYTES = 4 * 1024 * 1024;
-
-async function md5Of(content: Blob): Promise<string> {
-  const hash = new SparkMD5.ArrayBuffer();
-  for (let at = 0; at < content.size; at += HASH_SLICE_BYTES) {
-    hash.append(await content.slice(at, at + HASH_SLICE_BYTES).arrayBuffer());
-  }
-  return hash.end();
-}

@@ -1,6 +1,7 @@
 import { ALREADY_GROUPED_REFUSED, GROUP_NESTING_REFUSED } from "../model/groups";
 import { edge, node } from "../testSupport";
-import type { CanvasNode } from "../model/types";
+import type { Size } from "../model/sizes";
+import type { CanvasNode, XY } from "../model/types";
 import { groupSelectedNodes, ungroupGroup } from "./grouping";
 import { box, layoutFixture } from "./testSupport";
 
@@ -57,6 +58,34 @@ describe("grouping the selection", () => {
     expect(groupSelectedNodes(fixture.context)).toBeNull();
     expect(fixture.notices).toEqual([]);
     expect(fixture.steps()).toBe(0);
+  });
+
+  // Each member with the size it is drawn at: the group must hold it where it is stored.
+  it.each<[string, CanvasNode[], Size, Record<string, XY & Size>]>([
+    [
+      "two 300 x 150 text nodes, by their data sizes",
+      [
+        node("a", "text", { width: 300, height: 150 }, { position: { x: 100, y: 100 }, selected: true }),
+        node("b", "text", { width: 300, height: 150 }, { position: { x: 500, y: 250 }, selected: true }),
+      ],
+      { width: 732, height: 358 },
+      { a: { x: 16, y: 42, width: 300, height: 150 }, b: { x: 416, y: 192, width: 300, height: 150 } },
+    ],
+    [
+      "a new video and a new audio node, at their kinds' sizes",
+      [node("v", "video", {}, { position: { x: 0, y: 0 }, selected: true }), node("s", "audio", {}, { position: { x: 500, y: 0 }, selected: true })],
+      { width: 772, height: 292 },
+      { v: { x: 16, y: 42, width: 416, height: 234 }, s: { x: 516, y: 42, width: 240, height: 80 } },
+    ],
+  ])("encloses %s", (_name, made, size, members) => {
+    const fixture = layoutFixture([], [], made);
+    groupSelectedNodes(fixture.context);
+    expect(fixture.store.getState().nodes[0]).toMatchObject(size);
+    for (const [id, member] of Object.entries(members)) {
+      expect(fixture.stored()[id]).toEqual({ x: member.x, y: member.y });
+      expect(member.x + member.width).toBeLessThanOrEqual(size.width);
+      expect(member.y + member.height).toBeLessThanOrEqual(size.height);
+    }
   });
 
   it("numbers the group after the groups on the canvas", () => {

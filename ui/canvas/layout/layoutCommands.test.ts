@@ -89,6 +89,65 @@ describe("layout commands move the selection as one undo step, saved at once", (
   });
 });
 
+describe("layout commands measure nodes as the canvas store keeps them", () => {
+  // Text nodes keep their size in their data; the store holds no measured sizes.
+  const text = (id: string, x: number, y: number, width = 300, height = 150) =>
+    node(id, "text", { width, height }, { position: { x, y }, selected: true });
+  const at = (id: string, type: string, x: number, y: number, extra: Partial<CanvasNode> = {}) =>
+    node(id, type, {}, { position: { x, y }, selected: true, ...extra });
+
+  it.each<[string, CanvasNode[], Run, Record<string, XY>]>([
+    ["a row of two 300 x 150 text nodes", [text("a", 0, 0), text("b", 100, 0)], (c) => arrangeSelectedNodes("horizontal", c), { a: { x: 0, y: 0 }, b: { x: 340, y: 0 } }],
+    ["a column of two 300 x 150 text nodes", [text("a", 0, 0), text("b", 0, 50)], (c) => arrangeSelectedNodes("vertical", c), { a: { x: 0, y: 0 }, b: { x: 0, y: 190 } }],
+    [
+      "a grid in cells of the largest data size",
+      [text("a", 0, 0), text("b", 10, 0), text("c", 20, 0, 100, 50), text("d", 30, 0)],
+      (c) => arrangeSelectedNodes("grid", c),
+      { a: { x: 0, y: 0 }, b: { x: 340, y: 0 }, c: { x: 0, y: 190 }, d: { x: 340, y: 190 } },
+    ],
+    ["align right by data widths", [text("a", 0, 0), text("b", 500, 200, 200, 100)], (c) => alignSelectedNodes("right", c), { a: { x: 400, y: 0 }, b: { x: 500, y: 200 } }],
+    ["align bottom by data heights", [text("a", 0, 0), text("b", 400, 300, 200, 100)], (c) => alignSelectedNodes("bottom", c), { a: { x: 0, y: 250 }, b: { x: 400, y: 300 } }],
+    [
+      "distribute by data widths (gap (1000 - 400) / 2)",
+      [text("a", 0, 0), text("b", 100, 0, 100), text("c", 1000, 0)],
+      distributeSelectedNodes,
+      { a: { x: 0, y: 0 }, b: { x: 600, y: 0 }, c: { x: 1000, y: 0 } },
+    ],
+    [
+      "a group by its own size",
+      [at("g", "group", 0, 0, { width: 400, height: 300 }), text("t", 100, 500)],
+      (c) => arrangeSelectedNodes("horizontal", c),
+      { g: { x: 0, y: 0 }, t: { x: 440, y: 0 } },
+    ],
+    ["a node of no known size at 200 x 100", [at("f", "foo", 0, 0), text("t", 10, 0)], (c) => arrangeSelectedNodes("horizontal", c), { f: { x: 0, y: 0 }, t: { x: 240, y: 0 } }],
+  ])("%s", (_name, nodes, run, expected) => {
+    const fixture = layoutFixture(nodes);
+    run(fixture.context);
+    expect(fixture.stored()).toEqual(expected);
+    expect(fixture.steps()).toBe(1);
+  });
+
+  // Nodes made on the canvas have no data size until the canvas is read again; they are drawn at their kind's.
+  it.each<[string, CanvasNode[], Run, Record<string, XY>]>([
+    ["a row of a new video node and a text node", [at("v", "video", 0, 0), text("t", 100, 0)], (c) => arrangeSelectedNodes("horizontal", c), { v: { x: 0, y: 0 }, t: { x: 456, y: 0 } }],
+    ["a column of a new audio node and a text node", [at("s", "audio", 0, 0), text("t", 0, 10)], (c) => arrangeSelectedNodes("vertical", c), { s: { x: 0, y: 0 }, t: { x: 0, y: 120 } }],
+  ])("%s, by the new node's drawn size", (_name, made, run, expected) => {
+    const fixture = layoutFixture([], [], made);
+    run(fixture.context);
+    expect(fixture.stored()).toEqual(expected);
+    expect(fixture.steps()).toBe(1);
+  });
+
+  it("matches sizes from the data, a new node counting at the size it is drawn", () => {
+    const fixture = layoutFixture([], [], [text("a", 0, 0), at("v", "video", 500, 0)]);
+    matchSelectedSize("max", fixture.context);
+    const [a, v] = fixture.store.getState().nodes;
+    expect(a!.data).toMatchObject({ width: 416, height: 234 });
+    expect(v!.data.width).toBeUndefined();
+    expect(fixture.steps()).toBe(1);
+  });
+});
+
 describe("layout commands that find nothing to do", () => {
   it.each<[string, CanvasNode[], Run, string[]]>([
     ["align of nodes already aligned", [box("a", 0, 10), box("b", 200, 10)], (c) => alignSelectedNodes("top", c), []],
@@ -136,8 +195,8 @@ describe("match size", () => {
 
 describe("members of groups are placed by where they are drawn", () => {
   // Group at (100, 100); its member stored at (16, 42) is drawn at (116, 142).
-  const grouped = () => [
-    node("g", "group", {}, { position: { x: 100, y: 100 }, width: 300, height: 200 }),
+  const grouped = (groupHeight = 200) => [
+    node("g", "group", {}, { position: { x: 100, y: 100 }, width: 300, height: groupHeight }),
     box("m", 16, 42, 100, 100, { parentId: "g", extent: "parent" }),
     box("free", 200, 400),
   ];
@@ -150,7 +209,7 @@ describe("members of groups are placed by where they are drawn", () => {
   });
 
   it("writes a member back relative to its group", () => {
-    const fixture = layoutFixture(grouped());
+    const fixture = layoutFixture(grouped(500));
     alignSelectedNodes("bottom", fixture.context);
     expect(fixture.drawn()).toMatchObject({ m: { x: 116, y: 400 }, free: { x: 200, y: 400 } });
     expect(fixture.stored().m).toEqual({ x: 16, y: 300 });
@@ -161,9 +220,51 @@ describe("members of groups are placed by where they are drawn", () => {
     nodes[0]!.selected = true;
     const fixture = layoutFixture(nodes);
     arrangeSelectedNodes("vertical", fixture.context);
-    // Ordered by drawn y: g (100), m (142), free (400); origin (100, 100).
-    expect(fixture.drawn()).toEqual({ g: { x: 100, y: 100 }, m: { x: 100, y: 340 }, free: { x: 100, y: 480 } });
-    expect(fixture.stored().m).toEqual({ x: 0, y: 240 });
+    // Ordered by drawn y: g (100), m (142), free (400); origin (100, 100). The member's place
+    // below its group (y 340) lies outside it: it is held at the group's bottom edge.
+    expect(fixture.drawn()).toEqual({ g: { x: 100, y: 100 }, m: { x: 100, y: 200 }, free: { x: 100, y: 480 } });
+    expect(fixture.stored().m).toEqual({ x: 0, y: 100 });
+    expect(fixture.steps()).toBe(1);
+  });
+
+  // The component draws a member held to its group inside it: the store keeps it where it is drawn.
+  it.each<[string, Run, XY, XY]>([
+    ["align right with a free node beyond the group", (c) => alignSelectedNodes("right", c), { x: 200, y: 42 }, { x: 600, y: 400 }],
+    ["align bottom with a free node below the group", (c) => alignSelectedNodes("bottom", c), { x: 16, y: 100 }, { x: 200, y: 400 }],
+    ["align top with a free node above the group", (c) => alignSelectedNodes("top", c), { x: 16, y: 0 }, { x: 200, y: -300 }],
+  ])("%s holds the member inside its group", (_name, run, member, free) => {
+    const nodes = grouped();
+    nodes[2]!.position = free;
+    const fixture = layoutFixture(nodes);
+    run(fixture.context);
+    expect(fixture.stored().m).toEqual(member);
+    expect(fixture.steps()).toBe(1);
+  });
+
+  it("holds a member grown past its group's edge by match size inside it", () => {
+    const nodes = grouped();
+    nodes[2] = box("free", 600, 400, 250, 150);
+    const fixture = layoutFixture(nodes);
+    matchSelectedSize("max", fixture.context);
+    // 250 x 150 in a 300 x 200 group: at most (50, 50).
+    expect(fixture.stored().m).toEqual({ x: 16, y: 42 });
+    nodes[2] = box("free", 600, 400, 290, 190);
+    const again = layoutFixture(nodes);
+    matchSelectedSize("max", again.context);
+    expect(again.stored().m).toEqual({ x: 10, y: 10 });
+    expect(again.steps()).toBe(1);
+  });
+
+  it("holds the members of a group shrunk by match size inside it", () => {
+    const nodes = grouped();
+    nodes[0]!.selected = true;
+    nodes[1]!.selected = false;
+    nodes[2] = box("free", 600, 400, 150, 120);
+    const fixture = layoutFixture(nodes);
+    matchSelectedSize("min", fixture.context);
+    // A 100 x 100 member in a 150 x 120 group: at most (50, 20).
+    expect(fixture.store.getState().nodes[0]).toMatchObject({ width: 150, height: 120 });
+    expect(fixture.stored().m).toEqual({ x: 16, y: 20 });
     expect(fixture.steps()).toBe(1);
   });
 });

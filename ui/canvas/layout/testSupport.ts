@@ -18,9 +18,17 @@ export interface LayoutFixture {
   drawn: () => Record<string, XY>;
 }
 
-export function layoutFixture(nodes: CanvasNode[], edges: CanvasEdge[] = []): LayoutFixture {
+/**
+ * `nodes` are read from the canvas file (which gives every kind its data size); `made` are nodes
+ * made on the canvas since, which have only what they were made with.
+ */
+export function layoutFixture(nodes: CanvasNode[], edges: CanvasEdge[] = [], made: CanvasNode[] = []): LayoutFixture {
   const store = createCanvasStore();
   store.getState().loadDocument({ nodes, edges }, "wf");
+  if (made.length > 0) {
+    store.getState().addNodes(made);
+    store.setState({ pastStates: [] });
+  }
   const notices: LayoutFixture["notices"] = [];
   let saves = 0;
   const context: LayoutContext = {
@@ -44,7 +52,7 @@ export function layoutFixture(nodes: CanvasNode[], edges: CanvasEdge[] = []): La
   };
 }
 
-/** A selected image node at (x, y) drawn at the given size. */
+/** A selected image node at (x, y) of the given size, kept in its data as the canvas store keeps it. */
 export function box(id: string, x: number, y: number, width = 100, height = 100, extra: Partial<CanvasNode> = {}): CanvasNode {
-  return node(id, "image", {}, { position: { x, y }, measured: { width, height }, selected: true, ...extra });
+  return node(id, "image", { width, height }, { position: { x, y }, selected: true, ...extra });
 }

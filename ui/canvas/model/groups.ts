@@ -2,7 +2,7 @@
 
 import { groupId as freshGroupId, type UuidSource } from "./ids";
 import { nextGroupLabel } from "./labels";
-import { shownSize } from "./sizes";
+import { nodeSize } from "./sizes";
 import type { CanvasNode, XY } from "./types";
 
 export const GROUP_PADDING = 16;
@@ -96,6 +96,6 @@ function releaseMember(node: CanvasNode, origin: XY): CanvasNode {
 }
 
 function memberExtent(node: CanvasNode): { width: number; height: number } {
-  const { width, height } = shownSize(node);
+  const { width, height } = nodeSize(node);
   return { width: Math.max(MEMBER_MIN_EXTENT, width), height: Math.max(MEMBER_MIN_EXTENT, height) };
 }

@@ -1,7 +1,7 @@
 /** Default and estimated node sizes, in canvas units; the figures are the kind table's. */
 
 import { NODE_KINDS, nodeKindOf, type Size } from "@/nodes/kinds";
-import type { CanvasNode } from "./types";
+import type { CanvasNode, NodeData } from "./types";
 
 export type { Size };
 
@@ -28,14 +28,37 @@ export function clampGroupSize(size: Size): Size {
   };
 }
 
-/** The size a node is drawn at: as measured by the view, else its own or its data's size, else 0. */
-export function shownSize(node: CanvasNode): Size {
+const LAYOUT_FALLBACK: Size = { width: 200, height: 100 };
+
+const positive = (value: unknown): number | undefined => (typeof value === "number" && value > 0 ? value : undefined);
+
+/**
+ * The size a node gives itself: a kind that keeps its size in its data (every kind but groups) has
+ * it there, anything else on the node (a group's resize writes it there), else in its data.
+ */
+export function ownSize(type: string, data: NodeData, width?: unknown, height?: unknown): Partial<Size> {
+  if (defaultDataSize(type)) return { width: positive(data.width), height: positive(data.height) };
+  return { width: positive(width) ?? positive(data.width), height: positive(height) ?? positive(data.height) };
+}
+
+/**
+ * The size a node is drawn at, as far as it is known: its own size, else as the view measured it,
+ * else its kind's default (at which a node without a size of its own is drawn).
+ */
+export function knownSize(node: CanvasNode): Partial<Size> {
+  const own = ownSize(node.type, node.data, node.width, node.height);
+  const fallback = defaultDataSize(node.type);
   return {
-    width: node.measured?.width ?? node.width ?? numberOr(node.data.width, 0),
-    height: node.measured?.height ?? node.height ?? numberOr(node.data.height, 0),
+    width: own.width ?? positive(node.measured?.width) ?? fallback?.width,
+    height: own.height ?? positive(node.measured?.height) ?? fallback?.height,
   };
 }
 
-function numberOr(value: unknown, fallback: number): number {
-  return typeof value === "number" ? value : fallback;
+/**
+ * How big a node is, for everything that places, frames or groups nodes: the size it is drawn at,
+ * else 200 x 100.
+ */
+export function nodeSize(node: CanvasNode): Size {
+  const known = knownSize(node);
+  return { width: known.width ?? LAYOUT_FALLBACK.width, height: known.height ?? LAYOUT_FALLBACK.height };
 }

@@ -63,6 +63,8 @@ function TitleBarCentreContent() {
 
 function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBarCentre, startupCover = NO_COVER }: CanvasViewProps) {
   const canvasRef = useRef<HTMLDivElement | null>(null);
+  const leftToolbar = useRef<HTMLElement | null>(null);
+  const [sideColumn, setSideColumn] = useState<HTMLElement | null>(null);
   const loaded = useWorkflowLoading(workflowId);
   const mounted = useMountedAfterTwoFrames();
   const { ready, placed, highlights } = useViewportLife(workflowId, loaded && mounted);
@@ -89,21 +91,22 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
 
   return (
     <div className={classes.join(" ")} data-canvas-workflow={workflowId} data-ready={ready}>
-      <LeftToolbar onBackToHome={onBackToHome} onOpenModelSettings={onOpenModelSettings} />
+      <LeftToolbar ref={leftToolbar} onBackToHome={onBackToHome} onOpenModelSettings={onOpenModelSettings} />
       <div className="canvas-view__surface" ref={canvasRef}>
         {mounted && (
           <FlowCanvas loaded={loaded && placed} panMode={panMode} ctrlHeld={ctrlHeld} highlights={highlights}>
             <CanvasControls />
             {showMinimap && <CanvasMinimap />}
-            <SelectionToolbar />
+            <SelectionToolbar leftTools={leftToolbar} />
             <AssetLibrary />
             {canvasLayers().map((Layer, i) => (
-              <Layer key={i} workflowId={workflowId} />
+              <Layer key={i} workflowId={workflowId} sideColumn={sideColumn} />
             ))}
           </FlowCanvas>
         )}
         {!ready && !coverShown && <LoadingClock />}
       </div>
+      <div className="canvas-view__side" ref={setSideColumn} />
       {titleBarCentre && createPortal(<TitleBarCentreContent />, titleBarCentre)}
       <ConnectNodeMenu />
       <CanvasContextMenu />

@@ -127,7 +127,7 @@ export function FlowCanvas({ loaded, panMode, ctrlHeld, highlights, children }: 
     return lastEdges.current as Edge[];
   }, [loaded, edges, look]);
 
-  const box = useSelectionBox();
+  const box = useSelectionBox(ctrlHeld);
   const stores = useRef<ReactFlowStoreApi | null>(null);
   const onNodesChange = useCallback(
     (changes: NodeChangeset) => {

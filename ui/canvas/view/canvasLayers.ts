@@ -5,6 +5,11 @@ import type { ComponentType } from "react";
 
 export interface CanvasLayerProps {
   workflowId: string;
+  /**
+   * A column at the right of the canvas area, empty and narrow as nothing until a layer draws into
+   * it: the canvas, with its controls and minimap, ends where it begins. Null until it exists.
+   */
+  sideColumn: HTMLElement | null;
 }
 
 const layers = new Set<ComponentType<CanvasLayerProps>>();

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import type { InternalNode, ReactFlowStoreApi } from "@xyflow/react";
 import { createStore } from "zustand/vanilla";
 import type { XY } from "../model/types";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import type { Transform, ViewportStore } from "@xyflow/react";
 import { createStore } from "zustand/vanilla";
 import type { LiveDragState } from "../store/liveDrag";

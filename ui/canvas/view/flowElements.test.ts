@@ -27,21 +27,23 @@ describe("the store's elements as the canvas component takes them", () => {
     expect(toFlowEdge(e, look)).toBe(toFlowEdge(e, edgeLookOf(nodes, false, true)));
   });
 
-  it("counts with the size the component measured, the node's own, its data's, else its kind's", () => {
-    const sizes = [
+  it("counts with the node's own size (a group's on the node, another kind's in its data), else as measured, else its kind's", () => {
+    const flow = [
       node("m", "text", {}, { measured: { width: 300, height: 90 } }),
       node("g", "group", {}, { width: 500, height: 330 }),
-      node("i", "image", { width: 200, height: 100 }),
+      node("i", "image", { width: 200, height: 100 }, { measured: { width: 300, height: 90 } }),
       node("v", "video"),
       node("w", "text", { width: 400, height: 100 }, { width: 220, height: 120 }),
-    ].map((n) => toFlowNode(n).measured);
-    expect(sizes).toEqual([
+    ].map(toFlowNode);
+    expect(flow.map((n) => n.measured)).toEqual([
       { width: 300, height: 90 },
       { width: 500, height: 330 },
       { width: 200, height: 100 },
       { width: 416, height: 234 },
-      { width: 220, height: 120 },
+      { width: 400, height: 100 },
     ]);
+    // A size on a node whose kind keeps it in its data is not handed on for the wrapper: it is drawn at its data's.
+    expect([flow[1]!.width, flow[4]!.width, flow[4]!.height]).toEqual([500, undefined, undefined]);
   });
 
   it("marks a node as needing no measuring only when its wrapper comes out at the size it is counted with", () => {
@@ -49,7 +51,7 @@ describe("the store's elements as the canvas component takes them", () => {
       ["a frame of its kind's size", node("t", "text"), true],
       ["a frame of its data's size, measured so", node("i", "image", { width: 200, height: 100 }, { measured: { width: 200, height: 100 } }), true],
       ["measured another size", node("m", "text", {}, { measured: { width: 300, height: 90 } }), false],
-      ["an own size, which the wrapper takes", node("w", "text", {}, { width: 220, height: 120 }), true],
+      ["a size on the node of a kind that keeps it in its data, which the wrapper is not given", node("w", "text", {}, { width: 220, height: 120 }), true],
       ["a group of its own size", node("g", "group", {}, { width: 500, height: 330 }), true],
       ["a group of no known size", node("u", "group"), false],
     ];

@@ -4,7 +4,8 @@
 
 import type { Edge, Node } from "@xyflow/react";
 import type { CanvasEdge, CanvasNode } from "../model/types";
-import { drawnSize, frameHandles, sizedAsCounted } from "./nodes/frameGeometry";
+import { defaultDataSize, knownSize } from "../model/sizes";
+import { frameHandles, sizedAsCounted } from "./nodes/frameGeometry";
 
 const flowNodes = new WeakMap<CanvasNode, Node>();
 
@@ -19,7 +20,13 @@ export function toFlowNode(node: CanvasNode): Node {
   let converted = flowNodes.get(node);
   if (converted) return converted;
   converted = { ...(node as unknown as Node) };
-  const { width, height } = drawnSize(node);
+  // A kind that keeps its size in its data is drawn at that size: a size on the node, which the
+  // component would give the node's wrapper, is none of its own.
+  if (defaultDataSize(node.type)) {
+    delete converted.width;
+    delete converted.height;
+  }
+  const { width, height } = knownSize(node);
   if (width !== undefined && height !== undefined) {
     converted.measured = { width, height };
     converted.handles = frameHandles(node.type, width, height);

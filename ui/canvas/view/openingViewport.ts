@@ -4,9 +4,9 @@
 
 import { getViewportForBounds } from "@xyflow/react";
 import { absolutePositionsOf } from "../layout/model/geometry";
+import { knownSize } from "../model/sizes";
 import type { CanvasNode } from "../model/types";
 import { FIT_VIEW_OPTIONS, type Viewport } from "./model/viewport";
-import { drawnSize } from "./nodes/frameGeometry";
 
 /** Null when no node is shown, or the pane has no size yet. */
 export function fittedViewport(nodes: readonly CanvasNode[], pane: { width: number; height: number }): Viewport | null {
@@ -19,7 +19,7 @@ export function fittedViewport(nodes: readonly CanvasNode[], pane: { width: numb
   for (const node of nodes) {
     if (node.data.hidden === true) continue;
     const at = absolute(node.id)!;
-    const { width = 0, height = 0 } = drawnSize(node);
+    const { width = 0, height = 0 } = knownSize(node);
     left = Math.min(left, at.x);
     top = Math.min(top, at.y);
     right = Math.max(right, at.x + width);

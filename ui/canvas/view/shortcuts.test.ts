@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { handleCopy, handlePaste } from "../clipboard";
 import { runLayoutCommand } from "../layout";
 import { canvasStore } from "../store/canvasStore";

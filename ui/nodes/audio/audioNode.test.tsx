@@ -1,10 +1,12 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";
 import { canvasStore, pageMediaRegisters, pagePendingMedia, pageWaveforms, useCanvasStore, type Waveform } from "@/canvas";
 import { AudioNodeBody } from "./components/AudioNodeBody";
 
-// Every node here is shown in detail, so its waveform is loaded.
-vi.mock("../detail", async (original) => ({ ...(await original<object>()), useNodeDetail: () => true }));
+// Nodes are shown in detail, so their waveform is loaded, unless a test says otherwise.
+const detail = vi.hoisted(() => ({ shown: true }));
+vi.mock("../detail", async (original) => ({ ...(await original<object>()), useNodeDetail: () => detail.shown }));
 
 const WAVEFORM: Waveform = { md5: "m1", duration: 3, sampleRate: 44100, peaks: Array.from({ length: 150 }, () => 0.5) };
 
@@ -46,6 +48,7 @@ const overlayShown = () => screen.queryByRole("status") !== null;
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  detail.shown = true;
 });
 
 describe("the audio node's saving overlay", () => {
@@ -63,6 +66,16 @@ describe("the audio node's saving overlay", () => {
     await act(async () => settle(answer));
     expect(overlayShown()).toBe(false);
     expect(screen.queryByText("解析失败") !== null).toBe(failed);
+  });
+
+  it("ends once the file is stored when the node is not shown in detail, which makes no waveform", async () => {
+    detail.shown = false;
+    deferWaveform();
+    show("far", { pending: true });
+    expect(overlayShown()).toBe(true);
+    await stored("far");
+    expect(overlayShown()).toBe(false);
+    expect(pageWaveforms.readOrCompute).not.toHaveBeenCalled();
   });
 
   it("is not shown for audio that came without an import or upload in the node", async () => {

@@ -1,5 +1,11 @@
+// @vitest-environment happy-dom
+import type { ComponentType } from "react";
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
-import { canvasStore, pagePendingMedia, type PendingMedia } from "@/canvas";
+import { ReactFlowProvider } from "@xyflow/react";
+import { canvasStore, pagePendingMedia, type NodeBodyProps, type PendingMedia } from "@/canvas";
+import { AudioNodeBody } from "../audio/components/AudioNodeBody";
+import { ImageNodeBody } from "../image/components/ImageNodeBody";
+import { VideoNodeBody } from "../video/components/VideoNodeBody";
 import { farMediaBody, MediaNodeFrame, MediaSavingOverlay, setGeneratingDisplay } from "./index";
 
 afterEach(() => {
@@ -81,6 +87,30 @@ describe("the media node frame", () => {
       expect(view.queryByText("生成中 n")).toBeNull();
       view.rerender(frame({ data: { label: "", generating: true } }));
       expect(view.getByText("生成中 n")).toBeTruthy();
+    } finally {
+      remove();
+    }
+  });
+});
+
+describe("an empty media node", () => {
+  it.each<[string, ComponentType<NodeBodyProps>, string]>([
+    ["image", ImageNodeBody, "点击 · 上传图片"],
+    ["video", VideoNodeBody, "点击 · 上传视频"],
+    ["audio", AudioNodeBody, "点击 · 上传音频"],
+  ])("of type %s offers its upload, but not under the generating display", (type, Body, prompt) => {
+    const remove = setGeneratingDisplay(({ nodeId }) => <div>{`生成中 ${nodeId}`}</div>);
+    try {
+      const body = (generating: boolean) => (
+        <ReactFlowProvider>
+          <Body id="n" type={type} data={{ label: "", generating }} selected={false} />
+        </ReactFlowProvider>
+      );
+      const view = render(body(false));
+      expect(view.queryByText(prompt)).not.toBeNull();
+      view.rerender(body(true));
+      expect(view.getByText("生成中 n")).toBeTruthy();
+      expect(view.queryByText(prompt)).toBeNull();
     } finally {
       remove();
     }

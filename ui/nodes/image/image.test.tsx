@@ -1,4 +1,5 @@
-import { cleanup, fireEvent, render, within } from "@testing-library/react";
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, render, within } from "@testing-library/react";
 import { FakeStoreBus, watchToasts } from "../../test";
 import { loadStoresPage } from "../../test/loadPage";
 import { imageSlots, mainImagePatch, shownImages, type ImageFields } from "./model/imageData";
@@ -213,16 +214,21 @@ describe("the full-window view's zoom and pan", () => {
 describe("the node's files", () => {
   // The node's first import transforms the canvas and graph modules: seconds on a busy machine,
   // which the first test drawing a body would otherwise spend within its own time limit.
-  beforeAll(() => import("./index"), 60_000);
+  beforeAll(() => import("./index"));
 
   const WF = "wf-1700000000000";
   const FILE = `canvases/${WF}/canvas.json`;
   const entry = (md5: string, name: string) => ({ md5, ext: "png", path: `/d/images/${md5}.png`, name, size: 3, refs: [], createdAt: 1 });
 
-  async function openWorkflow(data: Record<string, unknown>) {
+  /** The workflow with the image node "n"; with `group`, as a member at (16, 42) of a group of that size. */
+  async function openWorkflow(data: Record<string, unknown>, group?: { width: number; height: number }) {
     const bus = new FakeStoreBus();
     bus.seedFile("parvel2-workflows.json", { index: [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }] });
-    bus.seedFile(FILE, { data: { nodes: [{ id: "n", type: "image", position: { x: 0, y: 0 }, data }], edges: [] }, "image-manifest": [entry("a", "猫.png"), entry("b", "b.png")] });
+    const image = { id: "n", type: "image", position: { x: 0, y: 0 }, data };
+    const nodes = group
+      ? [{ ...image, position: { x: 16, y: 42 }, parentId: "g", extent: "parent" }, { id: "g", type: "group", position: { x: 100, y: 100 }, ...group, data: { childIds: ["n"] } }]
+      : [image];
+    bus.seedFile(FILE, { data: { nodes, edges: [] }, "image-manifest": [entry("a", "猫.png"), entry("b", "b.png")] });
     const bridge = bus.connect();
     const stores = await loadStoresPage(bridge);
     await stores.initStores();
@@ -232,6 +238,9 @@ describe("the node's files", () => {
     bridge.answer("copy_media_file", null);
     return { bridge, actions, canvas, nodeData: () => canvas.canvasStore.getState().nodes[0]!.data };
   }
+
+  /** Lets every answer already given reach the page and React draw what follows from it. */
+  const settled = () => act(async () => {});
 
   /** Draws the node's body as the canvas does, with this page's module set. */
   async function drawBody(canvas: typeof import("@/canvas")) {
@@ -264,8 +273,8 @@ describe("the node's files", () => {
       saving: container.textContent!.includes("上传中"),
     });
     await waitFor(() => expect(drawn()).toEqual(expected));
-    // Still so once the thumbnail requests have been answered.
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    // Still so once the thumbnail requests, answered at once, have reached the body.
+    await settled();
     expect(drawn()).toEqual(expected);
     unmount();
     canvas.pagePendingMedia.clear();
@@ -287,9 +296,9 @@ describe("the node's files", () => {
       answerThumbnail("/d/thumbs/a.png");
       await first.waitFor(() => expect(canvas.pageDerivedMedia.knownThumbnail(WF, "a")).toBeDefined(), { interval: 5 });
       wheelTarget.dispatchEvent(new Event("wheel"));
-      await new Promise((resolve) => setTimeout(resolve, 20));
+      await settled();
       expect(first.container.querySelector("img")).toBeNull();
-      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true), { timeout: 3000 });
+      await first.waitFor(() => expect(thumbnailShown(first.container)).toBe(true));
       first.unmount();
 
       wheelTarget.dispatchEvent(new Event("wheel"));
@@ -301,14 +310,17 @@ describe("the node's files", () => {
     }
   });
 
-  it.each<[string, Uint8Array, { width: number; height: number }, string | null]>([
-    ["a PNG of 1000 × 500", pngHead(1000, 500), { width: 480, height: 240 }, "1000×500"],
+  type Grouped = { group: { width: number; height: number }; position: { x: number; y: number } };
+  it.each<[string, Uint8Array, { width: number; height: number }, string | null, Grouped | null]>([
+    ["a PNG of 1000 × 500", pngHead(1000, 500), { width: 480, height: 240 }, "1000×500", null],
     // The sound form for an SVG without a size: no size is written and the node keeps 480 × 270.
-    ["an SVG without a size", new TextEncoder().encode('<svg viewBox="0 0 4 3"></svg>'), { width: 480, height: 270 }, null],
-  ])("the size written once the picture has loaded: %s", async (_what, head, size, shown) => {
+    ["an SVG without a size", new TextEncoder().encode('<svg viewBox="0 0 4 3"></svg>'), { width: 480, height: 270 }, null, null],
+    // Grown past its group's bottom edge, the member is stored where the canvas draws it.
+    ["a PNG of 1000 × 1000 in a 600 × 500 group", pngHead(1000, 1000), { width: 480, height: 480 }, "1000×1000", { group: { width: 600, height: 500 }, position: { x: 16, y: 20 } }],
+  ])("the size written once the picture has loaded: %s", async (_what, head, size, shown, grouped) => {
     vi.stubGlobal("fetch", async () => new Response(head.slice(), { status: 206 }));
     try {
-      const { bridge, canvas, nodeData } = await openWorkflow({ image: ref("a") });
+      const { bridge, canvas, nodeData } = await openWorkflow({ image: ref("a") }, grouped?.group);
       bridge.answer("ensure_image_thumbnail", null);
       const { container, unmount, waitFor, fire } = await drawBody(canvas);
       const picture = await waitFor(() => {
@@ -318,9 +330,10 @@ describe("the node's files", () => {
       });
       fire.load(picture);
       await waitFor(() => expect(nodeData()).toMatchObject(size));
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await settled();
       expect(nodeData()).toMatchObject(size);
       expect(container.querySelector(".media-node__size")?.textContent ?? null).toBe(shown);
+      expect(canvas.canvasStore.getState().nodes[0]!.position).toEqual(grouped?.position ?? { x: 0, y: 0 });
       expect(canvas.canvasStore.getState().pastStates).toHaveLength(0);
       unmount();
     } finally {

@@ -2,7 +2,7 @@
 // and windows, and the heights of blocks not yet drawn.
 export { parseBlockIndex, textLengthCu, blockCaretStart, blockContinues, BlockIndexError } from "./model/blockIndex";
 export type { BlockIndex, BlockTag } from "./model/blockIndex";
-export { blockEstimate, heightScale, totalEstimate } from "./model/blockHeights";
+export { blockEstimate } from "./model/blockHeights";
 export { createLargeTextService, displayKey } from "./store/largeTextService";
 export type { LargeTextService, LargeTextCommands, TextRef, TextState, TextStatus, TextWindow } from "./store/largeTextService";
 import { pageLargeTexts } from "./wiring/pageLargeTexts";
@@ -14,4 +14,4 @@ export const loadBlockIndex = (md5: string, path: string) => pageLargeTexts.load
 export { LargeTextView } from "./components/LargeTextView";
 export type { LargeTextViewProps } from "./components/LargeTextView";
 export { createIndexedSizes, createUniformSizes } from "./model/blockSizes";
-export type { BlockSizes } from "./model/blockSizes";
+export type { BlockSizes, ListPosition } from "./model/blockSizes";

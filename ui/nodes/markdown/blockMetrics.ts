@@ -9,11 +9,12 @@ export interface BlockMetrics {
   itemWidths: number[] | null;
 }
 
+/** The elements that each start a line of a container, at any depth (a nested list's items too). */
 const ITEM_SELECTORS: Readonly<Record<string, string>> = {
-  ul: ":scope > li",
-  ol: ":scope > li",
+  ul: "li",
+  ol: "li",
   table: ":scope > thead > tr, :scope > tbody > tr",
-  blockquote: ":scope > p",
+  blockquote: "p, li",
 };
 
 /** Text nodes below the element that hold something other than white space, in document order. */
@@ -49,6 +50,34 @@ function hardLineWidths(texts: readonly string[]): number[] | null {
   return lines;
 }
 
+/**
+ * The width of each item's own text (less that of the items inside it), leaving out an item that
+ * only holds other items (a list item made of paragraphs): each counted item is a line of its own.
+ */
+function itemWidthsOf(block: Element, selector: string): number[] {
+  const items = [...block.querySelectorAll(selector)];
+  const own = new Map<Element, number>(items.map((item) => [item, 0]));
+  const closestItem = (node: Node): Element | undefined => {
+    for (let at = node.parentElement; at && at !== block; at = at.parentElement) if (own.has(at)) return at;
+    return undefined;
+  };
+  const holdsText = new Set<Element>();
+  const holdsItems = new Set<Element>();
+  for (const item of items) {
+    const outer = closestItem(item);
+    if (outer) holdsItems.add(outer);
+  }
+  const walker = block.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = node.nodeValue ?? "";
+    const item = /\S/.test(text) ? closestItem(node) : undefined;
+    if (!item) continue;
+    own.set(item, own.get(item)! + textEmWidth(text));
+    holdsText.add(item);
+  }
+  return items.filter((item) => holdsText.has(item) || !holdsItems.has(item)).map((item) => own.get(item)!);
+}
+
 export function measureBlock(element: Element): BlockMetrics {
   const texts = visibleTexts(element);
   let breaks = 0;
@@ -56,7 +85,7 @@ export function measureBlock(element: Element): BlockMetrics {
   if (breaks > 0 && texts[texts.length - 1]!.endsWith("\n")) breaks--;
 
   const selector = ITEM_SELECTORS[element.tagName.toLowerCase()];
-  const items = selector ? [...element.querySelectorAll(selector)] : [];
-  const itemWidths = items.length > 0 ? items.map((item) => sumWidths(visibleTexts(item))) : hardLineWidths(texts);
+  const items = selector ? itemWidthsOf(element, selector) : [];
+  const itemWidths = items.length > 0 ? items : hardLineWidths(texts);
   return { emWidth: sumWidths(texts), breaks, minLines: items.length, itemWidths };
 }

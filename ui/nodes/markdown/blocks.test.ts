@@ -65,6 +65,18 @@ describe("blocks of a text", () => {
     expect(blocks.parts[0]).toBe("<h1>Head</h1>");
   });
 
+  it.each<[string, string, number[]]>([
+    ["a nested list", "- a\n  - bb\n    - ccc\n- d\n", [1, 2, 3, 1]],
+    ["a loose list, its items holding paragraphs", "- a\n\n- bb\n", [1, 2]],
+    ["a quotation holding a list", "> - a\n> - bb\n> - ccc\n", [1, 2, 3]],
+  ])("counts a line for every item of %s, each by its own text", (_name, source, letters) => {
+    const blocks = markdownBlocks(source);
+    expect(blocks.minLines[0]).toBe(letters.length);
+    expect(blocks.itemWidths[0]).toEqual(letters.map((n) => expect.closeTo(n * 0.514)));
+    const shape = { tag: blocks.tags[0]!, emWidth: blocks.emWidths[0]!, breaks: blocks.breaks[0]!, minLines: blocks.minLines[0]!, itemWidths: blocks.itemWidths[0]! };
+    expect(blockHeightEstimate(shape, { contentWidth: 400, fontSize: 12 })).toBeGreaterThanOrEqual(Math.ceil(letters.length * 12 * 1.6));
+  });
+
   it("has no source offsets when a block renders to nothing", () => {
     expect(markdownBlocks("a\n\n<script>x</script>\n\nb").srcOffsets).toBeNull();
   });

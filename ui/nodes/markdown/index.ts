@@ -1,13 +1,15 @@
 // Markdown text shown as safe HTML, split into blocks with the metrics that size them before they
 // are drawn, and clicks mapped back to the source.
 import "./markdown.css";
-export { renderMarkdown, renderChatMarkdown, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
+export { renderMarkdown, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
 export type { MarkdownBlocks } from "./render";
 export { sourceOffsetAt } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";
 export { blockHeightEstimate } from "./heightEstimate";
 export type { BlockShape, EstimateFlags, TextLayout } from "./heightEstimate";
 export { openMarkdownLinksOutside } from "./wiring/linkClicks";
+export { renderChatMarkdown } from "./wiring/chatWorker";
+export { CHAT_MARKDOWN_MAX_CHARS } from "./chatHtml";
 export { MarkdownBlockList } from "./components/MarkdownBlockList";
-export type { MarkdownBlockListProps } from "./components/MarkdownBlockList";
+export type { BlockPosition, MarkdownBlockListProps } from "./components/MarkdownBlockList";
 export { useContentLayout } from "./components/useContentLayout";

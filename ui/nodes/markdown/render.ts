@@ -2,19 +2,15 @@
 // once and kept beside it. Long texts are split into blocks from their source lines and rendered
 // a block at a time as they come into view, since rendering one whole takes seconds.
 
-import { Marked } from "marked";
 import { measureBlock } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
 import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
 import { lexMarkdown } from "./lexer";
 import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
 import { SizedLruCache } from "./renderCache";
-import { sanitizeToFragment, serializeFragment } from "./sanitize";
+import { serializeFragment } from "./sanitize";
 
 export type { MarkdownBlocks } from "./blockList";
-
-const CHAT_OPTIONS = { gfm: true, breaks: true } as const;
-const chatMarkdown = new Marked({ ...CHAT_OPTIONS, async: false });
 
 interface RenderEntry {
   /** The whole text's safe HTML, once asked for. */
@@ -63,12 +59,6 @@ function renderWhole(text: string, entry: RenderEntry): { html: string; raws: st
 /** The text's safe HTML, white space between blocks removed. */
 export function renderMarkdown(text: string): string {
   return renderWhole(text, entryFor(text)).html;
-}
-
-/** Safe HTML for chat messages: a single line break inside a paragraph breaks the line. Not cached. */
-export function renderChatMarkdown(text: string): string {
-  const fragment = sanitizeToFragment(chatMarkdown.parser(lexMarkdown(text, CHAT_OPTIONS)));
-  return serializeFragment(fragment);
 }
 
 /** Where each slice starts, searching on from where the previous one ended; null when one is missing. */

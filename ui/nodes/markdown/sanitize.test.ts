@@ -1,7 +1,11 @@
 // @vitest-environment jsdom
 // jsdom, not happy-dom: the sanitiser does not clean under happy-dom.
-import { markdownBlocks, renderChatMarkdown, renderMarkdown, renderMarkdownBlocks } from "./render";
+import { chatMarkdownHtml } from "./chatHtml";
+import { markdownBlocks, renderMarkdown, renderMarkdownBlocks } from "./render";
 import { sanitizeToHtml } from "./sanitize";
+
+/** A chat message as the page shows it: rendered by the chat worker's code, sanitised by the page. */
+const renderChatMarkdown = (text: string) => sanitizeToHtml(chatMarkdownHtml(text)!);
 
 function parse(html: string): DocumentFragment {
   const template = document.createElement("template");

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { setBridgeTransport } from "@/native/bridge";
 import { FakeBridge, fakeVideo, watchToasts, type FakeVideoSetup } from "@/test";
@@ -17,6 +18,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   setBridgeTransport(undefined);
+  vi.restoreAllMocks();
 });
 
 function owner(nodeId: string, setup: FakeVideoSetup = {}, url: string | null = `asset://${nodeId}.webm`) {
@@ -26,6 +28,13 @@ function owner(nodeId: string, setup: FakeVideoSetup = {}, url: string | null = 
 }
 
 const settle = () => act(async () => {});
+const escape = () => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
+
+/** Moves the clock the owner reads past the 2 s in which toggles after an opening are ignored. */
+function pastOpenGuard() {
+  const later = performance.now() + 2_001;
+  vi.spyOn(performance, "now").mockReturnValue(later);
+}
 
 describe("opening a node's video in the player", () => {
   it.each([
@@ -55,6 +64,22 @@ describe("opening a node's video in the player", () => {
 
     owner("b", {}, null).toggle();
     expect(bridge.callsOf("open_fullscreen_window")).toHaveLength(1);
+  });
+
+  it("keeps the player open on the second click of a double click that came after the opening ended", async () => {
+    const node = owner("a");
+    node.toggle();
+    await settle();
+    node.toggle();
+    await settle();
+    expect(bridge.callsOf("close_fullscreen_video")).toEqual([]);
+    expect(node.shown()).toBe(true);
+
+    // Two seconds after the opening a toggle closes it.
+    pastOpenGuard();
+    node.toggle();
+    await settle();
+    expect(bridge.callsOf("close_fullscreen_video")).toEqual([{}]);
   });
 
   it.each([
@@ -144,11 +169,12 @@ describe("the exit report", () => {
 describe("closing from the owner", () => {
   it.each([
     ["the toggle", (toggle: () => void) => toggle()],
-    ["Escape", () => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })))],
+    ["Escape", escape],
   ])("by %s asks the player to close and waits for its report", async (_what, close) => {
     const node = owner("a");
     node.toggle();
     await settle();
+    pastOpenGuard();
     close(node.toggle);
     await settle();
     expect(bridge.callsOf("close_fullscreen_video")).toEqual([{}]);
@@ -157,10 +183,23 @@ describe("closing from the owner", () => {
     expect(node.shown()).toBe(false);
   });
 
+  it("by an Escape that came while the player was being opened, once it is open", async () => {
+    let answer = () => {};
+    bridge.handle("open_fullscreen_window", () => new Promise<void>((resolve) => (answer = resolve)));
+    const node = owner("a");
+    node.toggle();
+    escape();
+    expect(bridge.callsOf("close_fullscreen_video")).toEqual([]);
+    answer();
+    await settle();
+    expect(bridge.callsOf("close_fullscreen_video")).toEqual([{}]);
+  });
+
   it("leaves a session that another window opened since alone, and stops being its owner", async () => {
     const node = owner("a");
     node.toggle();
     await settle();
+    pastOpenGuard();
     bridge.answer("get_fullscreen_video", { url: "asset://b.webm", start_time: 0, autoplay: true, owner_label: "main" });
     node.toggle();
     await settle();
@@ -175,6 +214,7 @@ describe("closing from the owner", () => {
     const node = owner("a");
     node.toggle();
     await settle();
+    pastOpenGuard();
     node.toggle();
     await settle();
     expect(bridge.callsOf("close_fullscreen_window")).toEqual([{}]);

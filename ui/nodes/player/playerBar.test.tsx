@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { fakeVideo } from "@/test";
 import { formatMediaTime } from "./model/mediaTime";
@@ -11,11 +12,23 @@ interface HarnessProps {
   trim?: TrimControls;
   variant?: "node" | "fullscreen";
   onGrab?: (position: string) => void;
+  onUnplayable?: () => void;
+  popupArea?: () => DOMRect | null;
 }
 
-function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {} }: HarnessProps) {
-  const player = useVideoPlayer(video, url, { selected });
-  return <PlayerBar player={player} variant={variant} isFullscreen={false} onToggleFullscreen={() => {}} trim={trim} frameGrab={{ onGrab }} />;
+function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {}, onUnplayable, popupArea }: HarnessProps) {
+  const player = useVideoPlayer(video, url, { selected, onUnplayable });
+  return (
+    <PlayerBar
+      player={player}
+      variant={variant}
+      isFullscreen={false}
+      onToggleFullscreen={() => {}}
+      trim={trim}
+      frameGrab={{ onGrab }}
+      popupArea={popupArea}
+    />
+  );
 }
 
 function rectOf(element: Element, rect: { left?: number; top?: number; width?: number; height?: number }) {
@@ -33,7 +46,10 @@ function drawBar(setup: Parameters<typeof fakeVideo>[0] = {}, props: Omit<Harnes
   return { video, view, part, leftTime: () => part('[data-player-time="left"]').textContent };
 }
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 describe("media times", () => {
   it.each<[number | null | undefined, string]>([
@@ -172,6 +188,21 @@ describe("playing and pausing", () => {
     expect(part("[data-player-play]").getAttribute("aria-label")).toBe("播放");
   });
 
+  it.each<[string, string, number, boolean]>([
+    ["says why a video that could not be loaded does not play", "asset://clip.webm", 0, true],
+    ["plays on after an error of an earlier source", "asset://earlier.webm", 0, false],
+    ["plays on after an error in a video that did load", "asset://clip.webm", 1, false],
+  ])("%s", (_what, failedSource, readyState, unplayable) => {
+    const onUnplayable = vi.fn();
+    const { video, part } = drawBar({}, { onUnplayable });
+    video.setAttribute("src", failedSource);
+    Object.defineProperties(video, { error: { value: { code: 4 } }, readyState: { value: readyState } });
+    act(() => void video.dispatchEvent(new Event("error")));
+    fireEvent.click(part("[data-player-play]"));
+    expect(onUnplayable).toHaveBeenCalledTimes(unplayable ? 1 : 0);
+    expect(video.play).toHaveBeenCalledTimes(unplayable ? 0 : 1);
+  });
+
   const spaceTap = (target: EventTarget = document.body) => {
     target.dispatchEvent(new KeyboardEvent("keydown", { code: "Space", key: " ", bubbles: true }));
     target.dispatchEvent(new KeyboardEvent("keyup", { code: "Space", key: " ", bubbles: true }));
@@ -226,5 +257,34 @@ describe("the node's tools on the bar", () => {
     expect(part(".player-bar__grab")).toBeNull();
     expect(part("[data-player-trim]")).toBeNull();
     expect(part("[data-player-save-segment]")).toBeNull();
+  });
+});
+
+describe("the bar's popups near the canvas's edges", () => {
+  /** The controls stand at `controlTop` (26 px tall), the frame-grab menu is 84 px tall and the volume slider 117 px. */
+  function layOut(controlTop: number) {
+    const heights: [string, number][] = [
+      ["player-bar__grab-menu", 84],
+      ["player-bar__volume-slider", 117],
+    ];
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const height = heights.find(([name]) => this.classList.contains(name))?.[1];
+      return height === undefined ? new DOMRect(0, controlTop, 26, 26) : new DOMRect(0, controlTop - height, 50, height);
+    });
+  }
+
+  // The canvas runs from 40 px down to 600 px unless a case says otherwise.
+  it.each([
+    ["above their controls where they fit", 300, 600, [false, false]],
+    ["below their controls where the canvas's top edge cuts them", 60, 600, [true, true]],
+    ["below only where the taller one is cut", 130, 600, [false, true]],
+    ["above their controls where neither side has room", 60, 160, [false, false]],
+  ])("open %s", (_where, controlTop, canvasBottom, below) => {
+    layOut(controlTop);
+    const { part } = drawBar({}, { popupArea: () => new DOMRect(0, 40, 800, canvasBottom - 40) });
+    fireEvent.mouseEnter(part(".player-bar__grab"));
+    fireEvent.mouseEnter(part(".player-bar__volume"));
+    const opensBelow = (popup: string) => part(popup).classList.contains("player-bar__popup--below");
+    expect([opensBelow(".player-bar__grab-menu"), opensBelow(".player-bar__volume-slider")]).toEqual(below);
   });
 });

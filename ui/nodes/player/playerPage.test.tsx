@@ -1,4 +1,6 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { createRoot } from "react-dom/client";
 import { FullscreenVideoPlayer } from "./components/FullscreenVideoPlayer";
 import type { PlayerPageServices, PlayerSession } from "./model/playerSession";
 
@@ -36,6 +38,12 @@ async function openPage(first: PlayerSession | null = session(12.5)) {
 function videoEvent(type: string) {
   act(() => void shownVideo()!.dispatchEvent(new Event(type)));
 }
+
+/** The two ways the player page closes: Escape and a double-click on its video. */
+const CLOSERS: [string, () => void][] = [
+  ["Escape", () => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))],
+  ["a double-click on the video", () => void fireEvent.doubleClick(shownVideo()!)],
+];
 
 afterEach(() => {
   cleanup();
@@ -89,10 +97,7 @@ describe("the player page", () => {
     expect(fake.closes.map((close) => close.position)).toEqual([{ currentTime: 0, playing: false }]);
   });
 
-  it.each([
-    ["Escape", () => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))],
-    ["a double-click on the video", () => void fireEvent.doubleClick(shownVideo()!)],
-  ])("closes on %s with the position and play state, one close at a time", async (_what, close) => {
+  it.each(CLOSERS)("closes on %s with the position and play state, one close at a time", async (_what, close) => {
     const fake = await openPage(session(0, true));
     const video = shownVideo()!;
     video.currentTime = 40;
@@ -113,6 +118,45 @@ describe("the player page", () => {
       { currentTime: 40, playing: true },
       { currentTime: 40, playing: false },
     ]);
+  });
+
+  it.each(CLOSERS)("keeps a video that cannot be loaded invisible and without a bar, and closes on %s", async (_what, close) => {
+    const fake = await openPage(session(0, true));
+    const video = shownVideo()!;
+    Object.defineProperty(video, "error", { value: { code: 4, message: "moov atom not found" } });
+    videoEvent("error");
+    fireEvent.mouseMove(window);
+    expect(video.classList.contains("fullscreen-player__video--ready")).toBe(false);
+    expect(document.querySelector("[data-player-bar]")).toBeNull();
+    act(close);
+    expect(fake.closes.map((c) => c.position)).toEqual([{ currentTime: 0, playing: false }]);
+  });
+
+  it("takes an Escape pressed as soon as the page is drawn", async () => {
+    const fake = scriptedServices();
+    const container = document.body.appendChild(document.createElement("div"));
+    // The page draws itself as in the player window, outside act(): its effects run when React
+    // gets to them, not before the Escape.
+    const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
+    react.IS_REACT_ACT_ENVIRONMENT = false;
+    const root = createRoot(container);
+    try {
+      await new Promise<void>((drawn) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect();
+          window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+          drawn();
+        });
+        observer.observe(container, { childList: true });
+        root.render(<FullscreenVideoPlayer services={fake.services} />);
+      });
+      expect(fake.closes).toHaveLength(1);
+    } finally {
+      root.unmount();
+      container.remove();
+      react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    }
   });
 
   it("hides the bar and the cursor after 5 s without mouse movement", async () => {

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { compareCandidates } from "./store/comparePair";
 import { forgetReadingPrefs, nudgeReadingFontSize, setReadingAlign } from "./wiring/readingPrefs";
 import { useReadingPrefs } from "./wiring/readingPrefs";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { cleanup, render } from "@testing-library/react";
 import type { NodeBodyProps } from "@/canvas";
 import { FarTextBody } from "./components/FarTextBody";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus, watchToasts } from "../../test";
 import { loadStoresPage } from "../../test/loadPage";
 import { blockFormIndex } from "../../test/blockIndexWriter";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, renderHook } from "@testing-library/react";
 import { canvasStore } from "@/canvas";
 import { fakeVideo } from "../../test/fakeVideo";
@@ -27,6 +28,19 @@ describe("the node size from the video", () => {
     act(() => void video.dispatchEvent(new Event("loadedmetadata")));
     expect(data()).toMatchObject({ width: 315, height: 560 });
     expect(result.current).toEqual({ width: 1080, height: 1920 });
+    expect(canvasStore.getState().pastStates).toEqual([]);
+  });
+});
+
+describe("the node size from the video, in a group", () => {
+  it("keeps a member that grows past its group's bottom edge where the canvas draws it, as no undo step", () => {
+    // An 800 x 420 group; a 720 x 405 member fits in it only at y 15 or above.
+    const group = { id: "g", type: "group", position: { x: 100, y: 100 }, width: 800, height: 420, data: { label: "组", childIds: ["v"] } };
+    const member = { id: "v", type: "video", position: { x: 16, y: 42 }, parentId: "g", extent: "parent" as const, data: { label: "" } };
+    canvasStore.getState().loadDocument({ nodes: [group, member], edges: [] }, "wf-1");
+    renderHook(() => useVideoNodeSize("v", videoOfSize(1920, 1080, 1).video));
+    const stored = canvasStore.getState().nodes.find((node) => node.id === "v")!;
+    expect([stored.position, stored.data]).toMatchObject([{ x: 16, y: 15 }, { width: 720, height: 405 }]);
     expect(canvasStore.getState().pastStates).toEqual([]);
   });
 });

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import type { PointerEvent as ReactPointerEvent } from "react";
 import { act, renderHook } from "@testing-library/react";
 import { fakeVideo } from "../../test/fakeVideo";

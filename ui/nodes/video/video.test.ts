@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus, watchToasts, type FakeBridge } from "../../test";
 import { loadStoresPage } from "../../test/loadPage";
 import type { CanvasNode } from "@/canvas";
@@ -60,12 +61,36 @@ describe("the element's source", () => {
 });
 
 describe("derived node position", () => {
+  const video = (extra: Partial<CanvasNode> = {}, data: Record<string, unknown> = {}): CanvasNode => ({ id: "v", type: "video", position: { x: 10, y: 20 }, data, ...extra });
+  const other = (id: string, x: number, y: number, width: number, height: number, parentId?: string): CanvasNode => ({
+    id,
+    type: "text",
+    position: { x, y },
+    data: { width, height },
+    ...(parentId ? { parentId } : {}),
+  });
+
   it.each<[string, Partial<CanvasNode>, Record<string, unknown>, number]>([
-    ["the measured width first", { measured: { width: 500 } }, { width: 720 }, 10 + 500 + 40],
-    ["else the data width", {}, { width: 720 }, 10 + 720 + 40],
-    ["else 416", {}, {}, 10 + 416 + 40],
-  ])("%s", (_name, extra, data, x) => {
-    expect(derivedPosition({ id: "v", type: "video", position: { x: 10, y: 20 }, data, ...extra })).toEqual({ x, y: 20 });
+    ["its own width first", { measured: { width: 500 } }, { width: 720 }, 10 + 720 + 40],
+    ["else as measured", { measured: { width: 500 } }, {}, 10 + 500 + 40],
+    ["else a video node's 416", {}, {}, 10 + 416 + 40],
+  ])("on a free canvas, right of the video and level with it: %s", (_name, extra, data, x) => {
+    const source = video(extra, data);
+    expect(derivedPosition(source, "image", [source])).toEqual({ x, y: 20 });
+  });
+
+  // The spot of an image node from this video is x 466, y 20, an image node being 480 × 298.
+  it.each<[string, CanvasNode[], number]>([
+    ["an earlier node from the video there: below it, a gap apart", [other("frame", 466, 20, 480, 298)], 20 + 298 + 40],
+    ["two earlier ones: below both", [other("frame", 466, 20, 480, 298), other("trim", 466, 358, 416, 262)], 358 + 262 + 40],
+    ["a node reaching in from the left: below it", [other("note", 300, -100, 200, 200)], 100 + 40],
+    ["a node within 20 px below the spot: below it", [other("note", 466, 20 + 298 + 19, 100, 50)], 20 + 298 + 19 + 50 + 40],
+    ["an image node just made, not sized yet: as large as image nodes are drawn", [{ id: "new", type: "image", position: { x: 466, y: 20 }, data: {} }], 20 + 270 + 40],
+    ["a node in a group, where the group puts it", [other("group", 0, 1000, 900, 600), other("member", 466, -980, 100, 50, "group")], 70 + 40],
+    ["a node beside the column and one far below it: the spot itself", [other("left", 0, 400, 400, 100), other("far", 466, 20 + 298 + 20, 100, 50)], 20],
+  ])("%s", (_name, others, y) => {
+    const source = video();
+    expect(derivedPosition(source, "image", [source, ...others])).toEqual({ x: 466, y });
   });
 });
 
@@ -148,17 +173,25 @@ describe("video tools", () => {
     expect(toasts().map((t) => [t.title, t.duration])).toEqual([[message, undefined]]);
   });
 
+  const CUT_SHORT = "ffmpeg 抽音轨失败: [mov,mp4,m4a,3gp,3g2,mj2 @ 0x55af59895940] moov atom not found\n/home/u/.local/share/com.norvane.parvel2/canvases/wf/videos/v1.mp4: Invalid data found when processing input\n";
   it.each<[string, string, string]>([
-    ["the job's message", "ffmpeg 退出码 1", "ffmpeg 退出码 1"],
+    ["why, in a few words, for a file ffmpeg cannot read", CUT_SHORT, "提取音频失败：视频文件已损坏或格式无法识别"],
+    ["why, for a file that is gone", "视频文件不存在: /home/u/videos/v1.mp4", "提取音频失败：视频文件不存在"],
+    ["the core's lead-in without ffmpeg's output", "ffmpeg 抽音轨失败: Conversion failed!\n", "提取音频失败：ffmpeg 抽音轨失败"],
+    ["the core's message when it is short", "ffmpeg 未输出任何音频数据", "提取音频失败：ffmpeg 未输出任何音频数据"],
+    ["the fallback alone for a long unknown text", "x".repeat(500), "提取音频失败"],
     ["the fallback for an empty failure", "", "提取音频失败"],
-  ])("a failed job shows %s and leaves the canvas unchanged", async (_name, failure, shown) => {
+  ])("a failed job shows %s, logs the whole text and leaves the canvas unchanged", async (_name, failure, shown) => {
     const { bridge, tools, store, toasts } = await openWorkflow();
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
     bridge.fail("extract_video_audio", failure);
     const before = store.getState();
     expect(await tools.extractSoundTrack("v")).toBe(false);
     expect(store.getState().nodes).toBe(before.nodes);
     expect(store.getState().edges).toBe(before.edges);
     expect(toasts().map((t) => [t.type, t.title, t.duration])).toEqual([["error", shown, Infinity]]);
+    expect(log.mock.calls.map((call) => call.join(" "))).toEqual(failure === "" ? [] : [`提取音频失败: ${failure}`]);
+    log.mockRestore();
   });
 
   it("a tool ending after another workflow was shown keeps its file in its own workflow and adds no node", async () => {

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import type { FakeBridge } from "../../test/fakeBridge";
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
@@ -124,7 +125,7 @@ describe("the AI configuration", () => {
     await page.testing.waitFor(() => expect(view.getAllByText("请求失败: connection refused")).toHaveLength(2));
     page.testing.fireEvent.click(view.getByRole("tab", { name: "自定义模型" }));
     // A machine busy with other test files may take a while to draw the editor.
-    const test = await view.findByRole("button", { name: "测试" }, { timeout: 10_000 });
+    const test = await view.findByRole("button", { name: "测试" });
     await page.testing.act(async () => page.testing.fireEvent.click(test));
 
     const text = logged.map((entry) => (entry instanceof Error ? entry.stack : JSON.stringify(entry) ?? String(entry))).join("\n");

@@ -2,7 +2,10 @@ import { CustomModelError } from "@/backend";
 import type { HttpProbeRequest } from "@/native";
 import { setBridgeTransport } from "../../native/bridge";
 import { FakeBridge } from "../../test/fakeBridge";
+// The sandbox of model code runs in a real thread here too.
+import "../../test/sandboxWorker";
 import { RuntimeMessage } from "./model/messages";
+import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./model/sandboxProtocol";
 import { runCustomModelCode } from "./index";
 
 type Vars = Parameters<typeof runCustomModelCode>[1];
@@ -135,6 +138,45 @@ describe("the answer", () => {
   it("passes a failed probe on as it came", async () => {
     setBridgeTransport(new FakeBridge().fail("http_probe", "请求失败: connection refused").transport);
     await expect(runCustomModelCode(request(`url: "https://a.test"`), [])).rejects.toBe("请求失败: connection refused");
+  });
+});
+
+describe("what comes back from the sandbox", () => {
+  const deep = (levels: number) => `${"[".repeat(levels)}${"]".repeat(levels)}`;
+
+  it.each([
+    ["a result over its bound", request(`url: "https://a.test"`, `() => "x".repeat(${RESULT_BOUNDS.answerChars})`), RuntimeMessage.RESULT_TOO_LARGE],
+    ["a result nested too deep", request(`url: "https://a.test"`, `() => JSON.parse("${deep(ANSWER_MAX_DEPTH + 1)}")`), RuntimeMessage.TOO_DEEP],
+    ["a request over its bound", request(`url: "https://a.test", body: "x".repeat(${REQUEST_BOUNDS.answerChars})`), RuntimeMessage.REQUEST_TOO_LARGE],
+  ])("%s fails with a clear error", async (_case, code, message) => {
+    await expect(runCustomModelCode(code, [])).rejects.toEqual(new CustomModelError(message));
+  });
+
+  it("is made by the sandbox's own JSON.stringify, whatever the code put in its place", async () => {
+    const replaced = `JSON.stringify = () => ({ items: new Array(${RESULT_BOUNDS.answerChars}).fill(1) })`;
+    const code = `(${replaced}, ${request(`url: "https://a.test"`, "() => 1")})`;
+    await expect(runCustomModelCode(code, [])).resolves.toMatchObject({ extracted: 1 });
+  });
+
+  // Whatever is posted is copied into the page before the page can look at it.
+  it.each([
+    ["evaluated", `(postMessage({ type: "request", request: "${deep(ANSWER_MAX_DEPTH + 1)}", hasExtractor: false }), ${request(`url: "https://a.test"`)})`, /^代码解析失败：.*postMessage/],
+    [
+      "extracting",
+      request(`url: "https://a.test"`, `() => { self.postMessage({ type: "extracted", json: new Array(${RESULT_BOUNDS.answerChars}).fill({}) }); return new Promise(() => {}); }`),
+      /^提取器执行失败：.*postMessage/,
+    ],
+  ])("code that posts to the page itself while %s fails with its own error, and nothing of it reaches the page", async (_case, code, message) => {
+    await expect(runCustomModelCode(code, [])).rejects.toThrow(message);
+  });
+
+  it("an over-bound request is not sent, and a failure's long text is cut", async () => {
+    await runCustomModelCode(request(`url: "https://a.test", body: "x".repeat(${REQUEST_BOUNDS.answerChars})`), []).catch(() => {});
+    expect(probes).toEqual([]);
+    const long = runCustomModelCode(request(`url: "https://a.test"`, `() => { throw new Error("e".repeat(1e6)) }`), []);
+    await expect(long).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
+    const later = runCustomModelCode(request(`url: "https://a.test"`, `() => { setTimeout(() => { throw new Error("e".repeat(1e6)) }); return new Promise(() => {}); }`), []);
+    await expect(later).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
   });
 });
 

@@ -1,8 +1,11 @@
+// @vitest-environment happy-dom
 import * as backend from "@/backend";
 import type { HttpProbeRequest } from "@/native";
 import { getSettings, initStores, normalizeCustomModels, saveSettings, type CustomModel } from "@/persistence";
 import { setBridgeTransport } from "../../native/bridge";
 import { FakeStoreBus } from "../../test/fakeStoreBus";
+// The sandbox of model code runs in a real thread here too.
+import "../../test/sandboxWorker";
 import { startCustomModelRuntime } from "./index";
 
 const model = (fields: Partial<CustomModel>): Partial<CustomModel> => ({

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, render, cleanup } from "@testing-library/react";
 import { Suspense, useEffect } from "react";
 

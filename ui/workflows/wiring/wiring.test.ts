@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
 import { watchToasts } from "../../test/toasts";
@@ -110,6 +111,37 @@ describe("deleting a project", () => {
     await main.stores.flushStores();
     expect(bus.savedValue(INDEX, "index")).toEqual([entry(A, "甲", 2), entry(B, "乙", 1)]);
     expect(bus.savedValue(APP, "last-workflow")).toBe(A);
+  });
+
+  // The steps the refusal asks for: the project's own window edits it and closes, then the home
+  // window deletes it. No window's older copy of the entry may bring it back, nor may a restart.
+  it("stays deleted once its folder is gone, whatever older copies other windows write", async () => {
+    const main = await openWindow("main");
+    const stale = await openWindow(`wf-${B}`);
+    const own = await openWindow(`wf-${A}`);
+    await own.workflows.claimWorkflow(A);
+    own.workflows.saveWorkflow(A, { nodes: [], edges: [] });
+    await own.stores.flushStores();
+    await own.workflows.releaseWorkflow(A);
+    closeWindow(`wf-${A}`);
+
+    main.bridge.answer("remove_workflow", null);
+    await main.workflows.deleteProject(A);
+    await main.stores.flushStores();
+    expect(bus.savedValue(INDEX, "index")).toEqual([entry(B, "乙", 1)]);
+    expect(main.workflows.listWorkflows().map((e) => e.id)).toEqual([B]);
+
+    // A window that read the index before the deletion changes the entry and writes its copy.
+    stale.workflows.renameWorkflow(A, "旧窗口改名");
+    stale.workflows.saveWorkflow(B, { nodes: [], edges: [] });
+    await stale.stores.flushStores();
+    expect((bus.savedValue(INDEX, "index") as { id: string }[]).map((e) => e.id)).toEqual([B]);
+    expect(stale.workflows.hasWorkflow(A)).toBe(false);
+
+    bus.restartProcess();
+    openLabels = [];
+    const again = await openWindow("main");
+    expect(again.workflows.listWorkflows().map((e) => e.id)).toEqual([B]);
   });
 });
 

@@ -2,7 +2,15 @@
 // tags, pin, statistics and cover. Each window holds its own copy; writes are merged into the
 // stored list (persistence), so what other windows changed meanwhile is kept.
 
-import { flushStores, getWorkflowIndex, loadCanvasFile, removeWorkflowFiles, setCanvasData, setWorkflowIndex } from "@/persistence";
+import {
+  deleteFromWorkflowIndex,
+  flushStores,
+  getWorkflowIndex,
+  loadCanvasFile,
+  removeWorkflowFiles,
+  setCanvasData,
+  setWorkflowIndex,
+} from "@/persistence";
 import type { WorkflowCover, WorkflowMeta, WorkflowStats } from "../model/workflowMeta";
 
 export function findWorkflow(workflowId: string): WorkflowMeta | undefined {
@@ -110,10 +118,11 @@ export function setWorkflowStats(
 }
 
 /**
- * Removes the project's folder, then its entry. When the folder stays (another window shows the
- * project) this rejects with the refusal and the entry stays too.
+ * Removes the project's folder, then its entry, for good: no window's older copy brings it back.
+ * When the folder stays (another window shows the project) this rejects with the refusal and the
+ * entry stays too.
  */
 export async function deleteWorkflow(workflowId: string): Promise<void> {
   await removeWorkflowFiles(workflowId);
-  setWorkflowIndex(getWorkflowIndex().filter((entry) => entry.id !== workflowId));
+  deleteFromWorkflowIndex(workflowId);
 }

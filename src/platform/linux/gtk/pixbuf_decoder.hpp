@@ -8,6 +8,8 @@ class PixbufDecoder : public platform::ImageDecoder {
   public:
     Expected<platform::ImageSize> read_size(const std::string& path) override;
     Expected<platform::DecodedImage> decode(const std::string& path) override;
+    Expected<platform::DecodedImage> decode_bytes(const std::uint8_t* data, std::size_t size,
+                                                  std::uint64_t max_pixels) override;
 };
 
 }  // namespace parvel::gtk

@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import WebSocket from "ws";
 import { fingerprint } from "../lib/redact.mjs";
 import { startBackendService } from "../lib/service.mjs";
+import { testLimitMs } from "../../../support/time_scale.mjs";
 
 const SERVER = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "server.mjs");
 const APP_ORIGIN = "app://localhost";
@@ -25,8 +26,9 @@ async function api(base, target, { method = "GET", token, body, headers = {}, si
   return { status: response.status, headers: response.headers, body: text ? JSON.parse(text) : null };
 }
 
-async function until(condition, what, limitMs = 5000) {
-  const end = Date.now() + limitMs;
+/** Polls until `condition` holds, or throws after the tests' common limit. */
+async function until(condition, what) {
+  const end = Date.now() + testLimitMs();
   for (;;) {
     const value = await condition();
     if (value) return value;
@@ -174,18 +176,24 @@ describe("creating tasks", () => {
     assert.notEqual(other.body.taskId, first.body.taskId);
   });
 
-  test("a dropped or hung request has made its task, which a retry with the key gets", { timeout: 20000 }, async () => {
+  test("a dropped or hung request has made its task, which a retry with the key gets", async () => {
     for (const fault of ["drop", "hang"]) {
       const key = `faulty-${fault}`;
       const before = (await s.control("tasks")).body.length;
       await s.control("generate-faults", "POST", [{ fault }]);
+      const giveUp = new AbortController();
       const request = api(s.base, `/api/media/gpt-image-2/generate`, {
         method: "POST",
         token: s.user,
         body: { prompt: fault },
         headers: { "Idempotency-Key": key },
-        signal: AbortSignal.timeout(1000),
+        signal: giveUp.signal,
       });
+      // The client gives up on the hung request once the stand-in has it.
+      if (fault === "hang") {
+        await until(async () => (await s.control("tasks")).body.length > before, "the hung request to arrive");
+        giveUp.abort();
+      }
       // Node versions differ in how an aborted fetch fails.
       const expected = fault === "hang" ? (error) => ["TimeoutError", "AbortError"].includes(error.name) : TypeError;
       await assert.rejects(request, expected, fault);
@@ -237,7 +245,7 @@ describe("task outcomes", () => {
   const finished = async (id) => until(async () => {
     const { body } = await s.status(id);
     return body.status !== "PENDING" && body.status !== "RUNNING" ? body : null;
-  }, `task ${id} to end`, 20000);
+  }, `task ${id} to end`);
 
   test("four results with one failed item: three distinct PNGs, the item refunded", async () => {
     await s.control("balance", "PUT", { balance: 100 });
@@ -270,7 +278,8 @@ describe("task outcomes", () => {
     await s.control("outcome", "PUT", { never: true, progress: [40], stepMs: 10 });
     const stuck = (await s.generate(s.user)).body.taskId;
     await until(async () => (await s.status(stuck)).body.progress === 40, "progress 40");
-    await new Promise((r) => setTimeout(r, 100));
+    // Ten of the stand-in's steps later (its timers run in this process, the earlier ones first).
+    await new Promise((r) => setTimeout(r, 10 * 10));
     assert.equal((await s.status(stuck)).body.status, "RUNNING");
     await s.control(`tasks/${stuck}`, "PUT", { never: false, progress: [] });
     assert.equal((await finished(stuck)).status, "SUCCESS");

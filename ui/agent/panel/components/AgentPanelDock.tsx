@@ -1,7 +1,9 @@
-// The docked form of the agent panel: a full-height column at the canvas's right, resized from its
-// left edge and torn off into the floating form by its move handle.
+// The docked form of the agent panel: a full-height column at the canvas's right, drawn in the
+// canvas view's side column so that the canvas (its controls and minimap too) ends where it begins.
+// Resized from its left edge and torn off into the floating form by its move handle.
 
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { createPortal } from "react-dom";
 import { pointerDragHandler } from "@/widgets";
 import { clampDockWidth, clampPanelSize } from "../model/geometry";
 import { panelArrival } from "../store/arrival";
@@ -49,7 +51,7 @@ function useTearOff(dockRef: React.RefObject<HTMLElement | null>) {
   };
 }
 
-export function AgentPanelDock() {
+export function AgentPanelDock({ column }: { column: HTMLElement }) {
   const win = useWindowSize();
   const saved = usePanelPref("agentPanelDockWidth");
   const [liveWidth, setLiveWidth] = useState<number | null>(null);
@@ -76,11 +78,13 @@ export function AgentPanelDock() {
     })(),
   ).current;
 
-  return (
+  const onMovePress = useTearOff(dockRef);
+  return createPortal(
     <section className="agent-panel is-docked" aria-label="Agent 状态(停靠)" style={{ width }} ref={dockRef}>
       <span className="agent-dock-resize" aria-label="拖动调整宽度" onPointerDown={startResize} />
-      <PanelHeader onMovePress={useTearOff(dockRef)} />
+      <PanelHeader onMovePress={onMovePress} />
       <Transcript />
-    </section>
+    </section>,
+    column,
   );
 }

@@ -2,7 +2,7 @@
 // hidden together. Drawn as a canvas layer so the canvas itself knows nothing of the agent.
 
 import { useEffect } from "react";
-import { setToolbarActions, setViewHook } from "@/canvas";
+import { setToolbarActions, setViewHook, type CanvasLayerProps } from "@/canvas";
 import { checkOnCanvasMount, commandPanelShortcut, runPanelOpenChecks, toggleAgentPanel } from "../wiring/visibility";
 import { usePanelPref } from "../wiring/panelPrefs";
 import { AgentPanel } from "./AgentPanel";
@@ -10,7 +10,7 @@ import { AgentPanelDock } from "./AgentPanelDock";
 import { CommandPanel } from "./CommandPanel";
 import "./agentPanel.css";
 
-export function AgentPanelHost() {
+export function AgentPanelHost({ sideColumn }: CanvasLayerProps) {
   const shown = usePanelPref("showAgentPanel");
   const mode = usePanelPref("agentPanelMode");
 
@@ -28,7 +28,7 @@ export function AgentPanelHost() {
   return (
     <>
       <CommandPanel />
-      {mode === "dock" ? <AgentPanelDock /> : <AgentPanel />}
+      {mode === "dock" ? sideColumn && <AgentPanelDock column={sideColumn} /> : <AgentPanel />}
     </>
   );
 }

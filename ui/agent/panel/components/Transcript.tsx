@@ -1,34 +1,51 @@
-// The chat transcript: a virtual list of measured entries that stays at the bottom as entries come
-// in, unless the user has scrolled up; then it keeps its place.
+// The chat transcript: a virtual list of measured rows that stays at the bottom as entries come
+// in, unless the user has scrolled up; then it keeps its place, also when the oldest entries give
+// way (a line at the top counts them). Messages are rendered as Markdown away from the page (see
+// renderChatMarkdown) and shown as plain text until then, or for good when they are long or cannot
+// be rendered within the bounds.
 
-import { memo, useLayoutEffect, useRef } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useStore } from "zustand";
-import { renderChatMarkdown } from "@/nodes";
-import { entryText, type TranscriptEntry } from "../model/chatMessage";
+import type { TranscriptEntry } from "../model/chatMessage";
+import { BottomFollower } from "../model/bottomFollower";
 import { isActive } from "../model/runStatus";
+import { headChange, rowSizeEstimate, transcriptRows, type HeadChange, type TranscriptRow } from "../model/transcriptRows";
+import { messageHtml, ROW_LIMITS, settledHtml, type MessageRow } from "../wiring/messageHtml";
 import { agentConnection } from "../wiring/sessionPort";
 import { pageAgentState } from "../wiring/pageAgentState";
 import { openTranscriptLink } from "../wiring/transcriptLinks";
 
 /** Within this many pixels of the bottom the list follows new content. */
 export const STICK_TO_BOTTOM_PX = 4;
-const ESTIMATED_ENTRY_PX = 44;
 
-// Rows leave and come back as the list scrolls; each message is rendered once.
-const renderedHtml = new WeakMap<TranscriptEntry, string>();
-
-function htmlOf(entry: TranscriptEntry): string {
-  let html = renderedHtml.get(entry);
-  if (html === undefined) renderedHtml.set(entry, (html = renderChatMarkdown(entryText(entry))));
+/** The row's safe HTML, null for plain text, undefined while it is being rendered. */
+function useMessageHtml(row: MessageRow): string | null | undefined {
+  const [html, setHtml] = useState(() => settledHtml(row));
+  useEffect(() => {
+    if (html !== undefined) return;
+    let shown = true;
+    void messageHtml(row).then((result) => shown && setHtml(result));
+    return () => {
+      shown = false;
+    };
+  }, [row, html]);
   return html;
 }
 
-const MessageRow = memo(function MessageRow({ entry }: { entry: TranscriptEntry }) {
-  const html = htmlOf(entry);
+const MessageRowView = memo(function MessageRowView({ row }: { row: MessageRow }) {
+  const html = useMessageHtml(row);
+  const classes = `agent-message is-${row.entry.role}`;
+  if (typeof html === "string") {
+    return (
+      <div className={classes}>
+        <div className="agent-message-body agent-chat-markdown" dangerouslySetInnerHTML={{ __html: html }} />
+      </div>
+    );
+  }
   return (
-    <div className={`agent-message is-${entry.role}`}>
-      <div className="agent-message-body agent-chat-markdown" dangerouslySetInnerHTML={{ __html: html }} />
+    <div className={classes}>
+      <div className={html === undefined ? "agent-message-body is-plain is-pending" : "agent-message-body is-plain"}>{row.text}</div>
     </div>
   );
 });
@@ -39,16 +56,34 @@ function useThinking(entries: readonly TranscriptEntry[]): boolean {
   return open && isActive(status) && entries.at(-1)?.role === "user";
 }
 
+/**
+ * After older entries gave way: how far the rows kept moved up (the view follows them to keep its
+ * place), with the sizes of the rows that went forgotten.
+ */
+function giveWay(change: HeadChange, sizes: Map<string | number | bigint, number>): number {
+  const size = (row: TranscriptRow) => sizes.get(row.key) ?? rowSizeEstimate(row);
+  const sum = (rows: TranscriptRow[]) => rows.reduce((total, row) => total + size(row), 0);
+  const shift = sum(change.gone) - sum(change.lead);
+  const kept = new Set(change.lead.map((row) => row.key));
+  for (const row of change.gone) if (!kept.has(row.key)) sizes.delete(row.key);
+  return shift;
+}
+
 export function Transcript() {
   const entries = useStore(pageAgentState.transcript);
+  const dropped = useStore(pageAgentState.droppedEntries);
   const thinking = useThinking(entries);
   const scrollRef = useRef<HTMLDivElement | null>(null);
-  const nearBottom = useRef(true);
-  const count = entries.length + (thinking ? 1 : 0);
+  const follower = useRef<BottomFollower | null>(null);
+  follower.current ??= new BottomFollower(STICK_TO_BOTTOM_PX);
+  const drawnRows = useRef<readonly TranscriptRow[]>([]);
+  const rows = useMemo(() => transcriptRows(entries, dropped, thinking, ROW_LIMITS), [entries, dropped, thinking]);
+  const count = rows.length;
   const virtualizer = useVirtualizer({
     count,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => ESTIMATED_ENTRY_PX,
+    estimateSize: (index) => rowSizeEstimate(rows[index]!),
+    getItemKey: (index) => rows[index]!.key,
     overscan: 4,
     // Scrolling renders in React's own time rather than synchronously inside each scroll event.
     useFlushSync: false,
@@ -56,9 +91,14 @@ export function Transcript() {
   const totalSize = virtualizer.getTotalSize();
 
   useLayoutEffect(() => {
-    const element = scrollRef.current;
-    if (element && nearBottom.current) element.scrollTop = element.scrollHeight;
-  }, [totalSize, count]);
+    const box = scrollRef.current;
+    if (!box) return;
+    const change = headChange(drawnRows.current, rows);
+    drawnRows.current = rows;
+    const shift = change ? giveWay(change, virtualizer.itemSizeCache) : 0;
+    if (!follower.current!.isFollowing()) box.scrollTop -= shift;
+    follower.current!.afterChange(box);
+  }, [totalSize, count, rows, virtualizer]);
 
   if (entries.length === 0) return <div className="agent-transcript is-empty" aria-label="暂无消息" />;
 
@@ -66,28 +106,36 @@ export function Transcript() {
     <div
       className="agent-transcript"
       ref={scrollRef}
-      onScroll={(event) => {
-        const element = event.currentTarget;
-        nearBottom.current = element.scrollHeight - element.scrollTop - element.clientHeight <= STICK_TO_BOTTOM_PX;
-      }}
+      onScroll={(event) => follower.current!.onScroll(event.currentTarget)}
       onClick={(event) => openTranscriptLink(event.nativeEvent)}
     >
       <div className="agent-transcript-space" style={{ height: totalSize }}>
-        {virtualizer.getVirtualItems().map((item) => (
-          <div
-            key={item.key}
-            data-index={item.index}
-            ref={virtualizer.measureElement}
-            className="agent-transcript-row"
-            style={{ transform: `translateY(${item.start}px)` }}
-          >
-            {item.index < entries.length ? <MessageRow entry={entries[item.index]!} /> : <ThinkingBubble />}
-          </div>
-        ))}
+        {virtualizer.getVirtualItems().map((item) => {
+          const row = rows[item.index]!;
+          return (
+            <div
+              key={item.key}
+              data-index={item.index}
+              ref={virtualizer.measureElement}
+              className={row.kind === "message" && row.place !== "whole" ? `agent-transcript-row is-piece-${row.place}` : "agent-transcript-row"}
+              style={{ transform: `translateY(${item.start}px)` }}
+            >
+              <RowView row={row} />
+            </div>
+          );
+        })}
       </div>
     </div>
   );
 }
+
+function RowView({ row }: { row: TranscriptRow }) {
+  if (row.kind === "message") return <MessageRowView row={row} />;
+  if (row.kind === "dropped") return <div className="agent-transcript-dropped">{droppedText(row.count)}</div>;
+  return <ThinkingBubble />;
+}
+
+export const droppedText = (count: number) => `已移除较早的 ${count} 条消息`;
 
 function ThinkingBubble() {
   return (

@@ -1,8 +1,11 @@
+// @vitest-environment happy-dom
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { EditorView } from "@codemirror/view";
 import { ReactFlowProvider } from "@xyflow/react";
 import { FakeBridge } from "@/test/fakeBridge";
+import "@/test/sandboxWorker";
 import { setBridgeTransport } from "@/native/bridge";
+import { TRANSCRIPT_BOUNDS } from "../model/keptTranscript";
 import { pageAgentState } from "../wiring/pageAgentState";
 import { agentConnection } from "../wiring/sessionPort";
 import { CommandPanel } from "./CommandPanel";
@@ -65,14 +68,82 @@ describe("the transcript", () => {
     expect(screen.queryByText("正在思考...") !== null).toBe(thinking);
   });
 
+  const replies = (text: string) => pageAgentState.handlers.assistant(null, { id: "a1", content: [{ text }] }, 1);
+
+  it("shows a message as plain text while it is rendered away from the page, then as Markdown", async () => {
+    replies("**粗体**\n下一行");
+    render(<Transcript />);
+    expect(screen.getByText(/^\*\*粗体\*\*/).classList).toContain("is-pending");
+    expect((await screen.findByText("粗体")).tagName).toBe("STRONG");
+    expect(document.querySelector(".agent-chat-markdown br")).not.toBeNull();
+  });
+
+  it("shows a message too long for Markdown as plain text, drawing only the pieces in view", () => {
+    const long = `**开头**\n${"长消息的一行。\n".repeat(20_000)}`;
+    replies(long);
+    // Each piece of a few thousand characters lays out some thousand pixels high.
+    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("agent-transcript-row") ? 2_000 : 0;
+    });
+    onTestFinished(() => height.mockRestore());
+    render(<Transcript />);
+    const drawn = [...document.querySelectorAll(".agent-message-body")];
+    expect(drawn.length).toBeGreaterThan(0);
+    expect(drawn.every((body) => body.classList.contains("is-plain") && !body.classList.contains("is-pending"))).toBe(true);
+    expect(drawn.reduce((sum, body) => sum + body.textContent!.length, 0)).toBeLessThan(64 * 1024);
+    // The list follows the bottom: the message's last piece is drawn, whole.
+    expect(long.endsWith(drawn.at(-1)!.textContent!)).toBe(true);
+  });
+
+  it("keeps the view where the user scrolled back to while the oldest messages give way, counting them", () => {
+    const userEntry = (text: string) => ({ id: text, role: "user" as const, message: { id: text, role: "user", content: text }, timestamp: 0 });
+    pageAgentState.transcript.setState(
+      Array.from({ length: TRANSCRIPT_BOUNDS.maxEntries }, (_, n) => userEntry(`消息 ${n}`)),
+      true,
+    );
+    // Messages lay out 50 px high, the line counting the dropped ones 20 px; the list is as high as its rows.
+    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      if (!this.classList.contains("agent-transcript-row")) return 0;
+      return this.querySelector(".agent-transcript-dropped") ? 20 : 50;
+    });
+    const scrollHeight = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return parseFloat((this.firstElementChild as HTMLElement | null)?.style.height ?? "0") || 0;
+    });
+    onTestFinished(() => {
+      height.mockRestore();
+      scrollHeight.mockRestore();
+    });
+    render(<Transcript />);
+    const box = document.querySelector<HTMLElement>(".agent-transcript")!;
+    act(() => {
+      box.scrollTop = 500;
+      fireEvent.scroll(box);
+    });
+    const placeOf = (text: string) => {
+      const row = screen.getByText(text).closest<HTMLElement>(".agent-transcript-row")!;
+      return Number(/translateY\((\d+)px\)/.exec(row.style.transform)![1]) - box.scrollTop;
+    };
+    const before = placeOf("消息 10");
+
+    act(() => userSays("新消息"));
+    expect(placeOf("消息 10")).toBe(before);
+    act(() => {
+      box.scrollTop = 0;
+      fireEvent.scroll(box);
+    });
+    expect(screen.getByText("已移除较早的 1 条消息")).toBeTruthy();
+    expect(screen.getByText("消息 1")).toBeTruthy();
+  });
+
   it("opens a reply's web link outside and keeps the window where it is", async () => {
     const bridge = new FakeBridge().answer("plugin:opener|open_url", null);
     setBridgeTransport(bridge.transport);
     try {
       pageAgentState.handlers.assistant(null, { id: "a1", content: [{ text: "see [the docs](https://example.com/docs)" }] }, 1);
       render(<Transcript />);
+      const link = await screen.findByText("the docs");
       const click = new MouseEvent("click", { bubbles: true, cancelable: true });
-      act(() => void screen.getByText("the docs").dispatchEvent(click));
+      act(() => void link.dispatchEvent(click));
       expect(click.defaultPrevented).toBe(true);
       await vi.waitFor(() => expect(bridge.callsOf("plugin:opener|open_url")).toEqual([{ url: "https://example.com/docs" }]));
     } finally {

@@ -18,14 +18,19 @@ export interface TranscriptEntry {
 
 export const MAX_CHAT_LENGTH = 10_000;
 
-/** What an entry shows: the user's text, or the assistant parts' texts run together. */
-export function entryText(entry: TranscriptEntry): string {
-  const { content } = entry.message;
-  if (entry.role === "user") return typeof content === "string" ? content : "";
+/** The texts of an assistant message's parts, run together. */
+export function assistantText(content: unknown): string {
   if (!Array.isArray(content)) return "";
   return content
     .map((part) => (part !== null && typeof part === "object" && typeof part.text === "string" ? part.text : ""))
     .join("");
+}
+
+/** What an entry shows: the user's text, or the assistant parts' texts run together. */
+export function entryText(entry: TranscriptEntry): string {
+  const { content } = entry.message;
+  if (entry.role === "user") return typeof content === "string" ? content : "";
+  return assistantText(content);
 }
 
 export function tooLongMessage(length: number): string {

@@ -1,10 +1,12 @@
 import { formatElapsed, formatTokens } from "../model/formats";
+import { entryText } from "../model/chatMessage";
+import type { TranscriptBounds } from "../model/keptTranscript";
 import { createAgentState } from "./agentState";
 
-function state() {
+function state(transcriptBounds?: TranscriptBounds) {
   let now = 0;
   const played: string[] = [];
-  const s = createAgentState({ now: () => now, play: (sound) => played.push(sound) });
+  const s = createAgentState({ now: () => now, play: (sound) => played.push(sound), transcriptBounds });
   s.setVoice(true);
   return { s, played, at: (t: number) => (now = t) };
 }
@@ -73,6 +75,56 @@ describe("run reports", () => {
     const { s } = state();
     s.handlers.assistant(null, { id: "a1", content: [{ text: "hi" }] }, 1700000000);
     expect(s.transcript.getState()).toEqual([{ id: "a1", role: "assistant", message: { id: "a1", content: [{ text: "hi" }] }, timestamp: 1700000000000 }]);
+  });
+});
+
+describe("the transcript", () => {
+  const texts = (s: ReturnType<typeof state>["s"]) => s.transcript.getState().map(entryText);
+  const says = (s: ReturnType<typeof state>["s"], id: string, text: string) => s.handlers.assistant(null, { id, content: [{ text }] }, 1);
+
+  it("keeps a long day's conversation whole", () => {
+    const { s } = state();
+    const exchanges = 1_200;
+    for (let n = 0; n < exchanges; n++) {
+      s.appendEntry({ id: `u${n}`, role: "user", message: { id: `u${n}`, role: "user", content: "问".repeat(200) }, timestamp: 0 });
+      for (let reply = 0; reply < 4; reply++) says(s, `a${n}.${reply}`, `第 ${n} 轮${"答".repeat(2_000)}`);
+    }
+    expect(s.transcript.getState()).toHaveLength(exchanges * 5);
+    expect(texts(s)[1]).toMatch(/^第 0 轮/);
+    expect(s.droppedEntries.getState()).toBe(0);
+  });
+
+  const bounds = { maxEntries: 20, maxChars: 4_000 };
+
+  it("keeps the latest entries of a flood and counts those it dropped", () => {
+    const { s } = state(bounds);
+    const flood = bounds.maxEntries + 10;
+    for (let n = 0; n < flood; n++) says(s, `a${n}`, `第 ${n} 条`);
+    expect(s.transcript.getState()).toHaveLength(bounds.maxEntries);
+    expect(texts(s)[0]).toBe("第 10 条");
+    expect(texts(s).at(-1)).toBe(`第 ${flood - 1} 条`);
+    expect(s.droppedEntries.getState()).toBe(10);
+  });
+
+  it("keeps no more text than its bound, yet always the newest message", () => {
+    const { s } = state(bounds);
+    const big = "长".repeat(bounds.maxChars / 4);
+    for (let n = 0; n < 6; n++) says(s, `b${n}`, `${n}${big}`);
+    const kept = texts(s);
+    expect(kept.reduce((sum, text) => sum + text.length, 0)).toBeLessThanOrEqual(bounds.maxChars);
+    expect(kept.map((text) => text[0])).toEqual(["3", "4", "5"]);
+    expect(s.droppedEntries.getState()).toBe(3);
+
+    const huge = "巨".repeat(bounds.maxChars + 1);
+    says(s, "c", huge);
+    expect(texts(s)).toEqual([huge]);
+  });
+
+  it("keeps of an assistant message only the text it shows", () => {
+    const { s } = state();
+    const payload = { data: "x".repeat(1_000_000) };
+    s.handlers.assistant(null, { id: "a1", content: [{ text: "看" }, { type: "image", payload }, { text: "这里" }], extra: payload }, 1);
+    expect(s.transcript.getState()).toEqual([{ id: "a1", role: "assistant", message: { id: "a1", content: [{ text: "看这里" }] }, timestamp: 1000 }]);
   });
 });
 

@@ -2,7 +2,8 @@
 // and the voice flag. Page-wide, so it outlives the panel's mounting and unmounting.
 
 import { createStore } from "zustand/vanilla";
-import type { AssistantMessage, TranscriptEntry } from "../model/chatMessage";
+import { assistantText, type AssistantMessage, type TranscriptEntry } from "../model/chatMessage";
+import { entryChars, keepEntry, TRANSCRIPT_BOUNDS, type KeptTranscript, type TranscriptBounds } from "../model/keptTranscript";
 import { STOPPED_CLOCK, elapsedMs, nextClock, taskEffect, type RunClock, type RunStatus, type Sound } from "../model/runStatus";
 
 export interface RunState {
@@ -14,11 +15,16 @@ export interface RunState {
 export interface AgentStateDeps {
   now(): number;
   play(sound: Sound): void;
+  /** How much of the transcript is kept; TRANSCRIPT_BOUNDS unless a test asks for less. */
+  transcriptBounds?: TranscriptBounds;
 }
 
-export function createAgentState({ now, play }: AgentStateDeps) {
+export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUNDS }: AgentStateDeps) {
   const runState = createStore<RunState>()(() => ({ status: "idle", message: null }));
   const transcript = createStore<TranscriptEntry[]>()(() => []);
+  /** How many of the oldest entries gave way to newer ones. */
+  const droppedEntries = createStore<number>()(() => 0);
+  let kept: KeptTranscript = { entries: [], chars: 0 };
   const voice = createStore<boolean>()(() => false);
   let runId: unknown = null;
   let clock: RunClock = STOPPED_CLOCK;
@@ -43,17 +49,27 @@ export function createAgentState({ now, play }: AgentStateDeps) {
     },
     assistant(_first?: unknown, message?: unknown, seconds?: unknown): void {
       const body = (message !== null && typeof message === "object" ? message : {}) as AssistantMessage;
-      appendEntry({ id: String(body.id ?? ""), role: "assistant", message: body, timestamp: Number(seconds) * 1000 });
+      const id = String(body.id ?? "");
+      // Only what the transcript shows is kept: the rest of a message, of any size, would only hold memory.
+      const shown: AssistantMessage = { id, content: [{ text: assistantText(body.content) }] };
+      appendEntry({ id, role: "assistant", message: shown, timestamp: Number(seconds) * 1000 });
     },
   };
 
   function appendEntry(entry: TranscriptEntry): void {
-    transcript.setState([...transcript.getState(), entry], true);
+    const entries = transcript.getState();
+    // The list may have been replaced as a whole; its size is then counted anew.
+    if (entries !== kept.entries) kept = { entries, chars: entries.reduce((sum, each) => sum + entryChars(each), 0) };
+    const { dropped, ...next } = keepEntry(kept, entry, transcriptBounds);
+    kept = next;
+    if (dropped > 0) droppedEntries.setState(droppedEntries.getState() + dropped, true);
+    transcript.setState(kept.entries, true);
   }
 
   return {
     runState,
     transcript,
+    droppedEntries,
     voice,
     handlers,
     appendEntry,

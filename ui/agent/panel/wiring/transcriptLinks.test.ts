@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { openTranscriptLink } from "./transcriptLinks";
 
 function clickOn(href: string) {

@@ -1,7 +1,7 @@
 // The agent's messages to the page. Their keys are read by position, never by name: the handler
 // named after the message type gets the values of all other keys in the order they were written.
 
-import { isRecord } from "@/kit";
+import { isRecord, parseBoundedJson, type JsonBounds } from "@/kit";
 
 export const INCOMING_HANDLER_NAMES = ["task", "working", "assistant", "toolStarted", "tool"] as const;
 export type IncomingHandlerName = (typeof INCOMING_HANDLER_NAMES)[number];
@@ -16,11 +16,18 @@ function isHandlerName(name: string): name is IncomingHandlerName {
   return (INCOMING_HANDLER_NAMES as readonly string[]).includes(name);
 }
 
-/** Hands one text frame to its handler; anything malformed, unknown or throwing is dropped. */
+/**
+ * Frames beyond these are dropped like malformed ones: parsing and keeping a longer one holds the
+ * page and its memory, and deeper nesting overflows the walks of the handlers.
+ */
+export const FRAME_BOUNDS: JsonBounds = { maxChars: 8 * 1024 * 1024, maxDepth: 64 };
+
+/** Hands one text frame to its handler; anything malformed, beyond the bounds, unknown or throwing is dropped. */
 export function dispatchFrame(frame: unknown, handlers: IncomingHandlers): void {
   try {
-    if (typeof frame !== "string") return;
-    const message: unknown = JSON.parse(frame);
+    const parsed = parseBoundedJson(frame, FRAME_BOUNDS);
+    if (!parsed.ok) return;
+    const message = parsed.value;
     if (!isRecord(message) || typeof message.type !== "string") return;
     const name = camelType(message.type);
     if (!isHandlerName(name)) return;

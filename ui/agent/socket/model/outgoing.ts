@@ -5,6 +5,9 @@ import type { NodeReference } from "../../tools/model/nodeReference";
 
 export type ToolErrorCode = "node_not_found" | "invalid_node_type" | "write_failed";
 
+/** A tool call's id as the agent sent it: any JSON value, echoed unchanged in the answer. */
+export type ToolCallId = unknown;
+
 export interface UserChatMessage {
   id: string;
   role: "user";
@@ -22,13 +25,13 @@ export const outgoing = {
   keepAlive: (sessionId: string, nowMs: number) => ({ type: "keep_alive", session_id: sessionId, timestamp: epochSeconds(nowMs) }),
   user: (sessionId: string, message: UserChatMessage) => ({ type: "user", session_id: sessionId, message }),
   userCancel: (sessionId: string, runId: string) => ({ type: "user_cancel", session_id: sessionId, run_id: runId }),
-  toolCompleted: (sessionId: string, toolCallId: string, result: unknown) => ({
+  toolCompleted: (sessionId: string, toolCallId: ToolCallId, result: unknown) => ({
     type: "tool_completed",
     session_id: sessionId,
     tool_call_id: toolCallId,
     result,
   }),
-  toolFailed: (sessionId: string, toolCallId: string, errorCode: ToolErrorCode, message: string) => ({
+  toolFailed: (sessionId: string, toolCallId: ToolCallId, errorCode: ToolErrorCode, message: string) => ({
     type: "tool_failed",
     session_id: sessionId,
     tool_call_id: toolCallId,

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeAgentSocket } from "@/test/fakeAgentSocket";
 
 let uninstall: () => void;
@@ -38,5 +39,19 @@ describe("the page's agent connection", () => {
     expect(socket.messages()[1]).toEqual({ type: "tool_completed", session_id: "wf-1000", tool_call_id: "c1", result: { node_id: node!.id } });
     expect(task.mock.calls).toEqual([["r1", "running"]]);
     expect(agent.agentTokenTotals.getState()).toEqual({ input: 5, output: 0 });
+  });
+
+  it("echoes each tool call's id exactly as the agent wrote it", async () => {
+    const agent = await import("./pageConnection");
+    await agent.updateAgentWsGate();
+    const socket = FakeAgentSocket.last()!;
+    socket.open();
+    const ids = [`7`, `"c1"`, `1.5`, `{"n":[1,"a"]}`, `["x"]`, `null`, `true`, `""`];
+    for (const id of ids) {
+      socket.receive(`{"type":"tool_started","s":"wf-1000","id":${id},"name":"update_canvas_node","args":{}}`);
+    }
+    await vi.waitFor(() => expect(socket.sent).toHaveLength(1 + ids.length));
+    const echoed = socket.sent.slice(1).map((text) => text.match(/"tool_call_id":(.*),"error_code"/)?.[1]);
+    expect(echoed).toEqual(ids);
   });
 });

@@ -3,6 +3,7 @@
 import { isFiniteNumber, isRecord, type JsonRecord } from "@/kit";
 import type { NodeData } from "@/canvas";
 import type { Size } from "@/nodes/kinds";
+import { labelArg } from "./labelArg";
 
 export const CREATABLE_TYPES = ["text", "image", "video", "audio", "group"] as const;
 export type CreatableType = (typeof CREATABLE_TYPES)[number];
@@ -80,7 +81,7 @@ function labelField(type: CreatableType, label: string | null): NodeData {
 /** The request for a valid `node_type`; the label goes first in the data when there is one. */
 export function readCreateRequest(type: CreatableType, args: JsonRecord): CreateRequest {
   const metadata = isRecord(args.metadata) ? args.metadata : {};
-  const label = typeof args.label === "string" && args.label.trim() !== "" ? args.label.trim() : null;
+  const label = labelArg(args.label);
   const sourceId = typeof metadata.source_node_id === "string" && metadata.source_node_id !== "" ? metadata.source_node_id : null;
   const data = dataFor(type, args, metadata);
   return { type, data: { ...labelField(type, label), ...data }, size: SIZES[type], sourceId };

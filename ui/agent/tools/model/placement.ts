@@ -1,7 +1,7 @@
 // Where a node the agent creates goes: beside its source node, else around the middle of what the
 // user sees, on the first spot that keeps a margin to every other node.
 
-import type { CanvasNode, PublishedViewport, XY } from "@/canvas";
+import { nodeSize, type CanvasNode, type PublishedViewport, type XY } from "@/canvas";
 import type { Size } from "@/nodes/kinds";
 import { RectIndex, type Rect } from "./rectIndex";
 
@@ -13,22 +13,9 @@ const MAX_PARENTS = 32;
 const SOURCE_COLUMNS = 24;
 const SOURCE_ROWS = 40;
 const CENTRE_LAYERS = 12;
-const FALLBACK_SIZE: Size = { width: 437, height: 169 };
 const FALLBACK_CENTRE: XY = { x: 100, y: 100 };
 
 const snap = (value: number) => Math.round(value / SNAP) * SNAP;
-const numberOr = (value: unknown) => (typeof value === "number" ? value : undefined);
-
-function nodeSize(node: CanvasNode): Size {
-  const dataWidth = numberOr(node.data?.width);
-  const dataHeight = numberOr(node.data?.height);
-  if (node.measured?.width !== undefined && node.measured.height !== undefined) {
-    return { width: node.measured.width, height: node.measured.height };
-  }
-  if (dataWidth !== undefined && dataHeight !== undefined) return { width: dataWidth, height: dataHeight };
-  if (node.width !== undefined && node.height !== undefined) return { width: node.width, height: node.height };
-  return FALLBACK_SIZE;
-}
 
 /** A node's rectangle in canvas coordinates: its position plus those of its parents. */
 function nodeRect(node: CanvasNode, byId: ReadonlyMap<string, CanvasNode>): Rect {

@@ -3,6 +3,7 @@
 
 import { isRecord, type JsonRecord } from "@/kit";
 import type { CanvasNode, NodeData } from "@/canvas";
+import { labelArg } from "./labelArg";
 import { scriptFileOf } from "./nodeContent";
 
 export interface UpdatePlan {
@@ -22,7 +23,8 @@ export function planUpdate(node: CanvasNode, args: JsonRecord): UpdatePlan {
   };
   const metadata = isRecord(args.metadata) ? args.metadata : {};
 
-  if (typeof args.label === "string" && args.label.trim() !== "") set("label", args.label.trim());
+  const label = labelArg(args.label);
+  if (label !== null) set("label", label);
   if (typeof args.content === "string") {
     if (node.type === "text" && scriptFileOf(node) !== null) {
       plan.scriptText = args.content;

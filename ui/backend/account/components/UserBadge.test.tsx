@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed, openBackendWindow } from "../../../test/fakeBackend";
 
 const APP = "parvel2-store.json";

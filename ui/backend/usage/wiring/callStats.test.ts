@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed, openBackendWindow, TEST_START_TIME } from "../../../test/fakeBackend";
 import { dateKey } from "../model/callStats";
 

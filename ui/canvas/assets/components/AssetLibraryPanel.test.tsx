@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { createMediaRegisters } from "../../file/mediaRegisters";
 import { createCanvasStore } from "../../store/canvasStore";

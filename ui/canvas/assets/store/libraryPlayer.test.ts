@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { LibraryPlayer } from "./libraryPlayer";
 import { createPanelState } from "./panelState";
 

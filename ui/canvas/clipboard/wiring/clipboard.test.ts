@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeBridge } from "@/test/fakeBridge";
 import { setBridgeTransport } from "@/native/bridge";
 import { FakeCanvasFiles, node } from "../../testSupport";
@@ -32,6 +33,8 @@ const entry = (wf: string, folder: string, md5: string, ext: string, name: strin
 let bridge: FakeBridge;
 /** The clipboard's payload text as the native core would keep it. */
 let clipboard: string | null;
+/** The MD5s of stored files whose content is not what they are named after. */
+let otherContent: Map<string, string>;
 
 function fakeView(workflowId: string, pointer: ScreenPoint | null = { x: 110, y: 67 }) {
   return {
@@ -76,6 +79,9 @@ async function openWindow(workflowId: string, nodes: CanvasNode[] = [], snap = f
     view: () => view,
     snapEnabled: () => snap,
     appDataDir: async () => DATA,
+    async storedFileMd5(path) {
+      return otherContent.get(path) ?? path.slice(path.lastIndexOf("/") + 1).split(".")[0]!;
+    },
   };
   return { ctx, store, view, registers, files };
 }
@@ -86,6 +92,7 @@ const pastedNodes = (store: CanvasStore) => store.getState().nodes.filter((n) =>
 
 beforeEach(() => {
   clipboard = null;
+  otherContent = new Map();
   keepPayloadInMemory(null);
   bridge = new FakeBridge();
   setBridgeTransport(bridge.transport);
@@ -183,6 +190,19 @@ describe("pasting a crafted payload", () => {
     const [pasted] = target.store.getState().nodes;
     expect(pasted!.data).toEqual({ image: { md5: (payload.nodes[0]!.data.image as { md5: string }).md5, ext: "png" } });
     expect(bridge.calls.filter((c) => c.command.startsWith("save_"))).toEqual([]);
+  });
+
+  it("copies nothing from a path whose content is not the node's file, and pastes the node showing it as missing", async () => {
+    const target = await openWindow(DST);
+    const path = stored("wf-5", "images", IMG, "png");
+    otherContent.set(path, "e".repeat(32));
+    clipboard = JSON.stringify(craftedImage(path));
+    bridge.answer("save_image", { md5: "e".repeat(32), ext: "png", path: stored(DST, "images", "e".repeat(32), "png"), name: "n.png", size: 1 });
+    await paste(target.ctx);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(bridge.callsOf("save_image")).toEqual([]);
+    expect(target.store.getState().nodes[0]!.data).toMatchObject({ image: { md5: IMG }, __srcPath: path });
+    expect(target.registers.image.getManifest(DST)).toEqual([]);
   });
 
   it("stores from a path that names the node's own file in the data folder", async () => {

@@ -1,7 +1,8 @@
 // What copy and paste work on: the canvas store, the media registers, the storing commands and the
 // shown canvas view. The page's own are wired here; tests pass fakes.
 
-import { getAppDataDir } from "@/native";
+import { md5OfPieces, streamPieces } from "@/kit";
+import { assetUrl, getAppDataDir } from "@/native";
 import { getSettings } from "@/persistence";
 import { nativeMediaCommands, pageMediaRegisters } from "../../wiring";
 import type { MediaStoreCommands } from "../../file/mediaAccess";
@@ -17,6 +18,8 @@ export interface ClipboardContext {
   snapEnabled(): boolean;
   /** This application's data folder, or null when it cannot be told. */
   appDataDir(): Promise<string | null>;
+  /** The MD5 of a stored file of this application's data folder, read where it lies. */
+  storedFileMd5(path: string): Promise<string>;
 }
 
 let dataDir: Promise<string | null> | null = null;
@@ -30,6 +33,13 @@ function pageAppDataDir(): Promise<string | null> {
   return dataDir;
 }
 
+/** Read through the asset protocol, which serves the workflows' folders, as it streams in. */
+async function pageStoredFileMd5(path: string): Promise<string> {
+  const response = await fetch(assetUrl(path));
+  if (!response.ok || !response.body) throw new Error(`读取文件失败: HTTP ${response.status}`);
+  return md5OfPieces(streamPieces(response.body));
+}
+
 export const pageClipboardContext: ClipboardContext = {
   store: canvasStore,
   registers: pageMediaRegisters,
@@ -39,4 +49,5 @@ export const pageClipboardContext: ClipboardContext = {
   // module reads no settings.
   snapEnabled: () => getSettings().canvas.snapEnabled,
   appDataDir: pageAppDataDir,
+  storedFileMd5: pageStoredFileMd5,
 };

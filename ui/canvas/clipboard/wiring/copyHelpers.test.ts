@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeBridge } from "@/test/fakeBridge";
 import { watchToasts } from "@/test/toasts";
 import { setBridgeTransport } from "@/native/bridge";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { createExportState } from "../store/exportState";
 import { EditorMissingNotice } from "./EditorMissingNotice";

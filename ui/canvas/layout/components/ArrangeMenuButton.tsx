@@ -9,8 +9,12 @@ const ENTRIES: readonly { arrangement: Arrangement; label: string }[] = [
   { arrangement: "vertical", label: "垂直排列" },
 ];
 
+/** Three entries of 26 px, the padding and the gap: enough to tell whether the menu fits below. */
+const MENU_HEIGHT_PX = 100;
+
 export function ArrangeMenuButton({ onArrange }: { onArrange: (arrangement: Arrangement) => void }) {
-  const menu = useDropdown();
+  // Opens upwards where the window has no room below the toolbar.
+  const menu = useDropdown({ direction: "auto", estimateMenuHeight: () => MENU_HEIGHT_PX });
   return (
     <span className="selection-toolbar__menu-anchor">
       <button
@@ -24,7 +28,7 @@ export function ArrangeMenuButton({ onArrange }: { onArrange: (arrangement: Arra
         布局
       </button>
       {menu.open && (
-        <div ref={menu.menuRef} role="menu" className="selection-toolbar__menu">
+        <div ref={menu.menuRef} role="menu" className={`selection-toolbar__menu${menu.dropUp ? " selection-toolbar__menu--up" : ""}`}>
           {ENTRIES.map(({ arrangement, label }) => (
             <button
               key={arrangement}

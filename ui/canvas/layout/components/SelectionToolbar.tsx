@@ -1,8 +1,10 @@
 // The selection toolbar as the canvas view mounts it inside the canvas component: it follows the
-// canvas store's selection, the viewport and the canvas element's place in the window.
+// canvas store's selection and the viewport. It is drawn into the canvas element, above the nodes
+// and below the canvas's own controls and panels; the element cuts what crosses its edges, so the
+// toolbar keeps inside it, clear of the tools drawn over its left edge.
 
-import { useOptionsStore, useViewport } from "@xyflow/react";
-import { useEffect, useMemo, useState } from "react";
+import { useOptionsStore, useViewport, useViewportStore } from "@xyflow/react";
+import { useLayoutEffect, useMemo, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useCanvasStore } from "../../components/useCanvasStore";
@@ -13,6 +15,7 @@ import { arrangeSelectedNodes } from "../layoutCommands";
 import { flagToggleFor } from "../model/selectionFlags";
 import { absolutePositionsOf } from "../model/geometry";
 import { boundsOf, itemsInDrag, selectionItems, toScreen, warrantsToolbar } from "../model/selectionItems";
+import type { Area } from "../model/toolbarPlacement";
 import { handleToggleHideSelection, handleToggleLockSelection } from "../selectionToggles";
 import { SelectionToolbarView, type SelectionToolbarActions } from "./SelectionToolbarView";
 import "./selectionToolbar.css";
@@ -24,69 +27,73 @@ const PAGE_ACTIONS: SelectionToolbarActions = {
   onToggleHide: () => handleToggleHideSelection(),
 };
 
-export function SelectionToolbar() {
-  const shown = useStore(canvasViewSettings, (settings) => settings.showSelectionUi);
-  return shown ? <SelectionOverlay /> : null;
+/** Drawn inside the canvas element, the frame and toolbar are placed from its top-left corner. */
+const CANVAS_ORIGIN = { left: 0, top: 0 };
+
+export interface SelectionToolbarProps {
+  /** The tools drawn over the canvas's left edge, which would cover the toolbar. */
+  leftTools?: RefObject<HTMLElement | null>;
 }
 
-function SelectionOverlay() {
+export function SelectionToolbar({ leftTools }: SelectionToolbarProps) {
+  const shown = useStore(canvasViewSettings, (settings) => settings.showSelectionUi);
+  return shown ? <SelectionOverlay leftTools={leftTools} /> : null;
+}
+
+function SelectionOverlay({ leftTools }: SelectionToolbarProps) {
   const nodes = useCanvasStore((state) => state.nodes);
   // The frame follows a running drag, which reaches the document only when it ends.
   const livePositions = useStore(liveDrag, (state) => state.positions);
   const drawingBox = useOptionsStore((state) => state.userSelectionActive);
   const canvasElement = useOptionsStore((state) => state.domNode);
   const viewport = useViewport();
-  const offset = useWindowOffset(canvasElement);
+  const area = useClearArea(canvasElement, leftTools);
 
   const selected = useMemo(() => nodes.filter((node) => node.selected === true), [nodes]);
   const stored = useMemo(() => ({ items: selectionItems(nodes), absolute: absolutePositionsOf(nodes) }), [nodes]);
   const items = useMemo(() => itemsInDrag(stored.items, livePositions, stored.absolute), [stored, livePositions]);
-  if (drawingBox || items.length === 0 || !offset) return null;
+  if (drawingBox || items.length === 0 || !canvasElement) return null;
 
-  const frame = toScreen(boundsOf(items), viewport, offset);
+  const frame = toScreen(boundsOf(items), viewport, CANVAS_ORIGIN);
   // The document keeps the dragged items where the drag began until it ends.
-  const dragStart = livePositions.size > 0 ? toScreen(boundsOf(stored.items), viewport, offset) : null;
+  const dragStart = livePositions.size > 0 ? toScreen(boundsOf(stored.items), viewport, CANVAS_ORIGIN) : null;
   return createPortal(
     <SelectionToolbarView
       frame={frame}
       dragStart={dragStart}
+      area={area}
       multiple={warrantsToolbar(items)}
       lock={flagToggleFor(selected, "locked")}
       hide={flagToggleFor(selected, "hidden")}
       {...PAGE_ACTIONS}
     />,
-    document.body,
+    canvasElement,
   );
 }
 
-interface Offset {
-  left: number;
-  top: number;
-}
-
 /**
- * Where the element stands in the window, measured again when the window is resized, anything in it
- * scrolls or the element changes size (a panel docking beside the canvas); not on every frame, so
- * a drag never waits for a layout.
+ * The part of the canvas element that the tools over its left edge leave clear, in its own
+ * coordinates. Their width is measured again when either changes size or the window is resized;
+ * not on every frame, so a drag never waits for a layout.
  */
-function useWindowOffset(element: Element | null): Offset | null {
-  const [offset, setOffset] = useState<Offset | null>(null);
-  useEffect(() => {
-    if (!element) return;
-    const measure = () => {
-      const { left, top } = element.getBoundingClientRect();
-      setOffset((old) => (old && old.left === left && old.top === top ? old : { left, top }));
-    };
+function useClearArea(canvasElement: HTMLElement | null, leftTools: RefObject<HTMLElement | null> | undefined): Area {
+  const width = useViewportStore((state) => state.width);
+  const height = useViewportStore((state) => state.height);
+  const [left, setLeft] = useState(0);
+  // Measured before the first painting, so the toolbar never shows under the tools.
+  useLayoutEffect(() => {
+    const tools = leftTools?.current;
+    if (!canvasElement || !tools) return;
+    const measure = () => setLeft(Math.max(0, tools.getBoundingClientRect().right - canvasElement.getBoundingClientRect().left));
     measure();
     const observer = new ResizeObserver(measure);
-    observer.observe(element);
+    observer.observe(canvasElement);
+    observer.observe(tools);
     window.addEventListener("resize", measure);
-    window.addEventListener("scroll", measure, true);
     return () => {
       observer.disconnect();
       window.removeEventListener("resize", measure);
-      window.removeEventListener("scroll", measure, true);
     };
-  }, [element]);
-  return element ? offset : null;
+  }, [canvasElement, leftTools]);
+  return useMemo(() => ({ left, top: 0, right: width, bottom: height }), [left, width, height]);
 }

@@ -1,11 +1,12 @@
 // The frame around a multi-selection and the toolbar standing over it; for a selection too small
 // for layout, the toolbar holds only the lock and hide toggles.
 
-import type { CSSProperties } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import type { Arrangement } from "../model/arrange";
 import { placeFrame, type Point } from "../model/dragFollow";
 import type { FlagToggle } from "../model/selectionFlags";
 import type { Rect } from "../model/selectionItems";
+import { toolbarCorner, type Area, type Size } from "../model/toolbarPlacement";
 import { ArrangeMenuButton } from "./ArrangeMenuButton";
 
 export interface SelectionToolbarActions {
@@ -16,10 +17,12 @@ export interface SelectionToolbarActions {
 }
 
 export interface SelectionToolbarViewProps extends SelectionToolbarActions {
-  /** What the toolbar stands over, in window coordinates. */
+  /** What the toolbar stands over, in the coordinates of the canvas element it is drawn in. */
   frame: Rect;
   /** Where the frame stood when a running drag began; absent outside a drag. */
   dragStart?: Rect | null;
+  /** The part of the canvas element the toolbar is kept inside. */
+  area: Area;
   /** A multi-selection: the frame is drawn and the layout and group buttons are offered. */
   multiple: boolean;
   lock: FlagToggle;
@@ -28,15 +31,40 @@ export interface SelectionToolbarViewProps extends SelectionToolbarActions {
 
 const FOLLOWING_DRAG_CLASS = "is-following-drag";
 
-/** The shift as a transform, in front of the element's own (the toolbar's centring). */
-function shifted(shift: Point, own = ""): CSSProperties {
-  return { transform: `translate(${shift.x}px, ${shift.y}px)${own}` };
+const shifted = (shift: Point): CSSProperties => ({ transform: `translate(${shift.x}px, ${shift.y}px)` });
+
+const UNMEASURED: Size = { width: 0, height: 0 };
+
+/**
+ * The element's size: measured before it is first painted and again after a change of what it
+ * holds (`content`), so it is placed right from the start; and whenever it changes otherwise (fonts).
+ */
+function useDrawnSize(ref: RefObject<HTMLElement | null>, content: string): Size {
+  const [size, setSize] = useState(UNMEASURED);
+  const measure = useCallback(() => {
+    const element = ref.current;
+    if (!element) return;
+    const { offsetWidth: width, offsetHeight: height } = element;
+    setSize((old) => (old.width === width && old.height === height ? old : { width, height }));
+  }, [ref]);
+  useLayoutEffect(measure, [measure, content]);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [ref, measure]);
+  return size;
 }
 
 export function SelectionToolbarView(props: SelectionToolbarViewProps) {
-  const { multiple } = props;
+  const { multiple, area } = props;
+  const toolbarRef = useRef<HTMLDivElement>(null);
+  const size = useDrawnSize(toolbarRef, `${multiple} ${props.lock.label} ${props.hide.label}`);
   const dragging = props.dragStart != null;
-  const { frame, toolbar } = placeFrame(props.frame, props.dragStart ?? null);
+  // A single node may show its generation panel under it: that toolbar never stands below.
+  const { frame, toolbar } = placeFrame(props.frame, props.dragStart ?? null, (at) => toolbarCorner(at, size, area, multiple));
   const following = dragging ? ` ${FOLLOWING_DRAG_CLASS}` : "";
   return (
     <>
@@ -54,10 +82,11 @@ export function SelectionToolbarView(props: SelectionToolbarViewProps) {
         />
       )}
       <div
+        ref={toolbarRef}
         role="toolbar"
         aria-label="选中节点工具栏"
         className={`selection-toolbar nodrag nopan${following}`}
-        style={{ left: toolbar.at.x, top: toolbar.at.y, ...(dragging && shifted(toolbar.shift, " translate(-50%, -100%)")) }}
+        style={{ left: toolbar.at.x, top: toolbar.at.y, ...(dragging && shifted(toolbar.shift)) }}
       >
         {multiple && (
           <>

@@ -1,7 +1,8 @@
 /** Aligning edges and matching sizes of the selected nodes. */
 
 import type { CanvasNode, XY } from "../../model/types";
-import { layoutSize, type LayoutBox } from "./geometry";
+import { nodeSize } from "../../model/sizes";
+import type { LayoutBox } from "./geometry";
 
 export type AlignSide = "top" | "bottom" | "left" | "right";
 
@@ -30,7 +31,7 @@ export type SizePatch = { width: number; height: number } | { data: { width: num
  * taken on its own. Groups keep their size on the node, other types in their data.
  */
 export function matchSizePatches(operands: readonly CanvasNode[], match: SizeMatch): Map<string, SizePatch> {
-  const sizes = operands.map(layoutSize);
+  const sizes = operands.map(nodeSize);
   const pick = match === "min" ? Math.min : Math.max;
   const width = pick(...sizes.map((size) => size.width));
   const height = pick(...sizes.map((size) => size.height));

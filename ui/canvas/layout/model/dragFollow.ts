@@ -7,9 +7,6 @@
 
 import type { Rect } from "./selectionItems";
 
-/** Space between the toolbar and the top edge of what it stands over. */
-export const TOOLBAR_GAP_PX = 12;
-
 export interface Point {
   x: number;
   y: number;
@@ -24,21 +21,22 @@ export interface Placed {
 
 export interface FramePlacement {
   frame: Placed & { width: number; height: number };
-  /** The toolbar's anchor: the middle of the frame's top edge, the gap above it. */
+  /** The toolbar's top-left corner. */
   toolbar: Placed;
 }
-
-const toolbarPoint = (rect: Rect): Point => ({ x: rect.x + rect.width / 2, y: rect.y - TOOLBAR_GAP_PX });
 
 function placed(now: Point, start: Point): Placed {
   return { at: { x: start.x, y: start.y }, shift: { x: Math.round(now.x - start.x), y: Math.round(now.y - start.y) } };
 }
 
-/** The placement of a frame now at `frame`; `dragStart` is where it stood when the drag began, null outside a drag. */
-export function placeFrame(frame: Rect, dragStart: Rect | null): FramePlacement {
+/**
+ * The placement of a frame now at `frame`; `dragStart` is where it stood when the drag began, null
+ * outside a drag; `toolbarAt` gives the toolbar's corner for a frame.
+ */
+export function placeFrame(frame: Rect, dragStart: Rect | null, toolbarAt: (frame: Rect) => Point): FramePlacement {
   const start = dragStart ?? frame;
   return {
     frame: { ...placed(frame, start), width: frame.width, height: frame.height },
-    toolbar: placed(toolbarPoint(frame), toolbarPoint(start)),
+    toolbar: placed(toolbarAt(frame), toolbarAt(start)),
   };
 }

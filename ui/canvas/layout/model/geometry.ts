@@ -3,6 +3,7 @@
  * group, so the commands work on absolute positions and store each result relative to its parent.
  */
 
+import { nodeSize } from "../../model/sizes";
 import type { CanvasNode, XY } from "../../model/types";
 
 /** A node as the layout commands place it: absolute top-left corner and layout size. */
@@ -12,17 +13,6 @@ export interface LayoutBox {
   y: number;
   width: number;
   height: number;
-}
-
-const FALLBACK_WIDTH = 200;
-const FALLBACK_HEIGHT = 100;
-
-/** The node's own size, else its measured size, else a fallback. */
-export function layoutSize(node: CanvasNode): { width: number; height: number } {
-  return {
-    width: node.width ?? node.measured?.width ?? FALLBACK_WIDTH,
-    height: node.height ?? node.measured?.height ?? FALLBACK_HEIGHT,
-  };
 }
 
 /**
@@ -52,7 +42,7 @@ export function absolutePositionsOf(
 
 export function layoutBoxes(nodes: readonly CanvasNode[], operands: readonly CanvasNode[]): LayoutBox[] {
   const absolute = absolutePositionsOf(nodes);
-  return operands.map((node) => ({ id: node.id, ...absolute(node.id)!, ...layoutSize(node) }));
+  return operands.map((node) => ({ id: node.id, ...absolute(node.id)!, ...nodeSize(node) }));
 }
 
 /**

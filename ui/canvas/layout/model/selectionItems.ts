@@ -3,7 +3,7 @@
  * with their drawn sizes at absolute positions, and where that frame lands on the screen.
  */
 
-import { shownSize } from "../../model/sizes";
+import { nodeSize } from "../../model/sizes";
 import type { CanvasNode, XY } from "../../model/types";
 import { absolutePositionsOf, type LayoutBox } from "./geometry";
 
@@ -26,7 +26,7 @@ export function selectionItems(nodes: readonly CanvasNode[]): SelectionItem[] {
   const add = (node: CanvasNode) => {
     if (picked.has(node.id)) return;
     picked.add(node.id);
-    items.push({ id: node.id, type: node.type, parentId: node.parentId, ...absolute(node.id)!, ...shownSize(node) });
+    items.push({ id: node.id, type: node.type, parentId: node.parentId, ...absolute(node.id)!, ...nodeSize(node) });
     if (node.type === "group") for (const child of children.get(node.id) ?? []) add(child);
   };
   for (const node of nodes) if (node.selected === true) add(node);
@@ -81,7 +81,7 @@ export interface Viewport {
   zoom: number;
 }
 
-/** A canvas rectangle in window coordinates, given the viewport and the canvas element's offset. */
+/** A canvas rectangle as drawn, given the viewport and where the canvas element stands in the coordinates wanted. */
 export function toScreen(rect: Rect, viewport: Viewport, offset: { left: number; top: number }): Rect {
   return {
     x: rect.x * viewport.zoom + viewport.x + offset.left,

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { getViewportForBounds, ReactFlowProvider } from "@xyflow/react";
 import { getSettings, getUpstreamDisplay, setStoreValue } from "@/persistence";

@@ -1,10 +1,10 @@
 // The undo or redo item: the step itself, and an arrow that opens the history dropdown.
 
+import { ToolIcon } from "@/widgets";
 import { useCanvasStore } from "../../components/useCanvasStore";
 import { canvasStore, selectCanRedo, selectCanUndo } from "../../store/canvasStore";
 import { currentCanvasView } from "../../view/viewApi";
 import { ToolbarButton } from "./ToolbarButton";
-import { ToolIcon } from "./icons";
 
 const DIRECTIONS = {
   undo: { label: "撤销", title: "撤销 (Ctrl/Cmd+Z)", available: selectCanUndo },

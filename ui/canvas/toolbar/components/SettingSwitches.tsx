@@ -1,8 +1,8 @@
 // The minimap, edge and snap switches: each flips its canvas setting and stores it.
 
 import { useStore } from "zustand";
+import type { IconName } from "@/widgets";
 import { canvasViewSettings, setCanvasSetting } from "../../view/wiring/viewSettings";
-import type { IconName } from "./icons";
 import { ToolbarButton } from "./ToolbarButton";
 
 type SwitchKey = "showMinimap" | "hideEdges" | "snapEnabled";

@@ -2,10 +2,9 @@
 
 import { useEffect, useRef } from "react";
 import { createPortal } from "react-dom";
-import { pushEscapeHandler } from "@/widgets";
+import { pushEscapeHandler, ToolIcon } from "@/widgets";
 import { CANVAS_SHORTCUTS } from "../../view/shortcutTable";
 import { comboText, helpColumns, type HelpRow } from "../model/helpRows";
-import { ToolIcon } from "./icons";
 
 const COLUMNS = helpColumns(CANVAS_SHORTCUTS);
 export const HELP_ROW_COUNT = COLUMNS.reduce((sum, column) => sum + column.rows.length, 0);

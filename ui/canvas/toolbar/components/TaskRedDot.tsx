@@ -1,9 +1,9 @@
 // The number of this workflow's generation tasks under way, from every window's records.
 
+import { ToolIcon } from "@/widgets";
 import { useCanvasStore } from "../../components/useCanvasStore";
 import { countActiveTasks } from "../model/activeTasks";
 import { useGenerationTasks } from "../wiring/generationTasks";
-import { ToolIcon } from "./icons";
 
 export function TaskRedDot() {
   const workflowId = useCanvasStore((state) => state.workflowId);

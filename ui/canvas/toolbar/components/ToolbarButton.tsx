@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { ToolIcon, type IconName } from "./icons";
+import { ToolIcon, type IconName } from "@/widgets";
 
 export interface ToolbarButtonProps {
   icon: IconName;

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus } from "../../../test/fakeStoreBus";
 import { openStoresWindow } from "../../../test/loadPage";
 import { countActiveTasks } from "../model/activeTasks";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, render } from "@testing-library/react";
 import { Position, ReactFlowProvider, type EdgeProps } from "@xyflow/react";
 import { FarBandContext } from "../farBand";

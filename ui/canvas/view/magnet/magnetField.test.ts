@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { createMagnetField } from "./magnetField";
 
 /** A handle element whose centre sits at a client point (the canvas shows zoom 1 at the origin). */

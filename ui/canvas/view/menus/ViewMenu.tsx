@@ -1,7 +1,7 @@
-// The frame of the view's menus: placed at the pointer within the window, closed on a press
-// outside every menu and on Escape.
+// The frame of the view's menus: placed at the pointer within the window (again whenever the menu
+// changes size), closed on a press outside every menu and on Escape.
 
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { pushEscapeHandler, useDismissOnOutsidePress } from "@/widgets";
 import { closeMenu } from "./menuFamily";
@@ -21,12 +21,29 @@ export function ViewMenu({ id, label, x, y, children }: ViewMenuProps) {
   const ref = useRef<HTMLDivElement | null>(null);
   const [place, setPlace] = useState({ left: x, top: y });
 
-  useLayoutEffect(() => {
+  const placeAtPoint = useCallback(() => {
     const element = ref.current;
     if (!element) return;
     const { width, height } = element.getBoundingClientRect();
-    setPlace(placeMenu({ x, y }, { width, height }, { width: window.innerWidth, height: window.innerHeight }));
+    const next = placeMenu({ x, y }, { width, height }, { width: window.innerWidth, height: window.innerHeight });
+    setPlace((shown) => (shown.left === next.left && shown.top === next.top ? shown : next));
   }, [x, y]);
+
+  // After every drawing, before it is painted: a section that opens inside the menu (the text
+  // node's 样式) makes it larger, and the larger menu must keep to the window too.
+  useLayoutEffect(placeAtPoint);
+  // A change of size that comes without a drawing of the menu (fonts arriving, the window resized).
+  useEffect(() => {
+    const element = ref.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(placeAtPoint);
+    observer.observe(element);
+    window.addEventListener("resize", placeAtPoint);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", placeAtPoint);
+    };
+  }, [placeAtPoint]);
 
   useEffect(() => pushEscapeHandler(() => closeMenu(id)), [id]);
   // A press inside another menu of the family belongs to that menu.

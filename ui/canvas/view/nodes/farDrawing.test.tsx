@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi, type NodeProps, type ReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore } from "../../store/canvasStore";

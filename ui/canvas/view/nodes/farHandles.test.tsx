@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi, type InternalNode, type NodeProps, type ReactFlowStoreApi } from "@xyflow/react";
 import { useState } from "react";

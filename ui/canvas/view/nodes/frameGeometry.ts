@@ -3,42 +3,26 @@
 // the view. A drawn node that comes out another size is measured again by the component.
 
 import { Position, type NodeHandle } from "@xyflow/react";
-import { defaultDataSize } from "../../model/sizes";
+import { defaultDataSize, ownSize } from "../../model/sizes";
 import type { CanvasNode, NodeData } from "../../model/types";
-
-const sizeOf = (value: unknown): number | undefined => (typeof value === "number" && value > 0 ? value : undefined);
 
 /**
  * Kinds that keep their size in their data are drawn at it, else at their kind's default: the
  * component's width and height are the size it last measured, which would hold a node at its first
  * size when its data changes. The others (groups) are drawn at their own size, else their data's.
  */
-export function frameSize(type: string, data: NodeData, width?: number, height?: number) {
+export function frameSize(type: string, data: NodeData, width?: number, height?: number): { width?: number; height?: number } {
+  const own = ownSize(type, data, width, height);
   const fallback = defaultDataSize(type);
-  if (!fallback) return { width: sizeOf(width) ?? sizeOf(data.width), height: sizeOf(height) ?? sizeOf(data.height) };
-  return { width: sizeOf(data.width) ?? fallback.width, height: sizeOf(data.height) ?? fallback.height };
+  return { width: own.width ?? fallback?.width, height: own.height ?? fallback?.height };
 }
 
 /**
- * The size the component counts with: as it measured the node, else as it would measure the
- * node's wrapper, which it sizes to the node's own size when there is one, else fits to the frame.
- */
-export function drawnSize(node: CanvasNode): { width?: number; height?: number } {
-  const wrapper = wrapperSize(node);
-  return { width: node.measured?.width ?? wrapper.width, height: node.measured?.height ?? wrapper.height };
-}
-
-function wrapperSize(node: CanvasNode): { width?: number; height?: number } {
-  const frame = frameSize(node.type, node.data, node.width, node.height);
-  return { width: sizeOf(node.width) ?? frame.width, height: sizeOf(node.height) ?? frame.height };
-}
-
-/**
- * Whether measuring the node's wrapper would tell the component nothing new: its size is known
- * and no earlier measurement contradicts it.
+ * Whether measuring the node's wrapper, which fits its frame, would tell the component nothing new:
+ * the frame's size is known and no earlier measurement contradicts it.
  */
 export function sizedAsCounted(node: CanvasNode): boolean {
-  const { width, height } = wrapperSize(node);
+  const { width, height } = frameSize(node.type, node.data, node.width, node.height);
   if (width === undefined || height === undefined) return false;
   const measured = node.measured;
   return measured === undefined || (measured.width === width && measured.height === height);

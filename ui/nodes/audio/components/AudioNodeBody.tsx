@@ -36,7 +36,7 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
 
   const wave = useAudioWaveform(workflowId || null, audio?.md5 ?? null, detail);
   const player = useAudioPlayback({ url, detail, selected });
-  const heldSince = useSavingHold(id, pending !== null, audio !== null, wave.status);
+  const heldSince = useSavingHold(id, pending !== null, detail, audio !== null, wave.status);
   const duration = shownDuration(player.elementDuration, wave.waveform?.duration);
 
   const menuId = `audio-node:${id}`;
@@ -81,10 +81,13 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
             {player.element && <audio {...player.element} />}
           </>
         ) : (
-          <button type="button" className="audio-node__empty nodrag" onClick={() => void upload()} disabled={overlayUp}>
-            <span className="audio-node__empty-icon" aria-hidden="true" />
-            {overlayUp ? "上传中…" : "点击 · 上传音频"}
-          </button>
+          // While generating, the display over the body stands in for the upload prompt.
+          data.generating !== true && (
+            <button type="button" className="audio-node__empty nodrag" onClick={() => void upload()} disabled={overlayUp}>
+              <span className="audio-node__empty-icon" aria-hidden="true" />
+              {overlayUp ? "上传中…" : "点击 · 上传音频"}
+            </button>
+          )
         )}
         <MediaSavingOverlay nodeId={id} heldSince={heldSince} />
       </div>

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { canvasStore, useCanvasStore } from "@/canvas";
 import { node } from "@/canvas/testSupport";

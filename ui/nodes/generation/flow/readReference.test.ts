@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { describe, expect, it, vi } from "vitest";
 import { REFERENCE_PLACEHOLDERS, REFERENCE_SIZE_CAP, ReferenceTooLargeError } from "./model/referenceData";
 import { readReferenceData, type ReferenceFile } from "./wiring/readReference";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { backendTestBed, watchToasts, type FakeReply } from "../../../test";
 import { canvasFile, mediaNode, openTaskWindow, TASK_WF, type TaskWindow } from "../../../test/taskWindow";
 

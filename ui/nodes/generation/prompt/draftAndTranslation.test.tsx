@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { canvasStore } from "@/canvas";
 import { node } from "@/canvas/testSupport";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";
 import { EditorView } from "@codemirror/view";
@@ -16,7 +17,7 @@ function Panel() {
 
 function show(prompt: string, extra: Record<string, unknown> = {}) {
   canvasStore.getState().loadDocument({ nodes: [node("n", "image", { prompt, ...extra })], edges: [] }, "wf");
-  render(
+  return render(
     <ReactFlowProvider>
       <Panel />
     </ReactFlowProvider>,
@@ -67,6 +68,14 @@ describe("the full-window prompt editor", () => {
     expect(screen.queryByRole("dialog", { name: "全屏编辑提示词" })).toBeNull();
     expect(storedPrompt()).toBe("两只猫");
     expect(titleBarCentre.getState().content).toBeNull();
+  });
+
+  it("keeps the text typed in it when the panel goes away with it open", () => {
+    const panel = show("猫");
+    fireEvent.click(content(), { altKey: true });
+    fireEvent.change(area(), { target: { value: "三只猫" } });
+    panel.unmount();
+    expect(storedPrompt()).toBe("三只猫");
   });
 
   it("sizes its text with Ctrl+wheel within the reading size's bounds", () => {

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { canvasStore, pageMediaRegisters, pageWaveforms } from "@/canvas";
 import { node } from "@/canvas/testSupport";

@@ -93,7 +93,8 @@ export function ImageNodeBody({ id, data, selected }: NodeBodyProps) {
     );
   } else if (drawnMain && !(loaded?.url === drawnMain.url && !loaded.ok)) {
     body = picture(drawnMain);
-  } else if (hasImageFields(data)) {
+  } else if (hasImageFields(data) || data.generating === true) {
+    // While generating, the display over the body stands in for the upload prompt.
     body = <div className="image-node__blank" />;
   } else {
     body = <EmptyState onUpload={() => void upload()} />;

@@ -1,6 +1,10 @@
-import { act, render, screen } from "@testing-library/react";
+// @vitest-environment happy-dom
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { blockFormIndex, blocksOfAsciiText, summaryIndex } from "../../../test/blockIndexWriter";
+import { renderMarkdown } from "../../markdown";
 import { createLargeTextService, type LargeTextCommands } from "../store/largeTextService";
+import type { ListPosition } from "../model/blockSizes";
+import { MAX_LIST_HEIGHT_PX } from "../model/scrollMap";
 import { LargeTextView } from "./LargeTextView";
 
 function sizeElements(width: number, height: number) {
@@ -45,19 +49,95 @@ describe("the large text list", () => {
     expect(commands.readRange).toHaveBeenCalledTimes(1);
   });
 
-  it("draws a text past the height limit shrunk at the list's width, placed by the heights drawn", async () => {
-    // 15,000,000 empty slices of 4 px: scale 0.5. Every other slice holds a line; drawn, each is 20 px high.
-    const { service } = serviceOver(summaryIndex(15_000_000, 15_000_000, 0), "x\n".repeat(100));
+  it("opens where it was when it went away", async () => {
+    const text = "abcdefghij".repeat(1000);
+    const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(new Array(1000).fill({ length: 10 }))), text);
+    let position: ListPosition | null = null;
+    const shown = (initial: ListPosition | null) => render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} initialPosition={initial} onPositionChange={(at) => (position = at)} />);
+    const first = shown(null);
+    await flush();
+    await flush();
+    const list = first.container.querySelector<HTMLElement>(".large-text")!;
+    list.scrollTop = 5010;
+    act(() => void list.dispatchEvent(new Event("scroll")));
+    await flush();
+    const before = [...first.container.querySelectorAll<HTMLElement>("[data-block]")].map((block) => block.dataset.block);
+    expect(position).toEqual({ block: expect.any(Number), within: expect.any(Number) });
+    first.unmount();
+
+    const again = shown(position);
+    await flush();
+    await flush();
+    expect(again.container.querySelector<HTMLElement>(".large-text")!.scrollTop).toBe(5010);
+    expect([...again.container.querySelectorAll<HTMLElement>("[data-block]")].map((block) => block.dataset.block)).toEqual(before);
+  });
+
+  it("leaves no gap for a block that renders to nothing", async () => {
+    const text = "aaaa\n\n<!-- a note -->\n\nbbbb\n";
+    const pieces = ["aaaa\n\n", "<!-- a note -->\n\n", "bbbb\n"].map((piece) => ({ length: piece.length }));
+    const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(pieces)), text, renderMarkdown);
     const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
     await flush();
     await flush();
-    const drawn = (block: number) => container.querySelector<HTMLElement>(`[data-block="${block}"]`);
-    // One transform for the drawn blocks, which are placed within it in unscaled units: block 2
-    // lies 20 + 2 list pixels down, block 4 twice that. Empty slices draw nothing.
-    expect(container.querySelector<HTMLElement>(".large-text__layer")!.style.transform).toBe("scale(0.5)");
-    expect([drawn(0)!.style.transform, drawn(0)!.style.width]).toEqual(["", ""]);
-    expect([drawn(2)!.style.top, drawn(4)!.style.top]).toEqual(["44px", "88px"]);
-    expect(drawn(1)).toBeNull();
+    const layer = container.querySelector<HTMLElement>(".large-text__layer")!;
+    expect([...layer.children].map((block) => [(block as HTMLElement).dataset.block, (block as HTMLElement).style.top])).toEqual([
+      ["0", "0px"],
+      ["2", "20px"],
+    ]);
+  });
+
+  describe("a text past the height limit", () => {
+    // 15,000,000 slices of a byte, estimated at 4 px each: 60,000,000 px. Every other slice holds a
+    // line, drawn 20 px high; the slices between hold nothing and take no room once read.
+    function tallList() {
+      const commands: LargeTextCommands = {
+        blockIndex: vi.fn(async () => summaryIndex(15_000_000, 15_000_000, 0)),
+        readRange: vi.fn(async (_path: string, _start: number, len: number) => "x\n".repeat(Math.ceil(len / 2)).slice(0, len)),
+      };
+      const view = render(<LargeTextView md5="m" path="/p" fontSize={12} service={createLargeTextService(commands, (t) => `<p>${t}</p>`)} />);
+      const list = view.container.querySelector<HTMLElement>(".large-text")!;
+      const scrollTo = async (top: number) => {
+        list.scrollTop = top;
+        act(() => void list.dispatchEvent(new Event("scroll")));
+        await flush();
+        await flush();
+      };
+      /** Where a drawn block's top lies in the scrolled element. */
+      const placeOf = (block: number) => {
+        const layer = view.container.querySelector<HTMLElement>(".large-text__layer")!;
+        const element = view.container.querySelector<HTMLElement>(`[data-block="${block}"]`);
+        return element ? parseFloat(layer.style.top) + parseFloat(element.style.top) : null;
+      };
+      const drawn = () => [...view.container.querySelectorAll<HTMLElement>("[data-block]")].map((element) => Number(element.dataset.block));
+      const trackHeight = () => parseFloat(view.container.querySelector<HTMLElement>(".large-text__track")!.style.height);
+      return { list, scrollTo, placeOf, drawn, trackHeight, commands };
+    }
+
+    it("draws its blocks at their own size in an element within the limit", async () => {
+      const tall = tallList();
+      await flush();
+      await flush();
+      expect(tall.trackHeight()).toBe(MAX_LIST_HEIGHT_PX);
+      expect(tall.list.querySelector<HTMLElement>(".large-text__layer")!.style.transform).toBe("");
+      expect([tall.placeOf(0), tall.placeOf(2), tall.placeOf(4)]).toEqual([0, 20, 40]);
+      expect(tall.drawn()).not.toContain(1);
+    });
+
+    it("reaches its end with the scroll bar, and a line's scroll there moves the text by a line", async () => {
+      const tall = tallList();
+      await flush();
+      await flush();
+      await tall.scrollTo(tall.trackHeight() - 100);
+      // The last line drawn ends the list at the element's end.
+      const last = tall.drawn().at(-1)!;
+      expect(last).toBeGreaterThanOrEqual(14_999_998);
+      const lastTop = tall.placeOf(last)!;
+      expect(lastTop + 20).toBe(tall.trackHeight());
+
+      await tall.scrollTo(tall.list.scrollTop - 10);
+      expect(tall.placeOf(last)).toBe(lastTop);
+      expect(tall.list.scrollTop).toBe(tall.trackHeight() - 110);
+    });
   });
 
   it("renders the blocks a frame has time for, from the top, and the rest in the frames after", async () => {
@@ -74,9 +154,10 @@ describe("the large text list", () => {
     const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(new Array(100).fill({ length: 10 }))), "abcdefghij".repeat(100), slowRender);
     const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
     shown = () => [...container.querySelectorAll("[data-block]")].map((block) => block.innerHTML !== "");
-    await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
-    expect(shown().length).toBeGreaterThan(4);
-    expect(shown()).not.toContain(false);
+    await waitFor(() => {
+      expect(shown().length).toBeGreaterThan(4);
+      expect(shown()).not.toContain(false);
+    });
     // The blocks of the first frame were rendered before any was shown, and shown before the next one.
     const firstFrame = shownAtRender.findIndex((count) => count > 0);
     expect(firstFrame).toBeGreaterThan(0);

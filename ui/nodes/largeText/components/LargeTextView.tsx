@@ -1,10 +1,12 @@
 // A file-backed text of any size as a list of its blocks: only the blocks on screen are drawn, only
 // their bytes are read, and blocks not yet drawn are sized from the index's counts.
 
-import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
-import { blockEstimate, heightScale } from "../model/blockHeights";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
+import { flushSync } from "react-dom";
+import { blockEstimate } from "../model/blockHeights";
 import type { BlockIndex } from "../model/blockIndex";
-import { createIndexedSizes, createUniformSizes, setMeasuredSizes, type BlockSizes } from "../model/blockSizes";
+import { createIndexedSizes, createUniformSizes, offsetOfPosition, positionAt, setMeasuredSizes, type BlockSizes, type ListPosition } from "../model/blockSizes";
+import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model/scrollMap";
 import { useContentLayout } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
@@ -23,10 +25,16 @@ export interface LargeTextViewProps {
   /** The text's width when the owner decides it (a node's body), else the element's less its padding. */
   contentWidth?: number;
   /**
-   * A drawn block's height in list units: as drawn, its own scale included, less any zoom of the
-   * view around it (e.g. divided by the canvas zoom); its client rectangle's height by default.
+   * A drawn block's height in list units: as drawn, less any zoom of the view around it (e.g.
+   * divided by the canvas zoom); its client rectangle's height by default.
    */
   measure?: (element: HTMLElement) => number;
+  /** Where the list opens (the top without). */
+  initialPosition?: ListPosition | null;
+  /** Told where the list is whenever it moves. */
+  onPositionChange?: (position: ListPosition) => void;
+  /** Marks the scrolling element for its owner (e.g. as a body the arrow keys scroll). */
+  scrollAttributes?: Readonly<Record<`data-${string}`, string>>;
 }
 
 function useTextState(service: LargeTextService, key: string): TextState {
@@ -37,10 +45,9 @@ function useTextState(service: LargeTextService, key: string): TextState {
 }
 
 function sizesFor(index: BlockIndex, layout: { contentWidth: number; fontSize: number }): BlockSizes {
-  const scale = heightScale(index, layout);
   return index.summary
-    ? createUniformSizes(index.count, blockEstimate(index, 0, layout) * scale)
-    : createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout) * scale);
+    ? createUniformSizes(index.count, blockEstimate(index, 0, layout))
+    : createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout));
 }
 
 function Placeholder({ state }: { state: TextState }) {
@@ -65,7 +72,7 @@ const drawnHeightOf = (element: HTMLElement) => element.getBoundingClientRect().
 
 interface BlockProps {
   block: number;
-  /** In the layer's units: unscaled, from the layer's top. */
+  /** From the layer's top. */
   top: number;
   html: string;
   className: string;
@@ -75,21 +82,23 @@ const Block = memo(function Block({ block, top, html, className }: BlockProps) {
   return <div className={className} data-block={block} style={{ top }} dangerouslySetInnerHTML={{ __html: html }} />;
 });
 
-/** Unscaled height a layer of blocks may reach from its top: well within the engine's coordinate range. */
+/** Height a layer of blocks may reach from its top: well within the engine's coordinate range. */
 const LAYER_SPAN = 1 << 20;
 
 /**
  * Where the layer holding the drawn blocks lies in the list, from the first drawn block: on a grid,
  * so that a scroll of a few blocks moves no block within it.
  */
-function layerTop(sizes: BlockSizes, first: number, scale: number): number {
-  const step = LAYER_SPAN * scale;
-  return Math.floor(sizes.offsetOf(first) / step) * step;
+function layerTop(sizes: BlockSizes, first: number): number {
+  return Math.floor(sizes.offsetOf(first) / LAYER_SPAN) * LAYER_SPAN;
 }
 
-/** Heights of the drawn blocks that show text, all read before any is set, so the engine lays out once. */
-function drawnHeights(layer: HTMLElement, measure: (element: HTMLElement) => number): [number, number][] {
-  const heights: [number, number][] = [];
+/**
+ * Heights of the blocks in view, all read before any is set, so the engine lays out once: those
+ * drawn, as drawn, and those loaded without text (sanitised to nothing), which take no room.
+ */
+function heightsInView(layer: HTMLElement, measure: (element: HTMLElement) => number, emptyLoaded: readonly number[]): [number, number][] {
+  const heights: [number, number][] = emptyLoaded.map((block) => [block, 0]);
   for (const element of layer.children) {
     if (element instanceof HTMLElement && element.firstChild) heights.push([Number(element.dataset.block), measure(element)]);
   }
@@ -103,14 +112,24 @@ function blockClass(service: LargeTextService, key: string, block: number): stri
   return name;
 }
 
-export function LargeTextView({ md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = drawnHeightOf }: LargeTextViewProps) {
+interface ViewState extends ListView {
+  height: number;
+}
+
+export function LargeTextView(props: LargeTextViewProps) {
+  const { md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = drawnHeightOf } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
   const layerRef = useRef<HTMLDivElement>(null);
   const layout = useContentLayout(scrollRef, fontSize, contentWidth);
   const key = displayKey(md5, layout);
   const state = useTextState(service, key);
-  const [viewport, setViewport] = useState({ top: 0, height: 0 });
-  const [, remeasured] = useReducer((n: number) => n + 1, 0);
+  // The view as last set, ahead of the render that draws it (scroll events may come between).
+  const viewRef = useRef<ViewState>({ listTop: 0, scrollTop: 0, height: 0 });
+  const [view, setViewState] = useState(viewRef.current);
+  // A move of the element's scroll position that the next drawing is to make, with the list it shows.
+  const pendingScroll = useRef<{ from: number; to: number } | null>(null);
+  const onPositionChange = useRef(props.onPositionChange);
+  onPositionChange.current = props.onPositionChange;
 
   useEffect(() => {
     if (!md5 || !path || layout.contentWidth <= 0) return;
@@ -119,19 +138,61 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
 
   const index = state.index;
   const sizes = useMemo(() => (index && layout.contentWidth > 0 ? sizesFor(index, layout) : null), [index, layout]);
-  const scale = index && layout.contentWidth > 0 ? heightScale(index, layout) : 1;
+
+  const setView = (next: ViewState) => {
+    viewRef.current = next;
+    setViewState(next);
+    if (sizes && sizes.count > 0) onPositionChange.current?.(positionAt(sizes, next.listTop));
+  };
+  /** Shows the list from `listTop` once the list is drawn for it. */
+  const moveTo = (listTop: number) => {
+    if (!sizes) return;
+    const before = viewRef.current;
+    const total = sizes.total();
+    const top = Math.min(Math.max(0, listTop), Math.max(0, total - before.height));
+    const scrollTop = scrollTopFor(top, total, before.height);
+    // The element is still where the first move not yet made found it.
+    const from = pendingScroll.current?.from ?? before.scrollTop;
+    pendingScroll.current = scrollTop === from ? null : { from, to: scrollTop };
+    setView({ ...before, listTop: top, scrollTop });
+  };
 
   useLayoutEffect(() => {
     const element = scrollRef.current;
     if (!element) return;
-    const read = () => setViewport({ top: element.scrollTop, height: element.clientHeight });
+    const read = () => {
+      const height = element.clientHeight;
+      if (height !== viewRef.current.height) setView({ ...viewRef.current, height });
+    };
     read();
     const observer = new ResizeObserver(read);
     observer.observe(element);
     return () => observer.disconnect();
-  }, []);
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps -- set up once
 
-  const [first, last] = sizes ? visibleBlocks(sizes, viewport.top, viewport.height) : [-1, -1];
+  // New sizes (a layout or the index arriving) keep the block at the top and how far into it it was;
+  // the first sizes open the list where its owner asks.
+  const placedFor = useRef<BlockSizes | null>(null);
+  useLayoutEffect(() => {
+    if (!sizes || placedFor.current === sizes) return;
+    const before = placedFor.current;
+    placedFor.current = sizes;
+    const position = before ? positionAt(before, viewRef.current.listTop) : props.initialPosition;
+    if (position && sizes.count > 0) moveTo(offsetOfPosition(sizes, position));
+  }, [sizes]); // eslint-disable-line react-hooks/exhaustive-deps -- placed once per sizes
+
+  const [first, last] = sizes ? visibleBlocks(sizes, view.listTop, view.height) : [-1, -1];
+  const waiting = !sizes || sizes.count === 0 || (!service.hasWindow(key) && service.cuStartAt(key, first) === null);
+
+  // After the drawing that shows the list where the view moved it (a list, not its placeholder),
+  // the element follows, keeping any scroll made since.
+  useLayoutEffect(() => {
+    const move = pendingScroll.current;
+    const element = scrollRef.current;
+    if (!move || !element || waiting) return;
+    pendingScroll.current = null;
+    element.scrollTop += move.to - move.from;
+  });
 
   // Before the frame is drawn, so that the text is being read while it is.
   useLayoutEffect(() => {
@@ -139,29 +200,48 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
   }, [service, key, first, last, state.index]);
 
   const onScroll = (event: UIEvent<HTMLDivElement>) => {
-    const { scrollTop, clientHeight } = event.currentTarget;
-    // A jump's blocks are asked for at once, not after the frame that first shows the list there.
-    if (sizes) {
-      const [firstThere, lastThere] = visibleBlocks(sizes, scrollTop, clientHeight);
-      if (firstThere >= 0) service.requestWindow(key, firstThere, lastThere);
+    const element = event.currentTarget;
+    const { scrollTop, clientHeight } = element;
+    const before = { ...viewRef.current, height: clientHeight };
+    if (!sizes) {
+      setView({ listTop: scrollTop, scrollTop, height: clientHeight });
+      return;
     }
-    setViewport({ top: scrollTop, height: clientHeight });
+    const next = { ...followScroll(before, scrollTop, sizes.total(), clientHeight), height: clientHeight };
+    // A jump's blocks are asked for at once, not after the frame that first shows the list there.
+    const [firstThere, lastThere] = visibleBlocks(sizes, next.listTop, clientHeight);
+    if (firstThere >= 0) service.requestWindow(key, firstThere, lastThere);
+    if (next.scrollTop === scrollTop) {
+      setView(next);
+      return;
+    }
+    // Into another page: the list is drawn where it shows the same text from the new scroll
+    // position before the element moves there.
+    flushSync(() => setView(next));
+    element.scrollTop += next.scrollTop - scrollTop;
   };
+
+  const html = useBlockHtml(service, key, waiting ? -1 : first, waiting ? -1 : last);
 
   useLayoutEffect(() => {
     const element = scrollRef.current;
     const layer = layerRef.current;
     if (!sizes || !element || !layer) return;
-    const shift = setMeasuredSizes(sizes, drawnHeights(layer, measure), element.scrollTop);
+    const emptyLoaded: number[] = [];
+    html.forEach((blockHtml, at) => {
+      if (blockHtml === null && service.isLoaded(key, first + at) && service.htmlReady(key, first + at)) emptyLoaded.push(first + at);
+    });
+    const { listTop, height } = viewRef.current;
+    const atEnd = listTop > 0 && listTop >= sizes.total() - height - 0.5;
+    const shift = setMeasuredSizes(sizes, heightsInView(layer, measure, emptyLoaded), listTop);
     if (shift === null) return;
-    // Blocks above the screen changing size would move the text under the reader: keep it still.
-    if (shift !== 0) element.scrollTop += shift;
-    remeasured();
+    // Blocks above the screen changing size would move the text under the reader: keep it still;
+    // a view at the list's end stays there.
+    moveTo(atEnd ? sizes.total() - height : listTop + shift);
   });
 
-  const waiting = !sizes || sizes.count === 0 || (!service.hasWindow(key) && service.cuStartAt(key, first) === null);
-  const html = useBlockHtml(service, key, waiting ? -1 : first, waiting ? -1 : last);
-  const origin = waiting ? 0 : layerTop(sizes!, first, scale);
+  const total = sizes?.total() ?? 0;
+  const origin = waiting ? 0 : layerTop(sizes!, first);
 
   return (
     <div
@@ -170,22 +250,22 @@ export function LargeTextView({ md5, path, fontSize, className, style, onDoubleC
       style={style}
       onScroll={onScroll}
       onDoubleClick={onDoubleClick}
+      {...props.scrollAttributes}
     >
       {waiting ? (
         <Placeholder state={state} />
       ) : (
-        <div className="large-text__track" style={{ height: sizes!.total() }}>
-          {/* Blocks are laid out at the list's width and shrunk from their top left corners; one
-              transform for all of them draws the same as one per block, with one layer instead of
-              hundreds. A block without text draws nothing, so it gets no element: a jump's first
-              frame lays out only the blocks it shows. */}
-          <div ref={layerRef} className="large-text__layer" style={scale === 1 ? { top: origin } : { top: origin, transform: `scale(${scale})` }}>
+        <div className="large-text__track" style={{ height: trackHeight(total) }}>
+          {/* One layer holds the drawn blocks, placed where its part of the list shows from the
+              scroll position. A block without text draws nothing, so it gets no element: a jump's
+              first frame lays out only the blocks it shows. */}
+          <div ref={layerRef} className="large-text__layer" style={{ top: origin - view.listTop + view.scrollTop }}>
             {html.map((blockHtml, at) =>
               blockHtml ? (
                 <Block
                   key={`${md5}:${first + at}`}
                   block={first + at}
-                  top={(sizes!.offsetOf(first + at) - origin) / scale}
+                  top={sizes!.offsetOf(first + at) - origin}
                   html={blockHtml}
                   className={blockClass(service, key, first + at)}
                 />

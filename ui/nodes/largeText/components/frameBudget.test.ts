@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { frameDeadline } from "./frameBudget";
 
 describe("the frame's rendering budget", () => {

@@ -4,8 +4,8 @@ import { frameDeadline } from "./frameBudget";
 
 /**
  * The HTML of the blocks `first` to `last` (none for -1) as far as it can be rendered within the
- * frame's budget, from the top of the view down: a screen of a text drawn scaled down may hold
- * hundreds of blocks, and text should show at once. Blocks left over are drawn empty and
+ * frame's budget, from the top of the view down: a screen of short blocks (the lines of a text
+ * read in slices) may hold hundreds, and text should show at once. Blocks left over are drawn empty and
  * rendered in the next frames.
  */
 export function useBlockHtml(service: LargeTextService, key: string, first: number, last: number): (string | null)[] {

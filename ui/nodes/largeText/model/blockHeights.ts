@@ -1,13 +1,7 @@
-// Heights of blocks not yet drawn, from the index's counts alone, and the scale that keeps the whole
-// list within what the engine can lay out.
+// Heights of blocks not yet drawn, from the index's counts alone.
 
 import { blockHeightEstimate, countedBlockEmWidth, type TextLayout } from "../../markdown";
 import { blockContinues, blockField, BlockField, blockTag, type BlockIndex } from "./blockIndex";
-
-/** Lists taller than this are drawn scaled down: layout engines lose precision beyond it. */
-export const MAX_LIST_HEIGHT_PX = 30_000_000;
-const EXACT_SUM_LIMIT = 100_000;
-const SAMPLES = 4096;
 
 export function blockEstimate(index: BlockIndex, block: number, layout: TextLayout): number {
   if (index.summary) {
@@ -31,33 +25,4 @@ export function blockEstimate(index: BlockIndex, block: number, layout: TextLayo
     layout,
     { continued: blockContinues(index, block), preContinuation: tag === "pre" && block > 0 && blockContinues(index, block - 1) },
   );
-}
-
-export function totalEstimate(index: BlockIndex, layout: TextLayout): number {
-  if (index.count === 0) return 0;
-  if (index.summary) return index.count * blockEstimate(index, 0, layout);
-  if (index.count <= EXACT_SUM_LIMIT) {
-    let total = 0;
-    for (let block = 0; block < index.count; block++) total += blockEstimate(index, block, layout);
-    return total;
-  }
-  let sampled = 0;
-  for (let i = 0; i < SAMPLES; i++) sampled += blockEstimate(index, Math.floor((i * index.count) / SAMPLES), layout);
-  return (sampled / SAMPLES) * index.count;
-}
-
-const scales = new WeakMap<BlockIndex, Map<string, number>>();
-
-/** The factor every block's height and drawing is multiplied by; 1 unless the list would be too tall. */
-export function heightScale(index: BlockIndex, layout: TextLayout): number {
-  let byLayout = scales.get(index);
-  if (!byLayout) scales.set(index, (byLayout = new Map()));
-  const key = `${layout.contentWidth}|${layout.fontSize}`;
-  let scale = byLayout.get(key);
-  if (scale === undefined) {
-    const total = totalEstimate(index, layout);
-    scale = total > MAX_LIST_HEIGHT_PX ? MAX_LIST_HEIGHT_PX / total : 1;
-    byLayout.set(key, scale);
-  }
-  return scale;
 }

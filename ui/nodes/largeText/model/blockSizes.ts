@@ -2,6 +2,8 @@
 // keep their sizes in typed arrays with prefix sums (a Fenwick tree); a summary text, which may have
 // many millions, keeps one uniform height and only the blocks measured since.
 
+import type { BlockPosition } from "../../markdown";
+
 export interface BlockSizes {
   readonly count: number;
   total(): number;
@@ -141,4 +143,19 @@ export function setMeasuredSizes(sizes: BlockSizes, measured: readonly (readonly
     if (block < firstInView) shift += size - before;
   }
   return changed ? shift : null;
+}
+
+/** A place in a list that outlives its sizes: a block, and how far into it. */
+export type ListPosition = BlockPosition;
+
+export function positionAt(sizes: BlockSizes, offset: number): ListPosition {
+  const block = sizes.blockAt(offset);
+  return { block, within: Math.max(0, offset - sizes.offsetOf(block)) };
+}
+
+/** The offset of a position, within its block as the block is now sized. */
+export function offsetOfPosition(sizes: BlockSizes, { block, within }: ListPosition): number {
+  if (sizes.count === 0) return 0;
+  const at = Math.min(sizes.count - 1, Math.max(0, Math.floor(block)));
+  return sizes.offsetOf(at) + Math.min(Math.max(0, within), sizes.sizeOf(at));
 }

@@ -1,6 +1,5 @@
 import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../../../test/blockIndexWriter";
 import { blockCaretStart, blockContinues, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
-import { heightScale } from "./blockHeights";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText, utf8Length } from "./windowPlan";
@@ -95,13 +94,5 @@ describe("a paragraph cut mid-line", () => {
 
   it("lays out no lines without a width", () => {
     expect([emPerLine(0.5, 12), emPerLine(100, 0), emPerLine(12.5, 12)]).toEqual([0, 0, 1]);
-  });
-});
-
-describe("the list's scale", () => {
-  it("halves a text estimated at 60,000,000 pixels", () => {
-    // Empty summary slices are 4 px each.
-    const index = parseBlockIndex(summaryIndex(15_000_000, 15_000_000, 0));
-    expect(heightScale(index, { contentWidth: 400, fontSize: 12 })).toBeCloseTo(0.5);
   });
 });

@@ -191,6 +191,9 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
       return !window || window.html[block - window.from] !== undefined;
     },
 
+    /** A loaded window holds the block (its HTML may be empty: a block sanitised to nothing). */
+    isLoaded: (key: string, block: number): boolean => newestWindowWith(key, block) !== undefined,
+
     cuStartAt(key: string, block: number): number | null {
       const window = newestWindowWith(key, block);
       return window?.starts[block - window.from] ?? null;

@@ -21,6 +21,15 @@ export interface MarkdownBlockListProps {
   scrollProps?: HTMLAttributes<HTMLDivElement>;
   /** The scrolling element, for an owner that reads its width. */
   scrollRef?: RefObject<HTMLDivElement | null>;
+  /** Where the list opens: a block and how far into it (the top without). */
+  initialPosition?: BlockPosition | null;
+  /** Told where the list is whenever it is scrolled. */
+  onPositionChange?: (position: BlockPosition) => void;
+}
+
+export interface BlockPosition {
+  block: number;
+  within: number;
 }
 
 export function MarkdownBlockList(props: MarkdownBlockListProps) {
@@ -33,19 +42,35 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
   const [laidOutRevision, setLaidOutRevision] = useState(blocks.revision);
   const itemKey = useCallback((index: number) => index, [blocks, laidOutRevision, layout]);
 
+  const estimate = (i: number) =>
+    blockHeightEstimate(
+      { tag: blocks.tags[i]!, emWidth: blocks.emWidths[i]!, breaks: blocks.breaks[i]!, minLines: blocks.minLines[i]!, itemWidths: blocks.itemWidths[i]! },
+      layout,
+    );
   const list = useVirtualizer({
     count: blocks.parts.length,
     getItemKey: itemKey,
     getScrollElement: () => scrollRef.current,
-    estimateSize: (i) =>
-      blockHeightEstimate(
-        { tag: blocks.tags[i]!, emWidth: blocks.emWidths[i]!, breaks: blocks.breaks[i]!, minLines: blocks.minLines[i]!, itemWidths: blocks.itemWidths[i]! },
-        layout,
-      ),
+    estimateSize: estimate,
     overscan: 0,
     measureElement: measure,
   });
   const items = list.getVirtualItems();
+  // Opened where its owner asks, from the estimates it is drawn with at first.
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    const at = props.initialPosition;
+    if (!element || !at || at.block >= blocks.parts.length) return;
+    let start = 0;
+    for (let i = 0; i < at.block; i++) start += estimate(i);
+    element.scrollTop = start + at.within;
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps -- once, when the list opens
+  const onScroll = () => {
+    setScrolled(true);
+    const top = scrollRef.current?.scrollTop ?? 0;
+    const item = list.getVirtualItemForOffset(top);
+    if (item) props.onPositionChange?.({ block: item.index, within: Math.max(0, top - item.start) });
+  };
   if (items.length > 0) renderMarkdownBlocks(content, items[0]!.index, items[items.length - 1]!.index + 1);
   useLayoutEffect(() => {
     if (blocks.revision !== laidOutRevision) setLaidOutRevision(blocks.revision);
@@ -53,7 +78,7 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
   const measuring = !measureAfterScroll || scrolled;
 
   return (
-    <div {...scrollProps} ref={scrollRef} className={classNames.scroll} onScroll={() => setScrolled(true)}>
+    <div {...scrollProps} ref={scrollRef} className={classNames.scroll} onScroll={onScroll}>
       <div className={classNames.track} style={{ height: list.getTotalSize() }}>
         {items.map((item) => (
           <div

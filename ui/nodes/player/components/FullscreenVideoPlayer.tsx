@@ -1,7 +1,7 @@
 // The player window's page: plays the core's playback session, reads it again when another video is
 // opened into the window, and hands the position and play state back when it closes.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { isVideoPlaying } from "../model/playerMath";
 import type { PlayerPageServices, PlayerSession } from "../model/playerSession";
 import { PlayerBar } from "./PlayerBar";
@@ -83,8 +83,9 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
       });
   }, [services]);
 
-  // Escape closes the player before anything else of the page hears it.
-  useEffect(() => {
+  // Escape closes the player before anything else of the page hears it, from the first drawing on:
+  // an effect that waited for the paint would miss an Escape pressed as soon as the player shows.
+  useLayoutEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.repeat) return;
       event.preventDefault();

@@ -1,6 +1,7 @@
 // The row of playback controls under a video, on a canvas node ("node") or in the player window.
 
-import { useState, type MouseEvent, type PointerEvent } from "react";
+import { useRef, useState, type HTMLAttributes, type MouseEvent, type PointerEvent } from "react";
+import { usePopupSide, type PopupArea } from "@/widgets";
 import { formatMediaTime } from "../model/mediaTime";
 import { PlayerIcon } from "./playerIcons";
 import { useDelayedHide } from "./useDelayedHide";
@@ -34,6 +35,8 @@ export interface PlayerBarProps {
   trim?: TrimControls;
   frameGrab?: FrameGrabControls;
   className?: string;
+  /** Where an element around the bar cuts what crosses its edges (the canvas); the popups open above their controls without it. */
+  popupArea?: PopupArea;
 }
 
 /** The frame-grab menu stays this long after the pointer leaves it, so it can be reached. */
@@ -56,7 +59,7 @@ function percentOf(seconds: number, duration: number): string {
 const keepFocus = (event: MouseEvent) => event.preventDefault();
 const stayOnBar = (event: MouseEvent) => event.stopPropagation();
 
-export function PlayerBar({ player, variant = "node", isFullscreen, onToggleFullscreen, trim, frameGrab, className }: PlayerBarProps) {
+export function PlayerBar({ player, variant = "node", isFullscreen, onToggleFullscreen, trim, frameGrab, className, popupArea }: PlayerBarProps) {
   const { state } = player;
   const trimMode = trim?.mode === true;
   const onBarPress = (event: PointerEvent<HTMLElement>) => {
@@ -98,8 +101,8 @@ export function PlayerBar({ player, variant = "node", isFullscreen, onToggleFull
       <span className="player-bar__time" data-player-time="right">
         {formatMediaTime(trimMode ? trim.end : state.duration)}
       </span>
-      <VolumeControl player={player} />
-      {nodeVariant && frameGrab && <FrameGrabMenu controls={frameGrab} />}
+      <VolumeControl player={player} popupArea={popupArea} />
+      {nodeVariant && frameGrab && <FrameGrabMenu controls={frameGrab} popupArea={popupArea} />}
       {nodeVariant && trim && (
         <button
           type="button"
@@ -137,7 +140,17 @@ export function PlayerBar({ player, variant = "node", isFullscreen, onToggleFull
   );
 }
 
-function VolumeControl({ player }: { player: VideoPlayer }) {
+/**
+ * A popup over its control (the element around it), or below the control where the area above is
+ * too short: decided once it is drawn, before it is painted.
+ */
+function BarPopup({ popupArea, className, ...rest }: HTMLAttributes<HTMLDivElement> & { popupArea?: PopupArea; className: string }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const below = usePopupSide(ref, "above", popupArea) === "below";
+  return <div ref={ref} className={`${className}${below ? " player-bar__popup--below" : ""}`} {...rest} />;
+}
+
+function VolumeControl({ player, popupArea }: { player: VideoPlayer; popupArea?: PopupArea }) {
   const { muted, volume, volumeShown } = player.state;
   const shown = muted ? 0 : volume;
   return (
@@ -146,19 +159,19 @@ function VolumeControl({ player }: { player: VideoPlayer }) {
         <PlayerIcon name={muted ? "muted" : "volume"} />
       </button>
       {volumeShown && (
-        <div className="player-bar__volume-slider" data-player-volume="">
+        <BarPopup popupArea={popupArea} className="player-bar__volume-slider" data-player-volume="">
           <span className="player-bar__volume-value">{Math.round(shown * 100)}</span>
           <div className="player-bar__volume-track" data-player-volume-track="" onPointerDown={player.volumePress}>
             <div className="player-bar__volume-fill" style={{ height: `${shown * 100}%` }} />
             <div className="player-bar__volume-thumb" style={{ bottom: `${shown * 100}%` }} />
           </div>
-        </div>
+        </BarPopup>
       )}
     </div>
   );
 }
 
-function FrameGrabMenu({ controls }: { controls: FrameGrabControls }) {
+function FrameGrabMenu({ controls, popupArea }: { controls: FrameGrabControls; popupArea?: PopupArea }) {
   const [open, setOpen] = useState(false);
   const menu = useDelayedHide(GRAB_MENU_CLOSE_DELAY_MS, setOpen);
   return (
@@ -167,7 +180,7 @@ function FrameGrabMenu({ controls }: { controls: FrameGrabControls }) {
         <PlayerIcon name="frameGrab" />
       </button>
       {open && (
-        <div className="player-bar__grab-menu" role="menu">
+        <BarPopup popupArea={popupArea} className="player-bar__grab-menu" role="menu">
           {FRAME_GRABS.map(([position, label]) => (
             <button
               key={position}
@@ -182,7 +195,7 @@ function FrameGrabMenu({ controls }: { controls: FrameGrabControls }) {
               {label}
             </button>
           ))}
-        </div>
+        </BarPopup>
       )}
     </div>
   );

@@ -14,6 +14,8 @@ export interface VideoPlayerState {
   /** 0 to 1. */
   volume: number;
   volumeShown: boolean;
+  /** The element could not load its source (a broken or unreadable file). */
+  loadFailed: boolean;
 }
 
 export interface VideoPlayer {
@@ -33,28 +35,47 @@ export interface VideoPlayer {
 export interface VideoPlayerOptions {
   /** Whether a Space tap toggles this video (its node is selected; always in the player). */
   selected: boolean;
+  /** Asked to play a video that could not be loaded: says why nothing plays. */
+  onUnplayable?: () => void;
 }
 
 const VOLUME_HIDE_DELAY_MS = 150;
 
-const initialState: VideoPlayerState = { playing: false, muted: false, currentTime: 0, duration: 0, volume: 1, volumeShown: false };
+const initialState: VideoPlayerState = { playing: false, muted: false, currentTime: 0, duration: 0, volume: 1, volumeShown: false, loadFailed: false };
 
-export function useVideoPlayer(video: HTMLVideoElement | null, url: string | null, { selected }: VideoPlayerOptions): VideoPlayer {
+const HAVE_NOTHING = 0;
+
+/**
+ * Whether the element failed to load the given address: an error before anything of it was read (an
+ * error of an earlier source, or one in the middle of a video that did load, does not count).
+ */
+function failedToLoad(video: HTMLVideoElement, url: string | null): boolean {
+  return video.error !== null && video.readyState === HAVE_NOTHING && url !== null && video.getAttribute("src") === url;
+}
+
+export function useVideoPlayer(video: HTMLVideoElement | null, url: string | null, { selected, onUnplayable }: VideoPlayerOptions): VideoPlayer {
   const [state, setState] = useState(initialState);
   const patch = (change: Partial<VideoPlayerState>) => setState((previous) => ({ ...previous, ...change }));
 
   // The handlers are made once; they read the latest element and state through these.
-  const latest = useRef({ video, url, selected, state });
-  latest.current = { video, url, selected, state };
+  const latest = useRef({ video, url, selected, state, onUnplayable });
+  latest.current = { video, url, selected, state, onUnplayable };
   const setVolumeShown = useCallback((volumeShown: boolean) => setState((previous) => ({ ...previous, volumeShown })), []);
   const volumeSlider = useDelayedHide(VOLUME_HIDE_DELAY_MS, setVolumeShown);
 
   // Before the element's own reading below, so that a newly attached element that plays counts as playing.
-  useEffect(() => patch({ playing: false }), [url]);
+  useEffect(() => patch({ playing: false, loadFailed: false }), [url]);
 
   useEffect(() => {
     if (!video) return;
-    const onMetadata = () => patch({ duration: knownDuration(video) });
+    const onMetadata = () => patch({ duration: knownDuration(video), loadFailed: false });
+    // Kept while the source is taken away (a node out of detail): the file stays broken.
+    const onError = () => {
+      if (!failedToLoad(video, latest.current.url)) return;
+      // Asked to play before the failure (autoplay), it would still count as playing.
+      video.pause();
+      patch({ loadFailed: true, playing: false });
+    };
     const onPlay = () => patch({ playing: true });
     const onStop = () => patch({ playing: false });
     const onTime = () => patch({ currentTime: video.currentTime });
@@ -65,9 +86,15 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
       ["pause", onStop],
       ["ended", onStop],
       ["timeupdate", onTime],
+      ["error", onError],
     ];
     for (const [type, handler] of follows) video.addEventListener(type, handler);
-    patch({ duration: knownDuration(video), playing: isVideoPlaying(video), currentTime: video.currentTime || 0 });
+    patch({
+      duration: knownDuration(video),
+      playing: isVideoPlaying(video),
+      currentTime: video.currentTime || 0,
+      loadFailed: failedToLoad(video, latest.current.url),
+    });
     return () => {
       for (const [type, handler] of follows) video.removeEventListener(type, handler);
     };
@@ -82,8 +109,12 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
 
   const operations = useMemo(() => {
     const togglePlay = () => {
-      const element = latest.current.video;
+      const { video: element, state: shown, onUnplayable: explain } = latest.current;
       if (!element) return;
+      if (shown.loadFailed) {
+        explain?.();
+        return;
+      }
       if (isVideoPlaying(element)) {
         element.pause();
         return;

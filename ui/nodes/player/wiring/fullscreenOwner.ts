@@ -18,13 +18,18 @@ export interface FullscreenOwner {
   toggleFullscreen(): void;
 }
 
-/** Toggles are ignored for this long while the open call runs, so a quick double toggle opens once. */
+/**
+ * Toggles are ignored for this long after an opening starts, also once the player is open: the
+ * second click of a quick double click would otherwise close the player it has just opened.
+ */
 const OPEN_GUARD_MS = 2_000;
 
 export function useFullscreenOwner(_nodeId: string, video: HTMLVideoElement | null, url: string | null): FullscreenOwner {
   const latest = useRef({ video, url });
   latest.current = { video, url };
   const guardUntil = useRef(0);
+  /** The running open call, if any, and whether a close was asked for meanwhile. */
+  const opening = useRef<{ closeWhenOpen: boolean } | null>(null);
 
   // This node's identity as a session owner: it takes the exit report of a session it opened last.
   const onExit = useMemo<ExitListener>(
@@ -40,10 +45,16 @@ export function useFullscreenOwner(_nodeId: string, video: HTMLVideoElement | nu
   useEffect(() => listenForExit(onExit), [onExit]);
   const isFullscreen = useSyncExternalStore(watchLatestOwner, () => latestSessionOwner() === onExit);
 
+  /** Closes this node's player, or once it is open when its open call still runs. */
+  const close = useCallback(() => {
+    if (opening.current) opening.current.closeWhenOpen = true;
+    else if (latestSessionOwner() === onExit) void closePlayerSession(onExit);
+  }, [onExit]);
+
   const toggleFullscreen = useCallback(() => {
     if (performance.now() < guardUntil.current) return;
     if (latestSessionOwner() === onExit) {
-      void closePlayerSession(onExit);
+      close();
       return;
     }
     const { video: element, url: shown } = latest.current;
@@ -52,18 +63,25 @@ export function useFullscreenOwner(_nodeId: string, video: HTMLVideoElement | nu
     const wasPlaying = element !== null && isVideoPlaying(element);
     element?.pause();
     const startTime = element && Number.isFinite(element.currentTime) ? element.currentTime : 0;
-    openPlayerSession(onExit, shown, startTime, wasPlaying)
-      .catch((error: unknown) => {
+    const call = { closeWhenOpen: false };
+    opening.current = call;
+    openPlayerSession(onExit, shown, startTime, wasPlaying).then(
+      () => {
+        opening.current = null;
+        if (call.closeWhenOpen) close();
+      },
+      (error: unknown) => {
+        opening.current = null;
+        // Nothing opened: the next toggle may try again at once.
+        guardUntil.current = 0;
         showErrorToast(error, "无法打开全屏播放器");
         if (wasPlaying) element?.play().catch(() => {});
-      })
-      .finally(() => {
-        guardUntil.current = 0;
-      });
-  }, [onExit]);
+      },
+    );
+  }, [onExit, close]);
 
-  // Escape in this window closes the player while this node's video is in it.
-  useEffect(() => (isFullscreen ? pushEscapeHandler(() => toggleFullscreen()) : undefined), [isFullscreen, toggleFullscreen]);
+  // Escape in this window closes the player while this node's video is in it, also while it opens.
+  useEffect(() => (isFullscreen ? pushEscapeHandler(close) : undefined), [isFullscreen, close]);
 
   return useMemo(() => ({ isFullscreen, toggleFullscreen }), [isFullscreen, toggleFullscreen]);
 }

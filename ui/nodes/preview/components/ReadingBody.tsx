@@ -3,6 +3,7 @@
 
 import type { CSSProperties, MouseEvent } from "react";
 import type { MediaRef } from "@/canvas";
+import { useDraftArea } from "@/widgets";
 import { LargeTextView } from "../../largeText";
 import { InlineReadingBody } from "./InlineReadingBody";
 
@@ -18,27 +19,16 @@ export interface ReadingBodyProps {
   style?: CSSProperties;
 }
 
+/** Marks a body that the arrow keys scroll. */
+const READING_BODY = { "data-reading-body": "" };
+
+function ReadingEditor({ initial, fontSize, style, onClose }: { initial: string; fontSize: number; style?: CSSProperties; onClose: (text: string) => void }) {
+  const draftArea = useDraftArea(initial, onClose);
+  return <textarea className="reading-body reading-body__editor" data-reading-body="" spellCheck={false} autoFocus style={{ ...style, fontSize }} {...draftArea} />;
+}
+
 export function ReadingBody({ content, script, path, fontSize, editing, loading, onEdited, onDoubleClick, style }: ReadingBodyProps) {
-  if (editing !== null) {
-    return (
-      <textarea
-        className="reading-body reading-body__editor"
-        data-reading-body=""
-        spellCheck={false}
-        autoFocus
-        defaultValue={editing}
-        style={{ ...style, fontSize }}
-        onBlur={(event) => onEdited(event.currentTarget.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Escape" || (event.key === "Enter" && (event.ctrlKey || event.metaKey))) {
-            event.preventDefault();
-            event.stopPropagation();
-            event.currentTarget.blur();
-          }
-        }}
-      />
-    );
-  }
+  if (editing !== null) return <ReadingEditor initial={editing} fontSize={fontSize} style={style} onClose={onEdited} />;
   if (loading) return <div className="reading-body reading-body__note">正在装载全文…</div>;
   if (script) {
     return (
@@ -47,8 +37,9 @@ export function ReadingBody({ content, script, path, fontSize, editing, loading,
         path={path}
         fontSize={fontSize}
         className="reading-body reading-body--file markdown-body"
-        style={style}
+        style={{ ...style, fontSize }}
         onDoubleClick={onDoubleClick}
+        scrollAttributes={READING_BODY}
       />
     );
   }

@@ -3,18 +3,20 @@
 // canvas units (their drawn height divided by the zoom).
 
 import { useMemo } from "react";
-import { MarkdownBlockList } from "../../markdown";
+import { MarkdownBlockList, type BlockPosition } from "../../markdown";
 
 export interface InlineMarkdownBodyProps {
   content: string;
   contentWidth: number;
   fontSize: number;
   zoom: () => number;
+  initialPosition?: BlockPosition | null;
+  onPositionChange?: (position: BlockPosition) => void;
 }
 
 const CLASS_NAMES = { scroll: "text-node__scroll", track: "text-node__track", block: "text-node-vblock markdown-body" };
 
-export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom }: InlineMarkdownBodyProps) {
+export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom, initialPosition, onPositionChange }: InlineMarkdownBodyProps) {
   const layout = useMemo(() => ({ contentWidth, fontSize }), [contentWidth, fontSize]);
   return (
     <MarkdownBlockList
@@ -23,6 +25,8 @@ export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom }: In
       classNames={CLASS_NAMES}
       measure={(element) => element.getBoundingClientRect().height / (zoom() || 1)}
       measureAfterScroll
+      initialPosition={initialPosition}
+      onPositionChange={onPositionChange}
     />
   );
 }

@@ -1,7 +1,8 @@
 // The text area a text node edits in: it opens with the caret where the user double-clicked and
 // commits on Escape, Ctrl+Enter, leaving it, or when the node stops being drawn.
 
-import { useEffect, useLayoutEffect, useRef, type CSSProperties, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, type CSSProperties } from "react";
+import { useDraftArea } from "@/widgets";
 
 export interface TextEditorAreaProps {
   initial: string;
@@ -12,15 +13,7 @@ export interface TextEditorAreaProps {
 
 export function TextEditorArea({ initial, caret, style, onClose }: TextEditorAreaProps) {
   const ref = useRef<HTMLTextAreaElement>(null);
-  const open = useRef(true);
-  const onCloseRef = useRef(onClose);
-  onCloseRef.current = onClose;
-
-  const close = () => {
-    if (!open.current || !ref.current) return;
-    open.current = false;
-    onCloseRef.current(ref.current.value);
-  };
+  const draftArea = useDraftArea(initial, onClose);
 
   useLayoutEffect(() => {
     const area = ref.current;
@@ -30,26 +23,5 @@ export function TextEditorArea({ initial, caret, style, onClose }: TextEditorAre
     area.setSelectionRange(at, at);
   }, []); // eslint-disable-line react-hooks/exhaustive-deps -- placed once, when the editor opens
 
-  // Unmounting with the editor open (the node hidden or culled) commits the draft.
-  useEffect(() => () => close(), []); // eslint-disable-line react-hooks/exhaustive-deps
-
-  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key === "Escape" || (event.key === "Enter" && (event.ctrlKey || event.metaKey))) {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-    }
-  };
-
-  return (
-    <textarea
-      ref={ref}
-      className="text-node__editor nodrag nopan nowheel"
-      defaultValue={initial}
-      placeholder="输入内容..."
-      style={style}
-      onKeyDown={onKeyDown}
-      onBlur={close}
-    />
-  );
+  return <textarea ref={ref} className="text-node__editor nodrag nopan nowheel" placeholder="输入内容..." style={style} {...draftArea} />;
 }

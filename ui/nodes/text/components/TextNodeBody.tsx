@@ -5,12 +5,13 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties, type Mous
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
 import { useNodeDetail } from "../../detail";
-import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts } from "../../largeText";
+import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, type ListPosition } from "../../largeText";
 import { markdownBlocks, sourceOffsetAt } from "../../markdown";
 import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
+import { listPositionOf, positionTextKey, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
 import { commitNodeText } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
@@ -64,6 +65,8 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const content = typeof data.content === "string" ? data.content : "";
   const path = script && workflowId ? scriptPath(workflowId, script.md5) : null;
   const kind = textKindInfo(data.kind);
+  const positionKey = positionTextKey(script, content);
+  const rememberPosition = (position: ListPosition) => rememberListPosition(id, positionKey, position);
   const textStyle: CSSProperties = { fontSize, color: data.textColor, background: data.backgroundColor };
 
   const caretAt = (event: MouseEvent): number | null => {
@@ -133,12 +136,25 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         contentWidth={contentWidth}
         measure={(element) => element.getBoundingClientRect().height / (zoom() || 1)}
         className="text-node__scroll markdown-body"
+        initialPosition={listPositionOf(id, positionKey)}
+        onPositionChange={rememberPosition}
       />
     ) : (
       <PlaceholderLines />
     );
   } else if (content !== "") {
-    body = detail ? <InlineMarkdownBody content={content} contentWidth={contentWidth} fontSize={fontSize} zoom={zoom} /> : <PlaceholderLines />;
+    body = detail ? (
+      <InlineMarkdownBody
+        content={content}
+        contentWidth={contentWidth}
+        fontSize={fontSize}
+        zoom={zoom}
+        initialPosition={listPositionOf(id, positionKey)}
+        onPositionChange={rememberPosition}
+      />
+    ) : (
+      <PlaceholderLines />
+    );
   } else {
     body = <div className="text-node__empty">（点击输入内容）</div>;
   }

@@ -5,10 +5,12 @@ import { useCallback, useState, type MouseEvent } from "react";
 import { useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
 import { useSettledNodeDetail } from "../../detail";
-import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useMediaFallbackTitle } from "../../frame";
+import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useCanvasArea, useMediaFallbackTitle } from "../../frame";
 import { PlayerBar, useFullscreenOwner, useVideoPlayer, type FrameGrabControls, type FrameGrabPosition } from "../../player";
+import { LOAD_FAILED_TEXT } from "../model/loadFailure";
 import { uploadNodeVideo } from "../wiring/videoFiles";
 import { extractSoundTrack, grabVideoFrame, VIDEO_FILE_MISSING } from "../wiring/videoTools";
+import { showCannotRun } from "./cannotRun";
 import { probeVideoDuration } from "./durationProbe";
 import { useDetailSource, useVideoPoster } from "./useVideoSource";
 import { useStoredVideoUrl } from "./useStoredVideoUrl";
@@ -25,6 +27,8 @@ function mediaRefOf(value: unknown): MediaRef | null {
   return typeof ref?.md5 === "string" ? { md5: ref.md5, ext: typeof ref.ext === "string" ? ref.ext : "" } : null;
 }
 
+const refusePlay = () => showCannotRun("播放");
+
 /** The element's value, else the last one the player state knew. */
 const finiteOr = (value: number | undefined, known: number) => (value !== undefined && Number.isFinite(value) ? value : known);
 
@@ -34,6 +38,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const storedUrl = useStoredVideoUrl(workflowId, stored);
   const pending = usePendingMedia(id);
   const url = pending?.url ?? storedUrl;
+  const popupArea = useCanvasArea();
   const fallbackTitle = useMediaFallbackTitle("video", data);
   const detail = useSettledNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
@@ -44,7 +49,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   useDetailSource(video, url, detail);
   const poster = useVideoPoster(workflowId, stored, detail);
   const natural = useVideoNodeSize(id, video);
-  const player = useVideoPlayer(video, url, { selected });
+  const player = useVideoPlayer(video, url, { selected, onUnplayable: refusePlay });
   const owner = useFullscreenOwner(id, video, url);
   const trim = useTrim(id, video, player);
 
@@ -85,14 +90,30 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
         {url ? (
           <>
             <video ref={setVideo} className="video-node__video" playsInline preload={detail ? "metadata" : "none"} poster={poster ?? undefined} />
+            {player.state.loadFailed && (
+              <div className="video-node__failed" role="status">
+                <span className="video-node__failed-icon" aria-hidden="true" />
+                {LOAD_FAILED_TEXT}
+              </div>
+            )}
             {hovered && (
               <div className="video-node__bar nodrag">
-                <PlayerBar player={player} variant="node" isFullscreen={owner.isFullscreen} onToggleFullscreen={toggleFullscreen} trim={trim} frameGrab={frameGrab} />
+                <PlayerBar
+                  player={player}
+                  variant="node"
+                  isFullscreen={owner.isFullscreen}
+                  onToggleFullscreen={toggleFullscreen}
+                  trim={trim}
+                  frameGrab={frameGrab}
+                  popupArea={popupArea}
+                />
               </div>
             )}
           </>
         ) : (
-          !pending && (
+          // While generating, the display over the body stands in for the upload prompt.
+          !pending &&
+          data.generating !== true && (
             <div className="video-node__empty">
               <span className="video-node__empty-icon" aria-hidden="true" />
               <button type="button" className="video-node__upload nodrag" onClick={() => void upload()}>

@@ -6,6 +6,7 @@ import { pointerDragHandler } from "@/widgets";
 import type { TrimControls, VideoPlayer } from "../../player";
 import { movedRange, openingRange, timeOnBar, type TrimEnd, type TrimRange } from "../model/trim";
 import { saveTrimmedSegment } from "../wiring/videoTools";
+import { showCannotRun } from "./cannotRun";
 
 /** A press this close to a thumb (in pixels) drags it; elsewhere it seeks. */
 const THUMB_REACH_PX = 8;
@@ -72,6 +73,8 @@ export function useTrim(nodeId: string, video: HTMLVideoElement | null, player: 
       }
       const range = openingRange(element?.currentTime ?? bar.state.currentTime, knownDuration(element, bar));
       if (range) setState({ mode: true, trimming: false, ...range });
+      // The length of a video that could not be loaded stays unknown: say so instead of doing nothing.
+      else if (bar.state.loadFailed) showCannotRun("裁剪");
     },
     onBarPress(event: PointerEvent<HTMLElement>, bar: HTMLElement) {
       const { state: current, video: element, player: shown } = live.current;

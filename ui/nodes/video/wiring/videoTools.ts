@@ -4,10 +4,11 @@
 import { buildNewNode, canvasStore, makeEdge, pageMediaRegisters, type CanvasNode } from "@/canvas";
 import type { SavedMedia } from "@/nodes/kinds";
 import { extractVideoAudio, extractVideoFrame, trimVideoSegment } from "@/native";
-import { showErrorToast, showToast } from "@/widgets";
+import { errorMessageOf, showErrorToast, showToast } from "@/widgets";
 import type { FrameGrabPosition } from "../../player";
 import { derivedPosition } from "../model/placement";
 import { audioFileName, derivedLabel, frameFileName, toolBaseName, trimFileName, type DerivedKind } from "../model/toolNames";
+import { toolFailureText } from "../model/toolFailure";
 import { trimRefusal, type TrimRange } from "../model/trim";
 
 export const VIDEO_FILE_MISSING = "视频文件不存在";
@@ -57,7 +58,7 @@ async function placeDerived(context: ToolContext, kind: DerivedKind, saved: Save
     prompt: typeof video.data.prompt === "string" ? video.data.prompt : "",
     label: derivedLabel(kind, saved.name, saved.ext),
   };
-  const node = buildNewNode(kind, derivedPosition(video), data, store.nodes);
+  const node = buildNewNode(kind, derivedPosition(video, kind, store.nodes), data, store.nodes);
   store.addNode(node);
   canvasStore.getState().addEdge(makeEdge(video.id, node.id));
   return true;
@@ -75,7 +76,10 @@ async function runTool(
     if (await placeDerived(context, kind, saved)) showToast("success", success);
     return true;
   } catch (error) {
-    showErrorToast(error, fallback);
+    const detail = errorMessageOf(error, "");
+    // ffmpeg's output and the file's full path are for whoever reads the log, not for a toast.
+    if (detail !== "") console.error(`${fallback}: ${detail}`);
+    showErrorToast(toolFailureText(fallback, detail), fallback);
     return false;
   }
 }

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { watchToasts } from "../../../test/toasts";
 import type { CodeEditorProps } from "./codeEditorProps";
 
@@ -8,7 +9,7 @@ async function showEditor(props: Partial<CodeEditorProps> = {}) {
   const all: CodeEditorProps = { value: "", language: "code", label: "创建任务", onChange, ...props };
   const view = testing.render(<CodeEditor {...all} />);
   // The editing engine arrives in a chunk of its own; a busy machine may take a while.
-  await view.findByText(all.language === "json" ? "JSON" : "JavaScript", undefined, { timeout: 10_000 });
+  await view.findByText(all.language === "json" ? "JSON" : "JavaScript");
   return { testing, view, onChange, rerender: (next: Partial<CodeEditorProps>) => view.rerender(<CodeEditor {...all} {...next} />) };
 }
 
@@ -46,8 +47,13 @@ describe("the code editor", () => {
     expect(editor.view.container.querySelector(".cm-lineWrapping")).not.toBeNull();
     expect(editor.view.getByTitle("关闭自动换行")).toBeTruthy();
 
+    // Drawn as the page's icon: a text glyph shows as a box where the fonts lack it.
+    const copyButton = editor.view.getByTitle("复制代码");
+    expect(copyButton.textContent).toBe("");
+    expect(copyButton.querySelector("svg")).not.toBeNull();
+
     const toasts = watchToasts();
-    await editor.testing.act(async () => editor.testing.fireEvent.click(editor.view.getByTitle("复制代码")));
+    await editor.testing.act(async () => editor.testing.fireEvent.click(copyButton));
     expect(writeText).toHaveBeenCalledWith("({\n  request: {},\n})");
     await editor.testing.waitFor(() => expect(toasts().map((t) => t.title)).toEqual(["已复制代码"]));
   });

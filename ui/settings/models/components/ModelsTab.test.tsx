@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { FakeStoreBus } from "../../../test/fakeStoreBus";
 import { loadStoresPage } from "../../../test/loadPage";
 import { watchToasts } from "../../../test/toasts";
@@ -88,7 +89,7 @@ describe("the models tab", () => {
         ],
       },
     ]);
-    const test = await tab.view.findByRole("button", { name: "测试" }, { timeout: 10_000 });
+    const test = await tab.view.findByRole("button", { name: "测试" });
     await tab.testing.act(async () => tab.testing.fireEvent.click(test));
 
     expect(runModelCode).toHaveBeenCalledWith(
@@ -103,10 +104,21 @@ describe("the models tab", () => {
     expect(tab.view.container.querySelector(".model-result__output")!.textContent).toBe('{\n  "taskId": "t-1"\n}');
   });
 
+  it("shows the start of a long result, with its length", async () => {
+    runModelCode.mockResolvedValue({ status: 200, ok: true, extracted: "结".repeat(1_000_000), raw: "" });
+    const tab = await openModelsTab([{ id: "m", name: "模型", createTaskCode: "({ request: { url: 'https://a.test' } })" }]);
+    const test = await tab.view.findByRole("button", { name: "测试" });
+    await tab.testing.act(async () => tab.testing.fireEvent.click(test));
+    await tab.testing.waitFor(() => expect(tab.view.getByText("HTTP 200 · 成功")).toBeTruthy());
+    expect(tab.view.container.querySelector(".model-result__output")!.textContent).toBe(
+      `${"结".repeat(20_000)}\n…（结果共 1000000 字，只显示前 20000 字）`,
+    );
+  });
+
   it("shows the runtime's error in the result box", async () => {
     runModelCode.mockRejectedValue(Object.assign(new Error("代码运行超时（5 秒），已终止"), { name: "CustomModelError" }));
     const tab = await openModelsTab([{ id: "m", name: "模型", createTaskCode: "(() => { while (true) {} })()" }]);
-    const test = await tab.view.findByRole("button", { name: "测试" }, { timeout: 10_000 });
+    const test = await tab.view.findByRole("button", { name: "测试" });
     await tab.testing.act(async () => tab.testing.fireEvent.click(test));
     await tab.testing.waitFor(() => expect(tab.view.getByText("代码运行超时（5 秒），已终止")).toBeTruthy());
     expect(tab.view.queryByText(/^HTTP/)).toBeNull();

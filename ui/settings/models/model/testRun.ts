@@ -26,9 +26,17 @@ export function testVariables(model: CustomModel): { vars: CustomModelVar[]; ext
   return { vars, extra: model.multiImage ? { n: 1 } : {} };
 }
 
+/** The result box shows the start of a long result: laying out megabytes of text holds the page. */
+export const RESULT_SHOWN_CHARS = 20_000;
+
+function shownOutput(output: string): string {
+  if (output.length <= RESULT_SHOWN_CHARS) return output;
+  return `${output.slice(0, RESULT_SHOWN_CHARS)}\n…（结果共 ${output.length} 字，只显示前 ${RESULT_SHOWN_CHARS} 字）`;
+}
+
 export function answerResult(answer: RunAnswer): PieceResult {
   const output = typeof answer.extracted === "string" ? answer.extracted : JSON.stringify(answer.extracted, null, 2) ?? String(answer.extracted);
-  return { status: answer.status, ok: answer.ok, output };
+  return { status: answer.status, ok: answer.ok, output: shownOutput(output) };
 }
 
 /** The first line of a finished test: "HTTP 200 · 成功". */

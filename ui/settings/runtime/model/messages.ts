@@ -2,6 +2,11 @@
 // configuration are CustomModelErrors, so that a task meeting one fails at once.
 
 import { CustomModelError } from "@/backend";
+import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./sandboxProtocol";
+
+function megabytes(chars: number): number {
+  return chars / (1024 * 1024);
+}
 
 export const RuntimeMessage = {
   EMPTY_CODE: "代码为空",
@@ -13,6 +18,9 @@ export const RuntimeMessage = {
   BAD_EXTRACTOR: "extractor 必须是函数",
   EVALUATE_TIMEOUT: "代码运行超时（5 秒），已终止",
   EXTRACT_TIMEOUT: "提取器运行超时（30 秒），已终止",
+  REQUEST_TOO_LARGE: `请求过大（超过 ${megabytes(REQUEST_BOUNDS.answerChars)} MB），未发送`,
+  RESULT_TOO_LARGE: `结果过大（超过 ${megabytes(RESULT_BOUNDS.answerChars)} MB），请让提取器只返回需要的内容`,
+  TOO_DEEP: `数据层级过深（超过 ${ANSWER_MAX_DEPTH} 层）`,
   NO_TASK_ID: "创建任务的代码没有返回任务号（extractor 应返回字符串或 { taskId }，见设置页模版）",
 } as const;
 

@@ -1,5 +1,7 @@
 // The messages between the page and the sandbox worker (ui/public/model-sandbox.js). Only plain
-// data crosses in either direction.
+// data crosses in either direction, and what comes back is JSON text within bounds that the page
+// states with each message and checks again: an extractor returning hundreds of megabytes passed
+// every time limit and then held the page.
 
 export interface SandboxLimits {
   /** Evaluating the code, from handing it over to its request description. */
@@ -10,9 +12,24 @@ export interface SandboxLimits {
 
 export const DEFAULT_SANDBOX_LIMITS: SandboxLimits = { evaluateMs: 5_000, extractMs: 30_000 };
 
+/** How much the sandbox may hand back, as JSON text. */
+export interface AnswerBounds {
+  /** The answer's JSON text, in code units. */
+  answerChars: number;
+  /** The text of a failure of the code, in code units; the rest is cut off. */
+  detailChars: number;
+}
+
+/** A request may carry the page's own media inline. */
+export const REQUEST_BOUNDS: AnswerBounds = { answerChars: 16 * 1024 * 1024, detailChars: 2_000 };
+/** A result comes from a response of at most 2 MiB (the probe's limit), with room for its JSON form. */
+export const RESULT_BOUNDS: AnswerBounds = { answerChars: 4 * 1024 * 1024, detailChars: 2_000 };
+/** Deeper answers would overflow the recursive walks that read them. */
+export const ANSWER_MAX_DEPTH = 64;
+
 export type PageToSandbox =
-  | { type: "evaluate"; code: string; vars: Record<string, unknown> }
-  | { type: "extract"; value: unknown };
+  | { type: "evaluate"; code: string; vars: Record<string, unknown>; bounds: AnswerBounds }
+  | { type: "extract"; value: unknown; bounds: AnswerBounds };
 
 /** A header value: a text, or a list substituted item by item and then joined as text. */
 export type DescribedHeader = [name: string, value: string | unknown[]];
@@ -26,9 +43,21 @@ export interface DescribedRequest {
   body?: unknown;
 }
 
-export type SandboxFault = "evaluate" | "extract" | "notObject" | "noRequest" | "badUrl" | "badMethod" | "badHeaders" | "badExtractor";
+export type SandboxFault =
+  | "evaluate"
+  | "extract"
+  | "notObject"
+  | "noRequest"
+  | "badUrl"
+  | "badMethod"
+  | "badHeaders"
+  | "badExtractor"
+  | "requestTooLarge"
+  | "resultTooLarge";
 
 export type SandboxToPage =
-  | { type: "request"; request: DescribedRequest; hasExtractor: boolean }
-  | { type: "extracted"; value: unknown }
+  /** `request`: the DescribedRequest as JSON text. */
+  | { type: "request"; request: string; hasExtractor: boolean }
+  /** `json`: the extractor's result as JSON text; absent when JSON has no form for it (undefined, a function). */
+  | { type: "extracted"; json?: string }
   | { type: "fault"; fault: SandboxFault; detail?: string };

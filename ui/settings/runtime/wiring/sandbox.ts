@@ -2,8 +2,19 @@
 // the worker, which stops even a synchronous endless loop, while the page itself never waits.
 
 import { CustomModelError } from "@/backend";
+import { parseBoundedJson } from "@/kit";
 import { evaluateFailed, extractFailed, RuntimeMessage } from "../model/messages";
-import type { DescribedRequest, PageToSandbox, SandboxFault, SandboxLimits, SandboxToPage } from "../model/sandboxProtocol";
+import {
+  ANSWER_MAX_DEPTH,
+  REQUEST_BOUNDS,
+  RESULT_BOUNDS,
+  type AnswerBounds,
+  type DescribedRequest,
+  type PageToSandbox,
+  type SandboxFault,
+  type SandboxLimits,
+  type SandboxToPage,
+} from "../model/sandboxProtocol";
 
 const SANDBOX_SCRIPT = "/model-sandbox.js";
 
@@ -14,6 +25,8 @@ const FAULT_MESSAGES: Partial<Record<SandboxFault, string>> = {
   badMethod: RuntimeMessage.BAD_METHOD,
   badHeaders: RuntimeMessage.BAD_HEADERS,
   badExtractor: RuntimeMessage.BAD_EXTRACTOR,
+  requestTooLarge: RuntimeMessage.REQUEST_TOO_LARGE,
+  resultTooLarge: RuntimeMessage.RESULT_TOO_LARGE,
 };
 
 type Phase = "evaluate" | "extract";
@@ -22,10 +35,20 @@ function phaseFailure(phase: Phase, detail: string): CustomModelError {
   return phase === "evaluate" ? evaluateFailed(detail) : extractFailed(detail);
 }
 
-function faultError(answer: Extract<SandboxToPage, { type: "fault" }>): CustomModelError {
-  const message = FAULT_MESSAGES[answer.fault];
+function faultError(answer: Extract<SandboxToPage, { type: "fault" }>, bounds: AnswerBounds): CustomModelError {
+  const message = Object.hasOwn(FAULT_MESSAGES, answer.fault) ? FAULT_MESSAGES[answer.fault] : undefined;
   if (message !== undefined) return new CustomModelError(message);
-  return phaseFailure(answer.fault === "extract" ? "extract" : "evaluate", answer.detail ?? "");
+  const detail = typeof answer.detail === "string" ? answer.detail.slice(0, bounds.detailChars) : "";
+  return phaseFailure(answer.fault === "extract" ? "extract" : "evaluate", detail);
+}
+
+/** The sandbox's JSON text as data, checked again here: the code can write into the channel itself. */
+function answerData(text: unknown, bounds: AnswerBounds, tooLarge: string, phase: Phase): unknown {
+  const parsed = parseBoundedJson(text, { maxChars: bounds.answerChars, maxDepth: ANSWER_MAX_DEPTH });
+  if (parsed.ok) return parsed.value;
+  if (parsed.reason === "tooLong") throw new CustomModelError(tooLarge);
+  if (parsed.reason === "tooDeep") throw new CustomModelError(RuntimeMessage.TOO_DEEP);
+  throw phaseFailure(phase, `unexpected ${parsed.reason}`);
 }
 
 // A worker loaded ahead, so that a run does not wait for the script to start.
@@ -48,12 +71,15 @@ export class SandboxRun {
   constructor(private readonly limits: SandboxLimits) {}
 
   async evaluate(code: string, vars: Record<string, unknown>): Promise<EvaluatedCode> {
-    const { request, hasExtractor } = await this.ask({ type: "evaluate", code, vars }, "evaluate", "request");
-    return { request, hasExtractor };
+    const bounds = REQUEST_BOUNDS;
+    const { request, hasExtractor } = await this.ask({ type: "evaluate", code, vars, bounds }, "evaluate", "request");
+    return { request: answerData(request, bounds, RuntimeMessage.REQUEST_TOO_LARGE, "evaluate") as DescribedRequest, hasExtractor };
   }
 
   async extract(value: unknown): Promise<unknown> {
-    return (await this.ask({ type: "extract", value }, "extract", "extracted")).value;
+    const bounds = RESULT_BOUNDS;
+    const { json } = await this.ask({ type: "extract", value, bounds }, "extract", "extracted");
+    return json === undefined ? undefined : answerData(json, bounds, RuntimeMessage.RESULT_TOO_LARGE, "extract");
   }
 
   close(): void {
@@ -68,7 +94,7 @@ export class SandboxRun {
     const answer = await this.exchange(message, phase);
     if (answer.type === wanted) return answer as Extract<SandboxToPage, { type: K }>;
     // The code itself may post into the channel; anything out of turn counts as its failure.
-    throw answer.type === "fault" ? faultError(answer) : phaseFailure(phase, `unexpected ${answer.type}`);
+    throw answer.type === "fault" ? faultError(answer, message.bounds) : phaseFailure(phase, `unexpected ${answer.type}`);
   }
 
   private exchange(message: PageToSandbox, phase: Phase): Promise<SandboxToPage> {
@@ -89,12 +115,13 @@ export class SandboxRun {
         settle();
         resolve(event.data);
       };
-      // An error the code threw later (a timer of its own) or a script that failed to load.
+      // An error the code threw later (a timer of its own) or a script that failed to load; its
+      // text is the code's, of any length.
       worker.onerror = (event: ErrorEvent) => {
         event.preventDefault();
         settle();
         worker.terminate();
-        reject(phaseFailure(phase, event.message));
+        reject(phaseFailure(phase, String(event.message).slice(0, message.bounds.detailChars)));
       };
       try {
         worker.postMessage(message);

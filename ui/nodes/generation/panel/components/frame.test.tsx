@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect } from "react";

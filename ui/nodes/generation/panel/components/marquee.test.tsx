@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import type { ModelOption } from "@/backend";
 import type { ModelChoice } from "../wiring/useModelChoice";

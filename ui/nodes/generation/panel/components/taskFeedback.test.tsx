@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { backendTestBed } from "../../../../test";
 import { canvasFile, mediaNode, openTaskWindow, startTask } from "../../../../test/taskWindow";

@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 import { onTaskChangesPerFrame } from "./taskChangesPerFrame";
 
 const source = vi.hoisted(() => ({ listeners: new Set<() => void>() }));

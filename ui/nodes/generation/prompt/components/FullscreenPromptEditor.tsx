@@ -20,7 +20,21 @@ export function FullscreenPromptEditor({ initialText, onClose }: FullscreenPromp
   textRef.current = text;
   const viewRef = useRef<HTMLDivElement>(null);
   const areaRef = useRef<HTMLTextAreaElement>(null);
-  const close = useCallback(() => onClose(textRef.current), [onClose]);
+  const closed = useRef(false);
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+  const close = useCallback(() => {
+    if (closed.current) return;
+    closed.current = true;
+    onCloseRef.current(textRef.current);
+  }, []);
+  // Going away open (its node deleted or hidden meanwhile) keeps a changed text too.
+  useEffect(
+    () => () => {
+      if (textRef.current !== initialText) close();
+    },
+    [], // eslint-disable-line react-hooks/exhaustive-deps -- the text it opened with
+  );
 
   useReadingView(close);
   // Editing throughout: the keys stay the text area's, Ctrl+wheel sizes the text.

@@ -1,17 +1,22 @@
 // The mention popup's list: one row per candidate; pressing a row keeps the focus in the field.
 
 import { useLayoutEffect, useRef, type RefObject } from "react";
+import { usePopupSide, type PopupArea } from "@/widgets";
 import { MediaFrameIcon } from "../../../frame/components/MediaFrameIcon";
 import type { MentionPopup } from "../model/mentionPopup";
 import type { ReferenceType } from "../model/references";
 
 const SCROLL_MARGIN_PX = 6;
+/** The list's margin from the field (promptField.css). */
+const FIELD_GAP_PX = 4;
 
 const iconOf = (type: ReferenceType) => (type === "image" || type === "video" ? type : "audio");
 
 export interface MentionListProps {
   popup: MentionPopup;
   direction: "down" | "up";
+  /** Where the list must show whole; the other side of the field is taken where `direction`'s has no room. */
+  area?: PopupArea;
   onPick: (index: number) => void;
 }
 
@@ -28,12 +33,13 @@ function useActiveRowInView(listRef: RefObject<HTMLElement | null>, active: numb
   }, [listRef, active]);
 }
 
-export function MentionList({ popup, direction, onPick }: MentionListProps) {
+export function MentionList({ popup, direction, area, onPick }: MentionListProps) {
   const listRef = useRef<HTMLUListElement>(null);
   useActiveRowInView(listRef, popup.active);
+  const side = usePopupSide(listRef, direction === "up" ? "above" : "below", area, FIELD_GAP_PX);
   if (popup.candidates.length === 0) return null;
   return (
-    <ul ref={listRef} className={`mention-list mention-list--${direction} nowheel`} role="listbox" aria-label="引用节点">
+    <ul ref={listRef} className={`mention-list mention-list--${side === "above" ? "up" : "down"} nowheel`} role="listbox" aria-label="引用节点">
       {popup.candidates.map((item, index) => (
         <li
           key={`${item.id}\n${item.label}`}

@@ -3,6 +3,7 @@
 
 import { useRef, useState } from "react";
 import { useCanvasStore } from "@/canvas";
+import { useCanvasArea } from "../../../frame";
 import type { ReferenceItem, ReferencePanel } from "../model/references";
 import { FullscreenPromptEditor } from "./FullscreenPromptEditor";
 import { PromptField } from "./PromptField";
@@ -31,6 +32,7 @@ export function NodePromptEditor({ nodeId, draft, items = NO_ITEMS, panel = "ima
   const { preview, hover, leave } = useHoverPreview(TOKEN_PREVIEW_DELAY_MS);
   const [fullscreen, setFullscreen] = useState(false);
   const fieldRef = useRef<HTMLElement | null>(null);
+  const canvasArea = useCanvasArea();
 
   const closeFullscreen = (text: string) => {
     draft.setText(text);
@@ -56,6 +58,7 @@ export function NodePromptEditor({ nodeId, draft, items = NO_ITEMS, panel = "ima
         disabled={disabled || generating}
         placeholder={placeholder}
         elementRef={fieldRef}
+        popupArea={canvasArea}
       />
       {preview && <UpstreamPreview nodeId={preview.nodeId} anchor={preview.anchor} />}
       {fullscreen && <FullscreenPromptEditor initialText={draft.text} onClose={closeFullscreen} />}

@@ -6,6 +6,7 @@ import { Annotation, Compartment, EditorState, Prec, type Extension } from "@cod
 import { EditorView, placeholder as placeholderText } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { keymap } from "@codemirror/view";
+import type { PopupArea } from "@/widgets";
 import { moveActive, popupAfterInput, type MentionPopup } from "../model/mentionPopup";
 import { tokenMatcher } from "../model/mentions";
 import type { ReferenceItem } from "../model/references";
@@ -30,6 +31,8 @@ export interface PromptFieldProps {
   enterMode?: "newline" | "submit";
   onSubmit?: () => void;
   popupDirection?: "down" | "up";
+  /** Where the mention list must show whole (the window unless given). */
+  popupArea?: PopupArea;
   placeholder?: string;
   /** The editable element (focusable). */
   elementRef?: Ref<HTMLElement>;
@@ -51,7 +54,7 @@ function tokenElementOf(target: EventTarget | null): HTMLElement | null {
 }
 
 export function PromptField(props: PromptFieldProps) {
-  const { value, items, disabled = false, placeholder = "", popupDirection = "down", elementRef, className } = props;
+  const { value, items, disabled = false, placeholder = "", popupDirection = "down", popupArea, elementRef, className } = props;
   const hostRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
   const propsRef = useRef(props);
@@ -220,7 +223,7 @@ export function PromptField(props: PromptFieldProps) {
   return (
     <div className={`prompt-field${disabled ? " is-disabled" : ""}${className ? ` ${className}` : ""}`}>
       <div ref={hostRef} className="prompt-field__editor nowheel" />
-      {popup && <MentionList popup={popup} direction={popupDirection} onPick={(index) => pickRef.current(index)} />}
+      {popup && <MentionList popup={popup} direction={popupDirection} area={popupArea} onPick={(index) => pickRef.current(index)} />}
     </div>
   );
 }

@@ -4,7 +4,7 @@
 import { Annotation, Compartment, EditorState } from "@codemirror/state";
 import { EditorView, placeholder as placeholderText } from "@codemirror/view";
 import { useEffect, useRef, useState } from "react";
-import { errorMessageOf, showToast } from "@/widgets";
+import { errorMessageOf, showToast, ToolIcon } from "@/widgets";
 import { syntaxErrorLine } from "../../model/syntaxLines";
 import { copyToClipboard } from "../../wiring/modelsAccess";
 import type { CodeEditorProps } from "../codeEditorProps";
@@ -106,7 +106,7 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
           ↵
         </button>
         <button type="button" className="code-editor__tool" title="复制代码" aria-label="复制代码" onClick={() => void copy()}>
-          ⧉
+          <ToolIcon name="copy" size={14} />
         </button>
         {onRun && (
           <button type="button" className="settings-button code-editor__run" title={running ? "校验中…" : "校验"} disabled={running} onClick={onRun}>

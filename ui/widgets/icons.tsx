@@ -1,4 +1,4 @@
-// Line icons of the toolbar and the controls, drawn in the current text colour.
+// The page's line icons (canvas toolbar and controls, tool buttons), drawn in the current text colour.
 
 import type { ReactNode } from "react";
 
@@ -62,6 +62,12 @@ const PATHS: Record<string, ReactNode> = {
     </>
   ),
   close: <path d="M6 6l12 12M18 6L6 18" />,
+  copy: (
+    <>
+      <rect x="8" y="8" width="12" height="12" rx="2" />
+      <path d="M16 8V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v8a2 2 0 0 0 2 2h2" />
+    </>
+  ),
   touchpad: (
     <>
       <rect x="3" y="4" width="18" height="16" rx="2" />

@@ -1,0 +1,405 @@
+// Menus and popups of the canvas stay inside the window, the controls and popups above the nodes,
+// and the title bar keeps its buttons on one line whatever the project's name.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { By } from "selenium-webdriver";
+import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
+import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { inNode, openPanel } from "./support/generation.mjs";
+import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";
+
+const WF = "wf-1700000000000";
+const EDGE_GAP = 10;
+
+const textNode = (id, x, y, width = 437, height = 169) => ({
+  id,
+  type: "text",
+  position: { x, y },
+  data: { label: id, kind: "text", content: "正文", width, height },
+});
+
+/** WebKit paints a change a frame later than the DOM shows it. */
+async function screenshotWhenPainted(driver, name) {
+  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+  await saveScreenshot(driver, name);
+}
+
+/** The element's box and the window's size. */
+const boxOf = (driver, css) =>
+  driver.executeScript(
+    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: innerWidth, height: innerHeight };`,
+    css,
+  );
+
+function assertInsideWindow(box, what) {
+  assert.ok(box.left >= 0 && box.top >= 0, `${what} crosses the left or top edge: ${JSON.stringify(box)}`);
+  assert.ok(box.right <= box.width - EDGE_GAP + 0.5, `${what} runs off the right edge: ${JSON.stringify(box)}`);
+  assert.ok(box.bottom <= box.height - EDGE_GAP + 0.5, `${what} runs off the bottom edge: ${JSON.stringify(box)}`);
+}
+
+appTest(
+  "a node menu opened at the window's right edge stays inside the window, also once 样式 makes it grow",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // The node is wider than the window: a right-click 15 px from the window's right edge lands on it.
+    const { y, height } = await nodeElement(driver, "wide").getRect();
+    const windowWidth = await driver.executeScript("return innerWidth");
+    await driver
+      .actions()
+      .move({ origin: "viewport", x: windowWidth - 15, y: Math.round(y + height / 2) })
+      .contextClick()
+      .perform();
+    const menu = ".canvas-menu[aria-label='文本节点菜单']";
+    await eventually(async () => (await driver.findElements(By.css(menu))).length === 1, "the node menu");
+    assertInsideWindow(await boxOf(driver, menu), "the menu");
+
+    await driver.findElement(By.xpath('//button[normalize-space()="样式"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".text-node-menu__style"))).length === 1, "the style section");
+    await screenshotWhenPainted(driver, "overlays-node-menu-style");
+    assertInsideWindow(await boxOf(driver, menu), "the grown menu");
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "菜单", nodes: [textNode("wide", 0, 0, 3000, 300)] }]) },
+);
+
+/**
+ * Whether the element is what is drawn at each point (its box's fractions); the selection's frame
+ * and toolbar, which let presses through, are made hittable for the look, so the hit follows the
+ * painting order.
+ */
+const drawnOver = (driver, css, points) =>
+  driver.executeScript(
+    `const [css, points] = arguments;
+     const overlays = [...document.querySelectorAll(".selection-toolbar__frame, .selection-toolbar")];
+     overlays.forEach((o) => (o.style.pointerEvents = "auto"));
+     const target = document.querySelector(css);
+     const box = target.getBoundingClientRect();
+     const hits = points.map(([fx, fy]) => {
+       const hit = document.elementFromPoint(box.left + box.width * fx, box.top + box.height * fy);
+       return target.contains(hit) ? "ok" : hit ? hit.className.baseVal ?? hit.className : "nothing";
+     });
+     overlays.forEach((o) => (o.style.pointerEvents = ""));
+     return hits;`,
+    css,
+    points,
+  );
+
+appTest(
+  "the controls stay above selected nodes, and the history dropdown over them takes its clicks and fits its rows",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // Two large nodes selected: their frame spans the canvas, under the controls and the dropdown.
+    await nodeElement(driver, "a").click();
+    await ctrlClickIntoSelection(driver, "b");
+    await eventually(async () => (await driver.findElements(By.css(".selection-toolbar__frame"))).length === 1, "the selection frame");
+    const corners = [
+      [0.02, 0.05],
+      [0.98, 0.05],
+      [0.5, 0.5],
+      [0.02, 0.95],
+      [0.98, 0.95],
+    ];
+    assert.deepEqual(await drawnOver(driver, ".canvas-controls", corners), corners.map(() => "ok"));
+
+    await driver.executeScript(`window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("a", { content: "改过" });`);
+    await driver.findElement(By.css('.canvas-tool-chevron[aria-label="查看历史"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".history-panel__row"))).length >= 2, "the history rows");
+    await screenshotWhenPainted(driver, "overlays-selection-under-controls");
+    const rows = await driver.executeScript(
+      "const rows = document.querySelector('.history-panel__rows'); return { scroll: rows.scrollWidth, client: rows.clientWidth };",
+    );
+    assert.ok(rows.scroll <= rows.client, `the rows are wider than the dropdown: ${JSON.stringify(rows)}`);
+
+    // The dropdown lies over node a: a click on its step goes back to before the edit.
+    await driver.findElement(By.css("button.history-panel__row--past")).click();
+    await eventually(async () => (await storeState(driver, 'state.nodes.find((n) => n.id === "a").data.content')) === "正文", "the step undone");
+  },
+  {
+    prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "选中", nodes: [textNode("a", 0, 0, 900, 900), textNode("b", 1000, 0, 900, 900)] }]),
+  },
+);
+
+/**
+ * The canvas element's box, the box of the element matching `css`, and the names of its controls
+ * (`controls` inside it) that the point at their middle does not reach.
+ */
+const shownOnCanvas = (driver, css, controls = "button") =>
+  driver.executeScript(
+    `const [css, controls] = arguments;
+     const box = (element) => {
+       const { left, top, right, bottom } = element.getBoundingClientRect();
+       return { left, top, right, bottom };
+     };
+     const element = document.querySelector(css);
+     return {
+       canvas: box(document.querySelector(".react-flow")),
+       box: box(element),
+       missed: [...element.querySelectorAll(controls)]
+         .filter((control) => {
+           const { left, top, width, height } = control.getBoundingClientRect();
+           return !control.contains(document.elementFromPoint(left + width / 2, top + height / 2));
+         })
+         .map((control) => control.textContent || control.getAttribute("aria-label")),
+     };`,
+    css,
+    controls,
+  );
+
+function assertWholeOnCanvas({ canvas, box, missed }, what) {
+  const inside = box.left >= canvas.left && box.top >= canvas.top && box.right <= canvas.right && box.bottom <= canvas.bottom;
+  assert.ok(inside, `${what} is cut by the canvas's edge: ${JSON.stringify({ canvas, box })}`);
+  assert.deepEqual(missed, [], `${what}: controls out of reach`);
+}
+
+/**
+ * Pans the canvas by (dx, dy) with Space held, pressing on a point of the empty pane from which the
+ * move stays inside the window, and waits for the element of `followed` to follow; a long move goes
+ * in steps. Two presses in a row at one point of the pane would be a double-click, which zooms in and
+ * opens a menu: each press is kept away from the one before.
+ */
+function panner(driver, followed) {
+  let lastPress = { x: -100, y: -100 };
+  const frameAt = () => boxOf(driver, followed);
+  const step = async (dx, dy) => {
+    const start = await driver.executeScript(
+      `const [dx, dy, last] = arguments;
+       const canvas = document.querySelector(".react-flow").getBoundingClientRect();
+       const inside = (x, y) => x > canvas.left + 4 && x < canvas.right - 4 && y > canvas.top + 4 && y < canvas.bottom - 4;
+       for (let fy = 0.1; fy < 1; fy += 0.1)
+         for (let fx = 0.05; fx < 1; fx += 0.05) {
+           const x = Math.round(canvas.left + canvas.width * fx), y = Math.round(canvas.top + canvas.height * fy);
+           const apart = Math.hypot(x - last.x, y - last.y) > 50;
+           if (apart && inside(x + dx, y + dy) && document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y };
+         }
+       return null;`,
+      dx,
+      dy,
+      lastPress,
+    );
+    assert.ok(start, `no empty point of the pane to pan by ${dx}, ${dy} from`);
+    lastPress = start;
+    const before = await frameAt();
+    await driver
+      .actions()
+      .keyDown(" ")
+      .move({ origin: "viewport", ...start })
+      .press()
+      .move({ origin: "viewport", x: start.x + dx, y: start.y + dy, duration: 200 })
+      .release()
+      .keyUp(" ")
+      .perform();
+    await eventually(async () => {
+      const now = await frameAt();
+      return Math.round(now.left - before.left) === dx && Math.round(now.top - before.top) === dy;
+    }, `the canvas panned by ${dx}, ${dy}`);
+  };
+  return async (dx, dy) => {
+    const steps = Math.max(1, Math.ceil(Math.abs(dx) / 800), Math.ceil(Math.abs(dy) / 500));
+    for (let i = 0; i < steps; i++) {
+      const part = (whole) => Math.round((whole * (i + 1)) / steps) - Math.round((whole * i) / steps);
+      await step(part(dx), part(dy));
+    }
+  };
+}
+
+appTest(
+  "the selection toolbar stays whole inside the canvas, its buttons clickable, where the selection meets the canvas's edges",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await nodeElement(driver, "a").click();
+    await ctrlClickIntoSelection(driver, "b");
+    await eventually(async () => (await driver.findElements(By.css(".selection-toolbar__frame"))).length === 1, "the selection frame");
+    const panBy = panner(driver, ".selection-toolbar__frame");
+    const middle = (box) => (box.left + box.right) / 2;
+    // Each move is from where the previous case left the selection.
+    const cases = [
+      ["at the top edge", (frame, canvas) => [0, canvas.top + 4 - frame.top]],
+      ["reaching above the top edge", (frame, canvas) => [0, canvas.top - 60 - frame.top]],
+      ["centred on the left edge", (frame, canvas) => [canvas.left + 10 - middle(frame), canvas.top + 200 - frame.top]],
+      ["centred on the right edge", (frame, canvas) => [canvas.right - 10 - middle(frame), 0]],
+    ];
+    for (const [where, move] of cases) {
+      const [dx, dy] = move(await boxOf(driver, ".selection-toolbar__frame"), await boxOf(driver, ".react-flow")).map(Math.round);
+      await panBy(dx, dy);
+      await screenshotWhenPainted(driver, `overlays-selection-toolbar-${where}`);
+      assertWholeOnCanvas(await shownOnCanvas(driver, ".selection-toolbar"), `${where}, the toolbar`);
+    }
+
+    // A click on the toolbar's button reaches it: both nodes are locked.
+    await driver.findElement(By.css('.selection-toolbar button[title="锁定选中节点"]')).click();
+    await eventually(async () => (await storeState(driver, "state.nodes.every((n) => n.data.locked === true)")), "the nodes locked");
+  },
+  {
+    prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "边缘", nodes: [textNode("a", 0, 0), textNode("b", 500, 0)] }]),
+  },
+);
+
+/** Shows the video node's player bar by moving the pointer onto its body, `above` px over its bottom edge. */
+async function showPlayerBar(driver, nodeId, above = 60) {
+  const body = await driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] .video-node__body`));
+  const { x, y, width, height } = await body.getRect();
+  await driver.actions().move({ origin: "viewport", x: Math.round(x + width / 2), y: Math.round(y + height - above) }).perform();
+  const bar = `.react-flow__node[data-id="${nodeId}"] [data-player-bar]`;
+  await eventually(async () => (await driver.findElements(By.css(bar))).length > 0, "the player bar");
+  return bar;
+}
+
+/** Moves the pointer onto the bar's control and waits for the popup it shows. */
+async function hoverForPopup(driver, bar, control, popup) {
+  await driver.actions().move({ origin: await driver.findElement(By.css(`${bar} ${control}`)) }).perform();
+  await eventually(async () => (await driver.findElements(By.css(`${bar} ${popup}`))).length > 0, popup);
+  await screenshotWhenPainted(driver, `overlays-player-${popup.replace(/\W+/g, "-")}`);
+  return `${bar} ${popup}`;
+}
+
+appTest(
+  "a narrow video node's player bar shows every control, and its frame-grab menu and volume slider open whole inside the canvas at its top edge",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // A phone's upright recording: the node is narrower than the bar's controls.
+    await eventually(async () => (await storeState(driver, 'state.nodes[0].data.width')) === 187, "the node sized from its video", 30000);
+    let bar = await showPlayerBar(driver, "tall");
+    await screenshotWhenPainted(driver, "overlays-player-narrow-node");
+    assertWholeOnCanvas(await shownOnCanvas(driver, bar), "the player bar");
+
+    // Only the node's bottom 70 px show under the canvas's top edge.
+    const node = await boxOf(driver, '.react-flow__node[data-id="tall"] .video-node__body');
+    const canvas = await boxOf(driver, ".react-flow");
+    await panner(driver, '.react-flow__node[data-id="tall"]')(0, Math.round(canvas.top + 70 - node.bottom));
+    bar = await showPlayerBar(driver, "tall", 45);
+    const slider = await hoverForPopup(driver, bar, "[data-player-mute]", ".player-bar__volume-slider");
+    assertWholeOnCanvas(await shownOnCanvas(driver, slider, "[data-player-volume-track]"), "the volume slider");
+    const menu = await hoverForPopup(driver, bar, "[data-player-frame-grab]", ".player-bar__grab-menu");
+    assertWholeOnCanvas(await shownOnCanvas(driver, menu), "the frame-grab menu");
+
+    await driver.findElement(By.css(`${menu} [data-frame-grab="first"]`)).click();
+    await eventually(async () => (await storeState(driver, 'state.nodes.some((n) => n.type === "image")')), "the first frame's node", 30000);
+  },
+  {
+    prepare(dirs) {
+      const clip = makeMedia(dirs.root, "tall.webm", "testsrc=size=234x506:rate=10:duration=3", ["-c:v", "libvpx", "-b:v", "200k"]);
+      const stored = storeMedia(dirs, WF, "video", clip, "tall.webm");
+      const node = { id: "tall", type: "video", position: { x: 0, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } };
+      seedWorkflows(dirs, [{ id: WF, name: "播放", nodes: [node] }]);
+      writeManifests(dirs, WF, { video: [stored] });
+    },
+  },
+);
+
+appTest(
+  "the mention list of a node's prompt opens whole inside the canvas where the panel nears the canvas's bottom edge",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    // The panel's bottom 10 px above the window's bottom, where the canvas ends.
+    const { bottom, height: windowHeight } = await boxOf(driver, ".gen-panel");
+    await panner(driver, ".gen-panel")(0, Math.round(windowHeight - 10 - bottom));
+    const field = await inNode(driver, "img", ".gen-panel .cm-content", "the prompt field");
+    await field.click();
+    await field.sendKeys("@");
+    await eventually(async () => (await driver.findElements(By.css(".mention-list__row"))).length === 4, "the mention list");
+    await screenshotWhenPainted(driver, "overlays-mention-list-bottom");
+    assertWholeOnCanvas(await shownOnCanvas(driver, ".mention-list", ".mention-list__row"), "the mention list");
+
+    await driver.findElement(By.xpath('//li[@role="option"][contains(., "@图片4")]')).click();
+    await eventually(async () => (await field.getText()).includes("图片4"), "the fourth picture mentioned");
+  },
+  {
+    prepare(dirs) {
+      const pictures = ["red", "blue", "green", "yellow"].map((colour) =>
+        storeMedia(dirs, WF, "image", makeMedia(dirs.root, `${colour}.png`, `color=c=${colour}:s=64x48`, ["-frames:v", "1"]), `${colour}.png`),
+      );
+      const upstream = pictures.map((picture, i) => ({
+        id: `up-${i + 1}`,
+        type: "image",
+        // A column centred on the target's height, which keeps the target's header in the first view.
+        position: { x: -700, y: (i - 1.5) * 320 },
+        data: { label: "", kind: "image", image: { md5: picture.md5, ext: picture.ext } },
+      }));
+      const target = { id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } };
+      const edges = upstream.map((node) => ({ id: `e-${node.id}`, source: node.id, target: "img", type: "animated" }));
+      seedWorkflows(dirs, [{ id: WF, name: "提及", nodes: [...upstream, target], edges }]);
+      writeManifests(dirs, WF, { image: pictures });
+    },
+  },
+);
+
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+appTest(
+  "a single selected node at the canvas's top edge keeps its lock and hide toolbar off its generation panel",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    await eventually(async () => (await driver.findElements(By.css(".selection-toolbar"))).length === 1, "the toolbar");
+    // No room above the node's top, 10 px under the canvas's top edge.
+    const node = '.react-flow__node[data-id="img"] .media-node__body';
+    const canvas = await boxOf(driver, ".react-flow");
+    await panner(driver, node)(0, Math.round(canvas.top + 10 - (await boxOf(driver, node)).top));
+    await screenshotWhenPainted(driver, "overlays-single-node-toolbar-top-edge");
+    const toolbar = await shownOnCanvas(driver, ".selection-toolbar");
+    assertWholeOnCanvas(toolbar, "the toolbar");
+    const panel = await boxOf(driver, ".gen-panel");
+    assert.ok(!overlap(toolbar.box, panel), `the toolbar covers the panel: ${JSON.stringify({ toolbar: toolbar.box, panel })}`);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [{ id: WF, name: "面板", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } }] }]),
+  },
+);
+
+appTest(
+  "a long project name gives way in the title bar: the new-node buttons keep one line and the power badge shows whole",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await screenshotWhenPainted(driver, "overlays-title-bar-long-name");
+    const bar = await driver.executeScript(`
+      const name = document.querySelector(".title-bar__name");
+      const badge = document.querySelector(".title-bar .wallet-badge");
+      return {
+        nameCut: name.scrollWidth > name.clientWidth,
+        badgeCut: !badge || badge.scrollWidth > badge.clientWidth,
+        buttons: [...document.querySelectorAll(".new-node-button")].map((button) => {
+          const label = button.querySelector("span").getBoundingClientRect();
+          return { text: button.textContent, oneLine: label.height <= parseFloat(getComputedStyle(button).fontSize) * 1.6 };
+        }),
+      };`);
+    assert.equal(bar.nameCut, true, "the name is shortened");
+    assert.equal(bar.badgeCut, false, "the badge shows whole");
+    assert.deepEqual(
+      bar.buttons.filter((button) => !button.oneLine).map((button) => button.text),
+      [],
+      "buttons wrapped onto two lines",
+    );
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [{ id: WF, name: "一个名字很长很长的项目".repeat(6), nodes: [textNode("t", 0, 0)] }]),
+  },
+);
+
+appTest(
+  "in a workflow window at its smallest, the shortcut help popup stays inside the window with every column shown",
+  async ({ driver }) => {
+    await openWorkflowWindowPage(driver, WF);
+    await canvasReady(driver, WF);
+    const own = await eventually(() => clientWindows().find((w) => w.mapped && w.minSize?.[0] === 900), "the workflow window");
+    execFileSync("xdotool", ["windowsize", own.id, "900", "600"]);
+    await eventually(async () => (await driver.executeScript("return innerWidth === 900 && innerHeight === 600")), "the window at 900 x 600");
+    await driver.findElement(By.css('[aria-label="快捷键速查"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".canvas-help"))).length === 1, "the help popup");
+    await screenshotWhenPainted(driver, "overlays-help-smallest-window");
+    const box = await boxOf(driver, ".canvas-help");
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= box.width && box.bottom <= box.height, `the popup leaves the window: ${JSON.stringify(box)}`);
+    const columns = await driver.executeScript(`
+      const help = document.querySelector(".canvas-help");
+      const inside = help.getBoundingClientRect();
+      return [...help.querySelectorAll(".canvas-help-column")].every((column) => {
+        const box = column.getBoundingClientRect();
+        return box.left >= inside.left && box.right <= inside.right;
+      });`);
+    assert.equal(columns, true, "a column is cut off");
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "帮助", nodes: [] }]) },
+);

@@ -1,0 +1,11 @@
+// The canvas's box, for the popups of a node: the canvas cuts what crosses its edges.
+
+import { useOptionsStore } from "@xyflow/react";
+import { useCallback } from "react";
+import type { PopupArea } from "@/widgets";
+
+/** Hook: the area a node's popups keep inside, read when asked. */
+export function useCanvasArea(): PopupArea {
+  const canvasElement = useOptionsStore((state) => state.domNode);
+  return useCallback(() => canvasElement?.getBoundingClientRect() ?? null, [canvasElement]);
+}

@@ -1,0 +1,66 @@
+// Chat messages as Markdown with hard line breaks, not yet sanitised. The text comes from the agent,
+// and the library takes seconds on some short texts (a few hundred nested quotes, runs of open
+// brackets or emphasis marks), so this runs in a worker with a time limit, never on the page.
+// Neither the worker nor the page takes on more than these bounds.
+
+import { Marked } from "marked";
+import { lexMarkdown } from "./lexer";
+
+/** Longer messages are shown as plain text. */
+export const CHAT_MARKDOWN_MAX_CHARS = 16 * 1024;
+/** Rendered HTML beyond this length is dropped for the plain text. */
+export const CHAT_HTML_MAX_CHARS = 128 * 1024;
+/** Elements nested deeper than this (quotes in quotes, lists in lists, stray tags) make the page slow to lay out. */
+export const CHAT_HTML_MAX_DEPTH = 32;
+
+const CHAT_OPTIONS = { gfm: true, breaks: true } as const;
+const chatMarkdown = new Marked({ ...CHAT_OPTIONS, async: false });
+
+const VOID_ELEMENTS = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+// "[^<>]*" keeps the scan linear where a tag is never closed.
+const TAG = /<(\/?)([A-Za-z][A-Za-z0-9-]*)\b[^<>]*?(\/?)>/g;
+
+/** The deepest nesting of elements in the markup; stops counting once past `limit`. */
+export function htmlNestingDepth(html: string, limit = Infinity): number {
+  let depth = 0;
+  let deepest = 0;
+  for (const [, closing, name, selfClosing] of html.matchAll(TAG)) {
+    if (VOID_ELEMENTS.has(name!.toLowerCase()) || selfClosing) continue;
+    if (closing) {
+      depth = Math.max(0, depth - 1);
+      continue;
+    }
+    deepest = Math.max(deepest, ++depth);
+    if (deepest > limit) break;
+  }
+  return deepest;
+}
+
+/** The message's HTML, or null when the message or its HTML is beyond the bounds. */
+export function chatMarkdownHtml(text: string): string | null {
+  if (text.length > CHAT_MARKDOWN_MAX_CHARS) return null;
+  let html: string;
+  try {
+    html = chatMarkdown.parser(lexMarkdown(text, CHAT_OPTIONS));
+  } catch {
+    // Deep enough nesting overflows the library's recursion.
+    return null;
+  }
+  if (html.length > CHAT_HTML_MAX_CHARS || htmlNestingDepth(html, CHAT_HTML_MAX_DEPTH) > CHAT_HTML_MAX_DEPTH) return null;
+  return html;
+}
+
+/** What the page asks the chat worker, and its answer: the HTML, or null for the plain text. */
+export interface ChatRenderJob {
+  id: number;
+  text: string;
+}
+
+export interface ChatRenderAnswer {
+  id: number;
+  html: string | null;
+}
+
+export function answerChatRender(job: ChatRenderJob): ChatRenderAnswer {
+  return { id: job.id, html: typeof job.text === "string" ? chatMarkdownHtml(job.text) : null };
+}

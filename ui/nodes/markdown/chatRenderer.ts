@@ -1,0 +1,101 @@
+// Chat messages rendered one at a time in a worker, the newest waiting one first (it is the one in
+// view). A message that takes the worker longer than the time limit ends it (a fresh one serves the
+// next) and is shown as plain text, as is any message the worker cannot render within the bounds;
+// the page only sanitises what comes back.
+
+import { CHAT_HTML_MAX_CHARS, CHAT_MARKDOWN_MAX_CHARS, type ChatRenderAnswer, type ChatRenderJob } from "./chatHtml";
+
+/** The part of a web worker the renderer uses. */
+export interface ChatRenderWorker {
+  onmessage: ((event: { data: ChatRenderAnswer }) => void) | null;
+  onerror: ((event: unknown) => void) | null;
+  postMessage(job: ChatRenderJob): void;
+  terminate(): void;
+}
+
+export interface ChatRendererDeps {
+  spawn(): ChatRenderWorker;
+  /** Rendered HTML to what the page may show. */
+  sanitize(html: string): string;
+  timeLimitMs: number;
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+}
+
+/** Resolves to the message's safe HTML, or null when it is to be shown as plain text. */
+export type RenderChatMarkdown = (text: string) => Promise<string | null>;
+
+interface Job extends ChatRenderJob {
+  resolve(html: string | null): void;
+}
+
+export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
+  const waiting: Job[] = [];
+  let worker: ChatRenderWorker | null = null;
+  let current: Job | null = null;
+  let timer: unknown = null;
+  let lastId = 0;
+
+  const endWorker = (ended: ChatRenderWorker) => {
+    ended.terminate();
+    if (worker === ended) worker = null;
+  };
+
+  const sanitized = (html: string): string | null => {
+    try {
+      return deps.sanitize(html);
+    } catch {
+      return null;
+    }
+  };
+
+  const finish = (html: unknown) => {
+    deps.clearTimeout(timer);
+    const job = current;
+    current = null;
+    job?.resolve(typeof html === "string" && html.length <= CHAT_HTML_MAX_CHARS ? sanitized(html) : null);
+    next();
+  };
+
+  const startWorker = (): ChatRenderWorker => {
+    const started = deps.spawn();
+    started.onmessage = ({ data }) => {
+      if (started === worker && current !== null && data?.id === current.id) finish(data.html);
+    };
+    // The script failed to load or threw: the message waiting on it is shown as it is.
+    started.onerror = () => {
+      const wasServing = started === worker;
+      endWorker(started);
+      if (wasServing && current !== null) finish(null);
+    };
+    return started;
+  };
+
+  const next = () => {
+    if (current !== null) return;
+    const job = waiting.pop();
+    if (!job) return;
+    current = job;
+    try {
+      worker ??= startWorker();
+      worker.postMessage({ id: job.id, text: job.text });
+    } catch {
+      if (worker) endWorker(worker);
+      finish(null);
+      return;
+    }
+    const serving = worker;
+    timer = deps.setTimeout(() => {
+      endWorker(serving);
+      finish(null);
+    }, deps.timeLimitMs);
+  };
+
+  return (text) => {
+    if (text.length > CHAT_MARKDOWN_MAX_CHARS) return Promise.resolve(null);
+    return new Promise((resolve) => {
+      waiting.push({ id: ++lastId, text, resolve });
+      next();
+    });
+  };
+}

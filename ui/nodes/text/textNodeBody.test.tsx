@@ -1,0 +1,81 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render } from "@testing-library/react";
+import { ReactFlowProvider } from "@xyflow/react";
+import { canvasStore, type NodeBodyProps } from "@/canvas";
+import { node } from "@/canvas/testSupport";
+import { TextNodeBody } from "./components/TextNodeBody";
+
+let detail = false;
+vi.mock("../detail", async (original) => ({ ...(await original<object>()), useNodeDetail: () => detail }));
+
+afterEach(() => {
+  cleanup();
+  detail = false;
+});
+
+const contentOf = (id: string) => canvasStore.getState().nodes.find((n) => n.id === id)?.data.content;
+
+function drawTextNode(content: string, load = true) {
+  if (load) canvasStore.getState().loadDocument({ nodes: [node("t", "text", { kind: "text", content })], edges: [] }, "wf-1700000000000");
+  const props = { id: "t", type: "text", data: canvasStore.getState().nodes[0]!.data, selected: false } as unknown as NodeBodyProps;
+  const view = render(
+    <ReactFlowProvider>
+      <TextNodeBody {...props} />
+    </ReactFlowProvider>,
+  );
+  const editor = () => view.container.querySelector("textarea");
+  const type = (text: string) => {
+    editor()!.value = text;
+    fireEvent.input(editor()!);
+    fireEvent.change(editor()!);
+  };
+  const openEditor = () => fireEvent.doubleClick(view.container.querySelector(".text-node__content")!);
+  return { view, editor, type, openEditor };
+}
+
+describe("the text node's editor", () => {
+  it("keeps a draft typed in it when the node stops being drawn", () => {
+    const drawn = drawTextNode("旧的");
+    drawn.openEditor();
+    expect(drawn.editor()?.value).toBe("旧的");
+    drawn.type("新打的字");
+    drawn.view.unmount();
+    expect(contentOf("t")).toBe("新打的字");
+  });
+
+  it("writes nothing when it goes away holding the text it opened with", () => {
+    const drawn = drawTextNode("旧的");
+    drawn.openEditor();
+    const steps = canvasStore.getState().pastStates.length;
+    drawn.view.unmount();
+    expect(contentOf("t")).toBe("旧的");
+    expect(canvasStore.getState().pastStates.length).toBe(steps);
+  });
+
+  it("commits once on Escape and not again when the node goes away", () => {
+    const drawn = drawTextNode("a");
+    drawn.openEditor();
+    drawn.type("b");
+    fireEvent.keyDown(drawn.editor()!, { key: "Escape" });
+    expect(drawn.editor()).toBeNull();
+    expect(contentOf("t")).toBe("b");
+    const steps = canvasStore.getState().pastStates.length;
+    drawn.view.unmount();
+    expect(canvasStore.getState().pastStates.length).toBe(steps);
+  });
+});
+
+it("a text node's list opens where it was scrolled to when the node is drawn anew", () => {
+  detail = true;
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(169);
+  const content = Array.from({ length: 400 }, (_, n) => `第 ${n} 段：雨夜，街道空无一人。`).join("\n\n");
+  const first = drawTextNode(content);
+  const list = () => first.view.container.querySelector<HTMLElement>(".text-node__scroll")!;
+  list().scrollTop = 3000;
+  fireEvent.scroll(list());
+  first.view.unmount();
+
+  const again = drawTextNode(content, false);
+  expect(again.view.container.querySelector<HTMLElement>(".text-node__scroll")!.scrollTop).toBe(3000);
+  vi.restoreAllMocks();
+});

@@ -1,0 +1,9 @@
+// What a video node says about a file its video element cannot load (broken, cut short, or in a
+// form the web view cannot read).
+
+export const LOAD_FAILED_TEXT = "视频无法加载";
+
+/** Why a control that needs the loaded video does nothing, e.g. "视频无法加载，无法裁剪". */
+export function cannotRunText(action: string): string {
+  return `${LOAD_FAILED_TEXT}，无法${action}`;
+}
