@@ -26,8 +26,8 @@ const IN_VIEW = `
 
 /**
  * Armed before the click on the workflow's card: answers the click's event time, when the
- * block-index call's answer had arrived whole (its bytes read by the page: requests to the bridge's
- * own scheme leave no resource timing) and the end of the first frame with text in view in the
+ * block-index call's answer had arrived whole (its bytes read by the page from the request that
+ * collects them: requests to the bridge's own scheme leave no resource timing) and the end of the first frame with text in view in the
  * text node.
  */
 export const WATCH_OPEN = `${IN_VIEW}
@@ -36,7 +36,9 @@ export const WATCH_OPEN = `${IN_VIEW}
   let answer = null;
   Response.prototype.arrayBuffer = function () {
     const reading = readBytes.call(this);
-    if (this.url.includes("/__ipc/text_block_index")) reading.then(() => void (answer ??= performance.now()));
+    // The index is the open's answer of bytes: collected under its ticket (or, from an older
+    // build, the call's own response).
+    if (/\/__answer\/|\/__ipc\/text_block_index/.test(this.url)) reading.then(() => void (answer ??= performance.now()));
     return reading;
   };
   window.__benchOpen = new Promise((resolve) => {

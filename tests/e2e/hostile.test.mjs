@@ -13,6 +13,20 @@ async function assertStillAnswers(driver) {
   assert.match(JSON.parse(greet.text), /^Hello, still here! /);
 }
 
+// Page script: getters on Object.prototype for the names a request's options are read by, each
+// recording the object it was read from (into `seen`), and their removal.
+const SET_PROTOTYPE_TRAPS = `
+    const seen = [];
+    const names = ["body", "cache", "credentials", "duplex", "headers", "integrity", "keepalive", "method", "mode",
+      "priority", "redirect", "referrer", "referrerPolicy", "signal", "window", Symbol.iterator];
+    for (const name of names) {
+      Object.defineProperty(Object.prototype, name, {
+        configurable: true,
+        get() { seen.push(JSON.stringify(this)); return undefined; },
+      });
+    }`;
+const REMOVE_PROTOTYPE_TRAPS = "for (const name of names) delete Object.prototype[name];";
+
 /** Sends one call through the injected sender with a body built in the page; answers its status and text or the failure. */
 function sendFromPage(driver, command, contentType, bodyScript) {
   return driver.executeAsyncScript(
@@ -56,19 +70,11 @@ appTest("bodies WebKit cannot read are refused before they reach the shell", asy
   // Getters a page puts on Object.prototype see nothing of a call's request, so the key stays out of reach.
   const seen = await driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
-    const seen = [];
-    const names = ["body", "cache", "credentials", "duplex", "headers", "integrity", "keepalive", "method", "mode",
-      "priority", "redirect", "referrer", "referrerPolicy", "signal", "window", Symbol.iterator];
-    for (const name of names) {
-      Object.defineProperty(Object.prototype, name, {
-        configurable: true,
-        get() { seen.push(JSON.stringify(this)); return undefined; },
-      });
-    }
+    ${SET_PROTOTYPE_TRAPS}
     window.__PARVEL__.send("greet", "application/json", JSON.stringify({ name: "trap" }))
       .then((r) => r.status, (e) => String(e))
       .then((status) => {
-        for (const name of names) delete Object.prototype[name];
+        ${REMOVE_PROTOTYPE_TRAPS}
         done({ status, seen });
       });`);
   assert.equal(seen.status, 200);
@@ -169,19 +175,11 @@ appTest("calls through the message handler take text only, bound nesting and kee
   fs.writeFileSync(text, "a\nb\n");
   const seen = await driver.executeAsyncScript(`
     const [file, done] = arguments;
-    const seen = [];
-    const names = ["body", "cache", "credentials", "duplex", "headers", "integrity", "keepalive", "method", "mode",
-      "priority", "redirect", "referrer", "referrerPolicy", "signal", "window", Symbol.iterator];
-    for (const name of names) {
-      Object.defineProperty(Object.prototype, name, {
-        configurable: true,
-        get() { seen.push(JSON.stringify(this)); return undefined; },
-      });
-    }
+    ${SET_PROTOTYPE_TRAPS}
     window.__PARVEL__.invoke("text_block_index", JSON.stringify({ path: file }))
       .then((a) => a.byteLength, (e) => String(e))
       .then((answer) => {
-        for (const name of names) delete Object.prototype[name];
+        ${REMOVE_PROTOTYPE_TRAPS}
         done({ answer, seen });
       });`, text);
   assert.equal(typeof seen.answer, "number", JSON.stringify(seen));

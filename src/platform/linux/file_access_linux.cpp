@@ -45,11 +45,16 @@ Expected<std::uint64_t> FileReader::seek(std::uint64_t offset) {
     return static_cast<std::uint64_t>(at);
 }
 
-Expected<std::size_t> FileReader::read_up_to(void* buffer, std::size_t size) {
+namespace {
+
+// Reads until `size` bytes or the end of the file, going on after an interrupted read;
+// `read_some(out, count, done)` is one read of at most `count` bytes into `out`.
+template <class ReadSome>
+Expected<std::size_t> read_fully(void* buffer, std::size_t size, ReadSome read_some) {
     auto out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd_, out + done, size - done);
+        const ssize_t n = read_some(out + done, size - done, done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return Failure{last_os_error()};
@@ -60,19 +65,16 @@ Expected<std::size_t> FileReader::read_up_to(void* buffer, std::size_t size) {
     return done;
 }
 
+}  // namespace
+
+Expected<std::size_t> FileReader::read_up_to(void* buffer, std::size_t size) {
+    return read_fully(buffer, size, [this](char* out, std::size_t count, std::size_t) { return ::read(fd_, out, count); });
+}
+
 Expected<std::size_t> FileReader::read_at(std::uint64_t offset, void* buffer, std::size_t size) {
-    auto out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Failure{last_os_error()};
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return read_fully(buffer, size, [this, offset](char* out, std::size_t count, std::size_t done) {
+        return ::pread(fd_, out, count, static_cast<off_t>(offset + done));
+    });
 }
 
 int remove_file(const std::filesystem::path& path) {
