@@ -38,7 +38,7 @@ export const WATCH_OPEN = `${IN_VIEW}
     const reading = readBytes.call(this);
     // The index is the open's answer of bytes: collected under its ticket (or, from an older
     // build, the call's own response).
-    if (/\/__answer\/|\/__ipc\/text_block_index/.test(this.url)) reading.then(() => void (answer ??= performance.now()));
+    if (this.url.includes("/__answer/") || this.url.includes("/__ipc/text_block_index")) reading.then(() => void (answer ??= performance.now()));
     return reading;
   };
   window.__benchOpen = new Promise((resolve) => {
