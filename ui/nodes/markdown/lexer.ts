@@ -62,19 +62,23 @@ export const PAGE_TABLE_MAX_CELLS = 4096;
 
 /**
  * A table starting the text would have more cells than the page builds: header columns times its
- * lines up to a blank one. Reads no further than that bound, as it is asked at every block.
+ * rows up to a blank line. Reads no further than that bound, as it is asked at every block.
  */
 function tableTooLarge(src: string): boolean {
-  let lineEnd = src.indexOf("\n");
-  if (lineEnd < 0) return false;
-  const columns = src.slice(0, lineEnd).split("|").length;
+  const headerEnd = src.indexOf("\n");
+  if (headerEnd < 0) return false;
+  const columns = src.slice(0, headerEnd).trim().replace(/^\||\|$/g, "").split("|").length;
   if (columns < 2) return false;
-  for (let lines = 1; lines * columns <= PAGE_TABLE_MAX_CELLS; lines++) {
+  let rows = 1;
+  // The line under the header holds no cells.
+  let lineEnd = src.indexOf("\n", headerEnd + 1);
+  while (lineEnd >= 0 && rows * columns <= PAGE_TABLE_MAX_CELLS) {
     const next = src.indexOf("\n", lineEnd + 1);
-    if (next < 0 || src.slice(lineEnd + 1, next).trim() === "") return false;
+    if (src.slice(lineEnd + 1, next < 0 ? src.length : next).trim() === "") break;
+    rows++;
     lineEnd = next;
   }
-  return true;
+  return rows * columns > PAGE_TABLE_MAX_CELLS;
 }
 
 const TOKENIZER_STEPS = Object.getOwnPropertyNames(Tokenizer.prototype).filter((name) => name !== "constructor");
@@ -105,7 +109,7 @@ function checkEveryStep(tokenizer: AnchoredTokenizer, deadline: number): void {
   for (const name of TOKENIZER_STEPS) {
     const step = steps[name]!;
     steps[name] = (...args) => {
-      if (performance.now() > deadline) throw new OverBudget();
+      if (deadline !== Infinity && performance.now() > deadline) throw new OverBudget();
       if (name === "table" && tableTooLarge(args[0] as string)) throw new OverBudget();
       return step.apply(tokenizer, args);
     };
@@ -135,7 +139,8 @@ export function lexMarkdown(text: string, options: LexOptions, links?: LinkDefin
  */
 export function lexOnPage(text: string, options: LexOptions, links?: LinkDefinitions, deadline = performance.now() + PAGE_LEX_BUDGET_MS): TokensList | null {
   try {
-    return lexMarkdown(text, options, links, certainlyQuick(text) ? undefined : deadline);
+    // A quick text's tables are still bounded: few markup characters make a wide table.
+    return lexMarkdown(text, options, links, certainlyQuick(text) ? Infinity : deadline);
   } catch (error) {
     if (error instanceof OverBudget || error instanceof RangeError) return null;
     throw error;

@@ -7,7 +7,7 @@ import { measureBlock } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
 import { lazyMarkdownBlocks, onBlockRenderedLate, renderLazyBlocks } from "./lazyBlocks";
 import { lexMarkdown } from "./lexer";
-import { MARKDOWN_OPTIONS, plainFragment, renderSafely } from "./markdownHtml";
+import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
 import { SizedLruCache } from "./renderCache";
 import { serializeFragment } from "./sanitize";
 
@@ -74,9 +74,21 @@ export function wholeMarkdownHtml(text: string): string | null {
   return renderWhole(text, entryFor(text))?.html ?? null;
 }
 
-/** The text's safe HTML, or the text as it is when the page cannot render it whole within its budget. */
+/**
+ * The text's safe HTML. When the page cannot render it whole within its budget, its blocks are
+ * rendered one by one, each that the page cannot render in time shown as plain text until its HTML
+ * comes (see `onBlockRenderedLate`).
+ */
 export function renderMarkdown(text: string): string {
-  return wholeMarkdownHtml(text) ?? serializeFragment(plainFragment(text));
+  const whole = wholeMarkdownHtml(text);
+  if (whole !== null) return whole;
+  const blocks = markdownBlocks(text);
+  // Found from the top as far as they are asked for, so asked for until none is left.
+  for (let count = 0; count !== blocks.parts.length; ) {
+    count = blocks.parts.length;
+    renderMarkdownBlocks(text, 0, count);
+  }
+  return blocks.parts.join("");
 }
 
 /** Where each slice starts, searching on from where the previous one ended; null when one is missing. */

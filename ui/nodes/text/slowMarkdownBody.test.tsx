@@ -2,7 +2,7 @@ import { act, cleanup, render } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";
 import { canvasStore, type NodeBodyProps } from "@/canvas";
 import { node } from "@/canvas/testSupport";
-import { clearRenderCache, LAZY_BLOCKS_FROM } from "../markdown";
+import { clearRenderCache, LAZY_BLOCKS_FROM, onBlockRenderedLate, renderMarkdown } from "../markdown";
 import { InlineReadingBody } from "../preview/components/InlineReadingBody";
 import { TextNodeBody } from "./components/TextNodeBody";
 
@@ -77,5 +77,18 @@ describe("ordinary text beside a block rendered away from the page", () => {
     const container = drawTextNode(`# 标题\n\n${STUCK}`);
     expect(container.querySelector("[data-block='0']")!.innerHTML).toBe("<h1>标题</h1>");
     expect(asked.map((job) => job.text)).toEqual([STUCK]);
+  });
+});
+
+describe("a large text's block the library takes seconds on", () => {
+  it("renders as plain text at once, then as its HTML once the worker answers, the views told", async () => {
+    const told = vi.fn();
+    const stop = onBlockRenderedLate(told);
+    expect(renderMarkdown(STUCK)).toBe(`<p>${STUCK}</p>`);
+    expect(asked.map((job) => job.text)).toEqual([STUCK]);
+    await act(async () => asked[0]!.answer("<p><em>b</em></p>\n"));
+    expect(told).toHaveBeenCalledWith(expect.anything(), STUCK);
+    expect(renderMarkdown(STUCK)).toBe("<p><em>b</em></p>");
+    stop();
   });
 });
