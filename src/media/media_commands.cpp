@@ -1,5 +1,10 @@
 #include "media/media_commands.hpp"
 
+#include <optional>
+
+#include "kit/digest.hpp"
+#include "kit/error.hpp"
+#include "kit/text.hpp"
 #include "workflow/workflow.hpp"
 #include "media/media_jobs.hpp"
 #include "media/media_names.hpp"
@@ -7,12 +12,22 @@
 namespace parvel {
 namespace {
 
+// The digest a caller may name, so that a file of other content never reaches the folder.
+std::string expected_md5_of(const std::optional<std::string>& given) {
+    if (!given) return {};
+    if (!is_md5_hex(*given)) fail("非法的 md5");
+    return ascii_lower(*given);
+}
+
 Reply save_by_path(const MediaKind& kind, CommandCall& call) {
     const std::string workflow_id = call.args.text("workflowId");
     const std::string source_path = call.args.text("sourcePath");
+    const std::optional<std::string> given_md5 = call.args.optional_text("expectedMd5");
     require_workflow_id(workflow_id);
+    const std::string expected_md5 = expected_md5_of(given_md5);
     return run_job(kind.save_task, [&] {
-        return serialize_saved_media(kind.import(kind, call.shell, workflow_id, source_path));
+        return serialize_saved_media(
+            kind.import(kind, call.shell, workflow_id, source_path, expected_md5));
     });
 }
 

@@ -13,11 +13,12 @@ std::filesystem::path media_folder(const MediaKind& kind, const ShellApi& shell,
 }
 
 SavedMedia import_media_file(const MediaKind& kind, const ShellApi& shell,
-                             std::string_view workflow_id, std::string_view source_path) {
+                             std::string_view workflow_id, std::string_view source_path,
+                             std::string_view expected_md5) {
     const std::string ext = extension_of_path(source_path, kind.import_default_ext);
     const StoredFile stored =
         import_file_by_md5(media_folder(kind, shell, workflow_id),
-                           std::filesystem::path(source_path), ext, kind.messages());
+                           std::filesystem::path(source_path), ext, kind.messages(), expected_md5);
     return {stored.md5, ext, path_to_utf8_lossy(stored.path), last_name_component(source_path),
             stored.size};
 }

@@ -14,9 +14,11 @@ class ShellApi;
 std::filesystem::path media_folder(const MediaKind& kind, const ShellApi& shell,
                                    std::string_view workflow_id);
 
-// Imports the file at `source_path` by copy under its MD5 name.
+// Imports the file at `source_path` by copy under its MD5 name; with `expected_md5`, only a copy
+// of that content.
 SavedMedia import_media_file(const MediaKind& kind, const ShellApi& shell,
-                             std::string_view workflow_id, std::string_view source_path);
+                             std::string_view workflow_id, std::string_view source_path,
+                             std::string_view expected_md5);
 
 // The byte saver of a kind: refuses empty data where the kind does, chooses the extension and
 // display name, and stores the content under its MD5 name. `size` is the content's length.

@@ -21,9 +21,11 @@ enum class ExtRule {
     LowerThenDefault  // lower-case; cut leading dots; nothing left means the default
 };
 
-// The import by path: copies the file at `source_path` into the kind's folder.
+// The import by path: copies the file at `source_path` into the kind's folder; with
+// `expected_md5` (lower-case, or empty) only a copy of that content.
 using ImportJob = SavedMedia (*)(const MediaKind& kind, const ShellApi& shell,
-                                 std::string_view workflow_id, std::string_view source_path);
+                                 std::string_view workflow_id, std::string_view source_path,
+                                 std::string_view expected_md5);
 // The URL import's job: download, then store with the kind's byte saver.
 using DownloadJob = SavedMedia (*)(const MediaKind& kind, const ShellApi& shell,
                                    const UrlImport& import);

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launch } from "./support/app.mjs";
 import { readCanvasFile } from "./support/canvas_media.mjs";
-import { SHOWN_MATRIX, canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { SHOWN_MATRIX, canvasReady, ctrlClickIntoSelection, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -96,6 +96,20 @@ const encloses = (outer, inner) =>
   inner.y >= outer.y - 0.5 &&
   inner.x + inner.width <= outer.x + outer.width + 0.5 &&
   inner.y + inner.height <= outer.y + outer.height + 0.5;
+
+/** Seeds a 400 x 300 group at (100, 100) holding the 200 x 100 text node m at (x, 42), and the other nodes. */
+const seedGroupedMember = (x, ...others) => (dirs) =>
+  seedWorkflows(dirs, [
+    {
+      id: WF,
+      name: "工作流 1",
+      nodes: [
+        { id: "g", type: "group", position: { x: 100, y: 100 }, width: 400, height: 300, data: { label: "第一场", childIds: ["m"] } },
+        { ...textNode("m", x, 42), parentId: "g", extent: "parent", data: { ...textNode("m", 0, 0).data, width: 200, height: 100 } },
+        ...others,
+      ],
+    },
+  ]);
 
 async function selectPair(driver, first, second) {
   await nodeElement(driver, first).click();
@@ -199,20 +213,31 @@ appTest(
     assert.ok(Math.abs(frame.x - Math.min(boxes.m.x, boxes.f.x)) < 1.5, JSON.stringify({ frame, boxes }));
     assert.ok(Math.abs(frame.y - Math.min(boxes.m.y, boxes.f.y)) < 1.5, JSON.stringify({ frame, boxes }));
   },
-  {
-    prepare: (dirs) =>
-      seedWorkflows(dirs, [
-        {
-          id: WF,
-          name: "工作流 1",
-          nodes: [
-            { id: "g", type: "group", position: { x: 100, y: 100 }, width: 400, height: 300, data: { label: "第一场", childIds: ["m"] } },
-            { ...textNode("m", 16, 42), parentId: "g", extent: "parent", data: { ...textNode("m", 0, 0).data, width: 200, height: 100 } },
-            { ...textNode("f", 900, 600), data: { ...textNode("f", 0, 0).data, width: 200, height: 100 } },
-          ],
-        },
-      ]),
+  { prepare: seedGroupedMember(16, { ...textNode("f", 900, 600), data: { ...textNode("f", 0, 0).data, width: 200, height: 100 } }) },
+);
+
+appTest(
+  "a group member resized by its corner past its group's right edge is saved where it is drawn, inside the group",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    await nodeElement(driver, "m").click();
+    const handle = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="m"] .text-node__resize.is-shown')))[0], "the resize handle");
+    const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
+    const corner = await handle.getRect();
+    // 150 canvas units wider: 350 wide, which fits in the 400 wide group only from x 50 on.
+    await dragFromElementTo(driver, handle, { x: Math.round(corner.x + corner.width / 2 + 150 * zoom), y: Math.round(corner.y + corner.height / 2) });
+    const saved = await eventually(() => {
+      const m = readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "m");
+      return m && m.data.width !== 200 && m;
+    }, "the resized member in canvas.json");
+    assert.ok(Math.abs(saved.position.x + saved.data.width - 400) < 0.01, JSON.stringify(saved));
+    assert.equal(saved.position.y, 42);
+
+    const wrappers = await drawnBoxes(driver, true);
+    const drawn = { x: (wrappers.m.x - wrappers.g.x) / zoom, y: (wrappers.m.y - wrappers.g.y) / zoom };
+    assert.ok(Math.abs(drawn.x - saved.position.x) < 1 && Math.abs(drawn.y - saved.position.y) < 1, JSON.stringify({ drawn, saved }));
   },
+  { prepare: seedGroupedMember(150) },
 );
 
 appTest(

@@ -1,5 +1,7 @@
 // Import by path through the application's dispatcher: `save_image`, `save_video`, `save_audio`.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cctype>
 #include <sys/stat.h>
 
 #include "kit/digest.hpp"
@@ -90,6 +92,40 @@ TEST_F(MediaImport, SecondImportAnswersTheSameRecordAndLeavesTheFileAlone) {
     EXPECT_EQ(itself["path"], first["path"]);
     EXPECT_EQ(itself["size"], first["size"]);
     EXPECT_EQ(names_in(workflow() / "audio"), std::vector<std::string>{stored.filename()});
+}
+
+// A copy whose content is not the one the caller expects is dropped before it gets a name: the
+// folder may hold a file of that name that something else uses.
+TEST_F(MediaImport, ExpectedMd5KeepsOnlyThatContent) {
+    const std::string content = "the pasted picture";
+    const std::string path = source("shot.png", content);
+    std::string upper = md5_hex(content);
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    struct Case {
+        std::string expected;
+        std::string error;  // empty: stored
+    };
+    const Case cases[] = {
+        {md5_hex("another picture"), "保存图片失败: 内容与所需的 MD5 不符"},
+        {"d41d8cd98f00b204e9800998ecf8427", "非法的 md5"},
+        {"zz1d8cd98f00b204e9800998ecf8427e", "非法的 md5"},
+        {upper, ""},
+    };
+    for (const auto& c : cases) {
+        const Answer a = f.call("save_image", to_json_text(Json{{"workflowId", "wf-1"},
+                                                                {"sourcePath", path},
+                                                                {"expectedMd5", c.expected}}));
+        if (c.error.empty()) {
+            ASSERT_EQ(a.kind, Answer::Kind::Json) << a.text;
+            EXPECT_EQ(Json::parse(a.text)["md5"], md5_hex(content));
+        } else {
+            EXPECT_EQ(a.kind, Answer::Kind::Error) << c.expected;
+            EXPECT_EQ(a.text, c.error) << c.expected;
+            const fs::path images = workflow() / "images";
+            EXPECT_TRUE(!fs::exists(images) || names_in(images).empty()) << c.expected;
+        }
+    }
+    EXPECT_EQ(names_in(workflow() / "images"), std::vector<std::string>{md5_hex(content) + ".png"});
 }
 
 TEST_F(MediaImport, ReadOnlySourceGivesAWritableStoredFile) {

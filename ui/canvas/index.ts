@@ -34,6 +34,7 @@ export type { ImagePreviewSeam, LibraryItem } from "./assets";
 export { buildNewNode } from "./model/newNode";
 export { makeEdge } from "./model/edges";
 export { beginCompoundEdit } from "./store/compoundEdit";
+export { resizeNode, resizeNodeUntracked } from "./store/memberPlaces";
 export type { CompoundEdit } from "./store/compoundEdit";
 export { ungroupGroup } from "./layout";
 export { waveBars } from "./assets/model/waveBars";

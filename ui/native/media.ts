@@ -7,12 +7,18 @@ import { requireDesktop, requireWorkflowId } from "./checks";
 import { MEDIA_KINDS, isNativeMediaKind, type MediaKind, type SavedMedia } from "@/nodes/kinds";
 import type { AudioWaveform } from "./types";
 
-export async function storeMediaFromPath(kind: MediaKind, workflowId: string, sourcePath: string): Promise<SavedMedia> {
+/** With `expectedMd5`, a file of other content is refused and leaves nothing in the workflow. */
+export async function storeMediaFromPath(
+  kind: MediaKind,
+  workflowId: string,
+  sourcePath: string,
+  expectedMd5?: string,
+): Promise<SavedMedia> {
   const info = MEDIA_KINDS[kind];
   const subject = `${info.label}上传`;
   requireDesktop(subject);
   requireWorkflowId(workflowId, subject);
-  return invoke<SavedMedia>(info.saveFromPathCommand, { workflowId, sourcePath });
+  return invoke<SavedMedia>(info.saveFromPathCommand, expectedMd5 === undefined ? { workflowId, sourcePath } : { workflowId, sourcePath, expectedMd5 });
 }
 
 export async function storeMediaFromUrl(

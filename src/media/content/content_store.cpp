@@ -81,7 +81,7 @@ StoredFile store_bytes_by_md5(const fs::path& folder, std::span<const std::uint8
 }
 
 StoredFile import_file_by_md5(const fs::path& folder, const fs::path& source, std::string_view ext,
-                              const StoreMessages& messages) {
+                              const StoreMessages& messages, std::string_view expected_md5) {
     stored_path(folder, "", ext);  // refuses a separator before anything is created
     create_folder(folder, messages);
     platform::TempFile temp = platform::TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
@@ -93,6 +93,9 @@ StoredFile import_file_by_md5(const fs::path& folder, const fs::path& source, st
 
     StoredFile stored;
     stored.md5 = md5.final_hex();
+    if (!expected_md5.empty() && stored.md5 != expected_md5) {
+        fail(with_cause(messages.save_failed, kUnexpectedContent));
+    }
     stored.path = stored_path(folder, stored.md5, ext);
     stored.was_present = !place(temp, stored.path, messages);
     stored.size = platform::metadata_size(stored.path).value_or(0);

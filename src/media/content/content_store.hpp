@@ -65,12 +65,17 @@ StoredFile store_bytes_by_md5(const std::filesystem::path& folder,
                               std::span<const std::uint8_t> data, std::string_view ext,
                               const StoreMessages& messages);
 
+// The cause of refusing a copy whose content is not the one expected.
+inline constexpr std::string_view kUnexpectedContent = "内容与所需的 MD5 不符";
+
 // Copies the file at `source` into `folder` (created with its parents) and names the copy
 // "<md5>.<ext>" after the bytes copied, hashed as they are written; an entry present under that
-// name is kept and the copy dropped. `size` is read from the stored file's metadata (0 when it
-// cannot be read). Fails with the store's texts; no temporary file outlives a failure.
+// name is kept and the copy dropped. With `expected_md5` (lower-case), a copy of other content is
+// dropped before it is named and the import fails with kUnexpectedContent. `size` is read from
+// the stored file's metadata (0 when it cannot be read). Fails with the store's texts; no
+// temporary file outlives a failure.
 StoredFile import_file_by_md5(const std::filesystem::path& folder,
                               const std::filesystem::path& source, std::string_view ext,
-                              const StoreMessages& messages);
+                              const StoreMessages& messages, std::string_view expected_md5 = {});
 
 }  // namespace parvel

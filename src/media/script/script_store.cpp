@@ -18,7 +18,7 @@ constexpr std::string_view kNotRegularFile = "not a regular file";
 }  // namespace
 
 SavedMedia import_script(const MediaKind& kind, const ShellApi& shell, std::string_view workflow_id,
-                         std::string_view source_path) {
+                         std::string_view source_path, std::string_view expected_md5) {
     const fs::path folder = media_folder(kind, shell, workflow_id);
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -27,7 +27,7 @@ SavedMedia import_script(const MediaKind& kind, const ShellApi& shell, std::stri
     // A FIFO or a device would hold the copy forever.
     const auto status = fs::status(source_path, ec);
     if (!ec && !fs::is_regular_file(status)) fail(with_cause(kind.save_failed, kNotRegularFile));
-    return import_media_file(kind, shell, workflow_id, source_path);
+    return import_media_file(kind, shell, workflow_id, source_path, expected_md5);
 }
 
 }  // namespace parvel

@@ -12,6 +12,6 @@ class ShellApi;
 
 // The import by path of `save_script`.
 SavedMedia import_script(const MediaKind& kind, const ShellApi& shell, std::string_view workflow_id,
-                         std::string_view source_path);
+                         std::string_view source_path, std::string_view expected_md5);
 
 }  // namespace parvel

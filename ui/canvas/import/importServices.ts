@@ -18,10 +18,10 @@ export interface ImportServices {
   /** Stores the file into the workflow and enters it in the kind's manifest. */
   storeFile(kind: MediaKind, workflowId: string, path: string): Promise<StoredMedia>;
   /**
-   * Stores the file without entering it in the manifest yet, so that a stand-in for the file
-   * expected can be refused; `keep` enters it.
+   * Stores the file into the workflow and enters it in the kind's manifest when its content has
+   * the MD5; fails otherwise, leaving nothing in the workflow.
    */
-  storeCandidate(kind: NativeMediaKind, workflowId: string, path: string): Promise<{ stored: StoredMedia; keep(): Promise<void> }>;
+  storeFileOfMd5(kind: NativeMediaKind, workflowId: string, path: string, md5: string): Promise<StoredMedia>;
   storeBytes(kind: NativeMediaKind, workflowId: string, bytes: Uint8Array, ext: string, name: string): Promise<MediaRef>;
   /** Paths of files on the system clipboard; empty on failure. */
   clipboardFilePaths(): Promise<string[]>;

@@ -65,30 +65,31 @@ describe("the paste event", () => {
     const largeStandIn = large.slice();
     largeStandIn[large.length - 1] = 0;
     const cases = [
-      ["the same content", PNG, PNG, true],
-      ["a stand-in of the same name and size", PNG, new Uint8Array([137, 80, 78, 71, 9, 9, 9]), false],
-      ["the same content, hashed in slices", large, large, true],
-      ["a stand-in differing in the last slice", large, largeStandIn, false],
+      ["the same content", "stored", PNG, PNG],
+      ["a stand-in of the same name and size", "refused", PNG, new Uint8Array([137, 80, 78, 71, 9, 9, 9])],
+      ["the same content, hashed in slices", "stored", large, large],
+      ["a stand-in differing in the last slice", "refused", large, largeStandIn],
+      ["a file of the same name and another size", "not copied", PNG, PNG.subarray(1)],
     ] as const;
 
-    it.each(cases)("with %s is kept: %s", async (_case, pasted, onDisk, kept) => {
-      const keep = vi.fn(async () => {});
-      const storeCandidate = vi.fn(async () => ({
-        stored: { md5: SparkMD5.ArrayBuffer.hash(onDisk.slice().buffer), ext: "png", size: onDisk.length },
-        keep,
-      }));
+    it.each(cases)("with %s: %s", async (_case, outcome, pasted, onDisk) => {
+      const pastedMd5 = SparkMD5.ArrayBuffer.hash(pasted.slice().buffer);
+      // The native side stores the file only when its content has the MD5 asked for.
+      const storeFileOfMd5 = vi.fn(async (_kind: string, _wf: string, _path: string, md5: string) => {
+        if (md5 !== SparkMD5.ArrayBuffer.hash(onDisk.slice().buffer)) throw "保存图片失败: 内容与所需的 MD5 不符";
+        return { md5, ext: "png", size: onDisk.length };
+      });
       const storeBytes = vi.fn(async () => ({ md5: "from-bytes", ext: "png" }));
-      const services = fakeServices({ storeCandidate, storeBytes });
+      const services = fakeServices({ storeFileOfMd5, storeBytes, fileSizes: async (paths) => paths.map(() => onDisk.length) });
       // When the event is read the clipboard names no file yet, so the content is pasted as media.
       services.clipboardFilePaths = vi.fn().mockResolvedValueOnce([]).mockResolvedValue(["/other/x.png", copied]);
       await paste(services, pasteEvent([new File([pasted], "SHOT.PNG", { type: "image/png" })])).done;
       await vi.waitFor(() => expect(services.store.getState().nodes[0]!.data.image).toBeTruthy());
 
-      expect(storeCandidate).toHaveBeenCalledWith("image", "wf-1", copied);
-      expect(keep).toHaveBeenCalledTimes(kept ? 1 : 0);
-      expect(storeBytes).toHaveBeenCalledTimes(kept ? 0 : 1);
+      expect(storeFileOfMd5.mock.calls).toEqual(outcome === "not copied" ? [] : [["image", "wf-1", copied, pastedMd5]]);
+      expect(storeBytes).toHaveBeenCalledTimes(outcome === "stored" ? 0 : 1);
       const md5 = (services.store.getState().nodes[0]!.data.image as { md5: string }).md5;
-      expect(md5).toBe(kept ? SparkMD5.ArrayBuffer.hash(pasted.slice().buffer) : "from-bytes");
+      expect(md5).toBe(outcome === "stored" ? pastedMd5 : "from-bytes");
     });
 
     it.each([

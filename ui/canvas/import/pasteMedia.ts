@@ -90,18 +90,19 @@ async function storePasted(
 }
 
 /**
- * Stores the clipboard's copy of the pasted file by its path. Another file may carry the same name
- * and size, so the stored file counts only when its content hashes like the pasted content.
+ * Stores the clipboard's copy of the pasted file by its path. Another file may carry the same name,
+ * so it is stored only when its content hashes like the pasted content: a copy of other content
+ * would stay in the workflow, named by no node (and removing it could take a file of that name
+ * that another node uses).
  */
 async function storeFromCopiedFile(services: ImportServices, workflowId: string, media: PastedMedia): Promise<MediaRef | null> {
   try {
     const path = copiedFilePath(await services.clipboardFilePaths(), media.sourceName!);
     if (path === null) return null;
-    const candidate = await services.storeCandidate(media.kind, workflowId, path);
-    if (candidate.stored.size !== media.content.size) return null;
-    if (candidate.stored.md5.toLowerCase() !== (await md5OfPieces(blobSlices(media.content)))) return null;
-    await candidate.keep();
-    return candidate.stored;
+    const [size] = await services.fileSizes([path]);
+    if (size !== media.content.size) return null;
+    const md5 = await md5OfPieces(blobSlices(media.content));
+    return await services.storeFileOfMd5(media.kind, workflowId, path, md5);
   } catch {
     return null;
   }

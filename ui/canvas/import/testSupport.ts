@@ -52,8 +52,8 @@ export function fakeServices(overrides: Partial<PasteEventServices> = {}): FakeS
     pending: createPendingMediaRegistry((url) => released.push(url)),
     fileSizes: async (paths) => paths.map(() => 1),
     storeFile: async (_kind, _wf, path) => stored(`md5-of-${path}`),
-    storeCandidate: async () => {
-      throw new Error("no candidate");
+    storeFileOfMd5: async () => {
+      throw new Error("no such file");
     },
     storeBytes: async (_kind, _wf, _bytes, ext) => ({ md5: "bytes-md5", ext }),
     clipboardFilePaths: async () => [],

@@ -254,6 +254,19 @@ describe("members of groups are placed by where they are drawn", () => {
     expect(again.stored().m).toEqual({ x: 10, y: 10 });
     expect(again.steps()).toBe(1);
   });
+
+  it("holds the members of a group shrunk by match size inside it", () => {
+    const nodes = grouped();
+    nodes[0]!.selected = true;
+    nodes[1]!.selected = false;
+    nodes[2] = box("free", 600, 400, 150, 120);
+    const fixture = layoutFixture(nodes);
+    matchSelectedSize("min", fixture.context);
+    // A 100 x 100 member in a 150 x 120 group: at most (50, 20).
+    expect(fixture.store.getState().nodes[0]).toMatchObject({ width: 150, height: 120 });
+    expect(fixture.stored().m).toEqual({ x: 16, y: 20 });
+    expect(fixture.steps()).toBe(1);
+  });
 });
 
 it("runs the commands of the shortcut table by id", () => {

@@ -1,9 +1,10 @@
 /** Writing a command's result into the store as one undo step, saved at once when anything changed. */
 
 import { compoundEdit } from "../store/compoundEdit";
+import { storeMembersWhereDrawn } from "../store/memberPlaces";
 import type { NodePatch } from "../store/canvasStore";
 import type { CanvasNode, XY } from "../model/types";
-import { heldPositions, storedPositions } from "./model/geometry";
+import { storedPositions } from "./model/geometry";
 import type { LayoutContext } from "./layoutContext";
 
 export function selectedNodes(context: LayoutContext): CanvasNode[] {
@@ -23,9 +24,7 @@ export function applyNodePatches(
   const { store } = context;
   compoundEdit(store, () => {
     for (const [id, patch] of patches) store.getState().updateNode(id, patch);
-    // The component holds a member inside its group: the member is stored where it is drawn.
-    const held = heldPositions(store.getState().nodes, new Set(patches.keys()));
-    for (const [id, position] of held) store.getState().updateNode(id, { position });
+    storeMembersWhereDrawn(store, patches.keys());
     alongside?.();
   });
   context.saveNow();

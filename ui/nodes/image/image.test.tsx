@@ -219,10 +219,15 @@ describe("the node's files", () => {
   const FILE = `canvases/${WF}/canvas.json`;
   const entry = (md5: string, name: string) => ({ md5, ext: "png", path: `/d/images/${md5}.png`, name, size: 3, refs: [], createdAt: 1 });
 
-  async function openWorkflow(data: Record<string, unknown>) {
+  /** The workflow with the image node "n"; with `group`, as a member at (16, 42) of a group of that size. */
+  async function openWorkflow(data: Record<string, unknown>, group?: { width: number; height: number }) {
     const bus = new FakeStoreBus();
     bus.seedFile("parvel2-workflows.json", { index: [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }] });
-    bus.seedFile(FILE, { data: { nodes: [{ id: "n", type: "image", position: { x: 0, y: 0 }, data }], edges: [] }, "image-manifest": [entry("a", "猫.png"), entry("b", "b.png")] });
+    const image = { id: "n", type: "image", position: { x: 0, y: 0 }, data };
+    const nodes = group
+      ? [{ ...image, position: { x: 16, y: 42 }, parentId: "g", extent: "parent" }, { id: "g", type: "group", position: { x: 100, y: 100 }, ...group, data: { childIds: ["n"] } }]
+      : [image];
+    bus.seedFile(FILE, { data: { nodes, edges: [] }, "image-manifest": [entry("a", "猫.png"), entry("b", "b.png")] });
     const bridge = bus.connect();
     const stores = await loadStoresPage(bridge);
     await stores.initStores();
@@ -301,14 +306,17 @@ describe("the node's files", () => {
     }
   });
 
-  it.each<[string, Uint8Array, { width: number; height: number }, string | null]>([
-    ["a PNG of 1000 × 500", pngHead(1000, 500), { width: 480, height: 240 }, "1000×500"],
+  type Grouped = { group: { width: number; height: number }; position: { x: number; y: number } };
+  it.each<[string, Uint8Array, { width: number; height: number }, string | null, Grouped | null]>([
+    ["a PNG of 1000 × 500", pngHead(1000, 500), { width: 480, height: 240 }, "1000×500", null],
     // The sound form for an SVG without a size: no size is written and the node keeps 480 × 270.
-    ["an SVG without a size", new TextEncoder().encode('<svg viewBox="0 0 4 3"></svg>'), { width: 480, height: 270 }, null],
-  ])("the size written once the picture has loaded: %s", async (_what, head, size, shown) => {
+    ["an SVG without a size", new TextEncoder().encode('<svg viewBox="0 0 4 3"></svg>'), { width: 480, height: 270 }, null, null],
+    // Grown past its group's bottom edge, the member is stored where the canvas draws it.
+    ["a PNG of 1000 × 1000 in a 600 × 500 group", pngHead(1000, 1000), { width: 480, height: 480 }, "1000×1000", { group: { width: 600, height: 500 }, position: { x: 16, y: 20 } }],
+  ])("the size written once the picture has loaded: %s", async (_what, head, size, shown, grouped) => {
     vi.stubGlobal("fetch", async () => new Response(head.slice(), { status: 206 }));
     try {
-      const { bridge, canvas, nodeData } = await openWorkflow({ image: ref("a") });
+      const { bridge, canvas, nodeData } = await openWorkflow({ image: ref("a") }, grouped?.group);
       bridge.answer("ensure_image_thumbnail", null);
       const { container, unmount, waitFor, fire } = await drawBody(canvas);
       const picture = await waitFor(() => {
@@ -321,6 +329,7 @@ describe("the node's files", () => {
       await new Promise((resolve) => setTimeout(resolve, 100));
       expect(nodeData()).toMatchObject(size);
       expect(container.querySelector(".media-node__size")?.textContent ?? null).toBe(shown);
+      expect(canvas.canvasStore.getState().nodes[0]!.position).toEqual(grouped?.position ?? { x: 0, y: 0 });
       expect(canvas.canvasStore.getState().pastStates).toHaveLength(0);
       unmount();
     } finally {

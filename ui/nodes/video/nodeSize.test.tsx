@@ -30,3 +30,16 @@ describe("the node size from the video", () => {
     expect(canvasStore.getState().pastStates).toEqual([]);
   });
 });
+
+describe("the node size from the video, in a group", () => {
+  it("keeps a member that grows past its group's bottom edge where the canvas draws it, as no undo step", () => {
+    // An 800 x 420 group; a 720 x 405 member fits in it only at y 15 or above.
+    const group = { id: "g", type: "group", position: { x: 100, y: 100 }, width: 800, height: 420, data: { label: "组", childIds: ["v"] } };
+    const member = { id: "v", type: "video", position: { x: 16, y: 42 }, parentId: "g", extent: "parent" as const, data: { label: "" } };
+    canvasStore.getState().loadDocument({ nodes: [group, member], edges: [] }, "wf-1");
+    renderHook(() => useVideoNodeSize("v", videoOfSize(1920, 1080, 1).video));
+    const stored = canvasStore.getState().nodes.find((node) => node.id === "v")!;
+    expect([stored.position, stored.data]).toMatchObject([{ x: 16, y: 15 }, { width: 720, height: 405 }]);
+    expect(canvasStore.getState().pastStates).toEqual([]);
+  });
+});

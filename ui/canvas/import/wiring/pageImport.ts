@@ -32,9 +32,10 @@ const importServices: ImportServices = {
   pending: pagePendingMedia,
   fileSizes: (paths) => fileSizes([...paths]),
   storeFile: (kind, workflowId, path) => pageMediaRegisters[kind].uploadFromPath(workflowId, path),
-  async storeCandidate(kind, workflowId, path) {
-    const saved = await storeMediaFromPath(kind, workflowId, path);
-    return { stored: saved, keep: () => pageMediaRegisters[kind].registerExternal(workflowId, saved) };
+  async storeFileOfMd5(kind, workflowId, path, md5) {
+    const saved = await storeMediaFromPath(kind, workflowId, path, md5);
+    await pageMediaRegisters[kind].registerExternal(workflowId, saved);
+    return saved;
   },
   storeBytes: (kind, workflowId, bytes, ext, name) => pageMediaRegisters[kind].saveBytes(workflowId, bytes, ext, name),
   clipboardFilePaths: readClipboardFilePaths,

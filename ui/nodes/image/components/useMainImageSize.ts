@@ -2,7 +2,7 @@
 // undo step once the picture has loaded.
 
 import { useEffect, useRef, useState } from "react";
-import { canvasStore } from "@/canvas";
+import { canvasStore, resizeNodeUntracked } from "@/canvas";
 import { imageNodeSize, type PixelSize } from "../model/imageNodeSize";
 import { createIdleWrite } from "../store/idleWrite";
 import { naturalSizeOf } from "../wiring/naturalSize";
@@ -31,7 +31,7 @@ export function useNodeSizeWrite(nodeId: string, size: PixelSize | null): void {
   useEffect(() => {
     const target = width !== undefined && height !== undefined ? imageNodeSize(width, height) : null;
     if (!target) return;
-    write.schedule(() => canvasStore.getState().setDataUntracked(nodeId, { width: target.width, height: target.height }));
+    write.schedule(() => resizeNodeUntracked(canvasStore, nodeId, target));
     return () => write.cancel();
   }, [write, nodeId, width, height]);
 }

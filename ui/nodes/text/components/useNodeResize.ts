@@ -1,8 +1,9 @@
 // Resizing a node from its bottom-right corner: the size follows the pointer (in canvas units) at
-// once and is stored as one undo step when the drag ends; a cancelled drag stores nothing.
+// once and is stored as one undo step when the drag ends, a group member where the canvas then
+// draws it; a cancelled drag stores nothing.
 
 import { useMemo } from "react";
-import { canvasStore } from "@/canvas";
+import { canvasStore, resizeNode } from "@/canvas";
 import { pointerDragHandler } from "@/widgets";
 
 export const MIN_TEXT_NODE_SIZE = { width: 60, height: 40 };
@@ -30,10 +31,9 @@ export function useNodeResize(nodeId: string, zoom: () => number) {
         canvasStore.getState().setDataUntracked(nodeId, latest);
       },
       end(_event, cancelled) {
-        const state = canvasStore.getState();
         // Back to where the drag began, so the stored change is one step from there.
-        state.setDataUntracked(nodeId, { width: start.width, height: start.height });
-        if (!cancelled && (latest.width !== start.width || latest.height !== start.height)) state.updateNodeData(nodeId, latest);
+        canvasStore.getState().setDataUntracked(nodeId, { width: start.width, height: start.height });
+        if (!cancelled && (latest.width !== start.width || latest.height !== start.height)) resizeNode(canvasStore, nodeId, latest);
       },
     });
   }, [nodeId, zoom]);

@@ -1,7 +1,7 @@
 // The video's natural size, shown in the header, and the node size written from it (no undo step).
 
 import { useEffect, useState } from "react";
-import { canvasStore } from "@/canvas";
+import { canvasStore, resizeNodeUntracked } from "@/canvas";
 import { videoNodeSize } from "../model/videoSize";
 
 export interface NaturalSize {
@@ -13,7 +13,7 @@ function writeNodeSize(nodeId: string, natural: NaturalSize): void {
   const size = videoNodeSize(natural.width, natural.height);
   const node = canvasStore.getState().nodes.find((candidate) => candidate.id === nodeId);
   if (!size || !node || (node.data.width === size.width && node.data.height === size.height)) return;
-  canvasStore.getState().setDataUntracked(nodeId, size);
+  resizeNodeUntracked(canvasStore, nodeId, size);
 }
 
 const HAVE_METADATA = 1;
