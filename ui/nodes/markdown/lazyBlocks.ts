@@ -75,7 +75,8 @@ function scanOn(blocks: MarkdownBlocks, state: LazyState): void {
   const offsets = blocks.srcOffsets!;
   const count = state.slices.length;
   for (const list of [blocks.parts, blocks.tags, blocks.emWidths, blocks.breaks, blocks.minLines, blocks.itemWidths, offsets]) list.length = count;
-  for (const span of state.scanner.scan(state.scanner.scannedTo + SCAN_STEP)) {
+  // From where reading stopped: a block longer than a step is still open where it started.
+  for (const span of state.scanner.scan(state.scanner.readTo + SCAN_STEP)) {
     const slice = state.text.slice(span.start, span.end);
     // A block of definitions alone renders to nothing, so it is left out.
     if (DEFINITION_LIKE.test(slice) && collectDefinitions(slice, state.links)) continue;
