@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
-import { actUntil, appTest, eventually, inputUntilTaken, launchRecorder } from "./support/app.mjs";
+import { actUntil, answeredInTime, appTest, eventually, inputUntilTaken, launchRecorder, PAGE_ANSWER_MS } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
 
@@ -298,25 +298,6 @@ async function connected(driver, dirs) {
   await canvasReady(driver, WF);
   await eventually(async () => (await glyph(driver)) === "⠿", "the connection open");
   await eventually(() => framesSent(dirs.frames)[0], "the opening frame");
-}
-
-/**
- * How long the page may take to answer a call of the driver: far below the minutes that one reply
- * held it for, far above what a busy machine needs to draw a frame. The test times the call itself:
- * WebKit's driver does not end a script at its timeout while the page is held.
- */
-const PAGE_ANSWER_MS = 30_000;
-
-async function answeredInTime(call, what) {
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`the page did not answer within ${PAGE_ANSWER_MS} ms: ${what}`)), PAGE_ANSWER_MS);
-  });
-  try {
-    return await Promise.race([call, late]);
-  } finally {
-    clearTimeout(timer);
-  }
 }
 
 /** Waits in the page for the transcript to show `text` (a part of a message), then for two frames drawn. */

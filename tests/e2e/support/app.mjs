@@ -246,6 +246,26 @@ export function appTest(name, body, { prepare, env, skip } = {}) {
   });
 }
 
+/**
+ * How long the page may take to answer a call of the driver: far below the minutes that one hostile
+ * text held it for, far above what a busy machine needs to draw a frame. The test times the call
+ * itself: WebKit's driver does not end a script at its timeout while the page is held.
+ */
+export const PAGE_ANSWER_MS = 30_000;
+
+/** The driver call's answer; fails the test when the page has not answered within `PAGE_ANSWER_MS`. */
+export async function answeredInTime(call, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page did not answer within ${PAGE_ANSWER_MS} ms: ${what}`)), PAGE_ANSWER_MS);
+  });
+  try {
+    return await Promise.race([call, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 export async function saveScreenshot(driver, name) {
   try {
     fs.mkdirSync(ARTIFACTS, { recursive: true });

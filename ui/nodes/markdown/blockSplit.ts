@@ -328,6 +328,11 @@ export class BlockScanner {
     return this.start >= 0 ? this.start : Math.min(this.from, this.text.length);
   }
 
+  /** Where the next line to scan starts: past `scannedTo` while a block is open. */
+  get readTo(): number {
+    return Math.min(this.from, this.text.length);
+  }
+
   /** Scans lines until one starts at `until` or later (or the text ends); answers the blocks completed. */
   scan(until: number): SourceSpan[] {
     const spans: SourceSpan[] = [];

@@ -1,10 +1,11 @@
 // Chat messages as Markdown with hard line breaks, not yet sanitised. The text comes from the agent,
 // and the library takes seconds on some short texts (a few hundred nested quotes, runs of open
-// brackets or emphasis marks), so this runs in a worker with a time limit, never on the page.
+// brackets or emphasis marks), so this runs in a worker with a time limit, never on the page. The
+// blocks of text bodies that the page cannot render within its budget are rendered here too.
 // Neither the worker nor the page takes on more than these bounds.
 
-import { Marked } from "marked";
-import { lexMarkdown } from "./lexer";
+import { lexMarkdown, type LexOptions, type LinkDefinitions } from "./lexer";
+import { CHAT_OPTIONS, tokensHtml } from "./markdownParse";
 
 /** Longer messages are shown as plain text. */
 export const CHAT_MARKDOWN_MAX_CHARS = 16 * 1024;
@@ -12,9 +13,6 @@ export const CHAT_MARKDOWN_MAX_CHARS = 16 * 1024;
 export const CHAT_HTML_MAX_CHARS = 128 * 1024;
 /** Elements nested deeper than this (quotes in quotes, lists in lists, stray tags) make the page slow to lay out. */
 export const CHAT_HTML_MAX_DEPTH = 32;
-
-const CHAT_OPTIONS = { gfm: true, breaks: true } as const;
-const chatMarkdown = new Marked({ ...CHAT_OPTIONS, async: false });
 
 const VOID_ELEMENTS = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
 // "[^<>]*" keeps the scan linear where a tag is never closed.
@@ -36,12 +34,18 @@ export function htmlNestingDepth(html: string, limit = Infinity): number {
   return deepest;
 }
 
+/** How a text other than a chat message is rendered: a text body's options and the links defined around it. */
+export interface MarkdownRenderOptions {
+  lex: LexOptions;
+  links?: LinkDefinitions;
+}
+
 /** The message's HTML, or null when the message or its HTML is beyond the bounds. */
-export function chatMarkdownHtml(text: string): string | null {
+export function chatMarkdownHtml(text: string, options: MarkdownRenderOptions = { lex: CHAT_OPTIONS }): string | null {
   if (text.length > CHAT_MARKDOWN_MAX_CHARS) return null;
   let html: string;
   try {
-    html = chatMarkdown.parser(lexMarkdown(text, CHAT_OPTIONS));
+    html = tokensHtml(lexMarkdown(text, options.lex, options.links), options.lex);
   } catch {
     // Deep enough nesting overflows the library's recursion.
     return null;
@@ -54,6 +58,8 @@ export function chatMarkdownHtml(text: string): string | null {
 export interface ChatRenderJob {
   id: number;
   text: string;
+  /** Left out for a chat message. */
+  options?: MarkdownRenderOptions;
 }
 
 export interface ChatRenderAnswer {
@@ -62,5 +68,5 @@ export interface ChatRenderAnswer {
 }
 
 export function answerChatRender(job: ChatRenderJob): ChatRenderAnswer {
-  return { id: job.id, html: typeof job.text === "string" ? chatMarkdownHtml(job.text) : null };
+  return { id: job.id, html: typeof job.text === "string" ? chatMarkdownHtml(job.text, job.options) : null };
 }

@@ -3,7 +3,7 @@
 // next) and is shown as plain text, as is any message the worker cannot render within the bounds;
 // the page only sanitises what comes back.
 
-import { CHAT_HTML_MAX_CHARS, CHAT_MARKDOWN_MAX_CHARS, type ChatRenderAnswer, type ChatRenderJob } from "./chatHtml";
+import { CHAT_HTML_MAX_CHARS, CHAT_MARKDOWN_MAX_CHARS, type ChatRenderAnswer, type ChatRenderJob, type MarkdownRenderOptions } from "./chatHtml";
 
 /** The part of a web worker the renderer uses. */
 export interface ChatRenderWorker {
@@ -22,8 +22,8 @@ export interface ChatRendererDeps {
   clearTimeout(handle: unknown): void;
 }
 
-/** Resolves to the message's safe HTML, or null when it is to be shown as plain text. */
-export type RenderChatMarkdown = (text: string) => Promise<string | null>;
+/** Resolves to the message's safe HTML, or null when it is to be shown as plain text; `options` render a text body's block instead. */
+export type RenderChatMarkdown = (text: string, options?: MarkdownRenderOptions) => Promise<string | null>;
 
 interface Job extends ChatRenderJob {
   resolve(html: string | null): void;
@@ -78,7 +78,7 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     current = job;
     try {
       worker ??= startWorker();
-      worker.postMessage({ id: job.id, text: job.text });
+      worker.postMessage({ id: job.id, text: job.text, options: job.options });
     } catch {
       if (worker) endWorker(worker);
       finish(null);
@@ -91,10 +91,10 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     }, deps.timeLimitMs);
   };
 
-  return (text) => {
+  return (text, options) => {
     if (text.length > CHAT_MARKDOWN_MAX_CHARS) return Promise.resolve(null);
     return new Promise((resolve) => {
-      waiting.push({ id: ++lastId, text, resolve });
+      waiting.push({ id: ++lastId, text, options, resolve });
       next();
     });
   };

@@ -1,7 +1,8 @@
 // Markdown text shown as safe HTML, split into blocks with the metrics that size them before they
 // are drawn, and clicks mapped back to the source.
 import "./markdown.css";
-export { renderMarkdown, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
+export { renderMarkdown, wholeMarkdownHtml, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
+export { onBlockRenderedLate } from "./lazyBlocks";
 export type { MarkdownBlocks } from "./render";
 export { sourceOffsetAt } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";

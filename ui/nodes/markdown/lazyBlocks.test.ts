@@ -138,4 +138,13 @@ describe("the blocks of a long text", () => {
     expect(blocks.srcOffsets![last]).toBe(text.indexOf("See [ref]"));
     expect(blocks.parts).toHaveLength(3 * sections.length + 1);
   });
+
+  it("reaches the block after one longer than a whole step of scanning", () => {
+    const quote = Array.from({ length: 2000 }, (_, n) => `> 第 ${n} 行引文`).join("\n");
+    const long = `# 开头\n\n${quote}\n\n${text}`;
+    const blocks = markdownBlocks(long);
+    renderMarkdownBlocks(long, 0, 3);
+    expect(blocks.tags.slice(0, 3)).toEqual(["h1", "blockquote", "h2"]);
+    expect(blocks.srcOffsets!.slice(0, 3)).toEqual([0, long.indexOf("> 第 0 行"), long.indexOf("## Scene 0")]);
+  });
 });

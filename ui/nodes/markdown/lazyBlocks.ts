@@ -2,14 +2,17 @@
 // the source lines, from the top down as far as the view has come: the rest of the text stands as
 // one last block, sized from its length, until it comes into view. Each block is rendered alone,
 // with the reference-link definitions of the whole text, and its measured metrics then replace
-// the ones guessed from its source.
+// the ones guessed from its source. A block the page cannot render within its budget is shown as
+// plain text and rendered away from the page; its HTML and metrics replace the plain ones when
+// they come, and the owners of the blocks are told.
 
 import { measureBlock, type BlockMetrics } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
 import { BlockScanner } from "./blockSplit";
 import { countedBlockEmWidth } from "./charWidth";
-import { lexMarkdown, type LinkDefinitions } from "./lexer";
-import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
+import { lexOnPage, PAGE_LEX_BUDGET_MS, type LinkDefinitions } from "./lexer";
+import { MARKDOWN_OPTIONS, plainFragment, renderSafely } from "./markdownHtml";
+import { renderOffPage } from "./offPage";
 import { serializeFragment } from "./sanitize";
 import { sourceShape } from "./sourceEstimate";
 
@@ -32,9 +35,13 @@ const DEFINITION_LIKE = /^[ \t>]*(?:(?:[*+-]|\d{1,9}[.)])[ \t]+)?\[[^\]\n]+\]:/m
 /** The same after a blank line (or at the start): a definition cannot go on with a paragraph. */
 const DEFINITIONS_AFTER_BLANK = new RegExp(`(?:^|\n[ \t]*\n)(${DEFINITION_LIKE.source.slice(1)})`, "g");
 
-/** Adds the text's definitions to `links` (the first of a label wins); true when it holds nothing else. */
-function collectDefinitions(text: string, links: LinkDefinitions): boolean {
-  const tokens = lexMarkdown(text, MARKDOWN_OPTIONS);
+/**
+ * Adds the text's definitions to `links` (the first of a label wins); true when it holds nothing
+ * else. A text the page cannot lex within its budget adds none and holds more than definitions.
+ */
+function collectDefinitions(text: string, links: LinkDefinitions, deadline?: number): boolean {
+  const tokens = lexOnPage(text, MARKDOWN_OPTIONS, undefined, deadline);
+  if (!tokens) return false;
   for (const [label, link] of Object.entries(tokens.links)) if (!(label in links)) links[label] = link;
   return tokens.every((token) => token.type === "def" || token.type === "space");
 }
@@ -42,13 +49,15 @@ function collectDefinitions(text: string, links: LinkDefinitions): boolean {
 /**
  * The definitions of the whole text, read from each line after a blank one that looks like one up
  * to the next blank line, so that blocks near the top resolve references defined further down.
+ * All of them share the page's budget.
  */
 function definitionsOf(text: string): LinkDefinitions {
   const links: LinkDefinitions = Object.create(null);
+  const deadline = performance.now() + PAGE_LEX_BUDGET_MS;
   for (const match of text.matchAll(DEFINITIONS_AFTER_BLANK)) {
     const start = match.index + match[0].length - match[1]!.length;
     const blank = text.slice(start).search(/\n[ \t]*\n/);
-    collectDefinitions(text.slice(start, blank < 0 ? text.length : start + blank), links);
+    collectDefinitions(text.slice(start, blank < 0 ? text.length : start + blank), links, deadline);
   }
   return links;
 }
@@ -66,7 +75,8 @@ function scanOn(blocks: MarkdownBlocks, state: LazyState): void {
   const offsets = blocks.srcOffsets!;
   const count = state.slices.length;
   for (const list of [blocks.parts, blocks.tags, blocks.emWidths, blocks.breaks, blocks.minLines, blocks.itemWidths, offsets]) list.length = count;
-  for (const span of state.scanner.scan(state.scanner.scannedTo + SCAN_STEP)) {
+  // From where reading stopped: a block longer than a step is still open where it started.
+  for (const span of state.scanner.scan(state.scanner.readTo + SCAN_STEP)) {
     const slice = state.text.slice(span.start, span.end);
     // A block of definitions alone renders to nothing, so it is left out.
     if (DEFINITION_LIKE.test(slice) && collectDefinitions(slice, state.links)) continue;
@@ -111,13 +121,35 @@ function joinedMetrics(all: readonly BlockMetrics[]): BlockMetrics {
   return joined;
 }
 
-function renderBlock(blocks: MarkdownBlocks, index: number, state: LazyState): void {
-  const { fragment } = renderSafely(state.slices[index]!, state.links);
+function showBlock(blocks: MarkdownBlocks, index: number, fragment: DocumentFragment): void {
   const elements = [...fragment.children];
   const tag = elements[0]?.tagName.toLowerCase() ?? "p";
   const metrics = elements.length === 1 ? measureBlock(elements[0]!) : joinedMetrics(elements.map(measureBlock));
   setBlock(blocks, index, tag, metrics, serializeFragment(fragment));
+}
+
+type LateListener = (blocks: MarkdownBlocks, text: string) => void;
+const lateListeners = new Set<LateListener>();
+
+/** Tells `listener` of each block rendered away from the page once it is shown; returns the unsubscribe. */
+export function onBlockRenderedLate(listener: LateListener): () => void {
+  lateListeners.add(listener);
+  return () => lateListeners.delete(listener);
+}
+
+function renderBlock(blocks: MarkdownBlocks, index: number, state: LazyState): void {
+  const slice = state.slices[index]!;
   state.rendered[index] = true;
+  const rendered = renderSafely(slice, state.links);
+  if (rendered) return showBlock(blocks, index, rendered.fragment);
+  showBlock(blocks, index, plainFragment(slice));
+  void renderOffPage(slice, state.links).then((fragment) => {
+    // The blocks were scanned on (or the text dropped) meanwhile: the block is no longer this one.
+    if (!fragment || state.slices[index] !== slice) return;
+    showBlock(blocks, index, fragment);
+    blocks.revision++;
+    for (const listener of lateListeners) listener(blocks, state.text);
+  });
 }
 
 /**

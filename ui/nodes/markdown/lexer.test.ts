@@ -1,6 +1,6 @@
 import { Lexer } from "marked";
 import { describe, expect, it } from "vitest";
-import { lexMarkdown, mayStartSetextHeading } from "./lexer";
+import { lexMarkdown, lexOnPage, mayStartSetextHeading, PAGE_TABLE_MAX_CELLS } from "./lexer";
 
 const OPTIONS = [
   { gfm: true, breaks: false },
@@ -45,5 +45,30 @@ describe("mayStartSetextHeading", () => {
     ["para\n", false],
   ])("%j: %s", (text, expected) => {
     expect(mayStartSetextHeading(text)).toBe(expected);
+  });
+});
+
+describe("lexing on the page", () => {
+  it("gives the library's own tokens for the samples, each quick to lex", () => {
+    for (const text of Object.values(SAMPLES)) expect(lexOnPage(text, OPTIONS[0]!)).toEqual(Lexer.lex(text, OPTIONS[0]));
+  });
+
+  /** A table of `rows` rows (its header one of them), each of `columns` cells however short its line. */
+  const table = (columns: number, rows: number) => `|${"a|".repeat(columns)}\n|${"-|".repeat(columns)}\n${"|x\n".repeat(rows - 1)}`;
+
+  it.each([
+    // Each takes the library from a few hundred milliseconds to minutes.
+    ["runs of emphasis marks that never close", "*b_".repeat(5400)],
+    ["quotes nested a thousand deep", `${"> ".repeat(1000)}q`],
+    ["a wide table of short rows", table(100, 1000)],
+    // Refused before it is built, however quickly it would be.
+    ["a table of a cell more than the page builds", table(64, PAGE_TABLE_MAX_CELLS / 64 + 1)],
+  ])("gives up on %s", (_name, text) => {
+    expect(lexOnPage(text, OPTIONS[0]!)).toBeNull();
+  });
+
+  it("builds a table of as many cells as the page builds", () => {
+    const tokens = lexOnPage(table(64, PAGE_TABLE_MAX_CELLS / 64), OPTIONS[0]!, undefined, Infinity);
+    expect(tokens?.[0]).toMatchObject({ type: "table", rows: { length: PAGE_TABLE_MAX_CELLS / 64 - 1 } });
   });
 });

@@ -3,9 +3,16 @@
 // position of the remaining text, so each token cost time in proportion to what followed it: a
 // 1 MB text took minutes. Sticky copies of the anchored rules are tried at the start only, and the
 // setext-heading rule, slow even then, runs only where an underline could follow.
+//
+// Some short texts still take the library seconds or minutes (runs of emphasis marks that never
+// close, quotes nested hundreds deep, a wide table's rows each padded to a cell per column). On the
+// page the lexer is given a deadline: every step of it checks the time, and a table whose cells
+// would be too many is refused before it is built, so that such a text costs the page a frame at
+// most and can be rendered elsewhere.
 
 import { Lexer, Tokenizer, type MarkedOptions, type Rules, type TokensList } from "marked";
 import { atStart } from "./atStart";
+import { certainlyQuick } from "./quickText";
 
 /** Reference-link definitions by label, as the lexer collects them. */
 export type LinkDefinitions = TokensList["links"];
@@ -40,9 +47,46 @@ export function mayStartSetextHeading(src: string): boolean {
   return false;
 }
 
+/** Thrown when lexing on the page would take more than its budget. */
+class OverBudget extends Error {
+  constructor() {
+    super("Markdown over its time budget");
+  }
+}
+
+/** Lexing time the page gives a text: most of a frame, leaving the rest for its HTML. */
+export const PAGE_LEX_BUDGET_MS = 10;
+
+/** Cells of one table the page builds at most: each row is padded to a cell per header column. */
+export const PAGE_TABLE_MAX_CELLS = 4096;
+
+/**
+ * A table starting the text would have more cells than the page builds: header columns times its
+ * rows up to a blank line. Reads no further than that bound, as it is asked at every block.
+ */
+function tableTooLarge(src: string): boolean {
+  const headerEnd = src.indexOf("\n");
+  if (headerEnd < 0) return false;
+  const columns = src.slice(0, headerEnd).trim().replace(/^\||\|$/g, "").split("|").length;
+  if (columns < 2) return false;
+  let rows = 1;
+  // The line under the header holds no cells.
+  let lineEnd = src.indexOf("\n", headerEnd + 1);
+  while (lineEnd >= 0 && rows * columns <= PAGE_TABLE_MAX_CELLS) {
+    const next = src.indexOf("\n", lineEnd + 1);
+    if (src.slice(lineEnd + 1, next < 0 ? src.length : next).trim() === "") break;
+    rows++;
+    lineEnd = next;
+  }
+  return rows * columns > PAGE_TABLE_MAX_CELLS;
+}
+
+const TOKENIZER_STEPS = Object.getOwnPropertyNames(Tokenizer.prototype).filter((name) => name !== "constructor");
+
 class AnchoredTokenizer extends Tokenizer {
-  constructor(options?: MarkedOptions) {
+  constructor(options?: MarkedOptions, deadline?: number) {
     super(options);
+    if (deadline !== undefined) checkEveryStep(this, deadline);
     // The lexer hands each tokenizer its rule sets on start.
     let rules: Rules;
     Object.defineProperty(this, "rules", {
@@ -59,6 +103,19 @@ class AnchoredTokenizer extends Tokenizer {
   }
 }
 
+/** Makes each of the tokenizer's steps give up once the deadline is past, and refuses huge tables. */
+function checkEveryStep(tokenizer: AnchoredTokenizer, deadline: number): void {
+  const steps = tokenizer as unknown as Record<string, (...args: unknown[]) => unknown>;
+  for (const name of TOKENIZER_STEPS) {
+    const step = steps[name]!;
+    steps[name] = (...args) => {
+      if (deadline !== Infinity && performance.now() > deadline) throw new OverBudget();
+      if (name === "table" && tableTooLarge(args[0] as string)) throw new OverBudget();
+      return step.apply(tokenizer, args);
+    };
+  }
+}
+
 export interface LexOptions {
   gfm: boolean;
   breaks: boolean;
@@ -66,10 +123,26 @@ export interface LexOptions {
 
 /**
  * The text's tokens, as the library's own lexer gives them. `links` are definitions found elsewhere
- * in a longer text that this one is a part of; the text's own ones are added after them.
+ * in a longer text that this one is a part of; the text's own ones are added after them. With a
+ * `deadline` (a `performance.now()` time), throws `OverBudget` once past it.
  */
-export function lexMarkdown(text: string, options: LexOptions, links?: LinkDefinitions): TokensList {
-  const lexer = new Lexer({ ...options, tokenizer: new AnchoredTokenizer() });
+export function lexMarkdown(text: string, options: LexOptions, links?: LinkDefinitions, deadline?: number): TokensList {
+  const lexer = new Lexer({ ...options, tokenizer: new AnchoredTokenizer(undefined, deadline) });
   if (links) Object.assign(lexer.tokens.links, links);
   return lexer.lex(text);
+}
+
+/**
+ * The text's tokens, or null when lexing it would take the page past `deadline` (by default the
+ * page's budget from now; none for a text that is certainly quick) or overflow the library's
+ * recursion (deep enough nesting does).
+ */
+export function lexOnPage(text: string, options: LexOptions, links?: LinkDefinitions, deadline = performance.now() + PAGE_LEX_BUDGET_MS): TokensList | null {
+  try {
+    // A quick text's tables are still bounded: few markup characters make a wide table.
+    return lexMarkdown(text, options, links, certainlyQuick(text) ? Infinity : deadline);
+  } catch (error) {
+    if (error instanceof OverBudget || error instanceof RangeError) return null;
+    throw error;
+  }
 }

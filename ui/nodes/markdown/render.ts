@@ -1,10 +1,11 @@
 // Markdown text to safe HTML, cached per distinct text, with the text's top-level blocks worked out
 // once and kept beside it. Long texts are split into blocks from their source lines and rendered
-// a block at a time as they come into view, since rendering one whole takes seconds.
+// a block at a time as they come into view, since rendering one whole takes seconds; so is a
+// shorter text that the page cannot render whole within its budget.
 
 import { measureBlock } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
-import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
+import { lazyMarkdownBlocks, onBlockRenderedLate, renderLazyBlocks } from "./lazyBlocks";
 import { lexMarkdown } from "./lexer";
 import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
 import { SizedLruCache } from "./renderCache";
@@ -13,8 +14,8 @@ import { serializeFragment } from "./sanitize";
 export type { MarkdownBlocks } from "./blockList";
 
 interface RenderEntry {
-  /** The whole text's safe HTML, once asked for. */
-  html: string | null;
+  /** The whole text's safe HTML, once asked for; false when the page cannot render it whole in time. */
+  html: string | false | null;
   /** Source slices of the whole render's top-level tokens, blank lines left out. */
   raws: string[] | null;
   blocks: MarkdownBlocks | null;
@@ -30,7 +31,7 @@ export const LAZY_BLOCKS_FROM = 64 * 1024;
 
 const cache = new SizedLruCache<RenderEntry>(
   { maxEntries: RENDER_CACHE_ENTRIES, maxUnits: RENDER_CACHE_UNITS },
-  (text, entry) => text.length + (entry.html?.length ?? 0) + (entry.blocks ? entry.blocks.parts.reduce((n, part) => n + part.length, 0) : 0),
+  (text, entry) => text.length + (entry.html ? entry.html.length : 0) + (entry.blocks ? entry.blocks.parts.reduce((n, part) => n + part.length, 0) : 0),
 );
 
 /** Top-level tokens of the text with their source slices. */
@@ -46,19 +47,48 @@ function entryFor(text: string): RenderEntry {
   return entry;
 }
 
-function renderWhole(text: string, entry: RenderEntry): { html: string; raws: string[] } {
+// A block rendered away from the page grows its entry.
+onBlockRenderedLate((_blocks, text) => cache.remeasure(text));
+
+/** The whole text rendered, or null when the page cannot render it whole within its budget. */
+function renderWhole(text: string, entry: RenderEntry): { html: string; raws: string[] } | null {
+  if (entry.html === false) return null;
   if (entry.html === null || entry.raws === null) {
-    const { fragment, tokens } = renderSafely(text);
-    entry.html = serializeFragment(fragment);
-    entry.raws = tokens.filter((t) => t.type !== "space").map((t) => t.raw);
+    const rendered = renderSafely(text);
+    if (!rendered) {
+      entry.html = false;
+      return null;
+    }
+    entry.html = serializeFragment(rendered.fragment);
+    entry.raws = rendered.tokens.filter((t) => t.type !== "space").map((t) => t.raw);
     cache.remeasure(text);
   }
   return { html: entry.html, raws: entry.raws };
 }
 
-/** The text's safe HTML, white space between blocks removed. */
+/**
+ * The whole text's safe HTML, white space between blocks removed; null when the page cannot render
+ * it whole within its budget (its blocks are then rendered one at a time, see `markdownBlocks`).
+ */
+export function wholeMarkdownHtml(text: string): string | null {
+  return renderWhole(text, entryFor(text))?.html ?? null;
+}
+
+/**
+ * The text's safe HTML. When the page cannot render it whole within its budget, its blocks are
+ * rendered one by one, each that the page cannot render in time shown as plain text until its HTML
+ * comes (see `onBlockRenderedLate`).
+ */
 export function renderMarkdown(text: string): string {
-  return renderWhole(text, entryFor(text)).html;
+  const whole = wholeMarkdownHtml(text);
+  if (whole !== null) return whole;
+  const blocks = markdownBlocks(text);
+  // Found from the top as far as they are asked for, so asked for until none is left.
+  for (let count = 0; count !== blocks.parts.length; ) {
+    count = blocks.parts.length;
+    renderMarkdownBlocks(text, 0, count);
+  }
+  return blocks.parts.join("");
 }
 
 /** Where each slice starts, searching on from where the previous one ended; null when one is missing. */
@@ -90,14 +120,14 @@ function splitRendered(text: string, html: string, raws: readonly string[]): Mar
 function blocksOf(text: string): { blocks: MarkdownBlocks; slices: readonly string[] } {
   const entry = entryFor(text);
   if (!entry.blocks || !entry.slices) {
-    if (text.length >= LAZY_BLOCKS_FROM) {
+    const whole = text.length >= LAZY_BLOCKS_FROM ? null : renderWhole(text, entry);
+    if (whole) {
+      entry.blocks = splitRendered(text, whole.html, whole.raws);
+      entry.slices = whole.raws;
+    } else {
       const lazy = lazyMarkdownBlocks(text);
       entry.blocks = lazy.blocks;
       entry.slices = lazy.slices;
-    } else {
-      const { html, raws } = renderWhole(text, entry);
-      entry.blocks = splitRendered(text, html, raws);
-      entry.slices = raws;
     }
     cache.remeasure(text);
   }
@@ -106,8 +136,9 @@ function blocksOf(text: string): { blocks: MarkdownBlocks; slices: readonly stri
 
 /**
  * The text's top-level blocks and their metrics, worked out once per cached text. The blocks of a
- * long text are rendered by `renderMarkdownBlocks` as they are about to be shown; until then their
- * parts are empty and their metrics guessed from the source.
+ * long text (or of one the page cannot render whole in time) are rendered by `renderMarkdownBlocks`
+ * as they are about to be shown; until then their parts are empty and their metrics guessed from
+ * the source.
  */
 export function markdownBlocks(text: string): MarkdownBlocks {
   return blocksOf(text).blocks;

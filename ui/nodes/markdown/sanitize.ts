@@ -81,7 +81,7 @@ function onlyBareAllowedTags(html: string): boolean {
 }
 
 /** Parsed without running or loading anything. */
-function parseInert(html: string): DocumentFragment {
+export function parseInert(html: string): DocumentFragment {
   const template = document.createElement("template");
   template.innerHTML = html;
   return template.content;

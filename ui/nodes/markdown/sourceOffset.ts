@@ -3,7 +3,7 @@
 // and the caller falls back to the block's start.
 
 import type { Token, Tokens } from "marked";
-import { lexMarkdown } from "./lexer";
+import { lexOnPage } from "./lexer";
 import { blockSourceSlices, markdownBlocks } from "./render";
 
 /** Visible characters of a block, each with its offset in the block's source slice. */
@@ -52,8 +52,9 @@ function walkInline(tokens: readonly Token[], slice: string, from: number, out: 
 
 /** The visible text of a lone paragraph or heading slice, or null when it is anything else. */
 export function visibleCharacters(slice: string): VisibleMap | null {
-  const tokens = lexMarkdown(slice, { gfm: true, breaks: false }).filter((t) => t.type !== "space");
-  if (tokens.length !== 1) return null;
+  // A slice the page cannot lex in time was not rendered on it either: nothing to map.
+  const tokens = lexOnPage(slice, { gfm: true, breaks: false })?.filter((t) => t.type !== "space");
+  if (tokens?.length !== 1) return null;
   const [block] = tokens as [Tokens.Generic];
   if ((block.type !== "paragraph" && block.type !== "heading") || !block.tokens) return null;
   const out: VisibleMap = { text: "", offsets: [] };

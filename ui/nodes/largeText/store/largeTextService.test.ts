@@ -84,6 +84,28 @@ describe("large text states", () => {
     expect(file.reads).toHaveLength(2);
   });
 
+  it("render a drawn block again when its HTML has changed since, telling the views", async () => {
+    const file = fakeFile();
+    let late = "";
+    const service = createLargeTextService(file.commands, (t) => `<p>${t}${late}</p>`);
+    const key = displayKey("m", layout);
+    service.use({ md5: "m", path: "/p", layout });
+    await settle();
+    service.requestWindow(key, 500, 501);
+    await file.releaseReads();
+    expect(service.htmlAt(key, 500)).toBe("<p>0123456789</p>");
+    const told = vi.fn();
+    service.subscribe(key, told);
+
+    late = "!";
+    service.renderAgain("another text");
+    expect(told).not.toHaveBeenCalled();
+    service.renderAgain("0123456789");
+    expect(told).toHaveBeenCalledTimes(1);
+    expect(service.htmlReady(key, 500)).toBe(false);
+    expect(service.htmlAt(key, 500)).toBe("<p>0123456789!</p>");
+  });
+
   it("keep a failed window's text state showing what it has", async () => {
     const file = fakeFile();
     const service = createLargeTextService(file.commands, String);

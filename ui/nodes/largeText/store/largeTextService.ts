@@ -185,6 +185,21 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
       return html ? html : null;
     },
 
+    /** Renders again, when next drawn, the blocks holding `text`, whose HTML has changed since (a part of it came late). */
+    renderAgain(text: string): void {
+      for (const [key, entry] of entries) {
+        let changed = false;
+        for (const window of entry.state.windows) {
+          window.texts.forEach((blockText, at) => {
+            if (blockText !== text || window.html[at] === undefined) return;
+            window.html[at] = undefined;
+            changed = true;
+          });
+        }
+        if (changed) listeners.notify(key);
+      }
+    },
+
     /** `htmlAt` answers without rendering: the block is rendered already, empty, or not loaded. */
     htmlReady(key: string, block: number): boolean {
       const window = newestWindowWith(key, block);

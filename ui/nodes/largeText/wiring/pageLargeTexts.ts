@@ -1,7 +1,10 @@
-// The page's one large-text service, reading through the native text commands.
+// The page's one large-text service, reading through the native text commands. A block whose
+// Markdown is rendered away from the page is drawn again once it comes.
 
 import { readTextRange, textBlockIndex } from "@/native";
-import { renderMarkdown } from "../../markdown";
+import { onBlockRenderedLate, renderMarkdown } from "../../markdown";
 import { createLargeTextService } from "../store/largeTextService";
 
 export const pageLargeTexts = createLargeTextService({ blockIndex: textBlockIndex, readRange: readTextRange }, renderMarkdown);
+
+onBlockRenderedLate((_blocks, text) => pageLargeTexts.renderAgain(text));

@@ -1,11 +1,12 @@
 // A Markdown text drawn block by block, only the blocks in view. Heights are estimated from the
 // block metrics until drawn blocks are measured. The blocks of a long text are rendered as they
 // come into view, and the list is laid out again with their measured metrics before the frame is
-// drawn.
+// drawn; a block rendered away from the page replaces its plain text when it comes.
 
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type HTMLAttributes, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type HTMLAttributes, type RefObject } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { blockHeightEstimate, type TextLayout } from "../heightEstimate";
+import { onBlockRenderedLate } from "../lazyBlocks";
 import { markdownBlocks, renderMarkdownBlocks } from "../render";
 
 export interface MarkdownBlockListProps {
@@ -41,6 +42,8 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
   // A new key function makes the list read every estimate again, keeping the sizes it measured.
   const [laidOutRevision, setLaidOutRevision] = useState(blocks.revision);
   const itemKey = useCallback((index: number) => index, [blocks, laidOutRevision, layout]);
+  const [, drawAgain] = useReducer((n: number) => n + 1, 0);
+  useEffect(() => onBlockRenderedLate((late) => late === blocks && drawAgain()), [blocks]);
 
   const estimate = (i: number) =>
     blockHeightEstimate(

@@ -1,8 +1,9 @@
-// Inline text in a full-window view: rendered whole, or, when long, block by block as it comes
-// into view, as the text node draws it, since rendering a long text whole takes seconds.
+// Inline text in a full-window view: rendered whole, or, when long (or too slow to render whole on
+// the page), block by block as it comes into view, as the text node draws it, since rendering a
+// long text whole takes seconds.
 
 import { useRef, type CSSProperties, type HTMLAttributes, type MouseEvent } from "react";
-import { LAZY_BLOCKS_FROM, MarkdownBlockList, renderMarkdown, useContentLayout } from "../../markdown";
+import { LAZY_BLOCKS_FROM, MarkdownBlockList, useContentLayout, wholeMarkdownHtml } from "../../markdown";
 
 export interface InlineReadingBodyProps {
   content: string;
@@ -33,8 +34,8 @@ function LongInlineBody({ content, fontSize, onDoubleClick, style }: InlineReadi
 
 export function InlineReadingBody(props: InlineReadingBodyProps) {
   const { content, fontSize, onDoubleClick, style } = props;
-  if (content.length >= LAZY_BLOCKS_FROM) return <LongInlineBody {...props} />;
-  const html = content === "" ? "" : renderMarkdown(content);
+  const html = content === "" ? "" : content.length >= LAZY_BLOCKS_FROM ? null : wholeMarkdownHtml(content);
+  if (html === null) return <LongInlineBody {...props} />;
   if (html === "") {
     return (
       <div className="reading-body reading-body__note" onDoubleClick={onDoubleClick}>

@@ -1,0 +1,19 @@
+// Blocks of text bodies that the page cannot render within its budget go to the worker that renders
+// chat messages, with a text body's options; the page shows them as plain text until it answers,
+// and for good when it cannot within its time limit and bounds.
+
+import type { LinkDefinitions } from "./lexer";
+import { MARKDOWN_OPTIONS } from "./markdownParse";
+import { parseInert } from "./sanitize";
+import { stripLayoutWhitespace } from "./whitespace";
+import { renderChatMarkdown } from "./wiring/chatWorker";
+
+/** The block's safe HTML as the page shows it, or null to keep the plain text. */
+export async function renderOffPage(text: string, links: LinkDefinitions): Promise<DocumentFragment | null> {
+  const html = await renderChatMarkdown(text, { lex: MARKDOWN_OPTIONS, links });
+  if (html === null) return null;
+  // Sanitised by the renderer already; parsed inert again only to take out the white space.
+  const fragment = parseInert(html);
+  stripLayoutWhitespace(fragment);
+  return fragment;
+}
