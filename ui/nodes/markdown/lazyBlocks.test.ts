@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { splitSourceBlocks } from "./blockSplit";
 import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
 import { markdownBlocks, renderMarkdown, renderMarkdownBlocks } from "./render";
@@ -142,8 +142,11 @@ describe("the blocks of a long text", () => {
   it("reaches the block after one longer than a whole step of scanning", () => {
     const quote = Array.from({ length: 2000 }, (_, n) => `> 第 ${n} 行引文`).join("\n");
     const long = `# 开头\n\n${quote}\n\n${text}`;
+    // The page's lexing deadline never passes here: which blocks are found must not depend on how busy the machine is.
+    const now = vi.spyOn(performance, "now").mockReturnValue(0);
     const blocks = markdownBlocks(long);
     renderMarkdownBlocks(long, 0, 3);
+    now.mockRestore();
     expect(blocks.tags.slice(0, 3)).toEqual(["h1", "blockquote", "h2"]);
     expect(blocks.srcOffsets!.slice(0, 3)).toEqual([0, long.indexOf("> 第 0 行"), long.indexOf("## Scene 0")]);
   });
