@@ -5,7 +5,7 @@ import path from "node:path";
 import crypto from "node:crypto";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, answeredInTime, appTest, eventually, launchRecorder, PAGE_ANSWER_MS, saveScreenshot } from "./support/app.mjs";
-import { canvasReady, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { canvasReady, clickToSelectOnly, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const CONTENT = "First paragraph.\n\nSecond **bold** paragraph.\n\nThird paragraph here.";
@@ -97,15 +97,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, B);
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
-    // A click the busy page drops is given again, never soon enough after the last to make a
-    // double-click (which would open the editor), and only while a is not yet selected.
-    await actUntil(
-      async () => {
-        if ((await selected()) !== "a") await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
-      },
-      async () => (await selected()) === "a",
-      "a selected",
-    );
+    await clickToSelectOnly(driver, "a");
     await ctrlClickIntoSelection(driver, "b");
     assert.equal(await selected(), "a,b");
     await actUntil(
