@@ -121,6 +121,33 @@ TEST(StoreBytes, StoresOnceUnderTheLowerCaseMd5AndKeepsWhatIsPresent) {
               (std::vector<std::string>{md5 + ".mov", md5 + ".mp4", md5 + ".webm"}));
 }
 
+// Large content is hashed while it is written: the same name, content and answers, and a present
+// entry still wins without a trace of the second write.
+TEST(StoreBytes, LargeContentHashedWhileWrittenKeepsWhatIsPresent) {
+    test::TempDir dir;
+    const fs::path folder = dir / "wf" / "videos";
+    std::string content((4u << 20) + 3, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 31) ^ (i >> 13));
+    const std::string md5 = md5_hex(content);
+
+    const StoredFile first = store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages);
+    EXPECT_EQ(first.md5, md5);
+    EXPECT_EQ(first.path, folder / (md5 + ".mp4"));
+    EXPECT_EQ(first.size, content.size());
+    EXPECT_FALSE(first.was_present);
+    EXPECT_EQ(test::read_file(first.path), content);
+
+    test::write_file(first.path, "tampered");
+    const StoredFile second = store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages);
+    EXPECT_TRUE(second.was_present);
+    EXPECT_EQ(second.md5, md5);
+    EXPECT_EQ(test::read_file(first.path), "tampered");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{md5 + ".mp4"}));
+    EXPECT_EQ(test::error_of([&] { store_bytes_by_md5(folder, as_bytes(content), "/x", kMessages); }),
+              "非法的扩展名");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{md5 + ".mp4"}));
+}
+
 TEST(StoreBytes, PiecesAreStoredInOrderUnderTheGivenDigest) {
     test::TempDir dir;
     const std::string a = "first half,", b = "second half";
