@@ -4,7 +4,9 @@
 // change), so every call stores a new file. Target: the typed array under 5% of the JSON time and
 // under 100 ms. The stages: the page's framing (timed apart, on the same arguments), then the
 // shell's own (its body read, decoding, the command, handing the answer back), the rest being
-// WebKit's carrying of the request and the answer.
+// WebKit's carrying of the request and the answer. Two same-run baselines show what WebKit
+// alone costs a 20 MB request body here: a bare fetch refused unread, and the bridge's request to
+// a command that does not exist.
 import { callStages, median, ms, printRatio, withApp } from "./support.mjs";
 
 const ROUNDS = 5;
@@ -33,13 +35,30 @@ const PAGE_SCRIPT = `
     if (saved.size !== size) throw new Error("stored " + saved.size + " bytes");
     return { elapsed, encode };
   };
+  // The same 20 MB as a bare fetch (no key: refused before the shell reads the body, so only
+  // WebKit carries it) and through the bridge's own request to a command that does not exist
+  // (the body read, no command run): what the machine gives a request body in this run.
+  const bare = async () => {
+    const start = performance.now();
+    const response = await fetch("app://localhost/__ipc/bench_baseline", { method: "POST", body: bytes });
+    await response.text();
+    return performance.now() - start;
+  };
+  const unknown = async () => {
+    const start = performance.now();
+    const response = await window.__PARVEL__.send("bench_baseline", "application/octet-stream", bytes);
+    await response.text();
+    return performance.now() - start;
+  };
   (async () => {
-    const times = { typed: [], json: [] };
+    const times = { typed: [], json: [], bare: [], unknown: [] };
     const encode = { typed: [], json: [] };
     const order = [];
     await save("typed");  // warm up
     order.push("warm-up");
     for (let round = 0; round < rounds; round++) {
+      times.bare.push(await bare());
+      times.unknown.push(await unknown());
       for (const form of round % 2 ? ["json", "typed"] : ["typed", "json"]) {
         const timed = await save(form);
         times[form].push(timed.elapsed);
@@ -67,6 +86,11 @@ export async function run() {
   console.log(`baseline, JSON number array: median ${ms(json)} per call (${result.times.json.map(ms).join(", ")})`);
   console.log(`Uint8Array, raw binary segment: median ${ms(typed)} per call (${result.times.typed.map(ms).join(", ")}) (target under ${TARGET_MS} ms: ${typed < TARGET_MS ? "met" : "MISSED"})`);
   printRatio("Uint8Array / JSON array", typed, json, { text: `under ${TARGET_RATIO}`, met: (r) => r < TARGET_RATIO });
+  const bare = median(result.times.bare);
+  const unknown = median(result.times.unknown);
+  console.log(`baseline, bare 20 MB fetch POST to app:// (refused unread): median ${ms(bare)} (${result.times.bare.map(ms).join(", ")})`);
+  console.log(`baseline, the bridge's request to no command (body read, nothing run): median ${ms(unknown)} (${result.times.unknown.map(ms).join(", ")})`);
+  printRatio("Uint8Array / bare fetch", typed, bare);
   printStages(result, callStages(log, "save_video_bytes"));
 }
 

@@ -33,15 +33,15 @@ Reply save_by_path(const MediaKind& kind, CommandCall& call) {
 
 Reply save_bytes(const MediaKind& kind, CommandCall& call) {
     const std::string workflow_id = call.args.text("workflowId");
-    // The MD5 is taken while the bytes are read, so storing them adds little.
-    const auto bytes = call.args.bytes_with_md5("bytes");
+    // The store takes the MD5 while it writes the bytes.
+    const Bytes bytes = call.args.bytes("bytes");
     const std::string ext = call.args.text("ext");
     const std::string name = call.args.text("name");
     require_workflow_id(workflow_id);
     return run_job(kind.save_task, [&] {
         return serialize_saved_media(
             store_media_bytes(kind, call.shell, workflow_id,
-                              ContentPieces{{bytes.first}, bytes.second}, ext, name));
+                              ContentPieces{{bytes}, {}}, ext, name));
     });
 }
 

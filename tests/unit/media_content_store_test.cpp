@@ -91,34 +91,43 @@ TEST(FileMd5, UnreadableFileGivesTheReadFailure) {
               "读取源文件失败: Is a directory (os error 21)");
 }
 
+// Small content is hashed before anything is written, large content while it is written (its
+// name only known at the end): the same answers, and a present entry wins without a trace.
 TEST(StoreBytes, StoresOnceUnderTheLowerCaseMd5AndKeepsWhatIsPresent) {
-    test::TempDir dir;
-    const fs::path folder = dir / "wf" / "videos";
-    const std::string content = "some video bytes";
-    const std::string md5 = md5_hex(content);
+    std::string large((4u << 20) + 3, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 31) ^ (i >> 13));
+    for (const std::string& content : {std::string("some video bytes"), large}) {
+        SCOPED_TRACE(content.size());
+        test::TempDir dir;
+        const fs::path folder = dir / "wf" / "videos";
+        const std::string md5 = md5_hex(content);
 
-    const StoredFile first = store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages);
-    EXPECT_EQ(first.md5, md5);
-    EXPECT_EQ(first.path, folder / (md5 + ".mp4"));
-    EXPECT_EQ(first.size, content.size());
-    EXPECT_FALSE(first.was_present);
-    EXPECT_EQ(test::read_file(first.path), content);
+        const StoredFile first = store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages);
+        EXPECT_EQ(first.md5, md5);
+        EXPECT_EQ(first.path, folder / (md5 + ".mp4"));
+        EXPECT_EQ(first.size, content.size());
+        EXPECT_FALSE(first.was_present);
+        EXPECT_EQ(test::read_file(first.path), content);
 
-    // A present entry is trusted, whatever it holds: nothing is rewritten.
-    test::write_file(first.path, "tampered");
-    const auto stamp = fs::last_write_time(first.path);
-    const StoredFile second = store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages);
-    EXPECT_TRUE(second.was_present);
-    EXPECT_EQ(second.size, content.size());
-    EXPECT_EQ(test::read_file(first.path), "tampered");
-    EXPECT_EQ(fs::last_write_time(first.path), stamp);
+        // A present entry is trusted, whatever it holds: nothing is rewritten.
+        test::write_file(first.path, "tampered");
+        const auto stamp = fs::last_write_time(first.path);
+        const StoredFile second = store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages);
+        EXPECT_TRUE(second.was_present);
+        EXPECT_EQ(second.md5, md5);
+        EXPECT_EQ(second.size, content.size());
+        EXPECT_EQ(test::read_file(first.path), "tampered");
+        EXPECT_EQ(fs::last_write_time(first.path), stamp);
 
-    // Another extension is another file; a folder standing at the name counts as present.
-    fs::create_directories(folder / (md5 + ".mov"));
-    EXPECT_TRUE(store_bytes_by_md5(folder, as_bytes(content), "mov", kMessages).was_present);
-    store_bytes_by_md5(folder, as_bytes(content), "webm", kMessages);
-    EXPECT_EQ(names_in(folder),
-              (std::vector<std::string>{md5 + ".mov", md5 + ".mp4", md5 + ".webm"}));
+        // Another extension is another file; a folder standing at the name counts as present.
+        fs::create_directories(folder / (md5 + ".mov"));
+        EXPECT_TRUE(store_bytes_by_md5(folder, as_bytes(content), "mov", kMessages).was_present);
+        store_bytes_by_md5(folder, as_bytes(content), "webm", kMessages);
+        EXPECT_EQ(test::error_of([&] { store_bytes_by_md5(folder, as_bytes(content), "/x", kMessages); }),
+                  "非法的扩展名");
+        EXPECT_EQ(names_in(folder),
+                  (std::vector<std::string>{md5 + ".mov", md5 + ".mp4", md5 + ".webm"}));
+    }
 }
 
 TEST(StoreBytes, PiecesAreStoredInOrderUnderTheGivenDigest) {

@@ -1,3 +1,4 @@
+#include <future>
 #include <system_error>
 
 #include "media/content/content_store.hpp"
@@ -11,6 +12,8 @@ namespace parvel {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::uint64_t kHashWhileWritingFrom = 4u << 20;
 
 void create_folder(const fs::path& folder, const StoreMessages& messages) {
     std::error_code ec;
@@ -57,19 +60,33 @@ std::string md5_of(const ContentPieces& content) {
 StoredFile store_bytes_by_md5(const fs::path& folder, const ContentPieces& content,
                               std::string_view ext, const StoreMessages& messages) {
     StoredFile stored;
-    stored.md5 = md5_of(content);
     for (const auto& piece : content.pieces) stored.size += piece.size();
-    stored.path = stored_path(folder, stored.md5, ext);
+    // Large content of unknown MD5 is hashed while it is written, on a thread of its own: the
+    // call then costs the longer of the two instead of both. Its name is only known once
+    // written, so content already present is written once more and dropped.
+    const bool hash_while_writing = content.md5.empty() && stored.size >= kHashWhileWritingFrom;
+    std::future<std::string> hashing;
+    if (hash_while_writing) {
+        stored_path(folder, "", ext);  // refuses a separator before anything is created
+    } else {
+        stored.md5 = md5_of(content);
+        stored.path = stored_path(folder, stored.md5, ext);
+    }
     create_folder(folder, messages);
-    if (platform::entry_present(stored.path)) {
+    if (!hash_while_writing && platform::entry_present(stored.path)) {
         stored.was_present = true;
         return stored;
     }
     platform::TempFile temp = platform::TempFile::create(folder, "", temp_name_suffix(ext), messages.save_failed);
+    if (hash_while_writing) hashing = std::async(std::launch::async, [&content] { return md5_of(content); });
     for (const auto& piece : content.pieces) {
         if (!platform::write_all(temp.fd(), piece.data(), piece.size())) {
             fail(with_cause(messages.save_failed, last_os_error()));
         }
+    }
+    if (hash_while_writing) {
+        stored.md5 = hashing.get();
+        stored.path = stored_path(folder, stored.md5, ext);
     }
     stored.was_present = !place(temp, stored.path, messages);
     return stored;
