@@ -17,7 +17,7 @@ import os from "node:os";
 import path from "node:path";
 import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { goHome } from "../../tests/e2e/support/canvasView.mjs";
-import { median, ms, removeFolder } from "../shell/support.mjs";
+import { callStages, median, ms, removeFolder } from "../shell/support.mjs";
 import { residentMib, webProcessOf } from "../support/processes.mjs";
 import { markdownOf, seedInlineWorkflow, seedTextWorkflow, writeIndex } from "./fixtures.mjs";
 import { JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
@@ -100,7 +100,8 @@ function freshCache(dirs) {
 
 /** Runs `body` with a fresh application, with an empty cache folder, showing the home view. */
 async function atHome(dirs, body) {
-  const app = await launch(freshCache(dirs));
+  // The shell's stage lines say where the block-index call's time goes.
+  const app = await launch(freshCache(dirs), { PARVEL_REPORT_CALL_STAGES: "1" });
   try {
     await app.driver.manage().setTimeouts({ script: 2 * WAIT_MS });
     await canvasShown(app.driver);
@@ -139,7 +140,9 @@ function openText(dirs, text, cache) {
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }
     await driver.sleep(500);
-    return { text, cache, cached, open, jumps, memory: { before, after: residentMib(web) } };
+    const log = `${app.output()}${app.log()}`;
+    const [stages] = callStages(log, "text_block_index");
+    return { text, cache, cached, open, jumps, stages, memory: { before, after: residentMib(web) } };
   });
 }
 
@@ -168,6 +171,24 @@ function printOpening(result, baseline) {
     `  first screen, the answer to the end of the first frame with text in view: ${orMissing(mine.afterAnswer)} (${open.seen?.withText ?? 0}/${open.seen?.blocks ?? 0} blocks in view with text); baseline ${orMissing(base.afterAnswer)}; target under ${TARGETS.firstScreen} ms: ${verdict(mine.afterAnswer, TARGETS.firstScreen)}`,
   );
   console.log(`  (from the card's click event: ${orMissing(mine.fromClick)}; baseline ${orMissing(base.fromClick)})`);
+  printStages(result, baseline, mine.index);
+}
+
+/**
+ * Where the block-index call's time goes: in the shell, the call read from the message, decoded
+ * on a worker, run (the file read and the index built), its answer handed back on the main thread;
+ * the rest of the click-to-answer time is the page's (the canvas opened, the call made, the answer
+ * collected under its ticket and read whole).
+ */
+function printStages(result, baseline, index) {
+  const line = (stages, total) => {
+    if (!stages) return "not printed";
+    const shell = stages.read + stages.decode + stages.run + stages.back;
+    return `read ${ms(stages.read)}, decode ${ms(stages.decode)}, run ${ms(stages.run)}, back ${ms(stages.back)}; the rest of the click to the answer ${total === null ? "?" : ms(total - shell)}`;
+  };
+  const base = baseline.open.call ? baseline.open.call.answer - baseline.open.call.start : null;
+  console.log(`  block-index call in the shell: ${line(result.stages, index)}`);
+  console.log(`    baseline: ${line(baseline.stages, base)}`);
 }
 
 function printJumps(result, baseline) {
