@@ -10,7 +10,8 @@
 // application with an empty cache folder (so the GL driver compiles its drawing code anew, as on a
 // first run), beside a 1 MiB text opened the same way in the same run. Then an inline text node
 // given 1 MB of Markdown (target under 200 ms) beside 1 KB. Prints figures; asserts nothing.
-// Usage: node bench/largeText/main.mjs [prose|lines|inline ...] (all without names)
+// Usage: node bench/largeText/main.mjs [prose|lines|inline|cold|warm ...] (all parts and both
+// caches without names)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -189,6 +190,9 @@ function printStages(result, baseline, index) {
   const base = baseline.open.call ? baseline.open.call.answer - baseline.open.call.start : null;
   console.log(`  block-index call in the shell: ${line(result.stages, index)}`);
   console.log(`    baseline: ${line(baseline.stages, base)}`);
+  // The answer's body: from its head at the page to the last byte read.
+  const body = (call) => (call?.head === undefined ? "not seen" : `${ms(call.answer - call.head)} for ${(call.bytes / 1e6).toFixed(2)} MB`);
+  console.log(`  the answer's body at the page, its head to its last byte: ${body(result.open.call)}; baseline ${body(baseline.open.call)}`);
 }
 
 function printJumps(result, baseline) {
@@ -210,10 +214,10 @@ function printMemory(result, baseline) {
   );
 }
 
-async function measureStored(dirs, texts, kinds) {
+async function measureStored(dirs, texts, kinds, caches) {
   console.log("-- stored texts in a text node (640 x 760 at the opened zoom), each opening in a fresh application");
   console.log("   block-index call: the card's click to the call's answer read whole by the page");
-  for (const cache of ["cold", "warm"]) {
+  for (const cache of caches) {
     for (const kind of kinds) {
       // The baseline first, then the large text, so that both meet the machine alike.
       const baseline = await openText(dirs, texts.baseline, cache);
@@ -248,10 +252,14 @@ async function measureInline(dirs) {
 }
 
 const PARTS = ["prose", "lines", "inline"];
-const wanted = process.argv.slice(2).length ? process.argv.slice(2) : PARTS;
+const CACHES = ["cold", "warm"];
+const names = process.argv.slice(2);
+const parts = names.filter((name) => !CACHES.includes(name));
+const wanted = parts.length ? parts : PARTS;
+const caches = CACHES.filter((cache) => names.includes(cache)).length ? CACHES.filter((cache) => names.includes(cache)) : CACHES;
 const unknown = wanted.filter((name) => !PARTS.includes(name));
 if (unknown.length) {
-  console.error(`unknown part ${unknown.join(", ")}; known: ${PARTS.join(", ")}`);
+  console.error(`unknown part ${unknown.join(", ")}; known: ${[...PARTS, ...CACHES].join(", ")}`);
   process.exit(2);
 }
 const kinds = wanted.filter((name) => name in LARGE);
@@ -268,7 +276,7 @@ try {
   fs.writeFileSync(`${dirs.dataFolder}/canvases/${START.id}/canvas.json`, JSON.stringify({ data: { nodes: [], edges: [] } }));
   writeIndex(dirs.dataFolder, [START, BASELINE, ...kinds.map((kind) => LARGE[kind]), INLINE]);
   console.log(`fixtures written in ${((Date.now() - made) / 1000).toFixed(1)} s to ${dirs.root}`);
-  if (kinds.length) await measureStored(dirs, texts, kinds);
+  if (kinds.length) await measureStored(dirs, texts, kinds, caches);
   if (wanted.includes("inline")) await measureInline(dirs);
   console.log(`load average ${load()} at the end`);
 } catch (error) {
