@@ -4,7 +4,7 @@
 # the file's page cache cold and warm, and 1 MB of inline Markdown, each beside a small baseline in
 # the same run. Writes its fixtures (about 2 GiB) to the temporary folder and deletes them at the
 # end. Prints figures; asserts nothing about time.
-# Usage: bench/large_text_bench.sh [BUILD_DIR] [prose|lines|inline ...]
+# Usage: bench/large_text_bench.sh [BUILD_DIR] [prose|lines|inline|cold|warm ...]
 set -uo pipefail
 BUILD_DIR="${1:-build}"
 shift || true

@@ -10,14 +10,15 @@
 // application with an empty cache folder (so the GL driver compiles its drawing code anew, as on a
 // first run), beside a 1 MiB text opened the same way in the same run. Then an inline text node
 // given 1 MB of Markdown (target under 200 ms) beside 1 KB. Prints figures; asserts nothing.
-// Usage: node bench/largeText/main.mjs [prose|lines|inline ...] (all without names)
+// Usage: node bench/largeText/main.mjs [prose|lines|inline|cold|warm ...] (all parts and both
+// caches without names)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { goHome } from "../../tests/e2e/support/canvasView.mjs";
-import { median, ms, removeFolder } from "../shell/support.mjs";
+import { callStages, median, ms, removeFolder } from "../shell/support.mjs";
 import { residentMib, webProcessOf } from "../support/processes.mjs";
 import { markdownOf, seedInlineWorkflow, seedTextWorkflow, writeIndex } from "./fixtures.mjs";
 import { JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
@@ -100,7 +101,8 @@ function freshCache(dirs) {
 
 /** Runs `body` with a fresh application, with an empty cache folder, showing the home view. */
 async function atHome(dirs, body) {
-  const app = await launch(freshCache(dirs));
+  // The shell's stage lines say where the block-index call's time goes.
+  const app = await launch(freshCache(dirs), { PARVEL_REPORT_CALL_STAGES: "1" });
   try {
     await app.driver.manage().setTimeouts({ script: 2 * WAIT_MS });
     await canvasShown(app.driver);
@@ -139,7 +141,9 @@ function openText(dirs, text, cache) {
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }
     await driver.sleep(500);
-    return { text, cache, cached, open, jumps, memory: { before, after: residentMib(web) } };
+    const log = `${app.output()}${app.log()}`;
+    const [stages] = callStages(log, "text_block_index");
+    return { text, cache, cached, open, jumps, stages, memory: { before, after: residentMib(web) } };
   });
 }
 
@@ -168,6 +172,27 @@ function printOpening(result, baseline) {
     `  first screen, the answer to the end of the first frame with text in view: ${orMissing(mine.afterAnswer)} (${open.seen?.withText ?? 0}/${open.seen?.blocks ?? 0} blocks in view with text); baseline ${orMissing(base.afterAnswer)}; target under ${TARGETS.firstScreen} ms: ${verdict(mine.afterAnswer, TARGETS.firstScreen)}`,
   );
   console.log(`  (from the card's click event: ${orMissing(mine.fromClick)}; baseline ${orMissing(base.fromClick)})`);
+  printStages(result, baseline, mine.index);
+}
+
+/**
+ * Where the block-index call's time goes: in the shell, the call read from the message, decoded
+ * on a worker, run (the file read and the index built), its answer handed back on the main thread;
+ * the rest of the click-to-answer time is the page's (the canvas opened, the call made, the answer
+ * collected under its ticket and read whole).
+ */
+function printStages(result, baseline, index) {
+  const line = (stages, total) => {
+    if (!stages) return "not printed";
+    const shell = stages.read + stages.decode + stages.run + stages.back;
+    return `read ${ms(stages.read)}, decode ${ms(stages.decode)}, run ${ms(stages.run)}, back ${ms(stages.back)}; the rest of the click to the answer ${total === null ? "?" : ms(total - shell)}`;
+  };
+  const base = baseline.open.call ? baseline.open.call.answer - baseline.open.call.start : null;
+  console.log(`  block-index call in the shell: ${line(result.stages, index)}`);
+  console.log(`    baseline: ${line(baseline.stages, base)}`);
+  // The answer's body: from its head at the page to the last byte read.
+  const body = (call) => (call?.head === undefined ? "not seen" : `${ms(call.answer - call.head)} for ${(call.bytes / 1e6).toFixed(2)} MB`);
+  console.log(`  the answer's body at the page, its head to its last byte: ${body(result.open.call)}; baseline ${body(baseline.open.call)}`);
 }
 
 function printJumps(result, baseline) {
@@ -189,10 +214,10 @@ function printMemory(result, baseline) {
   );
 }
 
-async function measureStored(dirs, texts, kinds) {
+async function measureStored(dirs, texts, kinds, caches) {
   console.log("-- stored texts in a text node (640 x 760 at the opened zoom), each opening in a fresh application");
   console.log("   block-index call: the card's click to the call's answer read whole by the page");
-  for (const cache of ["cold", "warm"]) {
+  for (const cache of caches) {
     for (const kind of kinds) {
       // The baseline first, then the large text, so that both meet the machine alike.
       const baseline = await openText(dirs, texts.baseline, cache);
@@ -227,10 +252,14 @@ async function measureInline(dirs) {
 }
 
 const PARTS = ["prose", "lines", "inline"];
-const wanted = process.argv.slice(2).length ? process.argv.slice(2) : PARTS;
+const CACHES = ["cold", "warm"];
+const names = process.argv.slice(2);
+const parts = names.filter((name) => !CACHES.includes(name));
+const wanted = parts.length ? parts : PARTS;
+const caches = CACHES.filter((cache) => names.includes(cache)).length ? CACHES.filter((cache) => names.includes(cache)) : CACHES;
 const unknown = wanted.filter((name) => !PARTS.includes(name));
 if (unknown.length) {
-  console.error(`unknown part ${unknown.join(", ")}; known: ${PARTS.join(", ")}`);
+  console.error(`unknown part ${unknown.join(", ")}; known: ${[...PARTS, ...CACHES].join(", ")}`);
   process.exit(2);
 }
 const kinds = wanted.filter((name) => name in LARGE);
@@ -247,7 +276,7 @@ try {
   fs.writeFileSync(`${dirs.dataFolder}/canvases/${START.id}/canvas.json`, JSON.stringify({ data: { nodes: [], edges: [] } }));
   writeIndex(dirs.dataFolder, [START, BASELINE, ...kinds.map((kind) => LARGE[kind]), INLINE]);
   console.log(`fixtures written in ${((Date.now() - made) / 1000).toFixed(1)} s to ${dirs.root}`);
-  if (kinds.length) await measureStored(dirs, texts, kinds);
+  if (kinds.length) await measureStored(dirs, texts, kinds, caches);
   if (wanted.includes("inline")) await measureInline(dirs);
   console.log(`load average ${load()} at the end`);
 } catch (error) {

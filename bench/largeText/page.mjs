@@ -34,11 +34,19 @@ export const WATCH_OPEN = `${IN_VIEW}
   const [selector, limitMs] = arguments;
   const readBytes = Response.prototype.arrayBuffer;
   let answer = null;
+  let collect = null;
   Response.prototype.arrayBuffer = function () {
     const reading = readBytes.call(this);
     // The index is the open's answer of bytes: collected under its ticket (or, from an older
-    // build, the call's own response).
-    if (this.url.includes("/__answer/") || this.url.includes("/__ipc/text_block_index")) reading.then(() => void (answer ??= performance.now()));
+    // build, the call's own response). Its head has arrived when the body is asked for.
+    if (this.url.includes("/__answer/") || this.url.includes("/__ipc/text_block_index")) {
+      const head = performance.now();
+      reading.then((bytes) => {
+        if (answer !== null) return;
+        answer = performance.now();
+        collect = { head, bytes: bytes.byteLength };
+      });
+    }
     return reading;
   };
   window.__benchOpen = new Promise((resolve) => {
@@ -50,7 +58,7 @@ export const WATCH_OPEN = `${IN_VIEW}
         return seen && seen.withText > 0 ? seen : null;
       }, limitMs).then(({ end, seen }) => {
         Response.prototype.arrayBuffer = readBytes;
-        resolve(JSON.stringify({ click, end, seen, call: answer === null ? null : { start: click, answer } }));
+        resolve(JSON.stringify({ click, end, seen, call: answer === null ? null : { start: click, answer, ...collect } }));
       });
     }, { capture: true, once: true });
   });

@@ -31,7 +31,8 @@ std::optional<BridgeCall> call_of(JSCValue* value, const std::string& label) {
     auto command = string_at(value, 0);
     auto args = string_at(value, 1);
     if (!command || !args) return std::nullopt;
-    return BridgeCall{std::move(*command), label, "application/json", Bytes(args->begin(), args->end())};
+    return BridgeCall{std::move(*command), label, "application/json", Bytes(args->begin(), args->end()),
+                      CallStages::start()};
 }
 
 // A reply still owed, with the context its value is made in; given back on the main thread.
@@ -68,10 +69,14 @@ void BridgeMessages::receive(std::optional<std::string> label, std::string_view 
         return;
     }
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    start_call(routes_, shell_, std::move(*call), [this, pending, label = *label](Answer answer) {
+    auto stages = call->stages;
+    CallStages::mark(stages, &CallStages::read);
+    std::string command = call->command;
+    start_call(routes_, shell_, std::move(*call), [this, pending, stages, command, label = *label](Answer answer) {
+        CallStages::mark(stages, &CallStages::answered);
         auto owed = std::make_shared<Answer>(std::move(answer));
         // Posted work runs even while the loop ends, so the reply is never left owing.
-        post_to_main([this, pending, owed, label] {
+        post_to_main([this, pending, owed, stages, command, label] {
             switch (owed->kind) {
                 case Answer::Kind::Json: {
                     const GOwned<GBytes, g_bytes_unref> text(g_bytes_new(owed->text.data(), owed->text.size()));
@@ -89,6 +94,7 @@ void BridgeMessages::receive(std::optional<std::string> label, std::string_view 
                     reply_error(pending->reply, owed->text);
                     break;
             }
+            if (stages) stages->report(command);
         });
     });
 }
