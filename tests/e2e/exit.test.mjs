@@ -4,7 +4,7 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import { agentRuns, installFakeAgent } from "./support/agent.mjs";
-import { APP, appEnv, appTest, call, eventually, running, WAIT_LIMIT_MS } from "./support/app.mjs";
+import { APP, appEnv, appTest, call, eventually, running, stopped, WAIT_LIMIT_MS } from "./support/app.mjs";
 import { clientWindows } from "./support/windows.mjs";
 
 let listener;
@@ -82,16 +82,27 @@ appTest(
     const agent = await startAgent(driver, dirs);
     const pid = app.pid();
     process.kill(pid, "SIGTERM");
-    // The exit now gives the agent's shutdown run, which hangs, its four seconds.
-    await eventually(() => agentRuns(dirs).some((run) => run.argv.includes("--shutdown")), "the shutdown run");
-    const second = Date.now();
+    // The exit now gives the agent's shutdown run its four seconds and kills it once they are
+    // over. The run hangs and stops the application inside that wait, so that it cannot reach
+    // its end however slow this test is; the second signal must end it without its running on.
+    const shutdown = await eventually(
+      () => agentRuns(dirs).find((run) => run.argv.includes("--shutdown")),
+      "the shutdown run",
+    );
+    await eventually(() => stopped(pid), "the application stopped inside its exit");
     process.kill(pid, "SIGTERM");
+    try {
+      process.kill(pid, "SIGCONT");
+    } catch (error) {
+      if (error.code !== "ESRCH") throw error;
+    }
     await eventually(() => !running(pid), "the application to end");
-    assert.ok(Date.now() - second < 2000, `ended ${Date.now() - second} ms after the second signal`);
+    // Had the exit run on to its end, it would have killed the shutdown run first.
+    assert.ok(running(shutdown.pid), "the application ended only after its exit had ended the shutdown run");
     await eventually(() => !running(agent), "the agent stand-in to end");
     for (const run of agentRuns(dirs)) if (running(run.pid)) process.kill(run.pid, "SIGKILL");
   },
-  { prepare: installFakeAgent, env: { FAKE_AGENT_SHUTDOWN: "hang" } },
+  { prepare: installFakeAgent, env: { FAKE_AGENT_SHUTDOWN: "freeze" } },
 );
 
 appTest(

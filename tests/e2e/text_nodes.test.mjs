@@ -72,9 +72,17 @@ appTest(
   "the preview: V switches reading mode, Escape while editing saves and stays, a second Escape closes",
   async ({ driver }) => {
     await canvasReady(driver, B);
-    const node = driver.findElement(By.css('.react-flow__node[data-id="a"] .text-node__content'));
-    await driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform();
-    await eventually(() => shown(driver, "全屏预览"), "the preview");
+    // An Alt+click the busy page drops is given again, only while the preview is not yet open (a
+    // repeat coming as a double-click with Alt opens no editor).
+    await actUntil(
+      async () => {
+        if (await shown(driver, "全屏预览")) return;
+        const node = await driver.findElement(By.css('.react-flow__node[data-id="a"] .text-node__content'));
+        await driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform();
+      },
+      () => shown(driver, "全屏预览"),
+      "the preview",
+    );
     await driver.actions().sendKeys("v").perform();
     await eventually(async () => (await driver.findElement(dialog("全屏预览")).getAttribute("class")).includes("is-reading"), "reading mode");
     await driver.actions().sendKeys("v").perform();

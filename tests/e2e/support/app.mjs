@@ -374,6 +374,11 @@ export function running(pid) {
   return state !== null && state !== "Z" && state !== "X";
 }
 
+/** True once the process is stopped (by SIGSTOP) and runs no further until continued. */
+export function stopped(pid) {
+  return stateOf(pid) === "T";
+}
+
 function childPids(ppid) {
   return fs
     .readdirSync("/proc")

@@ -7,7 +7,9 @@
 //
 // Behaviour is chosen through the environment:
 //   FAKE_AGENT_MODE      serve (default) | exit (exit 3 at once) | silent (run, never listen)
-//   FAKE_AGENT_SHUTDOWN  obey (default) | ignore (exit at once) | hang (never end)
+//   FAKE_AGENT_SHUTDOWN  obey (default) | ignore (exit at once) | hang (never end) |
+//                        freeze (never end, and stop the program that started it with SIGSTOP, so
+//                        that a test finds it inside its wait for this run however slow it is)
 //   FAKE_AGENT_RECORD    file to which every run appends one JSON line:
 //                        {"pid", "argv", "cwd", "env"}
 //   FAKE_AGENT_FRAMES    file to which every frame a page sends is appended as it came, one a line
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -71,7 +74,8 @@ sockaddr_in service_address() {
 int shutdown_service() {
     const std::string how = env_or("FAKE_AGENT_SHUTDOWN", "obey");
     if (how == "ignore") return 0;
-    if (how == "hang") {
+    if (how == "freeze") ::kill(::getppid(), SIGSTOP);
+    if (how == "hang" || how == "freeze") {
         while (true) ::pause();
     }
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
