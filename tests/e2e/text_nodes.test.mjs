@@ -5,7 +5,7 @@ import path from "node:path";
 import crypto from "node:crypto";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launchRecorder } from "./support/app.mjs";
-import { canvasReady, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { canvasReady, clickToSelect, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const CONTENT = "First paragraph.\n\nSecond **bold** paragraph.\n\nThird paragraph here.";
@@ -105,15 +105,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, B);
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
-    // A click the busy page drops is given again, never soon enough after the last to make a
-    // double-click (which would open the editor), and only while a is not yet selected.
-    await actUntil(
-      async () => {
-        if ((await selected()) !== "a") await driver.findElement(By.css('.react-flow__node[data-id="a"]')).click();
-      },
-      async () => (await selected()) === "a",
-      "a selected",
-    );
+    await clickToSelect(driver, "a");
     await ctrlClickIntoSelection(driver, "b");
     assert.equal(await selected(), "a,b");
     await actUntil(

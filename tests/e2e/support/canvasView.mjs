@@ -58,6 +58,22 @@ export function nodeElement(driver, nodeId) {
 }
 
 /**
+ * Clicks a node until it is the whole selection. A click the busy page drops is given again, only
+ * while the node is not yet selected, never soon enough after the last to make a double-click
+ * (which would open a text node's editor).
+ */
+export async function clickToSelect(driver, nodeId) {
+  const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
+  await actUntil(
+    async () => {
+      if ((await selected()) !== nodeId) await nodeElement(driver, nodeId).click();
+    },
+    async () => (await selected()) === nodeId,
+    `${nodeId} selected`,
+  );
+}
+
+/**
  * Ctrl-clicks a node into the selection. A busy machine may drop the modifier of a click given right
  * after an earlier one: the click is given again only while the node is still unselected, so it
  * never takes the node back out.
