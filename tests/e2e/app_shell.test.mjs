@@ -44,7 +44,10 @@ const waitForView = (driver, wanted) =>
   );
 const titleBarName = (driver) => driver.executeScript("return document.querySelector('.title-bar__name').textContent");
 const card = (driver, id) => driver.findElement(By.css(`[data-section="main"] [data-project="${id}"]`));
-const hasCard = async (driver, id) => (await driver.findElements(By.css(`[data-section="main"] [data-project="${id}"]`))).length > 0;
+// Read in the page in one step: a card going while the driver makes handles for what it found
+// would fail the driver's search as stale.
+const hasCard = (driver, id) =>
+  driver.executeScript(`return !!document.querySelector('[data-section="main"] [data-project="' + arguments[0] + '"]')`, id);
 const toastTexts = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)");
 

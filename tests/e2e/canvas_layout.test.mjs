@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launch } from "./support/app.mjs";
 import { readCanvasFile } from "./support/canvas_media.mjs";
-import { SHOWN_MATRIX, canvasReady, clickToSelectOnly, ctrlClickIntoSelection, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { SHOWN_MATRIX, canvasReady, clickToSelect, ctrlClickIntoSelection, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -35,8 +35,7 @@ appTest(
     await canvasReady(driver, WF);
 
     // Select the two as the user does: a click, then a Ctrl-click.
-    await clickToSelectOnly(driver, "a");
-    await ctrlClickIntoSelection(driver, "b");
+    await selectPair(driver, "a", "b");
     const toolbarShown = async () => (await driver.findElements(By.css('[title="分组选中节点"]'))).length > 0;
     await eventually(toolbarShown, "the multi-selection toolbar");
     // The backtick switches the selection UI off and on again; the toolbar goes and comes with it.
@@ -112,7 +111,7 @@ const seedGroupedMember = (x, ...others) => (dirs) =>
   ]);
 
 async function selectPair(driver, first, second) {
-  await clickToSelectOnly(driver, first);
+  await clickToSelect(driver, first);
   await ctrlClickIntoSelection(driver, second);
 }
 
@@ -220,7 +219,7 @@ appTest(
   "a group member resized by its corner past its group's right edge is saved where it is drawn, inside the group",
   async ({ driver, dirs }) => {
     await canvasReady(driver, WF);
-    await clickToSelectOnly(driver, "m");
+    await clickToSelect(driver, "m");
     const handle = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="m"] .text-node__resize.is-shown')))[0], "the resize handle");
     const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
     const corner = await handle.getRect();
@@ -247,7 +246,7 @@ appTest(
     const hiddenInFile = () => readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "h")?.data?.hidden === true;
     const drawnNodes = (driver) => driver.executeScript(`return [...document.querySelectorAll(".react-flow__node[data-id]")].map((el) => el.dataset.id).sort();`);
     await canvasReady(app.driver, WF);
-    await clickToSelectOnly(app.driver, "h");
+    await clickToSelect(app.driver, "h");
     const hide = await eventually(async () => (await app.driver.findElements(By.css('[title="隐藏选中节点"]')))[0], "the 隐藏 button");
     await hide.click();
     await eventually(async () => (await drawnNodes(app.driver)).join() === "v", "h no longer drawn");

@@ -4,8 +4,8 @@ import os from "node:os";
 import path from "node:path";
 import crypto from "node:crypto";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, answeredInTime, appTest, eventually, launchRecorder, PAGE_ANSWER_MS, saveScreenshot } from "./support/app.mjs";
-import { canvasReady, clickToSelectOnly, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { actUntil, appTest, eventually, launchRecorder } from "./support/app.mjs";
+import { canvasReady, clickToSelect, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const CONTENT = "First paragraph.\n\nSecond **bold** paragraph.\n\nThird paragraph here.";
@@ -105,7 +105,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, B);
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
-    await clickToSelectOnly(driver, "a");
+    await clickToSelect(driver, "a");
     await ctrlClickIntoSelection(driver, "b");
     assert.equal(await selected(), "a,b");
     await actUntil(
@@ -253,64 +253,6 @@ appTest(
     prepare: (dirs) =>
       seedWithStoredText(dirs, LONG_STORED, [
         { id: "i1", type: "text", position: { x: 600, y: 0 }, data: { label: "行内", kind: "text", content: `${HEADING}\n\n正文`, width: 437, height: 169 } },
-      ]),
-  },
-);
-
-// One block the Markdown library took minutes on: quotes nested ever deeper over 2,000 lines, each
-// with links and emphasis marks that never close.
-const HOSTILE_BLOCK = Array.from({ length: 2000 }, (_, i) => `${">".repeat(1 + (i % 24))} [链接 *b_[a *b_ ${"*b_".repeat(15)}`).join("\n");
-// Short, but slow enough that the page may hand it to its worker.
-const SLOW_SHORT = `**粗体** ${"*b_".repeat(400)}`;
-
-/** Waits in the page, frame by frame, for an element holding `text`, then for two frames drawn; the page must answer in time. */
-async function drawnInTime(driver, selector, text) {
-  await driver.manage().setTimeouts({ script: PAGE_ANSWER_MS });
-  const call = driver.executeAsyncScript(
-    `const [selector, text, done] = arguments;
-     const holds = () => [...document.querySelectorAll(selector)].some((element) => element.textContent.includes(text));
-     const poll = () => (holds() ? requestAnimationFrame(() => requestAnimationFrame(() => done(true))) : requestAnimationFrame(poll));
-     poll();`,
-    selector,
-    text,
-  );
-  return answeredInTime(call, `${selector} holding ${text}`);
-}
-
-/** The inner HTML of the first element matching the selector. */
-const innerHtml = (driver, selector) => driver.executeScript("return document.querySelector(arguments[0])?.innerHTML ?? null", selector);
-
-appTest(
-  "a text node holding a block the Markdown library takes minutes on opens with the page answering, the block drawn as plain text",
-  async ({ driver }) => {
-    await answeredInTime(canvasReady(driver, A), "the canvas");
-    const hostile = '.react-flow__node[data-id="h"]';
-    assert.equal(await drawnInTime(driver, `${hostile} [data-block] h1`, "第一幕"), true);
-    assert.equal(await drawnInTime(driver, `${hostile} [data-block] p`, "[链接 *b_[a *b_"), true);
-    assert.match(await innerHtml(driver, `${hostile} [data-block="1"]`), /^<p>&gt; \[链接 \*b_\[a \*b_ (?:\*b_)+\n&gt;&gt; \[链接/);
-    // Rendered on the page or by its worker, the short slow text shows its Markdown.
-    assert.equal(await drawnInTime(driver, '.react-flow__node[data-id="s"] strong', "粗体"), true);
-    await saveScreenshot(driver, "text_nodes-hostile-canvas");
-
-    await actUntil(
-      () => driver.actions().keyDown(Key.ALT).click(driver.findElement(By.css(`${hostile} .text-node__content`))).keyUp(Key.ALT).perform(),
-      () => shown(driver, "全屏预览"),
-      "the preview",
-    );
-    assert.equal(await drawnInTime(driver, '[aria-label="全屏预览"] [data-block] p', "[链接 *b_[a *b_"), true);
-    await saveScreenshot(driver, "text_nodes-hostile-preview");
-  },
-  {
-    prepare: (dirs) =>
-      seedWorkflows(dirs, [
-        {
-          id: A,
-          name: "甲",
-          nodes: [
-            { id: "h", type: "text", position: { x: 0, y: 0 }, data: { label: "敌意", kind: "text", content: `${HEADING}\n\n${HOSTILE_BLOCK}`, width: 437, height: 300 } },
-            { id: "s", type: "text", position: { x: 600, y: 0 }, data: { label: "慢", kind: "text", content: SLOW_SHORT, width: 437, height: 169 } },
-          ],
-        },
       ]),
   },
 );

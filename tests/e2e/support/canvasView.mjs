@@ -58,11 +58,11 @@ export function nodeElement(driver, nodeId) {
 }
 
 /**
- * Clicks a node so that it alone is selected. A click the busy page drops is given again, never soon
- * enough after the last to make a double-click (which would open a text node's editor), and only
- * while the node is not yet the selection.
+ * Clicks a node until it is the whole selection. A click the busy page drops is given again, only
+ * while the node is not yet selected, never soon enough after the last to make a double-click
+ * (which would open a text node's editor).
  */
-export async function clickToSelectOnly(driver, nodeId) {
+export async function clickToSelect(driver, nodeId) {
   const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
   await actUntil(
     async () => {

@@ -27,6 +27,17 @@ describe("the code editor", () => {
     expect(editor.onChange).not.toHaveBeenCalled();
   });
 
+  it("names a syntax error whose parse a busy machine stretched past its budget, once the parse has finished", async () => {
+    const editor = await showEditor({ value: "({ a: 1 })" });
+    // Every reading of the clock during the change finds a second gone: no parse finishes in time.
+    let now = Date.now();
+    const clock = vi.spyOn(Date, "now").mockImplementation(() => (now += 1000));
+    editor.rerender({ value: "const a = 1;\n({})" });
+    clock.mockRestore();
+    expect(errorLine(editor.view.container)).toBeNull();
+    await editor.testing.waitFor(() => expect(errorLine(editor.view.container)).toBe("代码有语法错误：第 1 行"));
+  });
+
   it("offers the run button only with a run callback, disabled while running", async () => {
     const onRun = vi.fn();
     const editor = await showEditor({ language: "json", value: "[]" });

@@ -3,7 +3,7 @@
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { javascriptLanguage } from "@codemirror/lang-javascript";
 import { json } from "@codemirror/lang-json";
-import { bracketMatching, defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { bracketMatching, defaultHighlightStyle, syntaxHighlighting, syntaxTree } from "@codemirror/language";
 import { RangeSet, RangeSetBuilder, StateEffect, StateField, type Extension, type Text } from "@codemirror/state";
 import {
   Decoration,
@@ -52,7 +52,8 @@ export function syntaxErrors(report: (lines: number[]) => void): Extension {
         this.check(view);
       }
       update(update: ViewUpdate) {
-        if (update.docChanged) this.check(update.view);
+        // A parse cut short by its budget goes on in the background; its tree comes in later.
+        if (update.docChanged || syntaxTree(update.state) !== syntaxTree(update.startState)) this.check(update.view);
       }
       check(view: EditorView) {
         // A parse that does not finish within its budget marks nothing.
