@@ -1,3 +1,5 @@
+import { createDetailScheduler } from "../detail";
+import { manualClock } from "../detail/testSupport";
 import { createSourceQueue } from "./model/sourceQueue";
 
 function setup() {
@@ -54,5 +56,24 @@ describe("the queue of video elements taking their source", () => {
     hold(false);
     frame();
     expect(ran).toEqual(["a", "b"]);
+  });
+
+  it("gives the source held back by the canvas opening's zoom once the zoom settles, though the page's timer runs early", () => {
+    const clock = manualClock({ wholeMilliseconds: true });
+    const detail = createDetailScheduler(clock);
+    const node = { id: "v", x: 0, y: 0, width: 400, height: 225, hidden: false };
+    const canvas = { paneWidth: 1280, paneHeight: 800, x: 0, y: 0, zoom: 0.1, nodes: [node] };
+    detail.evaluate(canvas);
+    // The fitted zoom comes 40.3 ms later and holds promotions 322.4 ms; the timer runs at 322.
+    clock.advance(40.3);
+    detail.evaluate({ ...canvas, zoom: 0.8 });
+    const queue = createSourceQueue({ requestFrame: clock.requestFrame, held: detail.promotionsHeld, onSettled: detail.subscribeSettled });
+    const attach = vi.fn();
+    queue.add(attach);
+    for (let i = 0; i < 100 && attach.mock.calls.length === 0; i++) {
+      clock.advance(10);
+      clock.frame();
+    }
+    expect(attach).toHaveBeenCalledTimes(1);
   });
 });
