@@ -58,15 +58,20 @@ describe("the queue of video elements taking their source", () => {
     expect(ran).toEqual(["a", "b"]);
   });
 
-  it("gives the source held back by the canvas opening's zoom once the zoom settles, though the page's timer runs early", () => {
-    const clock = manualClock({ wholeMilliseconds: true });
+  it("gives a source held back by zooming once the zooming settles, though the wheel turned with quicker frames", () => {
+    const clock = manualClock();
     const detail = createDetailScheduler(clock);
+    const wheel = new EventTarget();
     const node = { id: "v", x: 0, y: 0, width: 400, height: 225, hidden: false };
-    const canvas = { paneWidth: 1280, paneHeight: 800, x: 0, y: 0, zoom: 0.1, nodes: [node] };
-    detail.evaluate(canvas);
-    // The fitted zoom comes 40.3 ms later and holds promotions 322.4 ms; the timer runs at 322.
-    clock.advance(40.3);
-    detail.evaluate({ ...canvas, zoom: 0.8 });
+    let canvas = { paneWidth: 1280, paneHeight: 800, x: 0, y: 0, zoom: 1, nodes: [node] };
+    detail.attach({ read: () => canvas, subscribe: () => () => {} }, wheel);
+    clock.frame();
+    // A zoom after a slow frame holds promotions 800 ms; the wheel, turned after a quick one, 260.
+    clock.advance(100);
+    detail.evaluate((canvas = { ...canvas, zoom: 0.8 }));
+    clock.advance(20);
+    detail.evaluate((canvas = { ...canvas, x: 10 }));
+    wheel.dispatchEvent(new Event("wheel"));
     const queue = createSourceQueue({ requestFrame: clock.requestFrame, held: detail.promotionsHeld, onSettled: detail.subscribeSettled });
     const attach = vi.fn();
     queue.add(attach);
