@@ -54,6 +54,19 @@ const playerVideo = (driver) =>
       bar: !!document.querySelector('[data-player-bar="fullscreen"]'),
     };`);
 
+/** The video node's element as loading left it. */
+const nodeVideo = (driver) =>
+  driver.executeScript(`
+    const video = document.querySelector(".video-node__video");
+    return video && {
+      src: video.getAttribute("src"),
+      preload: video.getAttribute("preload"),
+      readyState: video.readyState,
+      networkState: video.networkState,
+      error: video.error?.code ?? null,
+      size: [video.videoWidth, video.videoHeight],
+    };`);
+
 /** Waits until the player's video passes the check; answers its state. */
 function playerVideoWhen(driver, check, what) {
   return eventually(async () => {
@@ -75,7 +88,10 @@ appTest(
       const nodes = await storeState(driver, "state.nodes");
       const { width, height } = nodes.find((node) => node.id === "v").data;
       return width === 128 && height === 72 && nodes;
-    }, "the video node's size from its metadata");
+    }, "the video node's size from its metadata").catch(async (error) => {
+      // Which step never came: the source, the metadata or the size.
+      throw new Error(`${error.message}; the node's video: ${JSON.stringify(await nodeVideo(driver).catch(() => "unknown"))}`);
+    });
 
     await (await videoTile(driver, "first")).click();
     assert.deepEqual(

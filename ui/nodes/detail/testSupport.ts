@@ -1,7 +1,11 @@
 // A clock for driving the detail scheduler in tests.
 
-/** Frames and timers that run only when the test says so. */
-export function manualClock() {
+/**
+ * Frames and timers that run only when the test says so. With `wholeMilliseconds` a timer's delay
+ * is cut to whole milliseconds, as the page's timers do, so it may run before the clock reaches
+ * the time asked for.
+ */
+export function manualClock({ wholeMilliseconds = false } = {}) {
   let time = 0;
   let frames: (() => void)[] = [];
   const timers = new Map<number, { at: number; run: () => void }>();
@@ -17,7 +21,7 @@ export function manualClock() {
     },
     setTimer(run: () => void, ms: number) {
       const handle = nextHandle++;
-      timers.set(handle, { at: time + ms, run });
+      timers.set(handle, { at: time + (wholeMilliseconds ? Math.trunc(ms) : ms), run });
       return handle;
     },
     clearTimer(handle: unknown) {

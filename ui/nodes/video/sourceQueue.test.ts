@@ -1,3 +1,5 @@
+import { createDetailScheduler } from "../detail";
+import { manualClock } from "../detail/testSupport";
 import { createSourceQueue } from "./model/sourceQueue";
 
 function setup() {
@@ -54,5 +56,29 @@ describe("the queue of video elements taking their source", () => {
     hold(false);
     frame();
     expect(ran).toEqual(["a", "b"]);
+  });
+
+  it("gives a source held back by zooming once the zooming settles, though the wheel turned with quicker frames", () => {
+    const clock = manualClock();
+    const detail = createDetailScheduler(clock);
+    const wheel = new EventTarget();
+    const node = { id: "v", x: 0, y: 0, width: 400, height: 225, hidden: false };
+    let canvas = { paneWidth: 1280, paneHeight: 800, x: 0, y: 0, zoom: 1, nodes: [node] };
+    detail.attach({ read: () => canvas, subscribe: () => () => {} }, wheel);
+    clock.frame();
+    // A zoom after a slow frame holds promotions 800 ms; the wheel, turned after a quick one, 260.
+    clock.advance(100);
+    detail.evaluate((canvas = { ...canvas, zoom: 0.8 }));
+    clock.advance(20);
+    detail.evaluate((canvas = { ...canvas, x: 10 }));
+    wheel.dispatchEvent(new Event("wheel"));
+    const queue = createSourceQueue({ requestFrame: clock.requestFrame, held: detail.promotionsHeld, onSettled: detail.subscribeSettled });
+    const attach = vi.fn();
+    queue.add(attach);
+    for (let i = 0; i < 100 && attach.mock.calls.length === 0; i++) {
+      clock.advance(10);
+      clock.frame();
+    }
+    expect(attach).toHaveBeenCalledTimes(1);
   });
 });

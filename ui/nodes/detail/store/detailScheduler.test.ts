@@ -141,4 +141,45 @@ describe("node detail", () => {
     clock.advance(800);
     expect([later.mock.calls.length, stopped.mock.calls.length]).toEqual([1, 0]);
   });
+
+  describe("the settle, when the page's timers run before the clock reaches the hold's end", () => {
+    function wholeMillisecondTimers() {
+      const clock = manualClock({ wholeMilliseconds: true });
+      const scheduler = createDetailScheduler(clock);
+      const wheel = new EventTarget();
+      let snapshot = canvas(row(1), { zoom: 0.1 });
+      scheduler.attach({ read: () => snapshot, subscribe: () => () => {} }, wheel);
+      clock.frame(); // the first evaluation, zoomed far out as the canvas opens
+      const evaluateAfter = (ms: number, over: Partial<CanvasSnapshot>) => {
+        clock.advance(ms);
+        snapshot = canvas(row(1), over);
+        scheduler.evaluate(snapshot);
+      };
+      return { clock, scheduler, wheel, evaluateAfter };
+    }
+
+    it.each([
+      // Evaluations 40.3 ms apart hold promotions 322.4 ms; the timer runs at 322.
+      { name: "a zoom held back for a fractional delay", hold: ({ evaluateAfter }: ReturnType<typeof wholeMillisecondTimers>) => evaluateAfter(40.3, { zoom: 0.8 }) },
+      {
+        // A zoom after slow frames holds 800 ms; the wheel turned after quicker ones restarted the timer for 260.
+        name: "a wheel turned during a longer hold",
+        hold: ({ evaluateAfter, wheel }: ReturnType<typeof wholeMillisecondTimers>) => {
+          evaluateAfter(100, { zoom: 0.8 });
+          evaluateAfter(20, { zoom: 0.8, x: 10 });
+          wheel.dispatchEvent(new Event("wheel"));
+        },
+      },
+    ])("tells the settle only once the hold is over: $name", ({ hold }) => {
+      const setup = wholeMillisecondTimers();
+      const { clock, scheduler } = setup;
+      const heldWhenTold: boolean[] = [];
+      scheduler.subscribeSettled(() => heldWhenTold.push(scheduler.promotionsHeld()));
+      hold(setup);
+      expect(scheduler.promotionsHeld()).toBe(true);
+      for (let i = 0; i < 1000 && scheduler.promotionsHeld(); i++) clock.advance(1);
+      clock.advance(1);
+      expect(heldWhenTold).toEqual([false]);
+    });
+  });
 });

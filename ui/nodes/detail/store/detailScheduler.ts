@@ -81,13 +81,22 @@ export function createDetailScheduler(clock: DetailClock) {
     for (const id of detail.keys()) tell(id);
   }
 
+  /**
+   * Lets held-back promotions through at `holdUntil`. The page's timers count whole milliseconds and
+   * may run a little before the clock gets there; whoever is told of the settle looks again whether
+   * promotions are held, and would wait for a settle that never comes.
+   */
   function restartSettleTimer(): void {
     if (settleTimer !== null) clock.clearTimer(settleTimer);
-    settleTimer = clock.setTimer(() => {
-      settleTimer = null;
-      if (last) evaluate(last, true);
-      tellSettled();
-    }, settleDelay());
+    settleTimer = clock.setTimer(
+      () => {
+        settleTimer = null;
+        if (clock.now() < holdUntil) return restartSettleTimer();
+        if (last) evaluate(last, true);
+        tellSettled();
+      },
+      Math.max(1, Math.ceil(holdUntil - clock.now())),
+    );
   }
 
   function scheduleFrame(): void {
