@@ -6,10 +6,13 @@
 #include <future>
 #include <latch>
 
+#include "app/command_table.hpp"
 #include "app/context.hpp"
+#include "app/plugin_table.hpp"
 #include "app/run.hpp"
 #include "command/bridge_calls.hpp"
 #include "platform/single_instance.hpp"
+#include "shell/core_plugins.hpp"
 #include "workflow/app_state.hpp"
 #include "support/fake_ffmpeg.hpp"
 #include "support/memory_app.hpp"
@@ -20,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const config::EmbeddedAssetTable kNoAssets(config::AssetTableData{});
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // run() on the in-memory shell, with its own data folder.
 struct RunFixture {
@@ -143,7 +148,7 @@ private:
         test::write_file(*shell.app_data_dir() / "canvases/wf-1001/videos" / (std::string(kMd5) + ".mp4"), "video");
         const std::string args = std::string(R"({"workflowId":"wf-1001","md5":")") + kMd5 + R"(","ext":"mp4"})";
         start_call({parts().commands, parts().plugins, context().grants}, shell,
-                   {"ensure_video_poster", "main", "application/json", Bytes(args.begin(), args.end())},
+                   {"ensure_video_poster", "main", "application/json", bytes_of(args)},
                    [answer = &answer_](Answer a) { answer->set_value(std::move(a)); });
         (void)test::read_file(started(ffmpeg_));  // ffmpeg runs
     }
@@ -214,7 +219,7 @@ TEST(Run, PluginCallStillServedWhenTheLoopEndsKeepsThePlugins) {
         parts.plugins->add(std::make_unique<HoldingPlugin>(held));
         context.grants = &grants;
         start_call({parts.commands, parts.plugins, &grants}, *f.shell,
-                   {"plugin:holding|hold", "main", "application/json", Bytes{'{', '}'}},
+                   {"plugin:holding|hold", "main", "application/json", bytes_of("{}")},
                    [&answer](Answer a) { answer.set_value(std::move(a)); });
         held->started.wait();
         return std::unique_ptr<App>(std::make_unique<test::MemoryApp>(std::move(parts), std::move(context), f.shell));
@@ -227,6 +232,55 @@ TEST(Run, PluginCallStillServedWhenTheLoopEndsKeepsThePlugins) {
     // They end once the call is done, the instance claim with them.
     held->ended.get_future().wait();
     EXPECT_FALSE(ExitWatchingApp::instance_taken(f.data_folder));
+}
+
+// The plug-ins as the program registers them.
+std::shared_ptr<PluginRegistry> program_plugins() {
+    auto plugins = std::make_shared<PluginRegistry>();
+    for (auto& plugin : core_plugins(config::app_config())) plugins->add(std::move(plugin));
+    for (auto& plugin : app_plugins()) plugins->add(std::move(plugin));
+    return plugins;
+}
+
+// Calls that a call worker takes up only while the process ends, after what was made static
+// has been destroyed: their answers go to standard error.
+void serve_calls_at_the_very_end() {
+    test::TempDir dir;
+    MemoryShell shell;
+    shell.set_app_data_dir(dir.path());
+    const auto plugins = program_plugins();
+    const std::pair<const char*, const char*> calls[] = {
+        {"greet", R"({"name":"Ann"})"},
+        {"plugin:app|name", "{}"},
+        {"plugin:store|load", R"({"path":"late.json","autoSave":false})"},
+        {"plugin:updater|close", R"({"rid":7})"},
+    };
+    for (const auto& [command, args] : calls) {
+        std::promise<Answer> answer;
+        start_call({&application_dispatcher(), plugins, &config::app_grants()}, shell,
+                   {command, "main", "application/json", bytes_of(args)},
+                   [&answer](Answer a) { answer.set_value(std::move(a)); });
+        std::fprintf(stderr, "%s -> %s\n", command, answer.get_future().get().text.c_str());
+    }
+}
+
+TEST(RunDeathTest, CallTakenUpWhileTheProcessEndsStillFindsItsRoutes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Exit handlers run in the reverse order of their registration: this one after the
+            // routes made below are gone, if they can go.
+            std::atexit(serve_calls_at_the_very_end);
+            (void)application_dispatcher();
+            (void)config::app_grants();
+            (void)program_plugins();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "greet -> \"Hello, Ann! You've been greeted from the native core!\"\n"
+        "plugin:app\\|name -> \"parvel2\"\n"
+        "plugin:store\\|load -> [0-9]+\n"
+        "plugin:updater\\|close -> 未知的更新句柄: 7\n");
 }
 
 TEST(Run, FatalStartsEndWith101) {
