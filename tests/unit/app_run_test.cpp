@@ -11,6 +11,7 @@
 #include "app/plugin_table.hpp"
 #include "app/run.hpp"
 #include "command/bridge_calls.hpp"
+#include "kit/clock.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/core_plugins.hpp"
 #include "workflow/app_state.hpp"
@@ -253,6 +254,8 @@ void serve_calls_at_the_very_end() {
         {"greet", R"({"name":"Ann"})"},
         {"plugin:app|name", "{}"},
         {"plugin:store|load", R"({"path":"late.json","autoSave":false})"},
+        {"plugin:store|set", R"({"rid":1,"key":"k","value":1})"},
+        {"plugin:store|save", R"({"rid":1})"},  // under a temporary name, stamped by the clock
         {"plugin:updater|close", R"({"rid":7})"},
     };
     for (const auto& [command, args] : calls) {
@@ -264,22 +267,25 @@ void serve_calls_at_the_very_end() {
     }
 }
 
-TEST(RunDeathTest, CallTakenUpWhileTheProcessEndsStillFindsItsRoutes) {
+TEST(RunDeathTest, CallTakenUpWhileTheProcessEndsFindsWhatItReaches) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // Exit handlers run in the reverse order of their registration: this one after the
-            // routes made below are gone, if they can go.
+            // Exit handlers run in the reverse order of their registration: this one after what
+            // is made below (the calls' routes and the clock) is gone, if it can go.
             std::atexit(serve_calls_at_the_very_end);
             (void)application_dispatcher();
             (void)config::app_grants();
             (void)program_plugins();
+            (void)process_clock();
             std::exit(0);
         },
         testing::ExitedWithCode(0),
         "greet -> \"Hello, Ann! You've been greeted from the native core!\"\n"
         "plugin:app\\|name -> \"parvel2\"\n"
-        "plugin:store\\|load -> [0-9]+\n"
+        "plugin:store\\|load -> 1\n"
+        "plugin:store\\|set -> null\n"
+        "plugin:store\\|save -> null\n"
         "plugin:updater\\|close -> 未知的更新句柄: 7\n");
 }
 
