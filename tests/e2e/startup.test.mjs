@@ -5,10 +5,15 @@ import path from "node:path";
 import { AGENT_PANEL_HIDDEN, APP, appEnv, appTest, call, eventually, saveScreenshot, splashGone, WAIT_LIMIT_MS } from "./support/app.mjs";
 import { pixelAt } from "./support/png.mjs";
 
+/** The focused window's name; "" while focus passes between windows (none active, or one gone). */
 function activeWindowName() {
   const active = execFileSync("xprop", ["-root", "_NET_ACTIVE_WINDOW"], { encoding: "utf8" }).match(/0x[0-9a-f]+/);
-  if (!active) return "";
-  return execFileSync("xprop", ["-id", active[0], "WM_NAME"], { encoding: "utf8" });
+  if (!active || Number(active[0]) === 0) return "";
+  try {
+    return execFileSync("xprop", ["-id", active[0], "WM_NAME"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  } catch {
+    return "";
+  }
 }
 
 appTest(
