@@ -21,7 +21,7 @@ import { goHome } from "../../tests/e2e/support/canvasView.mjs";
 import { callStages, median, ms, removeFolder } from "../shell/support.mjs";
 import { residentMib, webProcessOf } from "../support/processes.mjs";
 import { markdownOf, seedInlineWorkflow, seedTextWorkflow, writeIndex } from "./fixtures.mjs";
-import { JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
+import { ASSET_FETCH, JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
 
 const MIB = 1024 * 1024;
 const TARGETS = { firstScreen: 1000, jump: 100, growthMb: 100, inline: 200 };
@@ -140,10 +140,14 @@ function openText(dirs, text, cache) {
       if (cache === "cold") dropFromCache(text.file);
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }
+    // The answer's transfer beside an asset fetch of as many bytes, in the same application.
+    const asset = open.call?.bytes > 0
+      ? JSON.parse(await driver.executeAsyncScript(ASSET_FETCH, `asset://localhost/${encodeURIComponent(text.file)}`, open.call.bytes))
+      : null;
     await driver.sleep(500);
     const log = `${app.output()}${app.log()}`;
     const [stages] = callStages(log, "text_block_index");
-    return { text, cache, cached, open, jumps, stages, memory: { before, after: residentMib(web) } };
+    return { text, cache, cached, open, jumps, stages, asset, memory: { before, after: residentMib(web) } };
   });
 }
 
@@ -193,6 +197,8 @@ function printStages(result, baseline, index) {
   // The answer's body: from its head at the page to the last byte read.
   const body = (call) => (call?.head === undefined ? "not seen" : `${ms(call.answer - call.head)} for ${(call.bytes / 1e6).toFixed(2)} MB`);
   console.log(`  the answer's body at the page, its head to its last byte: ${body(result.open.call)}; baseline ${body(baseline.open.call)}`);
+  const asset = (r) => (r.asset === null ? "no bytes to compare" : r.asset.error ?? `${ms(r.asset.ms)} for ${(r.asset.bytes / 1e6).toFixed(2)} MB`);
+  console.log(`    an asset fetch of as many bytes (a byte range of the stored text), its head to its last byte: ${asset(result)}; baseline ${asset(baseline)}`);
 }
 
 function printJumps(result, baseline) {
