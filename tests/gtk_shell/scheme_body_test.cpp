@@ -3,7 +3,6 @@
 // pieces add up to the whole body.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,7 +78,6 @@ struct Case {
     std::size_t size;
     std::function<GInputStream*(const std::string&)> open;
     std::function<Read(GInputStream*)> read;
-    std::size_t expected;
 };
 
 GInputStream* answer_body(const std::string& text) {
@@ -97,20 +95,20 @@ GInputStream* range_body(const std::string& text) {
 TEST(ShellSchemeBody, ReadsStopAtOnePieceAndAddUpToTheBody) {
     const std::size_t large = 5 * kSchemeBodyPiece + 17;
     const Case cases[] = {
-        {"answer, blocking", large, answer_body, read_blocking, large},
-        {"answer, on the main loop", large, answer_body, read_async, large},
-        {"answer, one piece exactly", kSchemeBodyPiece, answer_body, read_async, kSchemeBodyPiece},
-        {"answer, empty", 0, answer_body, read_async, 0},
-        {"byte range, blocking", large, range_body, read_blocking, large},
-        {"byte range, on the main loop", large, range_body, read_async, large},
+        {"answer, blocking", large, answer_body, read_blocking},
+        {"answer, on the main loop", large, answer_body, read_async},
+        {"answer, one piece exactly", kSchemeBodyPiece, answer_body, read_async},
+        {"answer, empty", 0, answer_body, read_async},
+        {"byte range, blocking", large, range_body, read_blocking},
+        {"byte range, on the main loop", large, range_body, read_async},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = text_of(c.size);
         const GObjectPtr<GInputStream> stream(c.open(text));
         const Read read = c.read(stream.get());
-        EXPECT_EQ(read.body.size(), c.expected);
-        EXPECT_TRUE(read.body == text.substr(0, c.expected));
+        EXPECT_EQ(read.body.size(), text.size());
+        EXPECT_TRUE(read.body == text);
         for (const gssize piece : read.pieces) EXPECT_LE(static_cast<gsize>(piece), kSchemeBodyPiece);
     }
 }
