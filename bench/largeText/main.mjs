@@ -146,8 +146,10 @@ function openText(dirs, text, cache) {
       : null;
     await driver.sleep(500);
     const log = `${app.output()}${app.log()}`;
-    const [stages] = callStages(log, "text_block_index");
-    return { text, cache, cached, open, jumps, stages, asset, memory: { before, after: residentMib(web) } };
+    // An opening may make more than one call (the count is printed); the longest built the index.
+    const calls = callStages(log, "text_block_index");
+    const stages = calls.reduce((longest, call) => (longest === null || call.run > longest.run ? call : longest), null);
+    return { text, cache, cached, open, jumps, stages, calls: calls.length, asset, memory: { before, after: residentMib(web) } };
   });
 }
 
@@ -186,14 +188,14 @@ function printOpening(result, baseline) {
  * collected under its ticket and read whole).
  */
 function printStages(result, baseline, index) {
-  const line = (stages, total) => {
+  const line = (stages, total, calls) => {
     if (!stages) return "not printed";
     const shell = stages.read + stages.decode + stages.run + stages.back;
-    return `read ${ms(stages.read)}, decode ${ms(stages.decode)}, run ${ms(stages.run)}, back ${ms(stages.back)}; the rest of the click to the answer ${total === null ? "?" : ms(total - shell)}`;
+    return `${calls} call(s), the longest: read ${ms(stages.read)}, decode ${ms(stages.decode)}, run ${ms(stages.run)}, back ${ms(stages.back)}; the rest of the click to the answer ${total === null ? "?" : ms(total - shell)}`;
   };
   const base = baseline.open.call ? baseline.open.call.answer - baseline.open.call.start : null;
-  console.log(`  block-index call in the shell: ${line(result.stages, index)}`);
-  console.log(`    baseline: ${line(baseline.stages, base)}`);
+  console.log(`  block-index call in the shell: ${line(result.stages, index, result.calls)}`);
+  console.log(`    baseline: ${line(baseline.stages, base, baseline.calls)}`);
   // The answer's body: from its head at the page to the last byte read.
   const body = (call) => (call?.head === undefined ? "not seen" : `${ms(call.answer - call.head)} for ${(call.bytes / 1e6).toFixed(2)} MB`);
   console.log(`  the answer's body at the page, its head to its last byte: ${body(result.open.call)}; baseline ${body(baseline.open.call)}`);
