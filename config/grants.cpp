@@ -169,9 +169,10 @@ std::vector<std::string_view> Grants::operations_for(std::string_view label) con
     return ops;
 }
 
+// Never destroyed: a call that a worker takes up while the process ends is still checked.
 const Grants& app_grants() {
-    static const Grants grants(shipped_grants(), shipped_facility_scopes());
-    return grants;
+    static const auto* grants = new Grants(shipped_grants(), shipped_facility_scopes());
+    return *grants;
 }
 
 }  // namespace parvel::config

@@ -39,9 +39,10 @@ std::vector<CommandEntry> application_commands() {
     return all;
 }
 
+// Never destroyed: a call that a worker takes up while the process ends still finds its command.
 const Dispatcher& application_dispatcher() {
-    static const Dispatcher dispatcher(application_commands());
-    return dispatcher;
+    static const auto* dispatcher = new Dispatcher(application_commands());
+    return *dispatcher;
 }
 
 }  // namespace parvel

@@ -72,7 +72,11 @@ int run(const RunDeps& deps) {
     const int code = (*app)->run(on_run_event);
     // The plug-ins end with the application, after the exit event: the instance lock goes only
     // once the stores are written and the agent is stopped.
-    app->reset();
+    (*app)->shut_down();
+    // The application is never destroyed: calls still being served on the detached call workers
+    // hold its shell (an ffmpeg run, a download). One may last minutes, too long to hold the exit
+    // for, and a bounded wait would leave it a freed shell. The process ends right after.
+    (void)app->release();
     return code;
 }
 

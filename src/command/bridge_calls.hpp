@@ -17,7 +17,9 @@ class ShellApi;
 
 struct BridgeRoutes {
     const Dispatcher* commands = nullptr;
-    const PluginRegistry* plugins = nullptr;
+    // Each call being served holds the plug-ins: one still running when the application ends
+    // keeps them until it returns.
+    std::shared_ptr<const PluginRegistry> plugins;
     const config::Grants* grants = nullptr;
 };
 

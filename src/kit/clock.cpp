@@ -28,9 +28,11 @@ void ManualClock::advance(nanoseconds span) {
 }
 
 namespace {
+// Never destroyed: workers still running while the process ends read the clock (temporary
+// names, process deadlines).
 std::shared_ptr<Clock>& clock_slot() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
+    static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+    return *clock;
 }
 }  // namespace
 

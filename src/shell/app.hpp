@@ -27,7 +27,8 @@ struct AppContext {
 // What the application builder collects before the configuration exists.
 struct AppParts {
     std::string invoke_key;
-    std::unique_ptr<PluginRegistry> plugins = std::make_unique<PluginRegistry>();
+    // Shared with the page calls being served (see BridgeRoutes).
+    std::shared_ptr<PluginRegistry> plugins = std::make_shared<PluginRegistry>();
     // The shell's facilities that are built beside the plug-ins (paths, images, menus, tray):
     // the shell registers them after its own core ones, before the plug-ins.
     std::vector<std::unique_ptr<Plugin>> facilities;
@@ -50,9 +51,11 @@ public:
     // Builds the configured windows.
     virtual Status create_configured_windows() = 0;
     // Runs the setup hook, then the event loop until it ends; then the plug-ins' exit hooks and
-    // the exit event. Returns the process's exit code. The plug-ins are destroyed with the app
-    // (before the rest of the shell).
+    // the exit event. Returns the process's exit code.
     virtual int run(const RunEventHandler& on_run_event) = 0;
+    // Once run() has returned: ends the plug-ins, then what the shell holds for its loop. The
+    // shell itself stays usable for the calls still being served on the call workers.
+    virtual void shut_down() = 0;
 };
 
 using AppFactory = std::function<Expected<std::unique_ptr<App>>(AppParts parts, AppContext context)>;

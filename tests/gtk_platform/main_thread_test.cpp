@@ -1,6 +1,6 @@
-// The main-thread dispatcher: work posted from other threads runs on the loop's thread, and after
-// the loop ends nothing that posted waits forever. The dispatcher's state is process-wide, so
-// the whole life of one loop is one test.
+// The main-thread dispatcher: work posted from other threads runs on the loop's thread (so does the
+// deletion of a main-thread hold dropped elsewhere), and after the loop ends nothing that posted
+// waits forever. The dispatcher's state is process-wide, so the whole life of one loop is one test.
 #include <gtest/gtest.h>
 #include <glib.h>
 
@@ -12,11 +12,19 @@
 namespace parvel::gtk {
 namespace {
 
+// Records the thread it is deleted on.
+struct DeletionWitness {
+    explicit DeletionWitness(std::thread::id& out) : deleted_on(out) {}
+    ~DeletionWitness() { deleted_on = std::this_thread::get_id(); }
+    std::thread::id& deleted_on;
+};
+
 TEST(MainThread, RunsPostedWorkOnTheLoopThreadAndRefusesItAfterTheClose) {
     mark_main_thread();
     const auto main_id = std::this_thread::get_id();
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
 
+    std::thread::id deleted_on;
     Expected<bool> ran_on_main{false};
     Expected<int> called_back{0};
     std::thread worker([&] {
@@ -32,6 +40,8 @@ TEST(MainThread, RunsPostedWorkOnTheLoopThreadAndRefusesItAfterTheClose) {
                 new std::shared_ptr<std::promise<int>>(promise),
                 +[](gpointer p) { delete static_cast<std::shared_ptr<std::promise<int>>*>(p); });
         });
+        // The last hold dropped here, on the worker: the object is deleted on the loop's thread.
+        main_thread_shared(std::make_unique<DeletionWitness>(deleted_on)).reset();
         post_to_main([loop] { g_main_loop_quit(loop); });
     });
     g_main_loop_run(loop);
@@ -40,6 +50,7 @@ TEST(MainThread, RunsPostedWorkOnTheLoopThreadAndRefusesItAfterTheClose) {
     EXPECT_TRUE(*ran_on_main);
     ASSERT_TRUE(called_back);
     EXPECT_EQ(*called_back, 7);
+    EXPECT_EQ(deleted_on, main_id);
 
     // Posted while the loop no longer runs: runs in the drain, on this thread.
     std::atomic<bool> drained{false};

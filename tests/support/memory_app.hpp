@@ -15,6 +15,7 @@ public:
     const PluginRegistry& plugins() const override { return *parts_.plugins; }
     Status create_configured_windows() override;
     int run(const RunEventHandler& on_run_event) override;
+    void shut_down() override { parts_.plugins.reset(); }
 
     const AppParts& parts() const { return parts_; }
     const AppContext& context() const { return context_; }

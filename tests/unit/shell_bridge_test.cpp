@@ -264,10 +264,10 @@ struct BridgeFixture {
         {"echo_bytes", RunMode::Task, [](CommandCall& c) -> Reply { return c.args.bytes("data"); }},
         {"greet", RunMode::Inline, [](CommandCall& c) -> Reply { return Json("hi " + c.args.text("name")); }},
     }};
-    PluginRegistry plugins;
-    BridgeFixture() { plugins.add(std::make_unique<EchoLabelPlugin>()); }
+    std::shared_ptr<PluginRegistry> plugins = std::make_shared<PluginRegistry>();
+    BridgeFixture() { plugins->add(std::make_unique<EchoLabelPlugin>()); }
 
-    BridgeRoutes routes() const { return {&commands, &plugins, &config::app_grants()}; }
+    BridgeRoutes routes() const { return {&commands, plugins, &config::app_grants()}; }
 
     HttpAnswer call(std::string command, std::string label, std::string type, Bytes body) {
         std::promise<HttpAnswer> done;
@@ -352,7 +352,7 @@ TEST(BridgeCalls, Routing) {
 TEST(BridgeCalls, DeeplyNestedJsonIsRefused) {
     BridgeFixture f;
     for (auto& plugin : core_plugins(config::app_config())) {
-        if (plugin->name() == "event") f.plugins.add(std::move(plugin));
+        if (plugin->name() == "event") f.plugins->add(std::move(plugin));
     }
     const struct {
         const char* name;

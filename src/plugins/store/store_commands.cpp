@@ -119,9 +119,10 @@ std::vector<StoreCommand> make_commands() {
 
 }  // namespace
 
+// Never destroyed: a call that a worker takes up while the process ends still finds its command.
 const std::vector<StoreCommand>& store_commands() {
-    static const std::vector<StoreCommand> commands = make_commands();
-    return commands;
+    static const auto* commands = new std::vector<StoreCommand>(make_commands());
+    return *commands;
 }
 
 }  // namespace parvel

@@ -29,9 +29,10 @@ std::vector<UpdaterCommand> make_commands() {
 
 }  // namespace
 
+// Never destroyed: a call that a worker takes up while the process ends still finds its command.
 const std::vector<UpdaterCommand>& updater_commands() {
-    static const std::vector<UpdaterCommand> commands = make_commands();
-    return commands;
+    static const auto* commands = new std::vector<UpdaterCommand>(make_commands());
+    return *commands;
 }
 
 }  // namespace parvel

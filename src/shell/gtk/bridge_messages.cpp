@@ -35,7 +35,8 @@ std::optional<BridgeCall> call_of(JSCValue* value, const std::string& label) {
                       CallStages::start()};
 }
 
-// A reply still owed, with the context its value is made in; given back on the main thread.
+// A reply still owed, with the context its value is made in: both belong to the main thread, so
+// the reply is answered and released there (see main_thread_shared).
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
@@ -68,7 +69,8 @@ void BridgeMessages::receive(std::optional<std::string> label, std::string_view 
         reply_error(reply, std::string(kRefused) + std::string(kNotACall));
         return;
     }
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    // The call's callback is destroyed on the worker that served it, possibly after the answer ran.
+    auto pending = main_thread_shared(std::make_unique<PendingReply>(reply, jsc_value_get_context(value)));
     auto stages = call->stages;
     CallStages::mark(stages, &CallStages::read);
     std::string command = call->command;

@@ -115,15 +115,18 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view conten
 
 GtkShell::GtkShell(AppParts parts, AppContext context, ShellOptions options)
     : parts_(std::move(parts)), context_(std::move(context)), options_(options) {
-    routes_ = BridgeRoutes{parts_.commands, parts_.plugins.get(), context_.grants};
+    routes_ = BridgeRoutes{parts_.commands, parts_.plugins, context_.grants};
 }
 
-GtkShell::~GtkShell() {
+GtkShell::~GtkShell() { shut_down(); }
+
+void GtkShell::shut_down() {
     // Plug-ins first, while what their threads may still reach exists; the single-instance
-    // claim ends here, after everything the exit did.
+    // claim ends here, after everything the exit did (or with the last call still holding them).
+    routes_.plugins.reset();
     parts_.plugins.reset();
     on_display_loss(nullptr);
-    // The web context and the loop go before the window records, in this order.
+    // The web context, then the loop; the window records stay with the shell.
     web_context_.reset();
     loop_.reset();
 }

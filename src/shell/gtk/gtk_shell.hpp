@@ -35,6 +35,7 @@ public:
     const PluginRegistry& plugins() const override { return *parts_.plugins; }
     Status create_configured_windows() override;
     int run(const RunEventHandler& on_run_event) override;
+    void shut_down() override;
 
     // ShellApi
     Expected<std::filesystem::path> app_data_dir() const override;

@@ -55,7 +55,15 @@ export function scratch() {
 }
 
 export function appEnv(dirs) {
-  const env = { ...process.env, XDG_DATA_HOME: dirs.data, XDG_RUNTIME_DIR: dirs.runtime, XDG_CACHE_HOME: dirs.cache };
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: dirs.data,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    XDG_CACHE_HOME: dirs.cache,
+    // Test machines have no sound server: the media engine's search for an audio output would try
+    // JACK, whose client library has crashed the page's process on a busy machine.
+    GST_PLUGIN_FEATURE_RANK: "jackaudiosink:NONE",
+  };
   // Test files run side by side: each application looks for its agent service on a port of its own.
   if (dirs.agentPort) env.PARVEL_TEST_AGENT_PORT = String(dirs.agentPort);
   return env;

@@ -30,6 +30,20 @@ bool post_to_main(std::function<void()> work);
 
 inline constexpr const char* kLoopEndedMessage = "the event loop has ended";
 
+// A shared hold on `object` that is deleted on the main thread whichever thread drops the last
+// hold: for what owns GObjects of the main thread yet is held by work that ends on a worker. Once
+// the loop has ended, an object last dropped elsewhere is left to the exit rather than touched there.
+template <class T>
+std::shared_ptr<T> main_thread_shared(std::unique_ptr<T> object) {
+    return std::shared_ptr<T>(object.release(), [](T* held) {
+        if (on_main_thread()) {
+            delete held;
+            return;
+        }
+        post_to_main([held] { delete held; });
+    });
+}
+
 // Runs `work` on the main thread and returns its result: at once on the main thread itself,
 // else through the loop, waiting for it. `work` returns an Expected.
 template <class F>
