@@ -21,7 +21,7 @@ import { goHome } from "../../tests/e2e/support/canvasView.mjs";
 import { callStages, median, ms, removeFolder } from "../shell/support.mjs";
 import { residentMib, webProcessOf } from "../support/processes.mjs";
 import { markdownOf, seedInlineWorkflow, seedTextWorkflow, writeIndex } from "./fixtures.mjs";
-import { JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
+import { ASSET_FETCH, JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
 
 const MIB = 1024 * 1024;
 const TARGETS = { firstScreen: 1000, jump: 100, growthMb: 100, inline: 200 };
@@ -140,10 +140,16 @@ function openText(dirs, text, cache) {
       if (cache === "cold") dropFromCache(text.file);
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }
+    // The answer's transfer beside an asset fetch of as many bytes, in the same application.
+    const asset = open.call?.bytes > 0
+      ? JSON.parse(await driver.executeAsyncScript(ASSET_FETCH, `asset://localhost/${encodeURIComponent(text.file)}`, open.call.bytes))
+      : null;
     await driver.sleep(500);
     const log = `${app.output()}${app.log()}`;
-    const [stages] = callStages(log, "text_block_index");
-    return { text, cache, cached, open, jumps, stages, memory: { before, after: residentMib(web) } };
+    // An opening may make more than one call (the count is printed); the longest built the index.
+    const calls = callStages(log, "text_block_index");
+    const stages = calls.reduce((longest, call) => (longest === null || call.run > longest.run ? call : longest), null);
+    return { text, cache, cached, open, jumps, stages, calls: calls.length, asset, memory: { before, after: residentMib(web) } };
   });
 }
 
@@ -182,17 +188,19 @@ function printOpening(result, baseline) {
  * collected under its ticket and read whole).
  */
 function printStages(result, baseline, index) {
-  const line = (stages, total) => {
+  const line = (stages, total, calls) => {
     if (!stages) return "not printed";
     const shell = stages.read + stages.decode + stages.run + stages.back;
-    return `read ${ms(stages.read)}, decode ${ms(stages.decode)}, run ${ms(stages.run)}, back ${ms(stages.back)}; the rest of the click to the answer ${total === null ? "?" : ms(total - shell)}`;
+    return `${calls} call(s), the longest: read ${ms(stages.read)}, decode ${ms(stages.decode)}, run ${ms(stages.run)}, back ${ms(stages.back)}; the rest of the click to the answer ${total === null ? "?" : ms(total - shell)}`;
   };
   const base = baseline.open.call ? baseline.open.call.answer - baseline.open.call.start : null;
-  console.log(`  block-index call in the shell: ${line(result.stages, index)}`);
-  console.log(`    baseline: ${line(baseline.stages, base)}`);
+  console.log(`  block-index call in the shell: ${line(result.stages, index, result.calls)}`);
+  console.log(`    baseline: ${line(baseline.stages, base, baseline.calls)}`);
   // The answer's body: from its head at the page to the last byte read.
   const body = (call) => (call?.head === undefined ? "not seen" : `${ms(call.answer - call.head)} for ${(call.bytes / 1e6).toFixed(2)} MB`);
   console.log(`  the answer's body at the page, its head to its last byte: ${body(result.open.call)}; baseline ${body(baseline.open.call)}`);
+  const asset = (r) => (r.asset === null ? "no bytes to compare" : r.asset.error ?? `${ms(r.asset.ms)} for ${(r.asset.bytes / 1e6).toFixed(2)} MB`);
+  console.log(`    an asset fetch of as many bytes (a byte range of the stored text), its head to its last byte: ${asset(result)}; baseline ${asset(baseline)}`);
 }
 
 function printJumps(result, baseline) {

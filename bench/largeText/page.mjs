@@ -65,6 +65,19 @@ export const WATCH_OPEN = `${IN_VIEW}
 `;
 
 /**
+ * The same number of bytes as the block-index answer, fetched as an asset: the stored text's first
+ * bytes through the asset protocol (a byte range of the file), from the head to the last byte.
+ */
+export const ASSET_FETCH = `
+  const [address, bytes, done] = arguments;
+  fetch(address, { headers: { Range: "bytes=0-" + (bytes - 1) } }).then(async (response) => {
+    const head = performance.now();
+    const body = await response.arrayBuffer();
+    done(JSON.stringify({ ms: performance.now() - head, bytes: body.byteLength, status: response.status }));
+  }, (error) => done(JSON.stringify({ error: String(error) })));
+`;
+
+/**
  * Moves the list's scroll position to a fraction of its range (1: the end), as a drag of its scroll
  * bar would, and answers the time from the move to the end of the first frame showing text in view
  * that was not in view before.

@@ -9,6 +9,7 @@
 #include "asset_protocol/asset_protocol.hpp"
 #include "platform/linux/gtk/g_owned.hpp"
 #include "shell/gtk/bounded_stream.hpp"
+#include "shell/gtk/scheme_body.hpp"
 
 namespace parvel::gtk {
 namespace {
@@ -26,7 +27,7 @@ GObjectPtr<GInputStream> body_of(asset::AssetReply& reply) {
     auto* text = new std::string(std::move(reply.text));
     GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
         text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text));
-    return GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get()));
+    return GObjectPtr<GInputStream>(scheme_body_new(bytes.get()));
 }
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {

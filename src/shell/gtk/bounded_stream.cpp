@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/gtk/scheme_body.hpp"
+
 namespace {
 
 struct BoundedStream {
@@ -21,7 +23,7 @@ GInputStream* base_of(GInputStream* stream) {
 
 gssize bounded_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable, GError** error) {
     auto* self = reinterpret_cast<BoundedStream*>(stream);
-    const gsize wanted = static_cast<gsize>(std::min<guint64>(count, self->remaining));
+    const gsize wanted = static_cast<gsize>(std::min<guint64>({count, self->remaining, parvel::gtk::kSchemeBodyPiece}));
     if (wanted == 0) return 0;
     const gssize got = g_input_stream_read(base_of(stream), buffer, wanted, cancellable, error);
     if (got > 0) self->remaining -= static_cast<guint64>(got);

@@ -1,6 +1,7 @@
 #pragma once
 // An input stream that ends after a given number of bytes of the stream it wraps: one byte
-// range of a file, read as WebKit asks for it, never all at once.
+// range of a file, read as WebKit asks for it, never all at once, in pieces of at most
+// kSchemeBodyPiece bytes.
 #include <gio/gio.h>
 
 #include <cstdint>

@@ -23,6 +23,7 @@
 #include "shell/gtk/exit_signals.hpp"
 #include "shell/gtk/media_environment.hpp"
 #include "shell/gtk/render_environment.hpp"
+#include "shell/gtk/scheme_body.hpp"
 #include "shell/app_data_dir.hpp"
 
 namespace parvel::gtk {
@@ -92,7 +93,7 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view conten
     auto* owned = new Bytes(std::move(body));
     const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
         owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned));
-    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const GObjectPtr<GInputStream> stream(scheme_body_new(bytes.get()));
     const GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);

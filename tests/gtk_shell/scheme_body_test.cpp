@@ -1,0 +1,124 @@
+// The bodies our schemes answer with are read by WebKit in pieces that each cross to the page
+// inline in one message: every read, blocking or not, stops at kSchemeBodyPiece bytes and the
+// pieces add up to the whole body.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/gtk/g_owned.hpp"
+#include "shell/gtk/bounded_stream.hpp"
+#include "shell/gtk/scheme_body.hpp"
+
+namespace parvel::gtk {
+namespace {
+
+constexpr gsize kWebKitRead = 8192;  // what WebKit asks for at each read
+
+std::string text_of(std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 131 % 251);
+    return text;
+}
+
+GBytes* bytes_of(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
+
+struct Read {
+    std::string body;
+    std::vector<gssize> pieces;
+};
+
+Read read_blocking(GInputStream* stream) {
+    Read read;
+    std::vector<char> buffer(kWebKitRead);
+    for (;;) {
+        GError* error = nullptr;
+        const gssize got = g_input_stream_read(stream, buffer.data(), buffer.size(), nullptr, &error);
+        EXPECT_EQ(error, nullptr);
+        if (got <= 0) break;
+        read.pieces.push_back(got);
+        read.body.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return read;
+}
+
+// As WebKit reads a response: one asynchronous read after another on the main loop.
+struct AsyncRead {
+    GInputStream* stream;
+    Read read;
+    std::vector<char> buffer = std::vector<char>(kWebKitRead);
+    bool done = false;
+
+    void next() {
+        g_input_stream_read_async(stream, buffer.data(), buffer.size(), G_PRIORITY_DEFAULT, nullptr, on_read, this);
+    }
+    static void on_read(GObject* source, GAsyncResult* result, gpointer self) {
+        auto& state = *static_cast<AsyncRead*>(self);
+        const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+        if (got <= 0) {
+            state.done = true;
+            return;
+        }
+        state.read.pieces.push_back(got);
+        state.read.body.append(state.buffer.data(), static_cast<std::size_t>(got));
+        state.next();
+    }
+};
+
+Read read_async(GInputStream* stream) {
+    AsyncRead state{stream};
+    state.next();
+    while (!state.done) g_main_context_iteration(nullptr, TRUE);
+    return state.read;
+}
+
+struct Case {
+    const char* name;
+    std::size_t size;
+    std::function<GInputStream*(const std::string&)> open;
+    std::function<Read(GInputStream*)> read;
+};
+
+GInputStream* answer_body(const std::string& text) {
+    const GOwned<GBytes, g_bytes_unref> bytes(bytes_of(text));
+    return scheme_body_new(bytes.get());
+}
+
+// A file's byte range: the asset protocol's body, over a stream WebKit reads on a pool thread.
+GInputStream* range_body(const std::string& text) {
+    const GOwned<GBytes, g_bytes_unref> bytes(bytes_of(text + "past the range"));
+    const GObjectPtr<GInputStream> base(g_memory_input_stream_new_from_bytes(bytes.get()));
+    return bounded_stream_new(base.get(), text.size());
+}
+
+TEST(ShellSchemeBody, ReadsStopAtOnePieceAndAddUpToTheBody) {
+    const std::size_t large = 5 * kSchemeBodyPiece + 17;
+    const Case cases[] = {
+        {"answer, blocking", large, answer_body, read_blocking},
+        {"answer, on the main loop", large, answer_body, read_async},
+        {"answer, one piece exactly", kSchemeBodyPiece, answer_body, read_async},
+        {"answer, empty", 0, answer_body, read_async},
+        {"byte range, blocking", large, range_body, read_blocking},
+        {"byte range, on the main loop", large, range_body, read_async},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = text_of(c.size);
+        const GObjectPtr<GInputStream> stream(c.open(text));
+        const Read read = c.read(stream.get());
+        EXPECT_EQ(read.body.size(), text.size());
+        EXPECT_TRUE(read.body == text);
+        for (const gssize piece : read.pieces) EXPECT_LE(static_cast<gsize>(piece), kSchemeBodyPiece);
+    }
+}
+
+// A pollable body is read on the main loop itself, not a pool thread for each piece.
+TEST(ShellSchemeBody, AnAnswerStaysPollable) {
+    const GObjectPtr<GInputStream> stream(answer_body("text"));
+    ASSERT_TRUE(G_IS_POLLABLE_INPUT_STREAM(stream.get()));
+    EXPECT_TRUE(g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream.get())));
+}
+
+}  // namespace
+}  // namespace parvel::gtk
