@@ -102,8 +102,23 @@ appTest(
 
     await openBrokenInPlayer(driver, main);
     await playerShowsNothing(driver);
-    await closingInput(driver.actions().doubleClick(await driver.findElement(By.css(".fullscreen-player video"))).perform());
-    await driver.switchTo().window(main);
+    // A busy machine may split the double-click into two clicks: given again while the player stays.
+    await actUntil(
+      async () => {
+        try {
+          await switchToLabel(driver, PLAYER);
+          await driver.actions().doubleClick(await driver.findElement(By.css(".fullscreen-player video"))).perform();
+        } catch (error) {
+          // the player closed meanwhile, or under the input
+          if (!/NoSuchWindow|no window labelled/.test(`${error.name} ${error.message}`)) throw error;
+        }
+      },
+      async () => {
+        await driver.switchTo().window(main);
+        return (await driver.executeScript("return window.__exits")).length >= 2;
+      },
+      "the player closed by a double-click",
+    );
     assert.equal((await exitReports(driver, 2)).length, 2);
   },
   { prepare: prepareBroken },

@@ -74,7 +74,89 @@ export async function unusedAddress() {
   return `http://127.0.0.1:${await freePort()}`;
 }
 
-export function freePort() {
+/**
+ * A loopback port for this test to listen on later (the agent's, the driver's). It is taken below
+ * the range the system hands out by itself, so no connection or listener asking for any port gets
+ * it meanwhile, and claimed in a folder shared by every test process on the machine, so no other
+ * test (of this run or of another) picks it while this one runs.
+ */
+export async function freePort() {
+  const below = firstSystemPort();
+  for (let attempt = 0; below - LOWEST_PICKED >= 1000 && attempt < 200; attempt++) {
+    const port = LOWEST_PICKED + Math.floor(Math.random() * (below - LOWEST_PICKED));
+    if (claimPort(port) && (await canListen(port))) return port;
+  }
+  return systemPickedPort();
+}
+
+const LOWEST_PICKED = 10000;
+const PORT_CLAIMS = path.join(os.tmpdir(), "parvel-e2e-ports");
+
+/** The first port of the range the system picks from for connections and for "any port". */
+function firstSystemPort() {
+  try {
+    return Number(fs.readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "utf8").trim().split(/\s+/)[0]) || 32768;
+  } catch {
+    return 32768;
+  }
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (error) {
+    return error.code !== "ESRCH";
+  }
+}
+
+/** Claims the port for this process unless a running process holds it; a claim left by an ended one is taken over. */
+function claimPort(port) {
+  fs.mkdirSync(PORT_CLAIMS, { recursive: true });
+  const file = path.join(PORT_CLAIMS, String(port));
+  const mine = `${file}.${process.pid}`;
+  fs.writeFileSync(mine, String(process.pid));
+  try {
+    for (let attempt = 0; attempt < 2; attempt++) {
+      try {
+        // A link appears whole, with the holder's pid in it.
+        fs.linkSync(mine, file);
+        return true;
+      } catch (error) {
+        if (error.code !== "EEXIST") throw error;
+      }
+      let holder = 0;
+      try {
+        holder = Number(fs.readFileSync(file, "utf8"));
+      } catch {
+        continue; // released meanwhile
+      }
+      if (alive(holder)) return false;
+      // Whoever moves the stale claim aside tries to take the port; the others pick another.
+      const aside = `${file}.stale.${process.pid}`;
+      try {
+        fs.renameSync(file, aside);
+        fs.rmSync(aside, { force: true });
+      } catch {
+        return false;
+      }
+    }
+    return false;
+  } finally {
+    fs.rmSync(mine, { force: true });
+  }
+}
+
+function canListen(port) {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.once("error", () => resolve(false));
+    server.listen(port, "127.0.0.1", () => server.close(() => resolve(true)));
+  });
+}
+
+/** A port the system picks as free, for when no claimed one can be had. */
+function systemPickedPort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.once("error", reject);
