@@ -236,7 +236,6 @@ appTest(
     await eventually(
       () => driver.executeScript("return document.querySelector('.text-node .large-text').innerText.includes(arguments[0])", lastScene),
       "the end of the text drawn",
-      30000,
     );
 
     await driver.actions().doubleClick(driver.findElement(By.css(".text-node .large-text [data-block]"))).perform();

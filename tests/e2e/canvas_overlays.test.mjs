@@ -258,7 +258,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, WF);
     // A phone's upright recording: the node is narrower than the bar's controls.
-    await eventually(async () => (await storeState(driver, 'state.nodes[0].data.width')) === 187, "the node sized from its video", 30000);
+    await eventually(async () => (await storeState(driver, 'state.nodes[0].data.width')) === 187, "the node sized from its video");
     let bar = await showPlayerBar(driver, "tall");
     await screenshotWhenPainted(driver, "overlays-player-narrow-node");
     assertWholeOnCanvas(await shownOnCanvas(driver, bar), "the player bar");
@@ -274,7 +274,7 @@ appTest(
     assertWholeOnCanvas(await shownOnCanvas(driver, menu), "the frame-grab menu");
 
     await driver.findElement(By.css(`${menu} [data-frame-grab="first"]`)).click();
-    await eventually(async () => (await storeState(driver, 'state.nodes.some((n) => n.type === "image")')), "the first frame's node", 30000);
+    await eventually(async () => (await storeState(driver, 'state.nodes.some((n) => n.type === "image")')), "the first frame's node");
   },
   {
     prepare(dirs) {

@@ -77,7 +77,6 @@ appTest(
     await eventually(
       () => driver.executeScript(`return document.querySelector('${node} .video-node__failed')?.textContent ?? null`),
       "the node's failure state",
-      30000,
     ).then((text) => assert.equal(text, "视频无法加载"));
 
     // Trim needs the video's length, which cannot be read.
