@@ -3,6 +3,8 @@
 // pieces add up to the whole body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +112,54 @@ TEST(ShellSchemeBody, ReadsStopAtOnePieceAndAddUpToTheBody) {
         EXPECT_EQ(read.body.size(), text.size());
         EXPECT_TRUE(read.body == text);
         for (const gssize piece : read.pieces) EXPECT_LE(static_cast<gsize>(piece), kSchemeBodyPiece);
+    }
+}
+
+// A stream over a text that counts the reads made of it, read on a pool thread as a file is.
+struct CountedText {
+    GInputStream parent;
+    std::string* text;
+    std::size_t at;
+    int reads;
+};
+
+struct CountedTextClass {
+    GInputStreamClass parent_class;
+};
+
+G_DEFINE_TYPE(CountedText, counted_text, G_TYPE_INPUT_STREAM)
+
+gssize counted_text_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError**) {
+    auto* self = reinterpret_cast<CountedText*>(stream);
+    ++self->reads;
+    const std::size_t n = std::min(count, self->text->size() - self->at);
+    std::memcpy(buffer, self->text->data() + self->at, n);
+    self->at += n;
+    return static_cast<gssize>(n);
+}
+
+void counted_text_class_init(CountedTextClass* klass) { G_INPUT_STREAM_CLASS(klass)->read_fn = counted_text_read; }
+void counted_text_init(CountedText* self) {
+    self->text = nullptr;
+    self->at = 0;
+    self->reads = 0;
+}
+
+// WebKit's small pieces of a file's range come from a chunk read ahead, not a read of the file
+// (and a pool thread's hand-off) each; none of the file past the range is read.
+TEST(ShellSchemeBody, AByteRangeReadsItsFileInChunks) {
+    for (const std::size_t size : {std::size_t{300 * 1024}, std::size_t{3 * kSchemeBodyPiece + 5}}) {
+        SCOPED_TRACE(size);
+        const std::string text = text_of(size);
+        std::string file = text + "past the range";
+        auto* counted = static_cast<CountedText*>(g_object_new(counted_text_get_type(), nullptr));
+        counted->text = &file;
+        const GObjectPtr<GInputStream> base(G_INPUT_STREAM(counted));
+        const GObjectPtr<GInputStream> stream(bounded_stream_new(base.get(), text.size()));
+        const Read read = read_async(stream.get());
+        EXPECT_TRUE(read.body == text);
+        EXPECT_LE(static_cast<std::size_t>(counted->reads) * 4, read.pieces.size());
+        EXPECT_EQ(counted->at, text.size());
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // An input stream that ends after a given number of bytes of the stream it wraps: one byte
-// range of a file, read as WebKit asks for it, never all at once, in pieces of at most
-// kSchemeBodyPiece bytes.
+// range of a file, read ahead in chunks of at most 128 KiB (never past the range) and handed to
+// WebKit in pieces of at most kSchemeBodyPiece bytes.
 #include <gio/gio.h>
 
 #include <cstdint>
