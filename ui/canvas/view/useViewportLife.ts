@@ -34,7 +34,8 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
   const flow = useReactFlow();
   const stores = useReactFlowStoreApi();
   const [ready, setReady] = useState(false);
-  const [placed, setPlaced] = useState(false);
+  // The workflow whose opening viewport is in place: false at once when another one opens.
+  const [placedId, setPlacedId] = useState<string | null>(null);
   const [highlights, setHighlights] = useState(false);
 
   // Zoom properties, publication and the far band follow every viewport change.
@@ -57,7 +58,7 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
 
   useEffect(() => {
     setReady(false);
-    setPlaced(false);
+    setPlacedId(null);
     const saved = readSavedViewport(workflowId);
     void flow.setViewport(INITIAL_VIEWPORT, { duration: 0 });
     if (!loaded) return;
@@ -77,7 +78,7 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
         const opening = saved ?? fittedViewport(canvasStore.getState().nodes, { width, height });
         if (opening) void flow.setViewport(opening, { duration: 0 });
         keeper.start(current());
-        setPlaced(true);
+        setPlacedId(workflowId);
       },
       ready: () => setReady(true),
     });
@@ -89,5 +90,5 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
     };
   }, [workflowId, loaded, flow, stores]);
 
-  return { ready, placed, highlights };
+  return { ready, placed: placedId === workflowId, highlights };
 }

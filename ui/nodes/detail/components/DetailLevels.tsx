@@ -39,10 +39,16 @@ function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
   };
 }
 
-export function DetailLevels({ workflowId }: { workflowId: string }) {
+/**
+ * Follows the canvas once the workflow's opening viewport is in place: the far zoom the view holds
+ * until then draws no node, and looking at it would make the placement count as a zoom, holding
+ * the first promotions back until a settle.
+ */
+export function DetailLevels({ workflowId, placed }: { workflowId: string; placed: boolean }) {
   const stores = useReactFlowStoreApi();
   useEffect(() => {
     pageDetail.reset();
+    if (!placed) return;
     const subscribe = (listener: () => void) => {
       const stopViewport = stores.viewportStore.subscribe(listener);
       const stopNodes = stores.nodesStore.subscribe(listener);
@@ -56,6 +62,6 @@ export function DetailLevels({ workflowId }: { workflowId: string }) {
       detach();
       pageDetail.reset();
     };
-  }, [stores, workflowId]);
+  }, [stores, workflowId, placed]);
   return null;
 }
