@@ -1,17 +1,11 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render } from "@testing-library/react";
 import { ReactFlowProvider, useReactFlowStoreApi, type ReactFlowStoreApi } from "@xyflow/react";
-import type { manualClock } from "./testSupport";
+import type { manualPageDetail } from "./testSupport";
 
-const clock = vi.hoisted(() => ({ current: null as ReturnType<typeof manualClock> | null }));
-vi.mock("./pageDetail", async () => {
-  const { manualClock: makeClock } = await import("./testSupport");
-  const { createDetailScheduler: make } = await import("./store/detailScheduler");
-  clock.current = makeClock();
-  return { pageDetail: make(clock.current) };
-});
+vi.mock("./pageDetail", async () => (await import("./testSupport")).manualPageDetail());
 
-const { pageDetail } = await import("./pageDetail");
+const { pageDetail, clock } = (await import("./pageDetail")) as unknown as ReturnType<typeof manualPageDetail>;
 const { DetailLevels } = await import("./components/DetailLevels");
 
 afterEach(cleanup);
@@ -36,19 +30,23 @@ function openCanvas() {
     stores!.viewportStore.setState({ width: 1200, height: 800, transform: [0, 0, 0.1] });
     stores!.nodesStore.setState({ nodeLookup: new Map([["t", node]]) } as never);
   });
-  const frames = (count: number) => act(() => Array.from({ length: count }, () => clock.current!.frame()));
+  const frames = (count: number) => act(() => Array.from({ length: count }, () => clock.frame()));
   const zoomTo = (zoom: number) => act(() => stores!.viewportStore.setState({ transform: [0, 0, zoom] }));
-  return { view, drawn, frames, zoomTo };
+  /** The view places the workflow's opening viewport at `zoom`; two frames follow. */
+  const place = (workflowId: string, zoom: number) => {
+    zoomTo(zoom);
+    view.rerender(drawn(workflowId, true));
+    frames(2);
+  };
+  return { view, drawn, frames, zoomTo, place };
 }
 
 describe("the detail levels while a workflow opens", () => {
   it("give the nodes in view their detail in the frames after the opening viewport is placed, without a settle", () => {
-    const { view, drawn, frames, zoomTo } = openCanvas();
+    const { frames, zoomTo, place } = openCanvas();
     frames(3);
     expect(pageDetail.hasDetail("t")).toBe(false);
-    zoomTo(0.8);
-    view.rerender(drawn("wf-1", true));
-    frames(2);
+    place("wf-1", 0.8);
     expect(pageDetail.hasDetail("t")).toBe(true);
 
     // Zooming once the workflow is open holds promotions back as before.
@@ -58,19 +56,15 @@ describe("the detail levels while a workflow opens", () => {
   });
 
   it("start afresh for the next workflow: no detail until it is placed, then at once", () => {
-    const { view, drawn, frames, zoomTo } = openCanvas();
-    zoomTo(0.8);
-    view.rerender(drawn("wf-1", true));
-    frames(2);
+    const { view, drawn, frames, zoomTo, place } = openCanvas();
+    place("wf-1", 0.8);
     expect(pageDetail.hasDetail("t")).toBe(true);
 
     view.rerender(drawn("wf-2", false));
     zoomTo(0.1);
     frames(3);
     expect(pageDetail.hasDetail("t")).toBe(false);
-    zoomTo(0.6);
-    view.rerender(drawn("wf-2", true));
-    frames(2);
+    place("wf-2", 0.6);
     expect(pageDetail.hasDetail("t")).toBe(true);
   });
 });
