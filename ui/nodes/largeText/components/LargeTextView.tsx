@@ -3,7 +3,7 @@
 
 import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { flushSync } from "react-dom";
-import { blockEstimate } from "../model/blockHeights";
+import { blockEstimator } from "../model/blockHeights";
 import type { BlockIndex } from "../model/blockIndex";
 import { createIndexedSizes, createUniformSizes, offsetOfPosition, positionAt, setMeasuredSizes, type BlockSizes, type ListPosition } from "../model/blockSizes";
 import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model/scrollMap";
@@ -46,9 +46,8 @@ function useTextState(service: LargeTextService, key: string): TextState {
 }
 
 function sizesFor(index: BlockIndex, layout: { contentWidth: number; fontSize: number }): BlockSizes {
-  return index.summary
-    ? createUniformSizes(index.count, blockEstimate(index, 0, layout))
-    : createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout));
+  const estimate = blockEstimator(index, layout);
+  return index.summary ? createUniformSizes(index.count, estimate(0)) : createIndexedSizes(index.count, estimate);
 }
 
 function Placeholder({ state }: { state: TextState }) {
