@@ -10,8 +10,8 @@ export interface CanvasLayerProps {
    * it: the canvas, with its controls and minimap, ends where it begins. Null until it exists.
    */
   sideColumn: HTMLElement | null;
-  /** The workflow's opening viewport is in place and its nodes are drawn; false while it opens. */
-  placed: boolean;
+  /** The view is ready (its loading cover gone): the workflow's nodes drawn at their opening viewport. */
+  ready: boolean;
 }
 
 const layers = new Set<ComponentType<CanvasLayerProps>>();

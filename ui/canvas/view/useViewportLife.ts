@@ -33,7 +33,8 @@ export interface ViewportLife {
 export function useViewportLife(workflowId: string, loaded: boolean): ViewportLife {
   const flow = useReactFlow();
   const stores = useReactFlowStoreApi();
-  const [ready, setReady] = useState(false);
+  // The workflow whose view is ready: false at once when another one opens.
+  const [readyId, setReadyId] = useState<string | null>(null);
   // The workflow whose opening viewport is in place: false at once when another one opens.
   const [placedId, setPlacedId] = useState<string | null>(null);
   const [highlights, setHighlights] = useState(false);
@@ -57,7 +58,7 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
   }, [stores]);
 
   useEffect(() => {
-    setReady(false);
+    setReadyId(null);
     setPlacedId(null);
     const saved = readSavedViewport(workflowId);
     void flow.setViewport(INITIAL_VIEWPORT, { duration: 0 });
@@ -80,7 +81,7 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
         keeper.start(current());
         setPlacedId(workflowId);
       },
-      ready: () => setReady(true),
+      ready: () => setReadyId(workflowId),
     });
     const unsubscribe = stores.viewportStore.subscribe(() => keeper.observe(current()));
     return () => {
@@ -90,5 +91,5 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
     };
   }, [workflowId, loaded, flow, stores]);
 
-  return { ready, placed: placedId === workflowId, highlights };
+  return { ready: readyId === workflowId, placed: placedId === workflowId, highlights };
 }

@@ -17,22 +17,22 @@ function openCanvas() {
     stores = useReactFlowStoreApi();
     return null;
   };
-  const drawn = (workflowId: string, placed: boolean) => (
+  const drawn = (workflowId: string, ready: boolean) => (
     <ReactFlowProvider>
       <Stores />
-      <DetailLevels workflowId={workflowId} placed={placed} />
+      <DetailLevels workflowId={workflowId} ready={ready} />
     </ReactFlowProvider>
   );
   const view = render(drawn("wf-1", false));
   const node = { id: "t", internals: { positionAbsolute: { x: 0, y: 0 } }, measured: { width: 437, height: 169 } };
   act(() => {
-    // The pane measured and the nodes known, at the far zoom the view holds until the opening viewport is placed.
+    // The pane measured and the nodes known, at the far zoom the view holds until it places the opening viewport.
     stores!.viewportStore.setState({ width: 1200, height: 800, transform: [0, 0, 0.1] });
     stores!.nodesStore.setState({ nodeLookup: new Map([["t", node]]) } as never);
   });
   const frames = (count: number) => act(() => Array.from({ length: count }, () => clock.frame()));
   const zoomTo = (zoom: number) => act(() => stores!.viewportStore.setState({ transform: [0, 0, zoom] }));
-  /** The view places the workflow's opening viewport at `zoom`; two frames follow. */
+  /** The view places the workflow's opening viewport at `zoom` and becomes ready; two frames follow. */
   const place = (workflowId: string, zoom: number) => {
     zoomTo(zoom);
     view.rerender(drawn(workflowId, true));
@@ -42,7 +42,7 @@ function openCanvas() {
 }
 
 describe("the detail levels while a workflow opens", () => {
-  it("give the nodes in view their detail in the frames after the opening viewport is placed, without a settle", () => {
+  it("give the nodes in view their detail in the frames after the view is ready at the opening viewport, without a settle", () => {
     const { frames, zoomTo, place } = openCanvas();
     frames(3);
     expect(pageDetail.hasDetail("t")).toBe(false);
@@ -55,7 +55,7 @@ describe("the detail levels while a workflow opens", () => {
     expect(pageDetail.promotionsHeld()).toBe(true);
   });
 
-  it("start afresh for the next workflow: no detail until it is placed, then at once", () => {
+  it("start afresh for the next workflow: no detail until its view is ready, then at once", () => {
     const { view, drawn, frames, zoomTo, place } = openCanvas();
     place("wf-1", 0.8);
     expect(pageDetail.hasDetail("t")).toBe(true);

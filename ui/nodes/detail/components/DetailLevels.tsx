@@ -40,15 +40,16 @@ function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
 }
 
 /**
- * Follows the canvas once the workflow's opening viewport is in place: the far zoom the view holds
- * until then draws no node, and looking at it would make the placement count as a zoom, holding
- * the first promotions back until a settle.
+ * Follows the canvas once the view is ready. Until then the view holds a far zoom before it places
+ * the workflow's opening viewport, which would count as a zoom and hold the first promotions back
+ * for a settle, and then covers the canvas until its frames come steadily, which the drawing of
+ * node contents nobody sees yet would only delay.
  */
-export function DetailLevels({ workflowId, placed }: { workflowId: string; placed: boolean }) {
+export function DetailLevels({ workflowId, ready }: { workflowId: string; ready: boolean }) {
   const stores = useReactFlowStoreApi();
   useEffect(() => {
     pageDetail.reset();
-    if (!placed) return;
+    if (!ready) return;
     const subscribe = (listener: () => void) => {
       const stopViewport = stores.viewportStore.subscribe(listener);
       const stopNodes = stores.nodesStore.subscribe(listener);
@@ -62,6 +63,6 @@ export function DetailLevels({ workflowId, placed }: { workflowId: string; place
       detach();
       pageDetail.reset();
     };
-  }, [stores, workflowId, placed]);
+  }, [stores, workflowId, ready]);
   return null;
 }
