@@ -273,8 +273,9 @@ async function measureBaseline(dirs, text, caches) {
       const { open } = result;
       const answer = open.call ? open.call.answer - open.click : null;
       const run = result.stages ? ` (its run in the shell ${ms(result.stages.run)})` : "";
+      const ready = open.stages?.seen["view ready"];
       console.log(
-        `page cache ${cache}, opening ${round + 1}: the click to the block index's answer ${orMissing(answer)}${run}, to the first screen ${orMissing(open.end === null ? null : open.end - open.click)}`,
+        `page cache ${cache}, opening ${round + 1}: the click to the block index's answer ${orMissing(answer)}${run}, to the first screen ${orMissing(open.end === null ? null : open.end - open.click)}; the view ready (its loading cover gone) ${orMissing(ready === undefined ? null : ready - open.click)}`,
       );
       console.log(`  ${pageStages(open)}`);
     }

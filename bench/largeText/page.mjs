@@ -27,8 +27,8 @@ const IN_VIEW = `
 /**
  * The moments of an opening, each the first time it is seen after the click: the page switching to
  * the canvas, the workflow's document in the canvas store, the canvas component drawn, the text
- * node drawn and its large-text list mounted, the viewport placed, the view ready, and the bridge
- * calls made (each command's first call, sent and answered). DOM changes are seen by an observer,
+ * node drawn and its large-text list mounted, the viewport placed, the view ready (its loading
+ * cover gone), and the bridge calls made (each command's first call, sent and answered). DOM changes are seen by an observer,
  * so a moment is the end of the task that made it; the store's by its subscription.
  */
 const WATCH_STAGES = `
@@ -125,8 +125,11 @@ export const WATCH_OPEN = `${IN_VIEW}${WATCH_STAGES}
         const list = document.querySelector(selector);
         const seen = list && inView(list);
         return seen && seen.withText > 0 ? seen : null;
-      }, limitMs).then(({ end, seen }) => {
+      }, limitMs).then(async ({ end, seen }) => {
         Response.prototype.arrayBuffer = readBytes;
+        // The view's loading cover stays over the canvas until the view is ready, which may come
+        // after the text: the stages go on until then.
+        await afterFrame(() => document.querySelector(".canvas-view")?.dataset.ready === "true" || null, limitMs);
         resolve(JSON.stringify({ click, end, seen, stages: stages.stop(), call: answer === null ? null : { start: click, answer, ...collect } }));
       });
     }, { capture: true, once: true });
