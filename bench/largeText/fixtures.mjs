@@ -80,8 +80,16 @@ export function seedInlineWorkflow(dataFolder, { id }) {
 export function writeIndex(dataFolder, workflows) {
   const index = workflows.map(({ id, name }, i) => ({ id, name, createdAt: 1, updatedAt: 100 - i }));
   fs.writeFileSync(path.join(dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+  startOn(dataFolder, workflows[0].id);
+}
+
+/**
+ * The main window's next start shows the workflow `id`: it would otherwise reopen the one shown
+ * last, and a text shown there would be loaded before anything is measured.
+ */
+export function startOn(dataFolder, id) {
   // The agent panel starts hidden: shown, its readiness prompts would cover the canvas's toolbar.
-  const store = { "last-view": "canvas", "last-workflow": workflows[0].id, ...AGENT_PANEL_HIDDEN };
+  const store = { "last-view": "canvas", "last-workflow": id, ...AGENT_PANEL_HIDDEN };
   fs.writeFileSync(path.join(dataFolder, "parvel2-store.json"), JSON.stringify(store));
 }
 

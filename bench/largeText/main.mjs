@@ -9,9 +9,11 @@
 // form), each with the file's page cache cold (dropped for that file) and warm, each in a fresh
 // application with an empty cache folder (so the GL driver compiles its drawing code anew, as on a
 // first run), beside a 1 MiB text opened the same way in the same run. Then an inline text node
-// given 1 MB of Markdown (target under 200 ms) beside 1 KB. Prints figures; asserts nothing.
-// Usage: node bench/largeText/main.mjs [prose|lines|inline|cold|warm ...] (all parts and both
-// caches without names)
+// given 1 MB of Markdown (target under 200 ms) beside 1 KB. Each opening prints the page's stages
+// (the click to the canvas, the node's list, the block-index call, the first text). "baseline"
+// opens the 1 MiB text alone a few times, for those stages without writing the large fixtures.
+// Usage: node bench/largeText/main.mjs [prose|lines|inline|baseline|cold|warm ...] (prose, lines
+// and inline with both caches without names)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -20,7 +22,7 @@ import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { goHome } from "../../tests/e2e/support/canvasView.mjs";
 import { callStages, median, ms, removeFolder } from "../shell/support.mjs";
 import { residentMib, webProcessOf } from "../support/processes.mjs";
-import { markdownOf, seedInlineWorkflow, seedTextWorkflow, writeIndex } from "./fixtures.mjs";
+import { markdownOf, seedInlineWorkflow, seedTextWorkflow, startOn, writeIndex } from "./fixtures.mjs";
 import { ASSET_FETCH, JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
 
 const MIB = 1024 * 1024;
@@ -99,8 +101,12 @@ function freshCache(dirs) {
   return { ...dirs, cache: fs.mkdtempSync(path.join(dirs.root, "cache-")) };
 }
 
-/** Runs `body` with a fresh application, with an empty cache folder, showing the home view. */
+/**
+ * Runs `body` with a fresh application, with an empty cache folder, showing the home view; the
+ * application starts on the empty workflow, not on the text an earlier one showed last.
+ */
 async function atHome(dirs, body) {
+  startOn(dirs.dataFolder, START.id);
   // The shell's stage lines say where the block-index call's time goes.
   const app = await launch(freshCache(dirs), { PARVEL_REPORT_CALL_STAGES: "1" });
   try {
@@ -125,7 +131,7 @@ function openText(dirs, text, cache) {
     if (cache === "cold") dropFromCache(text.file);
     else readThrough(text.file);
     const cached = cachedMib(text.file);
-    await driver.executeScript(WATCH_OPEN, LIST, WAIT_MS);
+    await driver.executeScript(WATCH_OPEN, LIST, text.id, WAIT_MS);
     const before = residentMib(web);
     await openCard(driver, text.id);
     const open = JSON.parse(await driver.executeAsyncScript("window.__benchOpen.then(arguments[arguments.length - 1]);"));
@@ -179,6 +185,25 @@ function printOpening(result, baseline) {
   );
   console.log(`  (from the card's click event: ${orMissing(mine.fromClick)}; baseline ${orMissing(base.fromClick)})`);
   printStages(result, baseline, mine.index);
+  console.log(`  the page's stages of the opening, ms after the click:`);
+  console.log(`    ${pageStages(result.open)}`);
+  console.log(`    baseline: ${pageStages(baseline.open)}`);
+}
+
+/**
+ * The page's moments of one opening in the order seen, then its bridge calls (each command's first:
+ * sent-answered), all in ms after the click.
+ */
+function pageStages(open) {
+  if (!open.stages) return "not seen";
+  const at = (time) => (time === null ? "?" : (time - open.click).toFixed(0));
+  const moments = Object.entries(open.stages.seen)
+    .filter(([name]) => name !== "click")
+    .sort(([, a], [, b]) => a - b)
+    .map(([name, time]) => `${name} ${at(time)}`);
+  if (open.end !== null) moments.push(`first text drawn ${at(open.end)}`);
+  const calls = open.stages.calls.map(({ command, sent, answered }) => `${command} ${at(sent)}-${at(answered)}`);
+  return `${moments.join(", ")}\n      calls: ${calls.join(", ") || "none"}`;
 }
 
 /**
@@ -237,6 +262,26 @@ async function measureStored(dirs, texts, kinds, caches) {
   }
 }
 
+const BASELINE_ROUNDS = 3;
+
+/** The baseline alone, opened a few times: where the page's part of a small text's opening goes. */
+async function measureBaseline(dirs, text, caches) {
+  console.log(`-- ${text.name} alone, ${BASELINE_ROUNDS} openings per cache, each in a fresh application`);
+  for (const cache of caches) {
+    for (let round = 0; round < BASELINE_ROUNDS; round++) {
+      const result = await openText(dirs, text, cache);
+      const { open } = result;
+      const answer = open.call ? open.call.answer - open.click : null;
+      const run = result.stages ? ` (its run in the shell ${ms(result.stages.run)})` : "";
+      const ready = open.stages?.seen["view ready"];
+      console.log(
+        `page cache ${cache}, opening ${round + 1}: the click to the block index's answer ${orMissing(answer)}${run}, to the first screen ${orMissing(open.end === null ? null : open.end - open.click)}; the view ready (its loading cover gone) ${orMissing(ready === undefined ? null : ready - open.click)}`,
+      );
+      console.log(`  ${pageStages(open)}`);
+    }
+  }
+}
+
 async function measureInline(dirs) {
   console.log(`-- inline Markdown: the node's text set in the canvas store (as an editor's commit) to the end of the first`);
   console.log(`   frame whose blocks in view show it (rendering, sanitising, block metrics, first screen); ${INLINE_ROUNDS} rounds, new text each`);
@@ -259,11 +304,11 @@ async function measureInline(dirs) {
   });
 }
 
-const PARTS = ["prose", "lines", "inline"];
+const PARTS = ["prose", "lines", "inline", "baseline"];
 const CACHES = ["cold", "warm"];
 const names = process.argv.slice(2);
 const parts = names.filter((name) => !CACHES.includes(name));
-const wanted = parts.length ? parts : PARTS;
+const wanted = parts.length ? parts : PARTS.filter((part) => part !== "baseline");
 const caches = CACHES.filter((cache) => names.includes(cache)).length ? CACHES.filter((cache) => names.includes(cache)) : CACHES;
 const unknown = wanted.filter((name) => !PARTS.includes(name));
 if (unknown.length) {
@@ -285,6 +330,7 @@ try {
   writeIndex(dirs.dataFolder, [START, BASELINE, ...kinds.map((kind) => LARGE[kind]), INLINE]);
   console.log(`fixtures written in ${((Date.now() - made) / 1000).toFixed(1)} s to ${dirs.root}`);
   if (kinds.length) await measureStored(dirs, texts, kinds, caches);
+  if (wanted.includes("baseline")) await measureBaseline(dirs, texts.baseline, caches);
   if (wanted.includes("inline")) await measureInline(dirs);
   console.log(`load average ${load()} at the end`);
 } catch (error) {

@@ -25,13 +25,80 @@ const IN_VIEW = `
 `;
 
 /**
+ * The moments of an opening, each the first time it is seen after the click: the page switching to
+ * the canvas, the workflow's document in the canvas store, the canvas component drawn, the text
+ * node drawn and its large-text list mounted, the viewport placed, the view ready (its loading
+ * cover gone), and the bridge calls made (each command's first call, sent and answered). DOM changes are seen by an observer,
+ * so a moment is the end of the task that made it; the store's by its subscription.
+ */
+const WATCH_STAGES = `
+  const watchStages = (workflowId) => {
+    const seen = {};
+    const calls = new Map();
+    let started = false;
+    let farSeen = false;
+    const mark = (name) => {
+      if (started && !(name in seen)) seen[name] = performance.now();
+    };
+    const look = () => {
+      if (!started) return;
+      if (document.querySelector('[data-page="app"]')?.dataset.view === "canvas") mark("canvas view");
+      const view = document.querySelector(".canvas-view");
+      if (view?.dataset.canvasWorkflow === workflowId) mark("canvas view mounted");
+      if (view?.querySelector(".react-flow__viewport")) mark("canvas component drawn");
+      // The view opens at the far zoom and is placed nearer (the workflow's text node fitted).
+      const band = document.documentElement.style.getPropertyValue("--zoom-band");
+      if (view?.dataset.canvasWorkflow === workflowId && band === "far") farSeen = true;
+      if (farSeen && band !== "far") mark("viewport placed");
+      const node = view?.querySelector('.react-flow__node[data-id="t"]');
+      if (node) mark("text node drawn");
+      if (node?.querySelector(".large-text")) mark("large-text list mounted");
+      if (node?.querySelector(".large-text [data-block]")) mark("blocks in the list");
+      if (view?.dataset.ready === "true") mark("view ready");
+    };
+    const observer = new MutationObserver(look);
+    const store = window.__PARVEL_AUTOMATION__?.canvasStore;
+    const unsubscribe = store?.subscribe((state) => {
+      if (state.workflowId === workflowId && state.nodes.length > 0) mark("document in the store");
+    }) ?? (() => {});
+    const onCall = (event) => {
+      if (!started) return;
+      const meta = String(event.lastEventId);
+      const space = meta.indexOf(" ");
+      const id = meta.slice(0, space);
+      if (event.type === "parvel:call") calls.set(id, { command: meta.slice(space + 1), sent: performance.now(), answered: null });
+      else if (calls.has(id) && calls.get(id).answered === null) calls.get(id).answered = performance.now();
+    };
+    document.addEventListener("parvel:call", onCall);
+    document.addEventListener("parvel:answer", onCall);
+    return {
+      start(at) {
+        started = true;
+        seen["click"] = at;
+        observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-view", "data-canvas-workflow", "data-ready", "style", "class"] });
+        look();
+      },
+      stop() {
+        observer.disconnect();
+        unsubscribe();
+        document.removeEventListener("parvel:call", onCall);
+        document.removeEventListener("parvel:answer", onCall);
+        const first = new Map();
+        for (const call of calls.values()) if (!first.has(call.command)) first.set(call.command, call);
+        return { seen, calls: [...first.values()] };
+      },
+    };
+  };
+`;
+
+/**
  * Armed before the click on the workflow's card: answers the click's event time, when the
  * block-index call's answer had arrived whole (its bytes read by the page from the request that
  * collects them: requests to the bridge's own scheme leave no resource timing) and the end of the first frame with text in view in the
  * text node.
  */
-export const WATCH_OPEN = `${IN_VIEW}
-  const [selector, limitMs] = arguments;
+export const WATCH_OPEN = `${IN_VIEW}${WATCH_STAGES}
+  const [selector, workflowId, limitMs] = arguments;
   const readBytes = Response.prototype.arrayBuffer;
   let answer = null;
   let collect = null;
@@ -49,16 +116,21 @@ export const WATCH_OPEN = `${IN_VIEW}
     }
     return reading;
   };
+  const stages = watchStages(workflowId);
   window.__benchOpen = new Promise((resolve) => {
     addEventListener("click", (event) => {
       const click = event.timeStamp;
+      stages.start(click);
       afterFrame(() => {
         const list = document.querySelector(selector);
         const seen = list && inView(list);
         return seen && seen.withText > 0 ? seen : null;
-      }, limitMs).then(({ end, seen }) => {
+      }, limitMs).then(async ({ end, seen }) => {
         Response.prototype.arrayBuffer = readBytes;
-        resolve(JSON.stringify({ click, end, seen, call: answer === null ? null : { start: click, answer, ...collect } }));
+        // The view's loading cover stays over the canvas until the view is ready, which may come
+        // after the text: the stages go on until then.
+        await afterFrame(() => document.querySelector(".canvas-view")?.dataset.ready === "true" || null, limitMs);
+        resolve(JSON.stringify({ click, end, seen, stages: stages.stop(), call: answer === null ? null : { start: click, answer, ...collect } }));
       });
     }, { capture: true, once: true });
   });

@@ -11,7 +11,7 @@
 import { Lexer } from "marked";
 import { bench, describe } from "vitest";
 import { parseBlockIndex, type BlockIndex } from "../nodes/largeText/model/blockIndex";
-import { blockEstimate } from "../nodes/largeText/model/blockHeights";
+import { blockEstimator } from "../nodes/largeText/model/blockHeights";
 import { createIndexedSizes } from "../nodes/largeText/model/blockSizes";
 import { planBlockWindow } from "../nodes/largeText/model/windowPlan";
 import { lexMarkdown } from "../nodes/markdown/lexer";
@@ -54,7 +54,7 @@ const layout = { contentWidth: 608, fontSize: 13 };
 
 function firstScreenWork(): { index: BlockIndex; top: number } {
   const index = parseBlockIndex(indexBytes);
-  const sizes = createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout));
+  const sizes = createIndexedSizes(index.count, blockEstimator(index, layout));
   const plan = planBlockWindow(index, 0, sizes.blockAt(760));
   return { index, top: plan.from };
 }
@@ -71,7 +71,7 @@ report.figure("index answer to first window, 1,000,000 blocks", firstScreenMs, "
 
 // A jump: the blocks at 10 %, 50 %, 90 % and the end, and the window to read for each.
 const { index } = firstScreenWork();
-const sizes = createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout));
+const sizes = createIndexedSizes(index.count, blockEstimator(index, layout));
 const jumps = [0.1, 0.5, 0.9, 1].map((fraction) => fraction * sizes.total());
 const jumpMs = timeMedian(101, () => {
   for (const top of jumps) planBlockWindow(index, sizes.blockAt(top), sizes.blockAt(top + 760));

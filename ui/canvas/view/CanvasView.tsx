@@ -100,7 +100,7 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
             <SelectionToolbar leftTools={leftToolbar} />
             <AssetLibrary />
             {canvasLayers().map((Layer, i) => (
-              <Layer key={i} workflowId={workflowId} sideColumn={sideColumn} />
+              <Layer key={i} workflowId={workflowId} sideColumn={sideColumn} ready={ready} />
             ))}
           </FlowCanvas>
         )}

@@ -10,6 +10,8 @@ export interface CanvasLayerProps {
    * it: the canvas, with its controls and minimap, ends where it begins. Null until it exists.
    */
   sideColumn: HTMLElement | null;
+  /** The view is ready (its loading cover gone): the workflow's nodes drawn at their opening viewport. */
+  ready: boolean;
 }
 
 const layers = new Set<ComponentType<CanvasLayerProps>>();

@@ -33,8 +33,10 @@ export interface ViewportLife {
 export function useViewportLife(workflowId: string, loaded: boolean): ViewportLife {
   const flow = useReactFlow();
   const stores = useReactFlowStoreApi();
-  const [ready, setReady] = useState(false);
-  const [placed, setPlaced] = useState(false);
+  // The workflow whose view is ready: false at once when another one opens.
+  const [readyId, setReadyId] = useState<string | null>(null);
+  // The workflow whose opening viewport is in place: false at once when another one opens.
+  const [placedId, setPlacedId] = useState<string | null>(null);
   const [highlights, setHighlights] = useState(false);
 
   // Zoom properties, publication and the far band follow every viewport change.
@@ -56,8 +58,8 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
   }, [stores]);
 
   useEffect(() => {
-    setReady(false);
-    setPlaced(false);
+    setReadyId(null);
+    setPlacedId(null);
     const saved = readSavedViewport(workflowId);
     void flow.setViewport(INITIAL_VIEWPORT, { duration: 0 });
     if (!loaded) return;
@@ -77,9 +79,9 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
         const opening = saved ?? fittedViewport(canvasStore.getState().nodes, { width, height });
         if (opening) void flow.setViewport(opening, { duration: 0 });
         keeper.start(current());
-        setPlaced(true);
+        setPlacedId(workflowId);
       },
-      ready: () => setReady(true),
+      ready: () => setReadyId(workflowId),
     });
     const unsubscribe = stores.viewportStore.subscribe(() => keeper.observe(current()));
     return () => {
@@ -89,5 +91,5 @@ export function useViewportLife(workflowId: string, loaded: boolean): ViewportLi
     };
   }, [workflowId, loaded, flow, stores]);
 
-  return { ready, placed, highlights };
+  return { ready: readyId === workflowId, placed: placedId === workflowId, highlights };
 }

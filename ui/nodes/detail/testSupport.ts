@@ -1,5 +1,7 @@
 // A clock for driving the detail scheduler in tests.
 
+import { createDetailScheduler } from "./store/detailScheduler";
+
 /**
  * Frames and timers that run only when the test says so. With `wholeMilliseconds` a timer's delay
  * is cut to whole milliseconds, as the page's timers do, so it may run before the clock reaches
@@ -44,4 +46,10 @@ export function manualClock({ wholeMilliseconds = false } = {}) {
       }
     },
   };
+}
+
+/** The page's detail scheduler module on a manual clock, with the clock beside it (for `vi.mock`). */
+export function manualPageDetail() {
+  const clock = manualClock();
+  return { pageDetail: createDetailScheduler(clock), clock };
 }

@@ -21,6 +21,13 @@ describe("character widths", () => {
     ["\u007f", 0],
     ["é", 0.562],
     ["#", 0.562],
+    ["\u0080", 0.562],
+    ["\u10ff", 0.562],
+    ["\u1100", 1],
+    ["\ua4cf", 1],
+    ["\ua4d0", 0.562],
+    ["\uffe6", 1],
+    ["\uffe7", 0.562],
   ])("%j is %f em", (char, width) => {
     expect(charEmWidth(char.charCodeAt(0))).toBe(width);
   });

@@ -57,34 +57,70 @@ export interface EstimateFlags {
   preContinuation?: boolean;
 }
 
-export function blockHeightEstimate(block: BlockShape, layout: TextLayout, flags: EstimateFlags = {}): number {
-  const style = BLOCK_STYLES[block.tag] ?? PARAGRAPH;
+/** What a block's estimate takes from its tag and the layout, the same for every block of the tag. */
+export interface EstimateFigures {
+  tag: string;
+  size: number;
+  usable: number;
+  charsPerLine: number;
+  fixed: number;
+  /** Pixels per line. */
+  lineHeight: number;
+}
+
+export function estimateFigures(tag: string, layout: TextLayout): EstimateFigures {
+  const style = BLOCK_STYLES[tag] ?? PARAGRAPH;
   const size = style.size === "node" ? layout.fontSize : style.size;
   const usable = Math.max(40, layout.contentWidth - style.indent);
-  const charsPerLine = Math.max(1, Math.floor(usable / size));
-  const unwrapped = block.tag === "pre" && !flags.preContinuation;
+  const lineBox = tag === "pre" ? layout.fontSize : size;
+  return {
+    tag,
+    size,
+    usable,
+    charsPerLine: Math.max(1, Math.floor(usable / size)),
+    fixed: style.fixed,
+    lineHeight: lineBox * style.line + (style.extraPerLine ?? 0),
+  };
+}
 
+/**
+ * A block's estimate from its tag's figures and its counts: `blockHeightEstimate` without a shape,
+ * for the many blocks of a long text's list, which it sizes in one pass.
+ */
+export function heightOfCounts(
+  figures: EstimateFigures,
+  emWidth: number,
+  breaks: number,
+  minLines: number,
+  itemWidths: readonly number[] | null,
+  continued: boolean,
+  preContinuation: boolean,
+): number {
+  const unwrapped = figures.tag === "pre" && !preContinuation;
   let lines = 0;
-  if (block.emWidth > 0) {
+  if (emWidth > 0) {
     if (unwrapped) {
-      lines = Math.max(block.breaks + 1, block.minLines);
+      lines = Math.max(breaks + 1, minLines);
     } else {
       let itemLines = 0;
-      // A loop: this runs for every block of a long text's list.
-      for (const width of block.itemWidths ?? NO_ITEMS) itemLines += Math.max(1, Math.ceil(width / charsPerLine));
-      lines = Math.max(itemLines, Math.ceil(block.emWidth / charsPerLine), block.breaks + 1, block.minLines);
+      const items = itemWidths ?? NO_ITEMS;
+      for (let i = 0; i < items.length; i++) itemLines += Math.max(1, Math.ceil(items[i]! / figures.charsPerLine));
+      lines = Math.max(itemLines, Math.ceil(emWidth / figures.charsPerLine), breaks + 1, minLines);
     }
   }
 
   let allowance = 0;
   if (unwrapped && lines > 0) {
-    const widest = block.itemWidths && block.itemWidths.length > 0 ? largest(block.itemWidths) : block.emWidth / Math.max(1, lines);
-    if (widest > usable / size) allowance = SCROLL_BAR_ALLOWANCE;
+    const widest = itemWidths && itemWidths.length > 0 ? largest(itemWidths) : emWidth / Math.max(1, lines);
+    if (widest > figures.usable / figures.size) allowance = SCROLL_BAR_ALLOWANCE;
   }
 
-  const fixed = flags.continued ? 0 : style.fixed;
-  const lineBox = block.tag === "pre" ? layout.fontSize : size;
-  return Math.ceil(fixed + lines * (lineBox * style.line + (style.extraPerLine ?? 0)) + allowance);
+  const fixed = continued ? 0 : figures.fixed;
+  return Math.ceil(fixed + lines * figures.lineHeight + allowance);
+}
+
+export function blockHeightEstimate(block: BlockShape, layout: TextLayout, flags: EstimateFlags = {}): number {
+  return heightOfCounts(estimateFigures(block.tag, layout), block.emWidth, block.breaks, block.minLines, block.itemWidths, !!flags.continued, !!flags.preContinuation);
 }
 
 /** The largest value; a loop, since a spread of a long list would overflow the stack. */

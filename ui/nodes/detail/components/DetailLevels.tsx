@@ -39,10 +39,17 @@ function snapshotOf(stores: ReactFlowStoreApi): CanvasSnapshot {
   };
 }
 
-export function DetailLevels({ workflowId }: { workflowId: string }) {
+/**
+ * Follows the canvas once the view is ready. Until then the view holds a far zoom before it places
+ * the workflow's opening viewport, which would count as a zoom and hold the first promotions back
+ * for a settle, and then covers the canvas until its frames come steadily, which the drawing of
+ * node contents nobody sees yet would only delay.
+ */
+export function DetailLevels({ workflowId, ready }: { workflowId: string; ready: boolean }) {
   const stores = useReactFlowStoreApi();
   useEffect(() => {
     pageDetail.reset();
+    if (!ready) return;
     const subscribe = (listener: () => void) => {
       const stopViewport = stores.viewportStore.subscribe(listener);
       const stopNodes = stores.nodesStore.subscribe(listener);
@@ -56,6 +63,6 @@ export function DetailLevels({ workflowId }: { workflowId: string }) {
       detach();
       pageDetail.reset();
     };
-  }, [stores, workflowId]);
+  }, [stores, workflowId, ready]);
   return null;
 }

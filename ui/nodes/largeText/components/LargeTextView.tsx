@@ -1,9 +1,9 @@
 // A file-backed text of any size as a list of its blocks: only the blocks on screen are drawn, only
 // their bytes are read, and blocks not yet drawn are sized from the index's counts.
 
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { flushSync } from "react-dom";
-import { blockEstimate } from "../model/blockHeights";
+import { blockEstimator } from "../model/blockHeights";
 import type { BlockIndex } from "../model/blockIndex";
 import { createIndexedSizes, createUniformSizes, offsetOfPosition, positionAt, setMeasuredSizes, type BlockSizes, type ListPosition } from "../model/blockSizes";
 import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model/scrollMap";
@@ -11,6 +11,7 @@ import { useContentLayout } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
 import { useBlockHtml } from "./useBlockHtml";
+import { useTextInUse } from "./useTextInUse";
 import "./largeText.css";
 
 export interface LargeTextViewProps {
@@ -45,9 +46,8 @@ function useTextState(service: LargeTextService, key: string): TextState {
 }
 
 function sizesFor(index: BlockIndex, layout: { contentWidth: number; fontSize: number }): BlockSizes {
-  return index.summary
-    ? createUniformSizes(index.count, blockEstimate(index, 0, layout))
-    : createIndexedSizes(index.count, (block) => blockEstimate(index, block, layout));
+  const estimate = blockEstimator(index, layout);
+  return index.summary ? createUniformSizes(index.count, estimate(0)) : createIndexedSizes(index.count, estimate);
 }
 
 function Placeholder({ state }: { state: TextState }) {
@@ -131,10 +131,7 @@ export function LargeTextView(props: LargeTextViewProps) {
   const onPositionChange = useRef(props.onPositionChange);
   onPositionChange.current = props.onPositionChange;
 
-  useEffect(() => {
-    if (!md5 || !path || layout.contentWidth <= 0) return;
-    return service.use({ md5, path, layout });
-  }, [service, md5, path, key]); // eslint-disable-line react-hooks/exhaustive-deps -- the key holds the layout
+  useTextInUse(md5, path, layout, service);
 
   const index = state.index;
   const sizes = useMemo(() => (index && layout.contentWidth > 0 ? sizesFor(index, layout) : null), [index, layout]);

@@ -75,9 +75,13 @@ export function blockEnd(index: BlockIndex, block: number): number {
   return blockField(index, block, BlockField.ByteStart) + blockField(index, block, BlockField.ByteLen);
 }
 
+/** The block's kind number, rounded and clamped into the known kinds (its place in `BLOCK_KIND_TAGS`). */
+export function blockKind(index: BlockIndex, block: number): number {
+  return Math.min(BLOCK_KIND_TAGS.length - 1, Math.max(0, Math.round(blockField(index, block, BlockField.Kind))));
+}
+
 export function blockTag(index: BlockIndex, block: number): BlockTag {
-  const kind = Math.min(6, Math.max(0, Math.round(blockField(index, block, BlockField.Kind))));
-  return BLOCK_KIND_TAGS[kind]!;
+  return BLOCK_KIND_TAGS[blockKind(index, block)]!;
 }
 
 /** The text's length in UTF-16 code units. */

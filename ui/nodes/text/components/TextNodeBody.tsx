@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties, type Mous
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
 import { useNodeDetail } from "../../detail";
-import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, type ListPosition } from "../../largeText";
+import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, useTextInUse, type ListPosition } from "../../largeText";
 import { markdownBlocks, sourceOffsetAt } from "../../markdown";
 import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
@@ -65,6 +65,9 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const content = typeof data.content === "string" ? data.content : "";
   const path = script && workflowId ? scriptPath(workflowId, script.md5) : null;
   const kind = textKindInfo(data.kind);
+  // The stored text's state is in use while the node is drawn, whatever its detail: its block
+  // index loads while the node waits for its detail, and the list asks for its text once drawn.
+  useTextInUse(script?.md5 ?? "", path, { contentWidth: Math.round(contentWidth), fontSize });
   const positionKey = positionTextKey(script, content);
   const rememberPosition = (position: ListPosition) => rememberListPosition(id, positionKey, position);
   const textStyle: CSSProperties = { fontSize, color: data.textColor, background: data.backgroundColor };
