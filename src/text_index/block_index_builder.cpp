@@ -53,6 +53,11 @@ bool is_space_or_tab(char c) {
     return c == ' ' || c == '\t';
 }
 
+const bool kHasPopcnt = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt");
+}();
+
 // How far ahead a piece of a long line reaches at most: 2000 units of the widest sequences.
 constexpr std::size_t kPieceReach = 4 * kLongLineUnits + 4;
 // How much of a line longer than the window is looked at in one view.
@@ -138,6 +143,18 @@ class Builder {
     // masks, their counts taken over the whole run at the end. Answers where the walk stopped:
     // the start of a line for the general path (outside a fence only).
     std::size_t summary_lines(std::size_t pos, std::uint64_t& cu) {
+        return kHasPopcnt ? summary_lines_popcnt(pos, cu) : summary_lines_walk(pos, cu);
+    }
+
+    // The walk counts bits of every window: without the instruction each count is a library
+    // call, which costs more than the rest of the window's work.
+    [[gnu::target("popcnt")]] std::size_t summary_lines_popcnt(std::size_t pos,
+                                                                std::uint64_t& cu) {
+        return summary_lines_walk(pos, cu);
+    }
+
+    [[gnu::always_inline]] inline std::size_t summary_lines_walk(std::size_t pos,
+                                                                 std::uint64_t& cu) {
         const TextWindow::Held held = window_.held();
         if (pos < held.begin || pos >= held.end) return pos;
         constexpr std::size_t kWindow = TextWindow::kWindow;
