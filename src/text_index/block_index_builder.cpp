@@ -237,7 +237,8 @@ class Builder {
             start = base + last + 1;
         }
         if (start == pos) return pos;
-        const TextMetrics m = held_metrics(pos, start);
+        const TextMetrics m = held_ascii(held, pos, start) ? ascii_metrics(start - pos)
+                                                           : held_metrics(pos, start);
         count_line(m.units, m);
         cu += m.units;
         block_count_ += finished;
@@ -257,6 +258,20 @@ class Builder {
             blank_pending_ = pending;
         }
         return start;
+    }
+
+    // No byte above 0x7F in [from, to) (not empty), by the masks of the bytes held.
+    static bool held_ascii(const TextWindow::Held& held, std::size_t from, std::size_t to) {
+        constexpr std::size_t kWindow = TextWindow::kWindow;
+        constexpr std::uint64_t kAll = ~std::uint64_t{0};
+        const std::size_t first = (from - held.begin) / kWindow;
+        const std::size_t last = (to - 1 - held.begin) / kWindow;
+        const std::uint64_t head = kAll << ((from - held.begin) % kWindow);
+        const std::uint64_t tail = kAll >> (kWindow - 1 - (to - 1 - held.begin) % kWindow);
+        if (first == last) return (held.masks[first].high & head & tail) == 0;
+        std::uint64_t high = (held.masks[first].high & head) | (held.masks[last].high & tail);
+        for (std::size_t w = first + 1; w < last; ++w) high |= held.masks[w].high;
+        return high == 0;
     }
 
     // Lines outside a fence that are empty, or short and start with a byte no line rule looks at,
