@@ -319,11 +319,33 @@ class Builder {
             const TextMetrics metrics = ascii ? ascii_metrics(length) : metrics_of(raw);
             const std::uint64_t cu_end = cu + metrics.units + 1;
             count_line(cu_end - cu, metrics);
-            const std::string_view content =
-                raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-            handle_line(Line{held.begin + at, held.begin + feed + 1, true, ascii, content, metrics,
-                             cu, cu_end, FenceRun{}, length > 0 && is_space_or_tab(raw[0]), blank,
-                             true});
+            // What handle_line does with a line that is neither in a fence, a fence, nor
+            // indented, without its general steps: short lines are most of the work here.
+            if (blank) {
+                if (state_ == State::Open) blank_pending_ = true;
+            } else {
+                const std::string_view content =
+                    raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
+                const Line line{held.begin + at,
+                                held.begin + feed + 1,
+                                true,
+                                ascii,
+                                content,
+                                metrics,
+                                cu,
+                                cu_end,
+                                FenceRun{},
+                                false,
+                                false,
+                                true};
+                if (state_ == State::Open && !blank_pending_) {
+                    add_line(line);
+                    check_size(line);
+                } else {
+                    if (state_ != State::None) finish_block(0);
+                    open_block(line);
+                }
+            }
             cu = cu_end;
             at = feed + 1;
             if (at >= count) break;
