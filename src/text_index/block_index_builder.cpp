@@ -635,11 +635,16 @@ class Builder {
         LineCounter counter(*this, pos);
         std::size_t piece = pos;
         std::uint64_t piece_cu = cu;
+        // No line feed before this offset: each look ahead reaches several pieces further than
+        // the piece it cuts, and is not searched again.
+        std::size_t no_feed_before = pos;
         for (;;) {
             window_.keep_from(piece);
             const std::string_view ahead = window_.view(piece, piece + 2 * kPieceReach);
-            const char* feed =
-                static_cast<const char*>(std::memchr(ahead.data(), '\n', ahead.size()));
+            const std::size_t searched = std::min(no_feed_before - piece, ahead.size());
+            const char* feed = static_cast<const char*>(
+                std::memchr(ahead.data() + searched, '\n', ahead.size() - searched));
+            no_feed_before = feed ? piece + (feed - ahead.data()) : piece + ahead.size();
             const bool line_ends = feed != nullptr || piece + ahead.size() == size_;
             const std::string_view bytes = feed ? ahead.substr(0, feed - ahead.data() + 1) : ahead;
             const Piece p = kernels_.is_ascii(bytes.substr(0, kLongLineUnits))
