@@ -53,6 +53,11 @@ bool is_space_or_tab(char c) {
     return c == ' ' || c == '\t';
 }
 
+const bool kHasPopcnt = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt");
+}();
+
 // How far ahead a piece of a long line reaches at most: 2000 units of the widest sequences.
 constexpr std::size_t kPieceReach = 4 * kLongLineUnits + 4;
 // How much of a line longer than the window is looked at in one view.
@@ -133,11 +138,22 @@ class Builder {
     }
 
     // Past the entry limit only the count of blocks and the totals are left to find. Lines that
-    // need no more than their first byte to place (empty lines, and lines under the limits that
-    // start with a byte no line rule looks at) are placed 64 bytes at a time on the window's
-    // masks, their counts taken over the whole run at the end. Answers where the walk stopped:
-    // the start of a line for the general path (outside a fence only).
+    // need no more than their first byte to place (empty lines and those of one blank byte, and
+    // lines under the limits that start with a byte no line rule looks at) are placed 64 bytes at a
+    // time on the window's masks, their counts taken over the whole run at the end. Answers where
+    // the walk stopped: the start of a line for the general path (outside a fence only).
     std::size_t summary_lines(std::size_t pos, std::uint64_t& cu) {
+        return kHasPopcnt ? summary_lines_popcnt(pos, cu) : summary_lines_walk(pos, cu);
+    }
+
+    // The walk counts bits of every window: without the instruction each count is a library
+    // call, which costs more than the rest of the window's work.
+    [[gnu::target("popcnt")]] std::size_t summary_lines_popcnt(std::size_t pos, std::uint64_t& cu) {
+        return summary_lines_walk(pos, cu);
+    }
+
+    [[gnu::always_inline]] inline std::size_t summary_lines_walk(std::size_t pos,
+                                                                 std::uint64_t& cu) {
         const TextWindow::Held held = window_.held();
         if (pos < held.begin || pos >= held.end) return pos;
         constexpr std::size_t kWindow = TextWindow::kWindow;
@@ -163,13 +179,23 @@ class Builder {
             const unsigned first = static_cast<unsigned>(__builtin_ctzll(feeds));
             const unsigned last = 63 - static_cast<unsigned>(__builtin_clzll(feeds));
             const std::size_t first_feed = base + first;
-            const bool first_empty = first_feed == start;
+            const bool first_empty =
+                one_byte_blank_or_empty(held.data + (start - held.begin), first_feed - start);
             if (first_feed - start >= kBlockCutUnits) break;
             if (!first_empty && !plain_start(held.data[start - held.begin])) break;
             const std::uint64_t inner = (feeds ^ (std::uint64_t{1} << last)) << 1;
-            const std::uint64_t inner_empty = inner & feeds;
-            const std::uint64_t inner_full = inner & ~feeds;
+            // Lines of one space, tab or carriage return are blank as empty ones are (a blank
+            // line of a text with CRLF line ends is one of them).
+            std::uint64_t inner_one_blank = 0;
+            for (std::uint64_t c = inner & ~feeds & (feeds >> 1) & m.special; c != 0; c &= c - 1) {
+                const unsigned i = static_cast<unsigned>(__builtin_ctzll(c));
+                if (one_byte_blank_or_empty(held.data + (base - held.begin) + i, 1))
+                    inner_one_blank |= std::uint64_t{1} << i;
+            }
+            const std::uint64_t inner_full = inner & ~feeds & ~inner_one_blank;
             if ((inner_full & m.special) != 0) break;
+            // The feeds that end the inner blank lines.
+            const std::uint64_t blank_feeds = (inner & feeds) | (inner_one_blank << 1);
             // The first line's place.
             bool open1 = open, pending1 = pending, opened1 = opened;
             std::size_t start1 = block_start;
@@ -196,10 +222,10 @@ class Builder {
             lines = lines1;
             if (!first_empty) block_end = first_feed + 1;
             if (inner_full != 0) {
-                // A line opens a block after an empty line, or when none is open or one ends.
+                // A line opens a block after a blank line, or when none is open or one ends.
                 std::uint64_t openings =
                     inner_full &
-                    ((inner_empty << 1) | (first_empty ? std::uint64_t{2} << first : 0));
+                    ((blank_feeds << 1) | (first_empty ? std::uint64_t{2} << first : 0));
                 if (!open || pending) openings |= inner_full & (~inner_full + 1);
                 if (openings != 0) {
                     finished += __builtin_popcountll(openings) - (open ? 0 : 1);
@@ -213,14 +239,15 @@ class Builder {
                 open = true;
                 const unsigned top = 63 - static_cast<unsigned>(__builtin_clzll(inner_full));
                 block_end = base + top + static_cast<unsigned>(__builtin_ctzll(feeds >> top)) + 1;
-                pending = (inner_empty >> top) != 0;
+                pending = (blank_feeds >> top) != 0;
             } else {
-                pending = pending || (open && inner_empty != 0);
+                pending = pending || (open && blank_feeds != 0);
             }
             start = base + last + 1;
         }
         if (start == pos) return pos;
-        const TextMetrics m = held_metrics(pos, start);
+        const TextMetrics m =
+            held_ascii(held, pos, start) ? ascii_metrics(start - pos) : held_metrics(pos, start);
         count_line(m.units, m);
         cu += m.units;
         block_count_ += finished;
@@ -242,8 +269,22 @@ class Builder {
         return start;
     }
 
-    // Lines outside a fence that are empty, or short and start with a byte no line rule looks at,
-    // read on the window's masks: neither fence, blank (but empty), indented, nor long, they need
+    // No byte above 0x7F in [from, to) (not empty), by the masks of the bytes held.
+    static bool held_ascii(const TextWindow::Held& held, std::size_t from, std::size_t to) {
+        constexpr std::size_t kWindow = TextWindow::kWindow;
+        constexpr std::uint64_t kAll = ~std::uint64_t{0};
+        const std::size_t first = (from - held.begin) / kWindow;
+        const std::size_t last = (to - 1 - held.begin) / kWindow;
+        const std::uint64_t head = kAll << ((from - held.begin) % kWindow);
+        const std::uint64_t tail = kAll >> (kWindow - 1 - (to - 1 - held.begin) % kWindow);
+        if (first == last) return (held.masks[first].high & head & tail) == 0;
+        std::uint64_t high = (held.masks[first].high & head) | (held.masks[last].high & tail);
+        for (std::size_t w = first + 1; w < last; ++w) high |= held.masks[w].high;
+        return high == 0;
+    }
+
+    // Lines outside a fence that are empty or of one blank byte, or short and start with a byte no
+    // line rule looks at, read on the window's masks: neither fence, indented, nor long, they need
     // nothing more of their bytes than their counts and, opening a block, its kind. Answers
     // where it stopped: the start of a line for the general path.
     std::size_t plain_lines(std::size_t pos, std::uint64_t& cu) {
@@ -269,22 +310,53 @@ class Builder {
             const std::size_t feed = w * kWindow + bit;
             const std::size_t length = feed - at;
             if (length >= kBlockCutUnits) break;
-            if (length > 0 && ((held.masks[at / kWindow].special >> (at % kWindow)) & 1) != 0)
+            const bool blank = one_byte_blank_or_empty(held.data + at, length);
+            if (!blank && length > 0 &&
+                ((held.masks[at / kWindow].special >> (at % kWindow)) & 1) != 0)
                 break;
             ascii = ascii && (high & ((std::uint64_t{1} << bit) - 1)) == 0;
             const std::string_view raw(held.data + at, length);
             const TextMetrics metrics = ascii ? ascii_metrics(length) : metrics_of(raw);
             const std::uint64_t cu_end = cu + metrics.units + 1;
             count_line(cu_end - cu, metrics);
-            const std::string_view content =
-                raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-            handle_line(Line{held.begin + at, held.begin + feed + 1, true, ascii, content, metrics,
-                             cu, cu_end, FenceRun{}, false, length == 0, true});
+            // What handle_line does with a line that is neither in a fence, a fence, nor
+            // indented, without its general steps: short lines are most of the work here.
+            if (blank) {
+                if (state_ == State::Open) blank_pending_ = true;
+            } else {
+                const std::string_view content =
+                    raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
+                const Line line{held.begin + at,
+                                held.begin + feed + 1,
+                                true,
+                                ascii,
+                                content,
+                                metrics,
+                                cu,
+                                cu_end,
+                                FenceRun{},
+                                false,
+                                false,
+                                true};
+                if (state_ == State::Open && !blank_pending_) {
+                    add_line(line);
+                    check_size(line);
+                } else {
+                    if (state_ != State::None) finish_block(0);
+                    open_block(line);
+                }
+            }
             cu = cu_end;
             at = feed + 1;
             if (at >= count) break;
         }
         return held.begin + at;
+    }
+
+    // A line of `length` bytes before its feed that is empty, or one space, tab or carriage
+    // return: blank, and no more to look at.
+    static bool one_byte_blank_or_empty(const char* line, std::size_t length) {
+        return length == 0 || (length == 1 && (is_space_or_tab(line[0]) || line[0] == '\r'));
     }
 
     // A first byte that none of the line rules looks at.
@@ -563,11 +635,16 @@ class Builder {
         LineCounter counter(*this, pos);
         std::size_t piece = pos;
         std::uint64_t piece_cu = cu;
+        // No line feed before this offset: each look ahead reaches several pieces further than
+        // the piece it cuts, and is not searched again.
+        std::size_t no_feed_before = pos;
         for (;;) {
             window_.keep_from(piece);
             const std::string_view ahead = window_.view(piece, piece + 2 * kPieceReach);
-            const char* feed =
-                static_cast<const char*>(std::memchr(ahead.data(), '\n', ahead.size()));
+            const std::size_t searched = std::min(no_feed_before - piece, ahead.size());
+            const char* feed = static_cast<const char*>(
+                std::memchr(ahead.data() + searched, '\n', ahead.size() - searched));
+            no_feed_before = feed ? piece + (feed - ahead.data()) : piece + ahead.size();
             const bool line_ends = feed != nullptr || piece + ahead.size() == size_;
             const std::string_view bytes = feed ? ahead.substr(0, feed - ahead.data() + 1) : ahead;
             const Piece p = kernels_.is_ascii(bytes.substr(0, kLongLineUnits))

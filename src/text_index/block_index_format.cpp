@@ -37,26 +37,14 @@ void BlockIndexWriter::reserve_entries(std::size_t count) {
     platform::prefer_huge_pages(out_.data(), out_.capacity());
 }
 
-void BlockIndexWriter::add(const BlockIndexEntry& e) {
-    // Appended into reserved room: bytes are written once, never set to zero first.
-    if (out_.capacity() - out_.size() < kBlockIndexEntryBytes) {
-        out_.reserve(std::max(out_.size() + 4096 * kBlockIndexEntryBytes, 2 * out_.size()));
-    }
-    const std::uint32_t words[9] = {
-        e.byte_start, e.byte_len,   e.cu_start,        e.cu_len,
-        e.line_count, e.char_count, e.non_ascii_count, static_cast<std::uint32_t>(e.kind),
-        e.flags};
-    std::uint8_t bytes[kBlockIndexEntryBytes];
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, words, sizeof words);
-    } else {
-        for (int i = 0; i < 9; ++i) store_word(bytes + 4 * i, words[i]);
-    }
-    out_.insert(out_.end(), bytes, bytes + kBlockIndexEntryBytes);
+void BlockIndexWriter::grow() {
+    out_.reserve(std::max(out_.size() + 4096 * kBlockIndexEntryBytes, 2 * out_.size()));
 }
 
-std::size_t BlockIndexWriter::entry_count() const {
-    return (out_.size() - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
+void BlockIndexWriter::add_words(const std::uint32_t (&words)[kBlockIndexFieldsPerEntry]) {
+    std::uint8_t bytes[kBlockIndexEntryBytes];
+    for (std::size_t i = 0; i < kBlockIndexFieldsPerEntry; ++i) store_word(bytes + 4 * i, words[i]);
+    out_.insert(out_.end(), bytes, bytes + kBlockIndexEntryBytes);
 }
 
 void BlockIndexWriter::end_last_continuation() {

@@ -2,6 +2,7 @@
 // The "BLK2" text block index: little-endian 32-bit words, a 6-word header and, in the full form,
 // 9 words per block. The builder writes it through BlockIndexWriter; tests, benchmarks and any
 // other reader go through read_block_index, which refuses what the page would refuse.
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -72,8 +73,24 @@ class BlockIndexWriter {
     // Room for this many entries up front: growing by copies costs more than the scan itself
     // on large texts, and room that is never written is never backed by memory.
     void reserve_entries(std::size_t count);
-    void add(const BlockIndexEntry& entry);
-    std::size_t entry_count() const;
+    // Inline: the builder adds an entry per block, and a text of tiny blocks has a million.
+    void add(const BlockIndexEntry& e) {
+        // Appended into reserved room: bytes are written once, never set to zero first.
+        if (out_.capacity() - out_.size() < kBlockIndexEntryBytes) grow();
+        const std::uint32_t words[kBlockIndexFieldsPerEntry] = {
+            e.byte_start, e.byte_len,   e.cu_start,        e.cu_len,
+            e.line_count, e.char_count, e.non_ascii_count, static_cast<std::uint32_t>(e.kind),
+            e.flags};
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(words);
+            out_.insert(out_.end(), bytes, bytes + kBlockIndexEntryBytes);
+        } else {
+            add_words(words);
+        }
+    }
+    std::size_t entry_count() const {
+        return (out_.size() - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
+    }
     // Clears bit 0 of the last entry's flags (its continuation turned out empty).
     void end_last_continuation();
     // Drops every entry and gives their memory back.
@@ -85,6 +102,8 @@ class BlockIndexWriter {
     Bytes finish_summary(std::uint64_t block_count, const BlockIndexTotals& totals) &&;
 
   private:
+    void grow();
+    void add_words(const std::uint32_t (&words)[kBlockIndexFieldsPerEntry]);
     void write_header(const BlockIndexHeader& header);
     Bytes out_;  // header and entries
 };

@@ -82,6 +82,9 @@ bool closes_fence(std::string_view content, const FenceRun& fence) {
 }
 
 BlockKind opening_kind(std::string_view content) {
+    // Most lines start with a letter, which no rule below takes.
+    if (!content.empty() && ((content[0] | 0x20) >= 'a' && (content[0] | 0x20) <= 'z'))
+        return BlockKind::Paragraph;
     if (!content.empty() && content[0] == '\t') return BlockKind::Code;
     const std::size_t indent = leading_space_count(content);
     if (indent > 3) return BlockKind::Code;
@@ -95,6 +98,13 @@ BlockKind opening_kind(std::string_view content) {
 }
 
 bool may_open_table(std::string_view content) {
+    // A short line is looked at faster than a call to memchr sets up.
+    if (content.size() <= 16) {
+        for (const char c : content) {
+            if (c == '|') return true;
+        }
+        return false;
+    }
     return std::memchr(content.data(), '|', content.size()) != nullptr;
 }
 

@@ -27,6 +27,19 @@ struct Sample {
     std::string md5;  // of the index the earlier builder wrote
 };
 
+// Lines of one byte (blank ones and others) and empty lines between short ones, with LF and CRLF
+// ends: the walks over the masks place them without looking further.
+std::string one_byte_lines_text(std::uint32_t seed, std::size_t size) {
+    std::mt19937 rng(seed);
+    const char* const lines[] = {"", " ", "\t", "\r", "`", "~", "x", "#", "-", "|", "word word"};
+    std::string text;
+    while (text.size() < size) {
+        text += lines[rng() % std::size(lines)];
+        text += rng() % 3 ? "\n" : "\r\n";
+    }
+    return text;
+}
+
 std::vector<Sample> samples() {
     using namespace test;
     std::vector<Sample> out = {
@@ -51,6 +64,18 @@ std::vector<Sample> samples() {
          [] { return whole_pieces_text(64 * kMiB, short_cjk_line_pieces()); },
          "6efbc3cc76884e0d368d1ca8203fc7b9"},
     };
+    const std::string near_cap_text =
+        generated_text(tiny_paragraphs_near_cap_size(), tiny_paragraph_pieces());
+    out.push_back({"crlf prose past cap",
+                   [near_cap_text] {
+                       return near_cap_text + generated_text(4 * kMiB, prose_pieces(false, "\r\n"));
+                   },
+                   "6c670cf1df2e49d31d1fd59c79534122"});
+    out.push_back({"one-byte lines", [] { return one_byte_lines_text(7, kMiB); },
+                   "fe106352d3c08231fe748ef80eb3fea5"});
+    out.push_back({"one-byte lines past cap",
+                   [near_cap_text] { return near_cap_text + one_byte_lines_text(8, kMiB); },
+                   "001a8d61df7e6d1d3e50b9bc28b47f73"});
     // Every construct in the summary form too: a million tiny paragraphs first.
     const char* const past_cap_md5[] = {"a040f9dace316e2b51fe6d5eba8b35a7",
                                         "1cbe0db69edc6f90bb2d64cf604f8cce"};
