@@ -2,6 +2,7 @@
 // same files in the same run.
 //
 //   text_block_index_bench [MiB per file, default 1024] [folder, default the temp folder]
+//                          [texts whose label contains this, default all]
 //
 // Prints, per text: MB/s of text_block_index (through the dispatcher, as the page calls it) and
 // of `wc -l`, and their ratio, by the wall clock and by CPU time (medians of rounds that run
@@ -22,6 +23,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_table.hpp"
@@ -167,6 +169,7 @@ void bench_index(parvel::MemoryShell& shell, const char* label, const fs::path& 
     parvel::Answer answer;
     for (int round = 0; round < kRounds; ++round) {
         const Timing wc = timed(RUSAGE_CHILDREN, [&] { run_wc(path); });
+        answer = {};  // the previous round's index is freed outside the timing
         const Timing index = timed(RUSAGE_SELF, [&] {
             answer = call(shell, "text_block_index", {{"path", path.string()}});
         });
@@ -284,8 +287,10 @@ int main(int argc, char** argv) {
         {"short cjk lines", size, samples::short_cjk_line_pieces(), true,
          "fe667ebc9ed07a7d4afdca9fb0e4ada3"},
     };
+    const std::string only = argc > 3 ? argv[3] : "";
     std::printf("text_block_index, %zu MiB per generated text (best of 3, warm cache)\n", mib);
     for (const auto& t : texts) {
+        if (std::string_view(t.label).find(only) == std::string_view::npos) continue;
         const fs::path path = dir / "text.txt";
         write_generated(path, t.size, t.gen, t.whole_pieces);
         const bool fixed_size = t.size != size;

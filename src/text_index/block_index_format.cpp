@@ -30,30 +30,36 @@ std::uint32_t load_word(const std::uint8_t* at) {
 
 }  // namespace
 
-BlockIndexWriter::BlockIndexWriter() : out_(kBlockIndexHeaderBytes, 0) {}
+BlockIndexWriter::BlockIndexWriter() : out_(kBlockIndexHeaderBytes, 0), used_(kBlockIndexHeaderBytes) {}
 
 void BlockIndexWriter::reserve_entries(std::size_t count) {
     out_.reserve(kBlockIndexHeaderBytes + count * kBlockIndexEntryBytes);
     platform::prefer_huge_pages(out_.data(), out_.capacity());
 }
 
-void BlockIndexWriter::grow() {
-    out_.reserve(std::max(out_.size() + 4096 * kBlockIndexEntryBytes, 2 * out_.size()));
+void BlockIndexWriter::extend() {
+    // A slice small enough to stay in cache until its entries are written over it.
+    constexpr std::size_t kSlice = 4096 * kBlockIndexEntryBytes;
+    if (out_.capacity() - out_.size() < kBlockIndexEntryBytes) {
+        out_.reserve(std::max(out_.size() + kSlice, 2 * out_.size()));
+    }
+    out_.resize(out_.size() + std::min(out_.capacity() - out_.size(), kSlice));
 }
 
 void BlockIndexWriter::add_words(const std::uint32_t (&words)[kBlockIndexFieldsPerEntry]) {
     std::uint8_t bytes[kBlockIndexEntryBytes];
     for (std::size_t i = 0; i < kBlockIndexFieldsPerEntry; ++i) store_word(bytes + 4 * i, words[i]);
-    out_.insert(out_.end(), bytes, bytes + kBlockIndexEntryBytes);
+    std::memcpy(out_.data() + used_, bytes, kBlockIndexEntryBytes);
 }
 
 void BlockIndexWriter::end_last_continuation() {
     if (entry_count() == 0) return;
-    std::uint8_t* flags = out_.data() + out_.size() - 4;
+    std::uint8_t* flags = out_.data() + used_ - 4;
     store_word(flags, load_word(flags) & ~kBlockContinues);
 }
 
 void BlockIndexWriter::discard_entries() {
+    used_ = kBlockIndexHeaderBytes;
     out_.resize(kBlockIndexHeaderBytes);
     out_.shrink_to_fit();
 }
@@ -68,6 +74,7 @@ Bytes BlockIndexWriter::finish_full(std::uint64_t block_count) && {
     BlockIndexHeader header;
     header.count = clamp_word(block_count);
     write_header(header);
+    out_.resize(used_);
     return std::move(out_);
 }
 

@@ -4,6 +4,7 @@
 // other reader go through read_block_index, which refuses what the page would refuse.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -75,21 +76,21 @@ class BlockIndexWriter {
     void reserve_entries(std::size_t count);
     // Inline: the builder adds an entry per block, and a text of tiny blocks has a million.
     void add(const BlockIndexEntry& e) {
-        // Appended into reserved room: bytes are written once, never set to zero first.
-        if (out_.capacity() - out_.size() < kBlockIndexEntryBytes) grow();
+        if (out_.size() - used_ < kBlockIndexEntryBytes) extend();
         const std::uint32_t words[kBlockIndexFieldsPerEntry] = {
             e.byte_start, e.byte_len,   e.cu_start,        e.cu_len,
             e.line_count, e.char_count, e.non_ascii_count, static_cast<std::uint32_t>(e.kind),
             e.flags};
         if constexpr (std::endian::native == std::endian::little) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(words);
-            out_.insert(out_.end(), bytes, bytes + kBlockIndexEntryBytes);
+            // A copy of known size is a few stores; a vector's insert was a call and a memmove.
+            std::memcpy(out_.data() + used_, words, kBlockIndexEntryBytes);
         } else {
             add_words(words);
         }
+        used_ += kBlockIndexEntryBytes;
     }
     std::size_t entry_count() const {
-        return (out_.size() - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
+        return (used_ - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
     }
     // Clears bit 0 of the last entry's flags (its continuation turned out empty).
     void end_last_continuation();
@@ -102,10 +103,14 @@ class BlockIndexWriter {
     Bytes finish_summary(std::uint64_t block_count, const BlockIndexTotals& totals) &&;
 
   private:
-    void grow();
+    void extend();
     void add_words(const std::uint32_t (&words)[kBlockIndexFieldsPerEntry]);
     void write_header(const BlockIndexHeader& header);
-    Bytes out_;  // header and entries
+    // The header and the entries in [0, used_); the rest up to size() is room set to zero a
+    // slice at a time just ahead of the entries, so the room reserved for a text's possible
+    // blocks is never all touched.
+    Bytes out_;
+    std::size_t used_;
 };
 
 // A validated index over bytes that the caller keeps alive.
