@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 /**
  * Generation figures that Node can measure without the application: a page starting its task
  * manager over 1,000 stored task records, and a panel's model side (options, effective model,

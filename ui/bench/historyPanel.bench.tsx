@@ -1,3 +1,4 @@
+// @vitest-environment happy-dom
 /**
  * What one canvas change costs while the history panel is open, at 100 entries on 5,000 nodes: the
  * store change and the panel's update, drawn. Baseline: the same change on an identical store whose
