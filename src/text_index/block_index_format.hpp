@@ -72,7 +72,8 @@ class BlockIndexWriter {
     BlockIndexWriter();
 
     // Room for this many entries up front: growing by copies costs more than the scan itself
-    // on large texts, and room that is never written is never backed by memory.
+    // on large texts, and room that is never written is never backed by memory (but for the
+    // first huge page of large room).
     void reserve_entries(std::size_t count);
     // Inline: the builder adds an entry per block, and a text of tiny blocks has a million.
     void add(const BlockIndexEntry& e) {
