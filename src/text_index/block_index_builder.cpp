@@ -490,7 +490,8 @@ class Builder {
 
     // The kind of the block a line that is not a fence line opens; `next` is where the following
     // line starts (the size when none does).
-    BlockKind line_opening_kind(std::string_view content, std::size_t next) {
+    [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view content,
+                                                              std::size_t next) {
         // A letter opens a paragraph under every rule but the table's, and most lines start so.
         const unsigned char folded = static_cast<unsigned char>(content[0]) | 0x20;
         const bool letter = folded >= 'a' && folded <= 'z';
@@ -501,8 +502,9 @@ class Builder {
 
     // The table rule's one-line look-ahead: the next line, without up to two trailing carriage
     // returns, is a delimiter row (only spaces, tabs, '-', ':' and '|', at least one '-' and one
-    // '|'). Stops at the first byte such a row cannot hold.
-    bool delimiter_row_follows(std::size_t next) {
+    // '|'). Stops at the first byte such a row cannot hold. Out of line: most lines that open a
+    // block hold no '|', and the walk over them stays small.
+    [[gnu::noinline]] bool delimiter_row_follows(std::size_t next) {
         if (next >= size_) return false;
         bool dash = false, bar = false;
         std::size_t returns = 0;  // carriage returns since the last other byte
