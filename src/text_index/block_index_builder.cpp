@@ -287,9 +287,9 @@ class Builder {
     // in locals the compiler keeps it in registers, where members are stored at every line.
     struct Walk {
         Block block;
-        bool open;     // a block is open (never a fence: the walk stops before fence lines)
-        bool pending;  // a blank line followed the open block's last line
-        std::uint64_t cu;         // the UTF-16 offset of the line being placed
+        bool open;         // a block is open (never a fence: the walk stops before fence lines)
+        bool pending;      // a blank line followed the open block's last line
+        std::uint64_t cu;  // the UTF-16 offset of the line being placed
         std::uint64_t non_ascii;  // of the lines placed
     };
 
@@ -306,14 +306,14 @@ class Builder {
         const std::size_t count = held.end - held.begin;
         Walk walk{block_, state_ == State::Open, blank_pending_, cu, 0};
         std::size_t start = pos - held.begin;  // the first line not placed yet
-        bool ascii = true;  // no high byte from `start` to the window's start
+        bool ascii = true;                     // no high byte from `start` to the window's start
         for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = w * kWindow;
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
             std::uint64_t feeds = held.masks[w].line_feeds & from_start;
             std::uint64_t high = held.masks[w].high & from_start;
             while (feeds != 0) {
-                const std::uint64_t through_feed = feeds ^ (feeds - 1);
+                const std::uint64_t through_feed = feeds ^ (feeds - 1);  // bits up to the feed
                 const std::size_t feed = base + static_cast<unsigned>(__builtin_ctzll(feeds));
                 feeds &= feeds - 1;
                 const bool line_ascii = ascii && (high & through_feed) == 0;
@@ -368,9 +368,14 @@ class Builder {
             const std::string_view raw(line, length);
             const std::string_view content = raw.ends_with('\r') ? raw.substr(0, length - 1) : raw;
             const std::size_t next = held.begin + feed + 1;
-            b = Block{held.begin + start, next,          walk.cu,
-                      cu_end,             1,             metrics.chars,
-                      metrics.non_ascii,  line_opening_kind(content, next)};
+            b = Block{held.begin + start,
+                      next,
+                      walk.cu,
+                      cu_end,
+                      1,
+                      metrics.chars,
+                      metrics.non_ascii,
+                      line_opening_kind(content, next)};
             walk.open = true;
             walk.pending = false;
         }

@@ -36,7 +36,8 @@ void BlockIndexWriter::reserve_entries(std::size_t count) {
     // New room asked for first and the header copied after: growing out_ in place would copy the
     // header into the room before it is marked for huge pages.
     Bytes room;
-    room.reserve(platform::huge_page_capacity(kBlockIndexHeaderBytes + count * kBlockIndexEntryBytes));
+    room.reserve(
+        platform::huge_page_capacity(kBlockIndexHeaderBytes + count * kBlockIndexEntryBytes));
     platform::prefer_huge_pages(room.data(), room.capacity());
     room.assign(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(used_));
     out_ = std::move(room);

@@ -56,6 +56,7 @@ inline bool may_open_table(std::string_view content) {
     }
     return false;
 }
+
 // At least one '-' and one '|', and nothing but spaces, tabs, '-', ':' and '|'.
 bool is_table_delimiter_row(std::string_view line);
 
