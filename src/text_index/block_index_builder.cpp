@@ -283,74 +283,115 @@ class Builder {
         return high == 0;
     }
 
+    // What a walk over many lines changes, copied out of the builder and back where it stops:
+    // in locals the compiler keeps it in registers, where members are stored at every line.
+    struct Walk {
+        Block block;
+        bool open;         // a block is open (never a fence: the walk stops before fence lines)
+        bool pending;      // a blank line followed the open block's last line
+        std::uint64_t cu;  // the UTF-16 offset of the line being placed
+        std::uint64_t non_ascii;  // of the lines placed
+    };
+
     // Lines outside a fence that are empty or of one blank byte, or short and start with a byte no
     // line rule looks at, read on the window's masks: neither fence, indented, nor long, they need
-    // nothing more of their bytes than their counts and, opening a block, its kind. Answers
-    // where it stopped: the start of a line for the general path.
+    // nothing more of their bytes than their counts and, opening a block, its kind. The line feeds
+    // of a window are taken from its mask in turn, so finding a line's end does not wait on the
+    // line before. Answers where it stopped: the start of a line for the general path.
     std::size_t plain_lines(std::size_t pos, std::uint64_t& cu) {
         const TextWindow::Held held = window_.held();
         if (pos < held.begin || pos >= held.end) return pos;
         constexpr std::size_t kWindow = TextWindow::kWindow;
+        constexpr std::uint64_t kAll = ~std::uint64_t{0};
         const std::size_t count = held.end - held.begin;
-        std::size_t at = pos - held.begin;
-        while (state_ != State::InFence && !summary_) {
-            std::size_t w = at / kWindow;
-            const std::uint64_t from_here = ~std::uint64_t{0} << (at % kWindow);
-            std::uint64_t feeds = held.masks[w].line_feeds & from_here;
-            std::uint64_t high = held.masks[w].high & from_here;
-            bool ascii = true;
-            while (feeds == 0) {
-                if (++w * kWindow >= count || (w * kWindow - at) >= kBlockCutUnits)
-                    return held.begin + at;
-                ascii = ascii && high == 0;
-                feeds = held.masks[w].line_feeds;
-                high = held.masks[w].high;
-            }
-            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(feeds));
-            const std::size_t feed = w * kWindow + bit;
-            const std::size_t length = feed - at;
-            if (length >= kBlockCutUnits) break;
-            const bool blank = one_byte_blank_or_empty(held.data + at, length);
-            if (!blank && length > 0 &&
-                ((held.masks[at / kWindow].special >> (at % kWindow)) & 1) != 0)
-                break;
-            ascii = ascii && (high & ((std::uint64_t{1} << bit) - 1)) == 0;
-            const std::string_view raw(held.data + at, length);
-            const TextMetrics metrics = ascii ? ascii_metrics(length) : metrics_of(raw);
-            const std::uint64_t cu_end = cu + metrics.units + 1;
-            count_line(cu_end - cu, metrics);
-            // What handle_line does with a line that is neither in a fence, a fence, nor
-            // indented, without its general steps: short lines are most of the work here.
-            if (blank) {
-                if (state_ == State::Open) blank_pending_ = true;
-            } else {
-                const std::string_view content =
-                    raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-                const Line line{held.begin + at,
-                                held.begin + feed + 1,
-                                true,
-                                ascii,
-                                content,
-                                metrics,
-                                cu,
-                                cu_end,
-                                FenceRun{},
-                                false,
-                                false,
-                                true};
-                if (state_ == State::Open && !blank_pending_) {
-                    add_line(line);
-                    check_size(line);
-                } else {
-                    if (state_ != State::None) finish_block(0);
-                    open_block(line);
+        Walk walk{block_, state_ == State::Open, blank_pending_, cu, 0};
+        std::size_t start = pos - held.begin;  // the first line not placed yet
+        bool ascii = true;                     // no high byte from `start` to the window's start
+        for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
+            const std::size_t base = w * kWindow;
+            const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
+            std::uint64_t feeds = held.masks[w].line_feeds & from_start;
+            std::uint64_t high = held.masks[w].high & from_start;
+            while (feeds != 0) {
+                const std::uint64_t through_feed = feeds ^ (feeds - 1);  // bits up to the feed
+                const std::size_t feed = base + static_cast<unsigned>(__builtin_ctzll(feeds));
+                feeds &= feeds - 1;
+                const bool line_ascii = ascii && (high & through_feed) == 0;
+                high &= ~through_feed;
+                ascii = true;
+                if (!place_plain_line(held, start, feed, line_ascii, walk)) {
+                    return end_walk(walk, held.begin + start, cu);
                 }
+                start = feed + 1;
+                if (summary_) return end_walk(walk, held.begin + start, cu);
             }
-            cu = cu_end;
-            at = feed + 1;
-            if (at >= count) break;
+            ascii = ascii && high == 0;
+            // The line goes on past this window: the general path cuts one that long.
+            if (base + kWindow - start >= kBlockCutUnits) break;
         }
-        return held.begin + at;
+        return end_walk(walk, held.begin + start, cu);
+    }
+
+    // Places the line of held bytes [start, feed) as handle_line does, or answers false, placing
+    // nothing, for a line the general path must take.
+    [[gnu::always_inline]] inline bool place_plain_line(const TextWindow::Held& held,
+                                                        std::size_t start, std::size_t feed,
+                                                        bool ascii, Walk& walk) {
+        const std::size_t length = feed - start;
+        if (length >= kBlockCutUnits) return false;
+        const char* line = held.data + start;
+        if (one_byte_blank_or_empty(line, length)) {
+            walk.pending = walk.pending || walk.open;
+            walk.cu += length + 1;
+            return true;
+        }
+        const std::size_t w = start / TextWindow::kWindow;
+        if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
+        const TextMetrics metrics =
+            ascii ? ascii_metrics(length) : metrics_of(std::string_view(line, length));
+        const std::uint64_t cu_end = walk.cu + metrics.units + 1;
+        walk.non_ascii += metrics.non_ascii;
+        Block& b = walk.block;
+        if (walk.open && !walk.pending) {
+            b.lines += 1;
+            b.chars += metrics.chars;
+            b.non_ascii += metrics.non_ascii;
+            b.end = held.begin + feed + 1;
+            b.cu_end = cu_end;
+            // A block that grew too large goes on in a continuation from the next line.
+            if (b.end - b.start > kBlockCutBytes || b.cu_end - b.cu_start >= kBlockCutUnits) {
+                record(b, kBlockContinues);
+                b = Block{b.end, b.end, cu_end, cu_end, 0, 0, 0, continuation_kind(b.kind, false)};
+            }
+        } else {
+            if (walk.open) record(b, 0);
+            const std::string_view raw(line, length);
+            const std::string_view content = raw.ends_with('\r') ? raw.substr(0, length - 1) : raw;
+            const std::size_t next = held.begin + feed + 1;
+            b = Block{held.begin + start,
+                      next,
+                      walk.cu,
+                      cu_end,
+                      1,
+                      metrics.chars,
+                      metrics.non_ascii,
+                      line_opening_kind(content, next)};
+            walk.open = true;
+            walk.pending = false;
+        }
+        walk.cu = cu_end;
+        return true;
+    }
+
+    // Writes a walk's state back into the builder; answers `at`.
+    std::size_t end_walk(const Walk& walk, std::size_t at, std::uint64_t& cu) {
+        totals_.cu += walk.cu - cu;
+        totals_.non_ascii += walk.non_ascii;
+        cu = walk.cu;
+        block_ = walk.block;
+        if (walk.open) state_ = State::Open;
+        blank_pending_ = walk.pending;
+        return at;
     }
 
     // A line of `length` bytes before its feed that is empty, or one space, tab or carriage
@@ -449,21 +490,30 @@ class Builder {
             return;
         }
         // Only fence lines are opened without being held: the others are cut.
-        block_.kind = opening_kind(line.content);
-        if (block_.kind == BlockKind::Paragraph && may_open_table(line.content) &&
-            delimiter_row_follows(line)) {
-            block_.kind = BlockKind::Table;
-        }
+        block_.kind = line_opening_kind(line.content, line.has_line_feed ? line.next : size_);
+    }
+
+    // The kind of the block a line that is not a fence line opens; `next` is where the following
+    // line starts (the size when none does).
+    [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view content,
+                                                              std::size_t next) {
+        // A letter opens a paragraph under every rule but the table's, and most lines start so.
+        const unsigned char folded = static_cast<unsigned char>(content[0]) | 0x20;
+        const bool letter = folded >= 'a' && folded <= 'z';
+        const BlockKind kind = letter ? BlockKind::Paragraph : opening_kind(content);
+        if (kind != BlockKind::Paragraph || !may_open_table(content)) return kind;
+        return delimiter_row_follows(next) ? BlockKind::Table : kind;
     }
 
     // The table rule's one-line look-ahead: the next line, without up to two trailing carriage
     // returns, is a delimiter row (only spaces, tabs, '-', ':' and '|', at least one '-' and one
-    // '|'). Stops at the first byte such a row cannot hold.
-    bool delimiter_row_follows(const Line& line) {
-        if (!line.has_line_feed || line.next >= size_) return false;
+    // '|'). Stops at the first byte such a row cannot hold. Out of line: most lines that open a
+    // block hold no '|', and the walk over them stays small.
+    [[gnu::noinline]] bool delimiter_row_follows(std::size_t next) {
+        if (next >= size_) return false;
         bool dash = false, bar = false;
         std::size_t returns = 0;  // carriage returns since the last other byte
-        for (std::size_t at = line.next; at < size_;) {
+        for (std::size_t at = next; at < size_;) {
             const std::string_view bytes = window_.peek(at, TextWindow::kPeekBytes);
             for (const char c : bytes) {
                 if (c == '\n') return returns <= 2 && dash && bar;
@@ -716,14 +766,17 @@ class Builder {
     }
 
     void finish_block(std::uint32_t flags) {
-        record_block(BlockIndexEntry{static_cast<std::uint32_t>(block_.start),
-                                     static_cast<std::uint32_t>(block_.end - block_.start),
-                                     static_cast<std::uint32_t>(block_.cu_start),
-                                     static_cast<std::uint32_t>(block_.cu_end - block_.cu_start),
-                                     block_.lines, block_.chars, block_.non_ascii, block_.kind,
-                                     flags});
+        record(block_, flags);
         state_ = State::None;
         blank_pending_ = false;
+    }
+
+    void record(const Block& b, std::uint32_t flags) {
+        record_block(BlockIndexEntry{static_cast<std::uint32_t>(b.start),
+                                     static_cast<std::uint32_t>(b.end - b.start),
+                                     static_cast<std::uint32_t>(b.cu_start),
+                                     static_cast<std::uint32_t>(b.cu_end - b.cu_start), b.lines,
+                                     b.chars, b.non_ascii, b.kind, flags});
     }
 
     void record_block(const BlockIndexEntry& entry) {

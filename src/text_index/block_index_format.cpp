@@ -33,8 +33,14 @@ std::uint32_t load_word(const std::uint8_t* at) {
 BlockIndexWriter::BlockIndexWriter() : out_(kBlockIndexHeaderBytes, 0), used_(kBlockIndexHeaderBytes) {}
 
 void BlockIndexWriter::reserve_entries(std::size_t count) {
-    out_.reserve(kBlockIndexHeaderBytes + count * kBlockIndexEntryBytes);
-    platform::prefer_huge_pages(out_.data(), out_.capacity());
+    // New room asked for first and the header copied after: growing out_ in place would copy the
+    // header into the room before it is marked for huge pages.
+    Bytes room;
+    room.reserve(
+        platform::huge_page_capacity(kBlockIndexHeaderBytes + count * kBlockIndexEntryBytes));
+    platform::prefer_huge_pages(room.data(), room.capacity());
+    room.assign(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(used_));
+    out_ = std::move(room);
 }
 
 void BlockIndexWriter::extend() {

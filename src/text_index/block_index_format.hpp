@@ -72,20 +72,33 @@ class BlockIndexWriter {
     BlockIndexWriter();
 
     // Room for this many entries up front: growing by copies costs more than the scan itself
-    // on large texts, and room that is never written is never backed by memory.
+    // on large texts, and room that is never written is never backed by memory (but for the
+    // first huge page of large room).
     void reserve_entries(std::size_t count);
     // Inline: the builder adds an entry per block, and a text of tiny blocks has a million.
     void add(const BlockIndexEntry& e) {
         if (out_.size() - used_ < kBlockIndexEntryBytes) extend();
-        const std::uint32_t words[kBlockIndexFieldsPerEntry] = {
-            e.byte_start, e.byte_len,   e.cu_start,        e.cu_len,
-            e.line_count, e.char_count, e.non_ascii_count, static_cast<std::uint32_t>(e.kind),
-            e.flags};
         if constexpr (std::endian::native == std::endian::little) {
-            // A copy of known size is a few stores; a vector's insert was a call and a memmove.
-            std::memcpy(out_.data() + used_, words, kBlockIndexEntryBytes);
+            // A store per word, straight from the entry: an array of the words copied as a whole
+            // would be read back in wider loads than the stores that wrote it, which then wait
+            // for those stores to finish.
+            std::uint8_t* at = out_.data() + used_;
+            const auto put = [&at](std::uint32_t word) {
+                std::memcpy(at, &word, sizeof word);
+                at += sizeof word;
+            };
+            put(e.byte_start);
+            put(e.byte_len);
+            put(e.cu_start);
+            put(e.cu_len);
+            put(e.line_count);
+            put(e.char_count);
+            put(e.non_ascii_count);
+            put(static_cast<std::uint32_t>(e.kind));
+            put(e.flags);
         } else {
-            add_words(words);
+            add_words({e.byte_start, e.byte_len, e.cu_start, e.cu_len, e.line_count, e.char_count,
+                       e.non_ascii_count, static_cast<std::uint32_t>(e.kind), e.flags});
         }
         used_ += kBlockIndexEntryBytes;
     }

@@ -1,7 +1,5 @@
 #include "text_index/line_rules.hpp"
 
-#include <cstring>
-
 namespace parvel {
 namespace {
 
@@ -95,17 +93,6 @@ BlockKind opening_kind(std::string_view content) {
     if (is_thematic_break(rest)) return BlockKind::Rule;
     if (is_list_item(rest)) return BlockKind::List;
     return BlockKind::Paragraph;
-}
-
-bool may_open_table(std::string_view content) {
-    // A short line is looked at faster than a call to memchr sets up.
-    if (content.size() <= 16) {
-        for (const char c : content) {
-            if (c == '|') return true;
-        }
-        return false;
-    }
-    return std::memchr(content.data(), '|', content.size()) != nullptr;
 }
 
 bool is_table_delimiter_row(std::string_view line) {

@@ -3,6 +3,7 @@
 // its line feed and without one trailing carriage return.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "text_index/block_index_format.hpp"
@@ -33,8 +34,29 @@ bool closes_fence(std::string_view content, const FenceRun& fence);
 // rule or list; Paragraph when none applies (the caller then tries the table rule).
 BlockKind opening_kind(std::string_view content);
 
-// Could be a table's header row: holds a '|'.
-bool may_open_table(std::string_view content);
+// Could be a table's header row: holds a '|'. Inline, a line of 8 to 16 bytes looked at as two
+// words that overlap: the builder asks this of every line that opens a paragraph.
+inline bool may_open_table(std::string_view content) {
+    const std::size_t n = content.size();
+    if (n > 16) return std::memchr(content.data(), '|', n) != nullptr;
+    if (n >= 8) {
+        // A word holds a '|' when XOR-ing every byte with it leaves a zero byte.
+        const auto has_bar = [](std::uint64_t word) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101;
+            const std::uint64_t x = word ^ (kOnes * '|');
+            return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+        };
+        std::uint64_t head, tail;
+        std::memcpy(&head, content.data(), 8);
+        std::memcpy(&tail, content.data() + n - 8, 8);
+        return has_bar(head) || has_bar(tail);
+    }
+    for (const char c : content) {
+        if (c == '|') return true;
+    }
+    return false;
+}
+
 // At least one '-' and one '|', and nothing but spaces, tabs, '-', ':' and '|'.
 bool is_table_delimiter_row(std::string_view line);
 

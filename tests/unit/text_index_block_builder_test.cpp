@@ -245,7 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"~~~~\n", PRE}, KindCase{"a | b\n--|--\n", TABLE},
                     KindCase{"a | b\n:-|-:\r\r\n", TABLE}, KindCase{"a | b\n|||\n", P},
                     KindCase{"a | b\n- x\n", P}, KindCase{"a|b\n", P}, KindCase{"a|b", P},
-                    KindCase{"a | b\n\n--|--\n", P}));
+                    KindCase{"a | b\n\n--|--\n", P},
+                    // Header rows of 8 to 16 bytes are looked at a word at a time, longer ones
+                    // not: the '|' at either end of those words, and none at all.
+                    KindCase{"|bcdefgh\n--|--\n", TABLE}, KindCase{"abcdefg|\n--|--\n", TABLE},
+                    KindCase{"abcdefgh|jklmnop\n--|--\n", TABLE},
+                    KindCase{"abcdefghijklmno|\n--|--\n", TABLE},
+                    KindCase{"abcdefghijklmnop|\n--|--\n", TABLE},
+                    KindCase{"abcdefghijklmnop\n--|--\n", P}, KindCase{"abcdefgh\n--|--\n", P}));
 
 TEST(BlockIndexBuilder, ByteOrderMarkCountsAsOneNonAsciiCharacter) {
     const Built built = build("\xEF\xBB\xBF# title\n");
