@@ -128,65 +128,17 @@ struct V {
 
     using Classes = ByteClasses<V>;
 
-    // Each byte with the one before it, by three table look-ups on their nibbles: a kind of
-    // fault is there when all three tables name it. A byte two or three after a lead of three
-    // or four bytes must be a continuation byte after one: the pair's "two continuation bytes"
-    // is then expected, and turned around.
-    static constexpr int kTooShort = 1;     // a lead, then no continuation byte
-    static constexpr int kTooLong = 2;      // ASCII, then a continuation byte
-    static constexpr int kOverlong3 = 4;    // E0 80..9F
-    static constexpr int kTooLarge = 8;     // F4 90..BF, F5..FF 90..BF
-    static constexpr int kSurrogate = 16;   // ED A0..BF
-    static constexpr int kOverlong2 = 32;   // C0 or C1, then a continuation byte
-    static constexpr int kLarge80Or4 = 64;  // F5..FF 80..8F, F0 80..8F
-    static constexpr int kTwoConts = 128;   // two continuation bytes
-    static constexpr int kAfterAny = kTooShort | kTooLong | kTwoConts;
-
     static Reg table(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k,
                      int l, int m, int n, int o, int p) {
         return _mm256_setr_epi8(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, a, b, c, d, e, f, g,
                                 h, i, j, k, l, m, n, o, p);
     }
+    static Reg look_up(Reg table, Reg index) { return _mm256_shuffle_epi8(table, index); }
+    static Reg shift_right_4(Reg a) { return _mm256_srli_epi16(a, 4); }
+    static Reg saturating_minus(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
+    static Reg unsigned_max(Reg a, Reg b) { return _mm256_max_epu8(a, b); }
 
-    static Classes classify(Reg x, Reg previous) {
-        const Reg one_before = shifted<1>(x, previous);
-        const Reg nibble = splat(0x0F);
-        const Reg first_high = _mm256_and_si256(_mm256_srli_epi16(one_before, 4), nibble);
-        const Reg first_low = _mm256_and_si256(one_before, nibble);
-        const Reg second_high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
-        const int lead3 = kTooShort | kOverlong3 | kSurrogate;
-        const int lead4 = kTooShort | kTooLarge | kLarge80Or4;
-        const Reg by_first_high =
-            _mm256_shuffle_epi8(table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-                                      kTooLong, kTooLong, kTwoConts, kTwoConts, kTwoConts,
-                                      kTwoConts, kTooShort | kOverlong2, kTooShort, lead3, lead4),
-                                first_high);
-        const int large = kAfterAny | kTooLarge | kLarge80Or4;
-        const Reg by_first_low = _mm256_shuffle_epi8(
-            table(kAfterAny | kOverlong3 | kOverlong2 | kLarge80Or4, kAfterAny | kOverlong2,
-                  kAfterAny, kAfterAny, kAfterAny | kTooLarge, large, large, large, large, large,
-                  large, large, large, large | kSurrogate, large, large),
-            first_low);
-        const int low_cont = kTooLong | kOverlong2 | kTwoConts;
-        const Reg by_second_high = _mm256_shuffle_epi8(
-            table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                  kTooShort, low_cont | kOverlong3 | kLarge80Or4, low_cont | kOverlong3 | kTooLarge,
-                  low_cont | kSurrogate | kTooLarge, low_cont | kSurrogate | kTooLarge, kTooShort,
-                  kTooShort, kTooShort, kTooShort),
-            second_high);
-        const Reg faults = bit_and(by_first_high, bit_and(by_first_low, by_second_high));
-        // The top bit of the difference is set where the byte two before is E0 or above, or the
-        // byte three before F0 or above.
-        const Reg third = _mm256_subs_epu8(shifted<2>(x, previous), splat(0xE0 - 0x80));
-        const Reg fourth = _mm256_subs_epu8(shifted<3>(x, previous), splat(0xF0 - 0x80));
-        const Reg expected = bit_and(bit_or(third, fourth), splat(0x80));
-        Classes c;
-        c.error = bit_xor(faults, expected);
-        c.continuation = greater(splat(0xC0), x);
-        c.lead = equal(_mm256_max_epu8(x, splat(0xC0)), x);
-        c.four = equal(_mm256_max_epu8(x, splat(0xF0)), x);
-        return c;
-    }
+#include "text_index/scan_kernels_lookup.inc"
 };
 
 #include "text_index/scan_kernels_body.inc"
@@ -195,19 +147,85 @@ struct V {
 }  // namespace scan_avx2
 #pragma GCC pop_options
 
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt,lzcnt")
+namespace scan_avx512 {
+namespace {
+
+// A whole window of 64 bytes in one register: one load per window and masks of 64 bits.
+struct V {
+    using Reg = __m512i;
+    using Mask = std::uint64_t;
+    static constexpr std::size_t kWidth = 64;
+
+    static Reg load(const char* p) { return _mm512_loadu_si512(p); }
+    static Reg zero() { return _mm512_setzero_si512(); }
+    static Reg splat(int byte) { return _mm512_set1_epi8(static_cast<char>(byte)); }
+    // Compares answer masks: as registers of all-ones bytes for the shared body.
+    static Reg equal(Reg a, Reg b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
+    static Reg greater(Reg a, Reg b) { return _mm512_movm_epi8(_mm512_cmpgt_epi8_mask(a, b)); }
+    static Reg bit_and(Reg a, Reg b) { return _mm512_and_si512(a, b); }
+    static Reg bit_or(Reg a, Reg b) { return _mm512_or_si512(a, b); }
+    static Reg bit_xor(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
+    static Reg minus(Reg a, Reg b) { return _mm512_sub_epi8(a, b); }
+    static Mask mask(Reg a) { return _mm512_movepi8_mask(a); }
+    static bool any(Reg a) { return _mm512_test_epi8_mask(a, a) != 0; }
+    static std::uint64_t byte_sum(Reg a) {
+        // Added up in memory: seldom done, and GCC 12 warns on the reduction's intrinsic.
+        alignas(64) std::uint64_t sums[8];
+        _mm512_store_si512(sums, _mm512_sad_epu8(a, zero()));
+        std::uint64_t total = 0;
+        for (const std::uint64_t s : sums) total += s;
+        return total;
+    }
+    template <int k>
+    static Reg shifted(Reg x, Reg previous) {
+        // Lanes of 16 bytes: each lane of `x` next to the lane before it (the top lane of
+        // `previous` before the first).
+        // (Masked forms of whole masks: GCC 12 warns on the plain ones' undefined operand.)
+        return _mm512_alignr_epi8(x, _mm512_maskz_alignr_epi32(0xFFFF, x, previous, 12), 16 - k);
+    }
+
+    using Classes = ByteClasses<V>;
+
+    static Reg table(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k,
+                     int l, int m, int n, int o, int p) {
+        const __m128i lane = _mm_setr_epi8(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p);
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, lane);
+    }
+    static Reg look_up(Reg table, Reg index) { return _mm512_shuffle_epi8(table, index); }
+    static Reg shift_right_4(Reg a) { return _mm512_srli_epi16(a, 4); }
+    static Reg saturating_minus(Reg a, Reg b) { return _mm512_subs_epu8(a, b); }
+    static Reg unsigned_max(Reg a, Reg b) { return _mm512_max_epu8(a, b); }
+
+#include "text_index/scan_kernels_lookup.inc"
+};
+
+#include "text_index/scan_kernels_body.inc"
+
+}  // namespace
+}  // namespace scan_avx512
+#pragma GCC pop_options
+
 namespace {
 
 constexpr ScanKernels kSse2{"SSE2", scan_sse2::window_masks, scan_sse2::is_ascii,
                             scan_sse2::valid_utf8_metrics, scan_sse2::valid_piece_walk};
+constexpr ScanKernels kAvx512{"AVX-512", scan_avx512::window_masks, scan_avx512::is_ascii,
+                              scan_avx512::valid_utf8_metrics, scan_avx512::valid_piece_walk};
 constexpr ScanKernels kAvx2{"AVX2", scan_avx2::window_masks, scan_avx2::is_ascii,
                             scan_avx2::valid_utf8_metrics, scan_avx2::valid_piece_walk};
 
 struct Runnable {
-    const ScanKernels* kernels[2] = {};
+    const ScanKernels* kernels[3] = {};
     std::size_t count = 0;
 
     Runnable() {
         __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
+            kernels[count++] = &kAvx512;
+        }
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
             __builtin_cpu_supports("popcnt")) {
             kernels[count++] = &kAvx2;
