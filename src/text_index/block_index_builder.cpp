@@ -115,9 +115,8 @@ class Builder {
     Line held_line(std::size_t pos, std::uint64_t cu, const LineScan& scan) {
         const std::string_view raw = window_.view(pos, scan.end);
         const std::string_view content = raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-        const TextMetrics metrics = scan.ascii              ? ascii_metrics(raw.size())
-                                    : scan.found_line_feed ? held_line_metrics(pos, scan.end)
-                                                           : held_metrics(pos, scan.end);
+        const TextMetrics metrics =
+            scan.ascii ? ascii_metrics(raw.size()) : held_metrics(pos, scan.end);
         const std::uint64_t cu_end = cu + metrics.units + (scan.found_line_feed ? 1 : 0);
         count_line(cu_end - cu, metrics);
         // Most lines start with none of the bytes the line rules look for.
@@ -284,60 +283,6 @@ class Builder {
         return high == 0;
     }
 
-    // The counts of held bytes [start, feed) (offsets from the first byte held) that a line feed
-    // ends, by the window's UTF-8 classes; false when they may not be well-formed UTF-8 alone.
-    // A fault shows at the latest on the feed, as a sequence the line cuts short asks for a
-    // continuation byte there. Bytes before the line may add faults in its first bytes (which
-    // only send it to be decoded) or hide that of a continuation byte among its first two, which
-    // the line alone always has: those are looked at here.
-    [[gnu::always_inline]] static inline bool held_utf8_metrics(const TextWindow::Held& held,
-                                                                std::size_t start,
-                                                                std::size_t feed,
-                                                                TextMetrics& out) {
-        constexpr std::size_t kWindow = TextWindow::kWindow;
-        constexpr std::uint64_t kAll = ~std::uint64_t{0};
-        const WindowMasks* masks = held.masks;
-        const auto bit = [masks](std::uint64_t WindowMasks::*field, std::size_t at) {
-            return (masks[at / kWindow].*field >> (at % kWindow)) & 1;
-        };
-        if (bit(&WindowMasks::continuation, start) != 0 ||
-            (bit(&WindowMasks::continuation, start + 1) & ~bit(&WindowMasks::lead, start)) != 0) {
-            return false;
-        }
-        const std::size_t first = start / kWindow;
-        const std::size_t last = feed / kWindow;
-        std::uint64_t error = 0;
-        unsigned continuation = 0, lead = 0, four = 0;
-        for (std::size_t w = first; w <= last; ++w) {
-            const std::uint64_t head = w == first ? kAll << (start % kWindow) : kAll;
-            // Counted before the feed, looked at for faults through it.
-            const std::uint64_t counted = w == last ? head & ~(kAll << (feed % kWindow)) : head;
-            const std::uint64_t checked = w == last ? counted | (std::uint64_t{1} << (feed % kWindow)) : head;
-            error |= masks[w].error & checked;
-            continuation += __builtin_popcountll(masks[w].continuation & counted);
-            lead += __builtin_popcountll(masks[w].lead & counted);
-            four += __builtin_popcountll(masks[w].four & counted);
-        }
-        if (error != 0) return false;
-        const auto chars = static_cast<std::uint32_t>(feed - start - continuation);
-        out = {chars + four, chars, lead};
-        return true;
-    }
-
-    // The counts of the held line [from, feed) (offsets in the text) that a line feed ends.
-    TextMetrics held_line_metrics(std::size_t from, std::size_t feed) {
-        const TextWindow::Held held = window_.held();
-        return held_line_metrics(held, from - held.begin, feed - held.begin);
-    }
-
-    [[gnu::always_inline]] inline TextMetrics held_line_metrics(const TextWindow::Held& held,
-                                                                std::size_t start,
-                                                                std::size_t feed) const {
-        TextMetrics m;
-        if (held_utf8_metrics(held, start, feed, m)) return m;
-        return line_text_metrics(std::string_view(held.data + start, feed - start));
-    }
-
     // What a walk over many lines changes, copied out of the builder and back where it stops:
     // in locals the compiler keeps it in registers, where members are stored at every line.
     struct Walk {
@@ -354,15 +299,6 @@ class Builder {
     // of a window are taken from its mask in turn, so finding a line's end does not wait on the
     // line before. Answers where it stopped: the start of a line for the general path.
     std::size_t plain_lines(std::size_t pos, std::uint64_t& cu) {
-        return kHasPopcnt ? plain_lines_popcnt(pos, cu) : plain_lines_walk(pos, cu);
-    }
-
-    // Lines with high bytes are counted by bits of their windows (as in summary_lines_popcnt).
-    [[gnu::target("popcnt")]] std::size_t plain_lines_popcnt(std::size_t pos, std::uint64_t& cu) {
-        return plain_lines_walk(pos, cu);
-    }
-
-    [[gnu::always_inline]] inline std::size_t plain_lines_walk(std::size_t pos, std::uint64_t& cu) {
         const TextWindow::Held held = window_.held();
         if (pos < held.begin || pos >= held.end) return pos;
         constexpr std::size_t kWindow = TextWindow::kWindow;
@@ -412,7 +348,7 @@ class Builder {
         const std::size_t w = start / TextWindow::kWindow;
         if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
         const TextMetrics metrics =
-            ascii ? ascii_metrics(length) : held_line_metrics(held, start, feed);
+            ascii ? ascii_metrics(length) : metrics_of(std::string_view(line, length));
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;

@@ -15,15 +15,6 @@ struct WindowMasks {
     std::uint64_t line_feeds = 0;
     std::uint64_t high = 0;     // bytes above 0x7F
     std::uint64_t special = 0;  // spaces, tabs, carriage returns, backticks and tildes
-    // The UTF-8 classes of the bytes, read with the text's bytes before them; all zero in a
-    // window of ASCII after ASCII. A line is counted by these instead of a pass of its own.
-    std::uint64_t continuation = 0;  // 80..BF
-    std::uint64_t lead = 0;          // C0..FF
-    std::uint64_t four = 0;          // F0..FF
-    // Where a byte, with those before it, is not well-formed UTF-8. Bytes before a line may set
-    // bits in its first three bytes that the line alone would not have, or clear a fault of a
-    // continuation byte among its first two: see the builder's `held_utf8_metrics`.
-    std::uint64_t error = 0;
 };
 
 // The piece of a long line a walk over whole characters reaches (see the builder's cutting).
