@@ -144,6 +144,31 @@ TEST(ScanKernels, AgreeWithDecodingOnRandomBytes) {
     }
 }
 
+// Long well-formed text, whose sequences straddle the kernels' registers at every offset, with
+// now and then one fault somewhere in it: the bytes a register sees of the one before it count.
+TEST(ScanKernels, AgreeWithDecodingAcrossRegisters) {
+    const std::string well_formed[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"};
+    const std::string faults[] = {"\x80", "\xE4\xB8", "\xF0\x9F\x98", "\xC0\x80", "\xED\xA0\x80"};
+    for (const ScanKernels* kernels : runnable_scan_kernels()) {
+        std::mt19937 rng(23);
+        for (int i = 0; i < 20000; ++i) {
+            std::string bytes;
+            const int n = 20 + static_cast<int>(rng() % 100);
+            for (int k = 0; k < n; ++k) bytes += well_formed[rng() % std::size(well_formed)];
+            if (rng() % 2 == 0) {
+                const std::size_t at = metrics_cut_point(bytes, rng() % bytes.size());
+                bytes.insert(at, faults[rng() % std::size(faults)]);
+            }
+            const std::string buffer = with_readable_tail(bytes);
+            TextMetrics m;
+            const bool valid =
+                kernels->valid_utf8_metrics(std::string_view(buffer.data(), bytes.size()), m);
+            ASSERT_EQ(valid, is_valid_utf8(bytes)) << kernels->name << " " << hex(bytes);
+            if (valid) ASSERT_EQ(m, line_text_metrics(bytes)) << kernels->name << " " << hex(bytes);
+        }
+    }
+}
+
 TEST(LineTextMetrics, CutPointSplitsNothing) {
     std::mt19937 rng(11);
     const std::string alphabet[] = {"a",       "\x80",         "\xBF",
