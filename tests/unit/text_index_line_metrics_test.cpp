@@ -164,7 +164,9 @@ TEST(ScanKernels, AgreeWithDecodingAcrossRegisters) {
             const bool valid =
                 kernels->valid_utf8_metrics(std::string_view(buffer.data(), bytes.size()), m);
             ASSERT_EQ(valid, is_valid_utf8(bytes)) << kernels->name << " " << hex(bytes);
-            if (valid) ASSERT_EQ(m, line_text_metrics(bytes)) << kernels->name << " " << hex(bytes);
+            if (valid) {
+                ASSERT_EQ(m, line_text_metrics(bytes)) << kernels->name << " " << hex(bytes);
+            }
         }
     }
 }
