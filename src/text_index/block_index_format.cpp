@@ -30,7 +30,8 @@ std::uint32_t load_word(const std::uint8_t* at) {
 
 }  // namespace
 
-BlockIndexWriter::BlockIndexWriter() : out_(kBlockIndexHeaderBytes, 0), used_(kBlockIndexHeaderBytes) {}
+BlockIndexWriter::BlockIndexWriter()
+    : out_(kBlockIndexHeaderBytes, 0), used_(kBlockIndexHeaderBytes) {}
 
 void BlockIndexWriter::reserve_entries(std::size_t count) {
     // New room asked for first and the header copied after: growing out_ in place would copy the
