@@ -11,8 +11,9 @@ import { writeWaveform } from "../media_canvas/media.mjs";
 export const AUDIOS = 30;
 const AUDIO_SECONDS = 20;
 
+/** The first AUDIOS segments (the segmenter may cut one more, a short one). */
 function audioFiles(folder) {
-  const listed = () => fs.readdirSync(folder).filter((file) => file.startsWith("tune-")).sort().map((file) => path.join(folder, file));
+  const listed = () => fs.readdirSync(folder).filter((file) => file.startsWith("tune-")).sort().slice(0, AUDIOS).map((file) => path.join(folder, file));
   if (listed().length === AUDIOS) return listed();
   // One tone whose pitch climbs: every segment differs from the others.
   execFileSync("ffmpeg", [

@@ -14,7 +14,7 @@ import { gridCell } from "../canvas/workflows.mjs";
 import { appProcesses, mediaThreads, mib, peakWhile, residentOf, whereMemorySits } from "../support/memory.mjs";
 import { AUDIO_NODE, CLIPS, CLIP_SIZE, PICTURES, PICTURE_SIZE, seedMediaWorkflow } from "../media_canvas/media.mjs";
 import { AUDIOS, storeAudioWorkflow } from "./audio.mjs";
-import { GO_TO, PLAY_AUDIOS_IN_VIEW, SCREEN_DRAWN, SHOWN_COUNTS, SHOWN_VIEWPORT, VIDEO_ELEMENTS } from "./page.mjs";
+import { AUDIOS_IN_VIEW, CENTRED_ON, GO_TO, SCREEN_DRAWN, SHOWN_COUNTS, SHOWN_VIEWPORT, VIDEO_ELEMENTS } from "./page.mjs";
 
 const PEAK_TARGET_MB = 1200;
 const RETURNED_TARGET_MB = 800;
@@ -214,14 +214,39 @@ async function measurePlayer(driver, appPid) {
   printMoment("30 s after the last close", player.after, player.before, "before");
 }
 
+/**
+ * Plays the audio nodes inside the pane not played yet, one at a time, each brought to the middle
+ * and played with a click on its button, then paused; answers how many did not start.
+ */
+async function playAudiosInView(driver, played) {
+  let refused = 0;
+  for (const id of await driver.executeScript(AUDIOS_IN_VIEW)) {
+    if (played.has(id)) continue;
+    await goTo(driver, JSON.parse(await driver.executeScript(CENTRED_ON, id)));
+    const button = await driver.findElement({ css: `.react-flow__node[data-id="${id}"] .audio-node__play` });
+    const shows = (text) => async () => (await button.getText()) === text;
+    await button.click();
+    try {
+      await eventually(shows("暂停"), `${id} playing`, PLAY_LIMIT_MS);
+      played.add(id);
+      await button.click();
+      await eventually(shows("播放"), `${id} paused`);
+    } catch {
+      refused++;
+      // A start that came late would keep the node's player.
+      if (await shows("暂停")()) await button.click();
+    }
+  }
+  return refused;
+}
+
 async function measureAudio(driver, appPid, empty, screens) {
-  let played = { played: 0, refused: 0 };
-  const playAll = async () => {
-    const { played: more, refused } = JSON.parse(await driver.executeAsyncScript(PLAY_AUDIOS_IN_VIEW, PLAY_LIMIT_MS));
-    played = { played: played.played + more, refused: played.refused + refused };
-  };
-  const audio = await fourMoments(driver, appPid, AUDIO, screens, playAll);
-  console.log(`-- ${AUDIOS} audio nodes, each shown in detail at zoom 1 and played once (${played.played} played, ${played.refused} did not start within ${PLAY_LIMIT_MS / 1000} s)`);
+  const played = new Set();
+  let refused = 0;
+  const audio = await fourMoments(driver, appPid, AUDIO, screens, async () => {
+    refused += await playAudiosInView(driver, played);
+  });
+  console.log(`-- ${AUDIOS} audio nodes, each shown in detail at zoom 1 and played once (${played.size} played, ${refused} did not start within ${PLAY_LIMIT_MS / 1000} s)`);
   printFourMoments("audio workflow", audio, empty);
 }
 

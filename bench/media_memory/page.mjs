@@ -78,31 +78,17 @@ export const VIDEO_ELEMENTS = `
   const videos = [...document.querySelectorAll("video, audio")];
   return JSON.stringify({ elements: videos.length, withSource: videos.filter((v) => v.hasAttribute("src")).length });`;
 
-/**
- * Plays each audio node inside the pane with its play button until it plays, then pauses it; notes
- * it as played. Answers how many played and how many did not within the limit.
- */
-export const PLAY_AUDIOS_IN_VIEW = `
-  const [limitMs, done] = arguments;
-  const seen = (window.__memoryBenchSeen ??= { video: new Set(), image: new Set(), audio: new Set() });
-  seen.played ??= new Set();
+/** The audio nodes inside the pane that have a play button. */
+export const AUDIOS_IN_VIEW = `
   const pane = document.querySelector(".react-flow__pane").getBoundingClientRect();
-  const buttons = [...document.querySelectorAll(".react-flow__node")].filter((element) => {
+  return [...document.querySelectorAll(".react-flow__node")].filter((element) => {
     const r = element.getBoundingClientRect();
-    return !seen.played.has(element.dataset.id) && r.right > pane.left && r.left < pane.right && r.bottom > pane.top && r.top < pane.bottom;
-  }).map((element) => [element.dataset.id, element.querySelector(".audio-node__play")]).filter(([, button]) => button);
-  const until = (check) => new Promise((resolve) => {
-    const began = performance.now();
-    const poll = () => (check() || performance.now() - began > limitMs ? resolve(check()) : requestAnimationFrame(poll));
-    poll();
-  });
-  (async () => {
-    let played = 0, refused = 0;
-    for (const [id, button] of buttons) {
-      button.click();
-      if (await until(() => button.textContent === "暂停")) { played++; seen.played.add(id); } else refused++;
-      if (button.textContent === "暂停") button.click();
-      await until(() => button.textContent === "播放");
-    }
-    done(JSON.stringify({ played, refused }));
-  })();`;
+    return element.querySelector(".audio-node__play") && r.right > pane.left && r.left < pane.right && r.bottom > pane.top && r.top < pane.bottom;
+  }).map((element) => element.dataset.id);`;
+
+/** The viewport at zoom 1 that puts the node in the middle of the pane. */
+export const CENTRED_ON = `
+  const node = window.__PARVEL_AUTOMATION__.canvasStore.getState().nodes.find((n) => n.id === arguments[0]);
+  const box = document.querySelector(".react-flow__pane").getBoundingClientRect();
+  const width = node.measured?.width ?? node.width ?? 0, height = node.measured?.height ?? node.height ?? 0;
+  return JSON.stringify({ x: box.width / 2 - node.position.x - width / 2, y: box.height / 2 - node.position.y - height / 2, zoom: 1 });`;
