@@ -185,6 +185,23 @@ describe("renaming", () => {
   });
 });
 
+describe("a project list that cannot be read", () => {
+  it("says so instead of showing no projects, and makes no project that no list would show", async () => {
+    bus.setFailing(INDEX, "load");
+    const home = await showHome([project("wf-1", "甲")]);
+    bus.setFailing(INDEX, "load", false);
+    expect(home.getAllByText("项目列表无法读取")).toHaveLength(2);
+    expect(home.getByRole("alert").textContent).toContain("已有项目的文件都还在");
+    expect(home.queryByText(/共 0 个项目/)).toBeNull();
+
+    home.fireEvent.click(home.getByText("＋ 新建项目"));
+    await home.act(async () => home.fireEvent.click(home.getByText("创建")));
+    expect(home.toasts()).toMatchObject([{ type: "error", title: "项目列表无法读取，不能新建项目" }]);
+    expect(home.onOpen).not.toHaveBeenCalled();
+    expect(await home.storedIndex()).toEqual([project("wf-1", "甲")]);
+  });
+});
+
 describe("deleting", () => {
   async function confirmDelete(index: WorkflowMeta[], setUp?: Parameters<typeof showHome>[1]) {
     const home = await showHome(index, setUp);

@@ -8,6 +8,8 @@ import { holderElsewhereOrNone } from "./holders";
 
 export const HELD_ELSEWHERE_MESSAGE = "该工作流已在其他窗口打开";
 
+export const missingWorkflowText = (workflowId: string) => `工作流不存在: ${workflowId}`;
+
 /** The label of the window `open_workflow_window` makes for a workflow. */
 export function workflowWindowLabel(workflowId: string): string {
   return `wf-${workflowId}`;
