@@ -185,6 +185,20 @@ describe("renaming", () => {
   });
 });
 
+describe("opening", () => {
+  it("leaves a project whose folder is gone closed, as a new window would, and makes no folder for it", async () => {
+    const { container, fireEvent, onOpen, toasts, bridge } = await showHome([project("wf-1", "甲"), project("wf-2", "乙")], (bridge) =>
+      bridge.handle("workflow_exists", ({ workflowId }) => workflowId !== "wf-2"),
+    );
+    fireEvent.click(container.querySelector('[data-section="main"] [data-project="wf-2"]')!);
+    await vi.waitFor(() => expect(toasts()).toMatchObject([{ type: "error", title: "工作流不存在: wf-2" }]));
+    fireEvent.click(container.querySelector('[data-section="main"] [data-project="wf-1"]')!);
+    await vi.waitFor(() => expect(onOpen).toHaveBeenCalledWith("wf-1"));
+    expect(onOpen).toHaveBeenCalledTimes(1);
+    expect(bridge.calls.filter((call) => call.command === "plugin:store|load").map((call) => call.args.path)).not.toContain("canvases/wf-2/canvas.json");
+  });
+});
+
 describe("a project list that cannot be read", () => {
   it("says so instead of showing no projects, and makes no project that no list would show", async () => {
     bus.setFailing(INDEX, "load");

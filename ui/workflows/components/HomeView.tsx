@@ -18,6 +18,7 @@ import {
 } from "../model/projectList";
 import { createWorkflow, listWorkflows, projectListReadFailure, renameWorkflow, updateWorkflowMeta } from "../wiring";
 import {
+  checkWorkflowExists,
   coverUrl,
   deferToHolder,
   deleteProject,
@@ -104,6 +105,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
       return;
     }
     if (await deferToHolder(project.id)) return;
+    if (!(await checkWorkflowExists(project.id))) return;
     await preloadWorkflow(project.id);
     setLastWorkflowId(project.id);
     onOpenRef.current(project.id);
