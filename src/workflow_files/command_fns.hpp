@@ -11,5 +11,6 @@ Reply text_block_index(CommandCall& call);
 Reply delete_media_file(CommandCall& call);
 Reply copy_media_file(CommandCall& call);
 Reply remove_workflow(CommandCall& call);
+Reply back_up_canvas_file(CommandCall& call);
 
 }  // namespace parvel::workflow_files

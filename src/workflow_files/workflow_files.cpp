@@ -14,6 +14,7 @@ std::vector<CommandEntry> workflow_files_commands() {
         {"delete_media_file", RunMode::Task, delete_media_file},
         {"copy_media_file", RunMode::Task, copy_media_file},
         {"remove_workflow", RunMode::Task, remove_workflow},
+        {"back_up_canvas_file", RunMode::Task, back_up_canvas_file},
     };
 }
 

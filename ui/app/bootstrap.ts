@@ -12,6 +12,7 @@ import {
   setWorkflowIndex,
   watchSettings,
   watchStoreSaveStatus,
+  workflowIndexReadFailure,
 } from "@/persistence";
 import { showToast } from "@/widgets";
 import {
@@ -20,6 +21,7 @@ import {
   findWorkflow,
   getLastView,
   isInNewWindow,
+  missingWorkflowText,
   preloadWorkflow,
   setLastWorkflowId,
 } from "@/workflows";
@@ -57,10 +59,12 @@ function currentAddress(): PageAddress {
   return { label: windowLabel(), search: window.location.search };
 }
 
-export const missingWorkflowText = (workflowId: string) => `工作流不存在: ${workflowId}`;
-
-/** The workflow named by the window's address when it exists, else the one the index offers. */
+/**
+ * The workflow named by the window's address when it exists, else the one the index offers; none
+ * ("") while the stored project list cannot be read, whose projects stay as they are.
+ */
 async function chooseWorkflow(requested: string | null): Promise<string> {
+  if (workflowIndexReadFailure() !== null) return "";
   if (requested !== null) {
     if (await workflowExists(requested)) {
       setLastWorkflowId(requested);
@@ -68,7 +72,7 @@ async function chooseWorkflow(requested: string | null): Promise<string> {
     }
     showToast("error", missingWorkflowText(requested));
   }
-  return (await ensureInitialWorkflow()).id;
+  return (await ensureInitialWorkflow())?.id ?? "";
 }
 
 async function startApplicationPage(search: string): Promise<void> {
@@ -90,11 +94,14 @@ async function startApplicationPage(search: string): Promise<void> {
 
   const workflowId = await chooseWorkflow(requested);
   window.__INITIAL_WORKFLOW_ID__ = workflowId;
-  window.__INITIAL_VIEW__ = mainWindow ? getLastView() : "canvas";
+  // Without a workflow the home view says why.
+  window.__INITIAL_VIEW__ = workflowId === "" ? "home" : mainWindow ? getLastView() : "canvas";
 
   startPageAutosave();
-  await preloadWorkflow(workflowId);
-  await loadWorkflowManifests(workflowId);
+  if (workflowId !== "") {
+    await preloadWorkflow(workflowId);
+    await loadWorkflowManifests(workflowId);
+  }
   await services.initGenerationTasks();
 
   if (!mainWindow) {

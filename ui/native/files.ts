@@ -37,6 +37,11 @@ export async function removeWorkflow(workflowId: string): Promise<void> {
   await invoke("remove_workflow", { workflowId });
 }
 
+/** Copies the workflow's canvas file as it is beside it; answers the copy's file name. */
+export function backUpCanvasFile(workflowId: string): Promise<string> {
+  return invoke<string>("back_up_canvas_file", { workflowId });
+}
+
 export function sweepWorkflowAux(workflowId: string, keepMd5s: string[]): Promise<SweepResult> {
   return invoke<SweepResult>("sweep_workflow_aux", { workflowId, keepMd5s });
 }

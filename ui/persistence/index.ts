@@ -12,7 +12,12 @@ export {
   subscribeMergedStoreKey,
   refreshTokenKeys,
 } from "./appStore";
-export { getWorkflowIndex, setWorkflowIndex, deleteFromWorkflowIndex } from "./workflowIndexStore";
+export {
+  getWorkflowIndex,
+  setWorkflowIndex,
+  deleteFromWorkflowIndex,
+  workflowIndexReadFailure,
+} from "./workflowIndexStore";
 export {
   loadCanvasFile,
   getCanvasHandle,
