@@ -443,3 +443,21 @@ appTest(
   },
   chatting(undefined, [LARGE_NODE]),
 );
+
+appTest(
+  "a flood of short messages is shown to its last, and the closed connection too, soon after the agent stops",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    const flood = 20_000;
+    // The service is started again soon after it ends: every glyph shown is kept.
+    await recordTexts(driver, "__glyphs", "[aria-label='Agent 状态'] .agent-panel-glyph");
+    // The stand-in sends them all at once, then ends.
+    await chat(driver, dirs.frames, `/flood ${flood}`);
+    await eventually(
+      async () =>
+        (await driver.executeScript("return window.__glyphs")).includes("✕") && (await transcriptText(driver)).includes(`洪水第 ${flood} 条`),
+      "the closed glyph and the last message",
+    );
+  },
+  chatting(),
+);
