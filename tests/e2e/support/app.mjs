@@ -343,11 +343,11 @@ export function appTest(name, body, { prepare, env, skip } = {}) {
  */
 export const PAGE_ANSWER_MS = 30_000;
 
-/** The driver call's answer; fails the test when the page has not answered within `PAGE_ANSWER_MS`. */
-export async function answeredInTime(call, what) {
+/** The driver call's answer; fails the test when the page has not answered within `limitMs`. */
+export async function answeredInTime(call, what, limitMs = PAGE_ANSWER_MS) {
   let timer;
   const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`the page did not answer within ${PAGE_ANSWER_MS} ms: ${what}`)), PAGE_ANSWER_MS);
+    timer = setTimeout(() => reject(new Error(`the page did not answer within ${limitMs} ms: ${what}`)), limitMs);
   });
   try {
     return await Promise.race([call, late]);
