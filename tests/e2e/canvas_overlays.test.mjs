@@ -403,3 +403,34 @@ appTest(
   },
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "帮助", nodes: [] }]) },
 );
+
+/** Clicks with a real X pointer (xdotool) at a point of the window's page. */
+function xLeftClick(window, { x, y }) {
+  execFileSync("xdotool", ["mousemove", "--sync", String(window.x + Math.round(x)), String(window.y + Math.round(y)), "click", "1"]);
+}
+
+appTest(
+  "a menu opened by a right-click closes on the first left press outside it, a real X click",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    const main = await eventually(() => clientWindows().find((w) => w.mapped && w.minSize?.[0] === 1280), "the main window");
+    const menuShown = async (label) => (await driver.findElements(By.css(`.canvas-menu[aria-label='${label}']`))).length === 1;
+    const node = await boxOf(driver, '.react-flow__node[data-id="t"]');
+    const onNode = { x: (node.left + node.right) / 2, y: (node.top + node.bottom) / 2 };
+    const emptyCanvas = { x: node.right + 200, y: node.bottom + 150 };
+
+    // The driver's right-click leaves the engine counting the right button as held (its release comes
+    // as the left button's): the engine then reports the next left press without a pointer press.
+    for (const [name, label, at, outside] of [
+      ["node", "文本节点菜单", onNode, emptyCanvas],
+      ["canvas", "画布右键菜单", emptyCanvas, onNode],
+    ]) {
+      await driver.actions().move({ origin: "viewport", x: Math.round(at.x), y: Math.round(at.y) }).contextClick().perform();
+      await eventually(() => menuShown(label), `the menu ${label}`);
+      await screenshotWhenPainted(driver, `overlays-right-click-${name}-menu`);
+      xLeftClick(main, outside);
+      await eventually(async () => !(await menuShown(label)), `the menu ${label} closed by the press outside it`);
+    }
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "右键", nodes: [textNode("t", 0, 0)] }]) },
+);
