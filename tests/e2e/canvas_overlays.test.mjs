@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { By } from "selenium-webdriver";
-import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { inNode, openPanel } from "./support/generation.mjs";
@@ -18,12 +18,6 @@ const textNode = (id, x, y, width = 437, height = 169) => ({
   position: { x, y },
   data: { label: id, kind: "text", content: "正文", width, height },
 });
-
-/** WebKit paints a change a frame later than the DOM shows it. */
-async function screenshotWhenPainted(driver, name) {
-  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-  await saveScreenshot(driver, name);
-}
 
 /** The element's box and the window's size. */
 const boxOf = (driver, css) =>
