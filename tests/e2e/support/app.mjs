@@ -366,6 +366,12 @@ export async function saveScreenshot(driver, name) {
   }
 }
 
+/** Saves a screenshot once the page's latest change is painted (WebKit paints it a frame after the DOM shows it). */
+export async function screenshotWhenPainted(driver, name) {
+  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+  await saveScreenshot(driver, name);
+}
+
 /** Ends what still runs of the application with this test's runtime folder: asked first, then killed. */
 async function endApplications(dirs) {
   const left = appPids(dirs);
