@@ -2,7 +2,7 @@
 // create, rename, describe, pin, open and delete them.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 import { ConfirmDialog, registerShortcutTable, showErrorToast } from "@/widgets";
 import {
   countCreatedSince,
