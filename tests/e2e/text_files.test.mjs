@@ -1,11 +1,12 @@
 // Stored texts as other programs write them: their line ends, their size, their encodings.
 import assert from "node:assert/strict";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
+import { actUntil, appTest, eventually } from "./support/app.mjs";
 import { canvasReady, storeState } from "./support/canvasView.mjs";
-import { scriptsFolder, seedWithStoredText, STORED_TEXT_WORKFLOW } from "./support/storedTexts.mjs";
+import { scriptsFolder, seedWithStoredFile, seedWithStoredText, STORED_TEXT_WORKFLOW } from "./support/storedTexts.mjs";
 
 const NODE = '.react-flow__node[data-id="f1"]';
 const scriptMd5 = (driver) => storeState(driver, "state.nodes.find((n) => n.id === 'f1').data.script.md5");
@@ -37,4 +38,57 @@ appTest(
     assert.equal(saved.toString("utf8"), CRLF_TEXT.slice(0, at) + "XYZ" + CRLF_TEXT.slice(at));
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, CRLF_TEXT, { height: 400 }) },
+);
+
+const LAST_LINE = "全文最后一行：终。";
+
+/** About `megabytes` MiB of paragraphs, then the last line; answers the file's MD5. */
+function writeLongText(file, megabytes) {
+  const paragraph = `${"雨夜，街道空无一人，远处传来火车的汽笛声。".repeat(9)}\n\n`;
+  const chunk = Buffer.from(paragraph.repeat(Math.ceil((1 << 20) / Buffer.byteLength(paragraph))));
+  const hash = crypto.createHash("md5");
+  const fd = fs.openSync(file, "w");
+  try {
+    for (let written = 0; written < megabytes << 20; written += chunk.length) {
+      fs.writeSync(fd, chunk);
+      hash.update(chunk);
+    }
+    const end = Buffer.from(`${LAST_LINE}\n`);
+    fs.writeSync(fd, end);
+    hash.update(end);
+  } finally {
+    fs.closeSync(fd);
+  }
+  return hash.digest("hex");
+}
+
+appTest(
+  "the last line of a 300 MB text scrolls into view in the preview",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const preview = By.css('[aria-label="全屏预览"]');
+    const node = driver.findElement(By.css(`${NODE} .text-node__content`));
+    await actUntil(() => driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform(), async () => (await driver.findElements(preview)).length > 0, "the preview");
+    const list = '[aria-label="全屏预览"] .large-text';
+    await eventually(async () => (await driver.findElements(By.css(`${list} [data-block]`))).length > 0, "the text drawn");
+    // Two frames after a scroll, when the list has followed it: whether the element is at the end
+    // of its scroll range with the last line drawn inside its content box.
+    const lastLineInView = () =>
+      driver.executeAsyncScript(
+        `const [selector, lastLine, done] = arguments;
+         requestAnimationFrame(() => requestAnimationFrame(() => {
+           const list = document.querySelector(selector);
+           const last = [...list.querySelectorAll("[data-block]")].find((block) => block.textContent.includes(lastLine));
+           if (!last || list.scrollTop + list.clientHeight < list.scrollHeight - 1) return done(false);
+           const range = document.createRange();
+           range.selectNodeContents(last);
+           const contentBottom = list.getBoundingClientRect().top + list.clientTop + list.clientHeight - parseFloat(getComputedStyle(list).paddingBottom);
+           done(range.getBoundingClientRect().bottom <= contentBottom + 1);
+         }));`,
+        list,
+        LAST_LINE,
+      );
+    await actUntil(() => driver.executeScript("const list = document.querySelector(arguments[0]); list.scrollTop = list.scrollHeight;", list), lastLineInView, "the last line in view");
+  },
+  { prepare: (dirs) => void seedWithStoredFile(dirs, (file) => writeLongText(file, 300)) },
 );
