@@ -32,7 +32,8 @@ inline constexpr std::string_view kWorkflowOpenSuffix = " 正在其他窗口打�
 inline constexpr std::string_view kRemoveWorkflowFailed = "删除工作流目录失败";
 
 // Causes of our own, after the prefixes above.
-inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+inline constexpr std::string_view kNotUtf8 = "文本不是 UTF-8 编码,为免乱码不读出";
+inline constexpr std::string_view kNotUtf16 = "UTF-16 文本有残缺的字符,为免乱码不读出";
 inline constexpr std::string_view kFileShrank = "the file became shorter while it was read";
 
 }  // namespace parvel::workflow_files_text
