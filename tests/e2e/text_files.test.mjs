@@ -92,3 +92,64 @@ appTest(
   },
   { prepare: (dirs) => void seedWithStoredFile(dirs, (file) => writeLongText(file, 300)) },
 );
+
+/** The node's first block drawn as the heading "第一场". */
+async function headingShown(driver) {
+  const heading = By.css(`${NODE} [data-block="0"] h1`);
+  await eventually(async () => (await driver.findElements(heading)).length > 0, "the heading drawn");
+  assert.equal(await driver.findElement(heading).getText(), "第一场");
+}
+
+const noteOf = async (driver) => {
+  const notes = await driver.findElements(By.css(`${NODE} .large-text__note`));
+  return notes.length > 0 ? notes[0].getText() : null;
+};
+
+const MARKED_TEXT = "\uFEFF# 第一场\n\n雨夜。\n";
+
+appTest(
+  "a UTF-8 text with a byte-order mark shows its first heading, and a save keeps the mark",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await headingShown(driver);
+    assert.equal(await noteOf(driver), null);
+    const saved = await editBlock(driver, dirs, 1, "XYZ");
+    assert.equal(saved.toString("utf8"), MARKED_TEXT.replace("雨夜", "XYZ雨夜"));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, MARKED_TEXT) },
+);
+
+const UTF16_TEXT = "# 第一场\r\n\r\n雨夜。\r\n";
+const utf16le = (text) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
+
+appTest(
+  "a UTF-16 text is shown as its text and said to be UTF-16, and a save writes UTF-16 again",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await headingShown(driver);
+    await eventually(async () => (await noteOf(driver))?.includes("UTF-16"), "the note on the encoding");
+    const saved = await editBlock(driver, dirs, 1, "XYZ");
+    assert.deepEqual(saved, utf16le(UTF16_TEXT.replace("雨夜", "XYZ雨夜")));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, utf16le(UTF16_TEXT)) },
+);
+
+// "# 第一场", an empty line and "雨夜，街道空无一人。" in GBK.
+const GBK_TEXT = Buffer.from("2320b5dad2bbb3a10a0ad3ead2b9a3acbdd6b5c0bfd5ceded2bbc8cba1a30a", "hex");
+
+appTest(
+  "a GBK text is said not to be UTF-8, and editing it is refused with word why",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const md5 = await scriptMd5(driver);
+    await eventually(async () => (await noteOf(driver))?.includes("不是 UTF-8"), "the note on the encoding");
+    const block = By.css(`${NODE} [data-block="1"]`);
+    await eventually(async () => (await driver.findElements(block)).length > 0, "the text drawn");
+    await driver.actions().doubleClick(driver.findElement(block)).perform();
+    const toast = By.xpath("//*[@data-sonner-toast][contains(., '不是 UTF-8 编码')]");
+    await eventually(async () => (await driver.findElements(toast)).length > 0, "the refusal");
+    assert.equal((await driver.findElements(By.css(`${NODE} textarea`))).length, 0);
+    assert.equal(await scriptMd5(driver), md5);
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, GBK_TEXT) },
+);

@@ -1,9 +1,11 @@
 // A file-backed text of any size as a list of its blocks: only the blocks on screen are drawn, only
-// their bytes are read, and blocks not yet drawn are sized from the index's counts.
+// their bytes are read, and blocks not yet drawn are sized from the index's counts. A text that is
+// not UTF-8 is said to be so above its list.
 
 import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { flushSync } from "react-dom";
 import { blockEstimator } from "../model/blockHeights";
+import { encodingNote } from "../model/textEncoding";
 import type { BlockIndex } from "../model/blockIndex";
 import { createIndexedSizes, createUniformSizes, offsetOfPosition, positionAt, setMeasuredSizes, type BlockSizes, type ListPosition } from "../model/blockSizes";
 import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model/scrollMap";
@@ -264,37 +266,45 @@ export function LargeTextView(props: LargeTextViewProps) {
   const total = sizes?.total() ?? 0;
   const origin = waiting ? 0 : layerTop(sizes!, first);
 
+  const note = encodingNote(state.encoding);
   return (
-    <div
-      ref={scrollRef}
-      className={`large-text${className ? ` ${className}` : ""}`}
-      style={style}
-      onScroll={onScroll}
-      onDoubleClick={onDoubleClick}
-      {...props.scrollAttributes}
-    >
-      {waiting ? (
-        <Placeholder state={state} />
-      ) : (
-        <div className="large-text__track" style={{ height: trackHeight(total) }}>
-          {/* One layer holds the drawn blocks, placed where its part of the list shows from the
-              scroll position. A block without text draws nothing, so it gets no element: a jump's
-              first frame lays out only the blocks it shows. */}
-          <div ref={layerRef} className="large-text__layer" style={{ top: origin - view.listTop + view.scrollTop }}>
-            {html.map((blockHtml, at) =>
-              blockHtml ? (
-                <Block
-                  key={`${md5}:${first + at}`}
-                  block={first + at}
-                  top={sizes!.offsetOf(first + at) - origin}
-                  html={blockHtml}
-                  className={blockClass(service, key, first + at)}
-                />
-              ) : null,
-            )}
-          </div>
+    <>
+      {note && (
+        <div className={`large-text__note large-text__note--${state.encoding === "other" ? "warning" : "info"}`} role="note">
+          {note}
         </div>
       )}
-    </div>
+      <div
+        ref={scrollRef}
+        className={`large-text${className ? ` ${className}` : ""}`}
+        style={style}
+        onScroll={onScroll}
+        onDoubleClick={onDoubleClick}
+        {...props.scrollAttributes}
+      >
+        {waiting ? (
+          <Placeholder state={state} />
+        ) : (
+          <div className="large-text__track" style={{ height: trackHeight(total) }}>
+            {/* One layer holds the drawn blocks, placed where its part of the list shows from the
+                scroll position. A block without text draws nothing, so it gets no element: a jump's
+                first frame lays out only the blocks it shows. */}
+            <div ref={layerRef} className="large-text__layer" style={{ top: origin - view.listTop + view.scrollTop }}>
+              {html.map((blockHtml, at) =>
+                blockHtml ? (
+                  <Block
+                    key={`${md5}:${first + at}`}
+                    block={first + at}
+                    top={sizes!.offsetOf(first + at) - origin}
+                    html={blockHtml}
+                    className={blockClass(service, key, first + at)}
+                  />
+                ) : null,
+              )}
+            </div>
+          </div>
+        )}
+      </div>
+    </>
   );
 }

@@ -7,7 +7,8 @@ import type { TextLayout } from "../../markdown";
 import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { blockFormTexts, emPerLine } from "../model/windowText";
 import { clampRange, planBlockWindow, planSummaryWindow, splitSummaryText } from "../model/windowPlan";
-import { covers, createCutEndCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
+import type { TextEncoding } from "../model/textEncoding";
+import { covers, createCutEndCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
 export type { TextWindow } from "./textCaches";
 
@@ -16,6 +17,8 @@ export interface LargeTextCommands {
   blockIndex(path: string): Promise<unknown>;
   /** The decoded text of `len` bytes from `start`. */
   readRange(path: string, start: number, len: number): Promise<string>;
+  /** The first bytes of the file (none where they cannot be read raw), which tell its encoding. */
+  readHead?(path: string): Promise<{ bytes: Uint8Array; complete: boolean } | null>;
 }
 
 export type TextStatus = "idle" | "loading" | "ready" | "error";
@@ -23,6 +26,8 @@ export type TextStatus = "idle" | "loading" | "ready" | "error";
 export interface TextState {
   status: TextStatus;
   index: BlockIndex | null;
+  /** Known once the state is ready. */
+  encoding: TextEncoding | null;
   error: string | null;
   /** The newest loaded windows. */
   windows: readonly TextWindow[];
@@ -36,7 +41,7 @@ export interface TextRef {
 
 const KEPT_WINDOWS = 6;
 const KEPT_UNUSED_STATES = 12;
-const IDLE: TextState = Object.freeze({ status: "idle", index: null, error: null, windows: Object.freeze([]) }) as TextState;
+const IDLE: TextState = Object.freeze({ status: "idle", index: null, encoding: null, error: null, windows: Object.freeze([]) }) as TextState;
 
 export function displayKey(md5: string, layout: TextLayout): string {
   return `${md5}|${Math.round(layout.contentWidth)}|${layout.fontSize}`;
@@ -54,6 +59,7 @@ interface Entry {
 
 export function createLargeTextService(commands: LargeTextCommands, render: (text: string) => string) {
   const indexes = createIndexCache((path) => commands.blockIndex(path));
+  const encodings = createEncodingCache(commands.readHead?.bind(commands));
   const windowCache = createWindowCache();
   const cutEnds = createCutEndCache();
   const inFlight = new Map<string, Promise<TextWindow>>();
@@ -92,8 +98,8 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     const { md5, path } = entry.ref;
     if (!md5 || !path || entry.state.status === "loading" || entry.state.status === "ready") return;
     setState(entry, { status: "loading", error: null });
-    indexes.load(md5, path).then(
-      (index) => setState(entry, { status: "ready", index, error: null, windows: [] }),
+    Promise.all([indexes.load(md5, path), encodings.load(md5, path)]).then(
+      ([index, encoding]) => setState(entry, { status: "ready", index, encoding, error: null, windows: [] }),
       (error) => setState(entry, { status: "error", index: null, error: messageOf(error) }),
     );
   }
@@ -104,7 +110,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     if (index.summary) {
       const plan = planSummaryWindow(index, first, last);
       const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
-      return windowOf(plan, splitSummaryText(index, plan, text), []);
+      return windowOf(plan, splitSummaryText(index, plan, text, entry.state.encoding), []);
     }
     const plan = planBlockWindow(index, first, last);
     const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
@@ -159,6 +165,9 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
 
   return {
     loadBlockIndex: (md5: string, path: string) => indexes.load(md5, path),
+
+    /** The encoding of the stored text, told by its file's head. */
+    textEncoding: (md5: string, path: string) => encodings.load(md5, path),
 
     /** The text's index when it is loaded already, else null. */
     loadedIndex: (md5: string): BlockIndex | null => indexes.loaded(md5),

@@ -2,6 +2,7 @@
 // ends per display key.
 
 import { parseBlockIndex, type BlockIndex } from "../model/blockIndex";
+import { encodingOfHead, type TextEncoding } from "../model/textEncoding";
 import type { CutEnds } from "../model/windowText";
 import { LruMap } from "./lru";
 
@@ -62,6 +63,26 @@ export function createIndexCache(load: (path: string) => Promise<unknown>) {
     },
     /** The index once loaded, without waiting. */
     loaded: (md5: string): BlockIndex | null => entries.peek(md5)?.index ?? null,
+  };
+}
+
+const ENCODING_ENTRIES = 32;
+
+/** Encodings of stored texts by MD5; a head that cannot be read leaves the text to the UTF-8 reads. */
+export function createEncodingCache(readHead: ((path: string) => Promise<{ bytes: Uint8Array; complete: boolean } | null>) | undefined) {
+  const entries = new LruMap<string, Promise<TextEncoding>>(ENCODING_ENTRIES);
+  return {
+    load(md5: string, path: string): Promise<TextEncoding> {
+      let encoding = entries.get(md5);
+      if (!encoding) {
+        encoding = (readHead ? readHead(path) : Promise.resolve(null)).then(
+          (head) => (head ? encodingOfHead(head.bytes, head.complete) : "utf-8"),
+          () => "utf-8" as const,
+        );
+        entries.set(md5, encoding);
+      }
+      return encoding;
+    },
   };
 }
 
