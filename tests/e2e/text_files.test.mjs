@@ -105,14 +105,15 @@ const noteOf = async (driver) => {
   return notes.length > 0 ? notes[0].getText() : null;
 };
 
-const MARKED_TEXT = "\uFEFF# 第一场\n\n雨夜。\n";
+const MARKED_TEXT = "\uFEFF# 第一场\n\n雨夜。\n\n见[注][n]。\n\n[n]: https://example.com/n\n";
 
 appTest(
-  "a UTF-8 text with a byte-order mark shows its first heading, and a save keeps the mark",
+  "a UTF-8 text with a byte-order mark shows its first heading and its reference links, and a save keeps the mark",
   async ({ driver, dirs }) => {
     await canvasReady(driver, STORED_TEXT_WORKFLOW);
     await headingShown(driver);
     assert.equal(await noteOf(driver), null);
+    assert.equal(await driver.findElement(By.css(`${NODE} [data-block="2"] a`)).getAttribute("href"), "https://example.com/n");
     const saved = await editBlock(driver, dirs, 1, "XYZ");
     assert.equal(saved.toString("utf8"), MARKED_TEXT.replace("雨夜", "XYZ雨夜"));
   },

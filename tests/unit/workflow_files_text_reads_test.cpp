@@ -149,6 +149,17 @@ TEST_F(TextReads, WholeFileRefusesAUtf16TextWithABrokenCharacterThatARangeDecode
     EXPECT_EQ(range(p, 2, 10).text, json_text("a\xEF\xBF\xBD" "b"));
 }
 
+// A mark opening the text does not hide a definition on its first line, whatever the encoding.
+TEST_F(TextReads, LinkDefinitionsOfATextInEachEncoding) {
+    const auto definitions = [&](const fs::path& p) {
+        return f.call("text_link_definitions", Json{{"path", p.string()}}.dump()).text;
+    };
+    EXPECT_EQ(definitions(file("marked.txt", "\xEF\xBB\xBF[a]: /a\n\n[a]\n")), json_text("[a]: /a"));
+    EXPECT_EQ(definitions(file("utf16.txt", utf16_bytes(u"[a]: /a\r\n\r\n[a]", true))), json_text("[a]: /a"));
+    EXPECT_EQ(definitions(file("gbk.txt", "[a]: /\xB5\xDA\n")), json_text("[a]: /\xEF\xBF\xBD\xEF\xBF\xBD"));
+    expect_error_prefix(f.call("text_link_definitions", Json{{"path", (f.dir / "missing").string()}}.dump()), "读取文件失败: ");
+}
+
 TEST_F(TextReads, WholeFileAndIndexRefuseWhatIsNotARegularFile) {
     const fs::path fifo = f.dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -10,8 +10,16 @@ export function assetUrl(path: string): string {
  * protocol answers ranges); `complete` when they are the whole file.
  */
 export async function readHead(url: string, length: number): Promise<{ bytes: Uint8Array; complete: boolean }> {
+  try {
+    return await readHeadBytes(url, length);
+  } catch (error) {
+    throw error instanceof Error ? error.message : String(error);
+  }
+}
+
+async function readHeadBytes(url: string, length: number): Promise<{ bytes: Uint8Array; complete: boolean }> {
   const response = await fetch(url, { headers: { Range: `bytes=0-${length - 1}` } });
-  if (!response.ok) throw new Error(`${response.status}`);
+  if (!response.ok) throw `读取文件失败: ${response.status}`;
   // A server that ignores the range sends the whole file: read only as much as asked for.
   const reader = response.body?.getReader();
   if (!reader) {

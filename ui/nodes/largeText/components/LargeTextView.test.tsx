@@ -2,7 +2,7 @@
 import type { CSSProperties } from "react";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { blockFormIndex, blocksOfAsciiText, summaryIndex } from "../../../test/blockIndexWriter";
-import { renderMarkdown } from "../../markdown";
+import { linkDefinitionsOf, renderMarkdown } from "../../markdown";
 import { createLargeTextService, type LargeTextCommands } from "../store/largeTextService";
 import type { ListPosition } from "../model/blockSizes";
 import { MAX_LIST_HEIGHT_PX } from "../model/scrollMap";
@@ -85,6 +85,18 @@ describe("the large text list", () => {
       ["0", "0px"],
       ["2", "20px"],
     ]);
+  });
+
+  it("renders a block's references by the definitions of the whole text, as the whole text renders them", async () => {
+    const text = "See [the page][p] and the note[^1].\n\n[p]: https://example.com/page\n[^1]: https://example.com/note\n";
+    const pieces = ["See [the page][p] and the note[^1].\n\n", "[p]: https://example.com/page\n[^1]: https://example.com/note\n"];
+    const { commands, service } = serviceOver(blockFormIndex(blocksOfAsciiText(pieces.map((piece) => ({ length: piece.length })))), text, renderMarkdown);
+    commands.linkDefinitions = async () => linkDefinitionsOf("[p]: https://example.com/page\n\n[^1]: https://example.com/note");
+    const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+    await flush();
+    await flush();
+    expect(container.querySelector('[data-block="0"]')!.innerHTML).toBe(renderMarkdown(text));
+    expect(container.querySelectorAll('[data-block="0"] a[href^="https://example.com/"]')).toHaveLength(2);
   });
 
   describe("a text past the height limit", () => {

@@ -2,6 +2,7 @@
 // ends per display key.
 
 import { parseBlockIndex, type BlockIndex } from "../model/blockIndex";
+import type { LinkDefinitions } from "../../markdown";
 import { encodingOfHead, type TextEncoding } from "../model/textEncoding";
 import type { CutEnds } from "../model/windowText";
 import { LruMap } from "./lru";
@@ -66,16 +67,31 @@ export function createIndexCache(load: (path: string) => Promise<unknown>) {
   };
 }
 
+/** Reference-link definitions of stored texts by MD5; a text whose definitions cannot be read has none. */
+export function createDefinitionsCache(read: (path: string) => Promise<LinkDefinitions | null>) {
+  const entries = new LruMap<string, Promise<LinkDefinitions | null>>(INDEX_ENTRIES);
+  return {
+    load(md5: string, path: string): Promise<LinkDefinitions | null> {
+      let links = entries.get(md5);
+      if (!links) {
+        links = read(path).catch(() => null);
+        entries.set(md5, links);
+      }
+      return links;
+    },
+  };
+}
+
 const ENCODING_ENTRIES = 32;
 
 /** Encodings of stored texts by MD5; a head that cannot be read leaves the text to the UTF-8 reads. */
-export function createEncodingCache(readHead: ((path: string) => Promise<{ bytes: Uint8Array; complete: boolean } | null>) | undefined) {
+export function createEncodingCache(readHead: (path: string) => Promise<{ bytes: Uint8Array; complete: boolean } | null>) {
   const entries = new LruMap<string, Promise<TextEncoding>>(ENCODING_ENTRIES);
   return {
     load(md5: string, path: string): Promise<TextEncoding> {
       let encoding = entries.get(md5);
       if (!encoding) {
-        encoding = (readHead ? readHead(path) : Promise.resolve(null)).then(
+        encoding = readHead(path).then(
           (head) => (head ? encodingOfHead(head.bytes, head.complete) : "utf-8"),
           () => "utf-8" as const,
         );
