@@ -19,6 +19,19 @@ TEST_P(LinkDefinitions, AreTheLinesThatOpenABlockWithALabel) {
     EXPECT_EQ(link_definitions(GetParam().text), GetParam().definitions) << GetParam().name;
 }
 
+// A large file is fed a buffer's whole lines at a time: the same, whichever lines a run ends at.
+TEST_P(LinkDefinitions, AreTheSameFedALineAtATime) {
+    LinkDefinitionScan scan;
+    const std::string& text = GetParam().text;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t feed = text.find('\n', start);
+        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        scan.feed(std::string_view(text).substr(start, end - start));
+        start = end;
+    }
+    EXPECT_EQ(std::move(scan).take(), GetParam().definitions) << GetParam().name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkDefinitions,
     testing::Values(

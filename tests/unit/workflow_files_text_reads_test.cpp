@@ -158,6 +158,11 @@ TEST_F(TextReads, LinkDefinitionsOfATextInEachEncoding) {
     EXPECT_EQ(definitions(file("utf16.txt", utf16_bytes(u"[a]: /a\r\n\r\n[a]", true))), json_text("[a]: /a"));
     EXPECT_EQ(definitions(file("gbk.txt", "[a]: /\xB5\xDA\n")), json_text("[a]: /\xEF\xBF\xBD\xEF\xBF\xBD"));
     expect_error_prefix(f.call("text_link_definitions", Json{{"path", (f.dir / "missing").string()}}.dump()), "读取文件失败: ");
+    // Read a buffer at a time: a line longer than one is passed over, lines across two are whole.
+    std::string large = "[a]: /a\n\n" + std::string(3 << 20, 'x') + "\n\n[b]: /b\n";
+    while (large.size() < (5u << 20)) large += "\n" + std::string(1000, 'y') + "\n";
+    large += "\n[c]: /c\n  \"C\"";
+    EXPECT_EQ(definitions(file("large.txt", large)), json_text("[a]: /a\n\n[b]: /b\n\n[c]: /c\n  \"C\""));
 }
 
 TEST_F(TextReads, WholeFileAndIndexRefuseWhatIsNotARegularFile) {
