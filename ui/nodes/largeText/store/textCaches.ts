@@ -67,40 +67,41 @@ export function createIndexCache(load: (path: string) => Promise<unknown>) {
   };
 }
 
-/** Reference-link definitions of stored texts by MD5; a text whose definitions cannot be read has none. */
-export function createDefinitionsCache(read: (path: string) => Promise<LinkDefinitions | null>) {
-  const entries = new LruMap<string, Promise<LinkDefinitions | null>>(INDEX_ENTRIES);
+/**
+ * Something learnt of a stored text once per MD5, least recently used first; a failed load answers
+ * `fallback` and is forgotten, so the next view tries again.
+ */
+function createLoadCache<T>(capacity: number, load: (path: string) => Promise<T>, fallback: T) {
+  const entries = new LruMap<string, Promise<T>>(capacity);
   return {
-    load(md5: string, path: string): Promise<LinkDefinitions | null> {
-      let links = entries.get(md5);
-      if (!links) {
-        links = read(path).catch(() => null);
-        entries.set(md5, links);
-      }
-      return links;
+    load(md5: string, path: string): Promise<T> {
+      const cached = entries.get(md5);
+      if (cached) return cached;
+      const loading: Promise<T> = load(path).catch(() => {
+        if (entries.peek(md5) === loading) entries.delete(md5);
+        return fallback;
+      });
+      entries.set(md5, loading);
+      return loading;
     },
   };
 }
+
+/** Reference-link definitions of stored texts by MD5; none for a text whose definitions cannot be read. */
+export const createDefinitionsCache = (read: (path: string) => Promise<LinkDefinitions | null>) => createLoadCache(INDEX_ENTRIES, read, null);
 
 const ENCODING_ENTRIES = 32;
 
 /** Encodings of stored texts by MD5; a head that cannot be read leaves the text to the UTF-8 reads. */
-export function createEncodingCache(readHead: (path: string) => Promise<{ bytes: Uint8Array; complete: boolean } | null>) {
-  const entries = new LruMap<string, Promise<TextEncoding>>(ENCODING_ENTRIES);
-  return {
-    load(md5: string, path: string): Promise<TextEncoding> {
-      let encoding = entries.get(md5);
-      if (!encoding) {
-        encoding = readHead(path).then(
-          (head) => (head ? encodingOfHead(head.bytes, head.complete) : "utf-8"),
-          () => "utf-8" as const,
-        );
-        entries.set(md5, encoding);
-      }
-      return encoding;
+export const createEncodingCache = (readHead: (path: string) => Promise<{ bytes: Uint8Array; complete: boolean } | null>) =>
+  createLoadCache<TextEncoding>(
+    ENCODING_ENTRIES,
+    async (path) => {
+      const head = await readHead(path);
+      return head ? encodingOfHead(head.bytes, head.complete) : "utf-8";
     },
-  };
-}
+    "utf-8",
+  );
 
 export function createWindowCache() {
   const byKey = new LruMap<string, TextWindow[]>(WINDOW_KEYS);
