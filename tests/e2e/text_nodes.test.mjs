@@ -26,9 +26,12 @@ appTest(
       range.setEnd(text, at + 1);
       const rect = range.getBoundingClientRect();
       return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };`);
-    await driver.actions().move({ x: point.x, y: point.y }).doubleClick().perform();
     const editor = By.css('.react-flow__node[data-id="t1"] textarea');
-    await eventually(async () => (await driver.findElements(editor)).length > 0, "the editor");
+    await actUntil(
+      () => driver.actions().move({ x: point.x, y: point.y }).doubleClick().perform(),
+      async () => (await driver.findElements(editor)).length > 0,
+      "the editor",
+    );
     await driver.findElement(editor).sendKeys("X", Key.ESCAPE);
     const content = await eventually(async () => {
       const now = await storeState(driver, "state.nodes.find((n) => n.id === 't1').data.content");
