@@ -1,10 +1,10 @@
-#include "platform/linux/gtk/gtk_clipboard.hpp"
+#include "gtk_platform/gtk_clipboard.hpp"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_platform/main_thread.hpp"
 #include "platform/linux/x11_targets.hpp"
 
 namespace parvel::gtk {

@@ -1,10 +1,10 @@
-#include "platform/linux/gtk/install_gtk_clipboard.hpp"
+#include "gtk_platform/install_gtk_clipboard.hpp"
 
 #include <memory>
 
 #include "platform/clipboard.hpp"
-#include "platform/linux/gtk/gtk_clipboard.hpp"
-#include "platform/linux/gtk/pixbuf_decoder.hpp"
+#include "gtk_platform/gtk_clipboard.hpp"
+#include "gtk_platform/pixbuf_decoder.hpp"
 
 namespace parvel {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_platform/main_thread.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/gtk/pixbuf_decoder.hpp"
+#include "gtk_platform/pixbuf_decoder.hpp"
 
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>

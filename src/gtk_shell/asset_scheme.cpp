@@ -1,4 +1,4 @@
-#include "shell/gtk/asset_scheme.hpp"
+#include "gtk_shell/asset_scheme.hpp"
 
 #include <gio/gunixinputstream.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "asset_protocol/asset_protocol.hpp"
-#include "platform/linux/gtk/g_owned.hpp"
-#include "shell/gtk/bounded_stream.hpp"
-#include "shell/gtk/scheme_body.hpp"
+#include "gtk_platform/g_owned.hpp"
+#include "gtk_shell/bounded_stream.hpp"
+#include "gtk_shell/scheme_body.hpp"
 
 namespace parvel::gtk {
 namespace {

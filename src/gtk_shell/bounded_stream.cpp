@@ -1,9 +1,9 @@
-#include "shell/gtk/bounded_stream.hpp"
+#include "gtk_shell/bounded_stream.hpp"
 
 #include <algorithm>
 
-#include "platform/linux/gtk/g_owned.hpp"
-#include "shell/gtk/scheme_body.hpp"
+#include "gtk_platform/g_owned.hpp"
+#include "gtk_shell/scheme_body.hpp"
 
 namespace {
 

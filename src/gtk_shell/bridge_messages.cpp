@@ -1,10 +1,10 @@
-#include "shell/gtk/bridge_messages.hpp"
+#include "gtk_shell/bridge_messages.hpp"
 
 #include <memory>
 #include <optional>
 
-#include "platform/linux/gtk/g_owned.hpp"
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_platform/g_owned.hpp"
+#include "gtk_platform/main_thread.hpp"
 #include "shell/bridge_guard.hpp"
 
 namespace parvel::gtk {

@@ -1,4 +1,4 @@
-#include "shell/gtk/display_loss.hpp"
+#include "gtk_shell/display_loss.hpp"
 
 #include <gdk/gdkx.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "shell/gtk/drop_seam.hpp"
+#include "gtk_shell/drop_seam.hpp"
 
 #if PARVEL_TEST_SEAMS
 
@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/linux/x11_targets.hpp"
-#include "shell/gtk/gtk_window.hpp"
+#include "gtk_shell/gtk_window.hpp"
 
 namespace parvel::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk/file_drop_target.hpp"
+#include "gtk_shell/file_drop_target.hpp"
 
 namespace parvel::gtk {
 

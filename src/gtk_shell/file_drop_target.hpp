@@ -5,7 +5,7 @@
 // carry no text/uri-list, stay WebKit's.
 #include <gtk/gtk.h>
 
-#include "platform/linux/gtk/g_owned.hpp"
+#include "gtk_platform/g_owned.hpp"
 #include "shell/file_drop.hpp"
 
 namespace parvel::gtk {

@@ -1,4 +1,4 @@
-#include "shell/gtk/gtk_dialogs.hpp"
+#include "gtk_shell/gtk_dialogs.hpp"
 
 #include <gtk/gtk.h>
 
@@ -7,9 +7,9 @@
 #include <future>
 
 #include "plugins/dialogs/file_patterns.hpp"
-#include "shell/gtk/gtk_window.hpp"
-#include "platform/linux/gtk/g_owned.hpp"
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_shell/gtk_window.hpp"
+#include "gtk_platform/g_owned.hpp"
+#include "gtk_platform/main_thread.hpp"
 
 namespace parvel::gtk {
 namespace fs = std::filesystem;

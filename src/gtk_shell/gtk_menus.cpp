@@ -1,9 +1,9 @@
-#include "shell/gtk/gtk_menus.hpp"
+#include "gtk_shell/gtk_menus.hpp"
 
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_platform/main_thread.hpp"
 #include "plugins/menu/accelerator.hpp"
-#include "shell/gtk/gtk_window.hpp"
-#include "shell/gtk/image_pixbuf.hpp"
+#include "gtk_shell/gtk_window.hpp"
+#include "gtk_shell/image_pixbuf.hpp"
 
 namespace parvel::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk/gtk_shell.hpp"
+#include "gtk_shell/gtk_shell.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "platform/cache_dir.hpp"
 #include "platform/default_launcher.hpp"
 #include "platform/gpu.hpp"
-#include "platform/linux/gtk/g_owned.hpp"
+#include "gtk_platform/g_owned.hpp"
 #include "platform/paths.hpp"
 #include "runtime/elastic_pool.hpp"
 #include "shell/asset_resolver.hpp"
@@ -18,12 +18,12 @@
 #include "shell/bridge_script.hpp"
 #include "shell/bridge_wire.hpp"
 #include "shell/core_plugins.hpp"
-#include "shell/gtk/asset_scheme.hpp"
-#include "shell/gtk/display_loss.hpp"
-#include "shell/gtk/exit_signals.hpp"
-#include "shell/gtk/media_environment.hpp"
-#include "shell/gtk/render_environment.hpp"
-#include "shell/gtk/scheme_body.hpp"
+#include "gtk_shell/asset_scheme.hpp"
+#include "gtk_shell/display_loss.hpp"
+#include "gtk_shell/exit_signals.hpp"
+#include "gtk_shell/media_environment.hpp"
+#include "gtk_shell/render_environment.hpp"
+#include "gtk_shell/scheme_body.hpp"
 #include "shell/app_data_dir.hpp"
 
 namespace parvel::gtk {

@@ -8,13 +8,13 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/linux/gtk/g_owned.hpp"
+#include "gtk_platform/g_owned.hpp"
 #include "shell/app.hpp"
 #include "command/bridge_calls.hpp"
 #include "shell/answer_tickets.hpp"
-#include "shell/gtk/bridge_messages.hpp"
-#include "shell/gtk/exit_signals.hpp"
-#include "shell/gtk/gtk_window.hpp"
+#include "gtk_shell/bridge_messages.hpp"
+#include "gtk_shell/exit_signals.hpp"
+#include "gtk_shell/gtk_window.hpp"
 #include "workflow/app_state.hpp"
 
 namespace parvel::gtk {

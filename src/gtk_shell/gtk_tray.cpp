@@ -1,10 +1,10 @@
-#include "shell/gtk/gtk_tray.hpp"
+#include "gtk_shell/gtk_tray.hpp"
 
-#include "platform/linux/gtk/g_owned.hpp"
-#include "platform/linux/gtk/main_thread.hpp"
-#include "shell/gtk/gtk_menus.hpp"
-#include "shell/gtk/image_pixbuf.hpp"
-#include "shell/gtk/system_tray.hpp"
+#include "gtk_platform/g_owned.hpp"
+#include "gtk_platform/main_thread.hpp"
+#include "gtk_shell/gtk_menus.hpp"
+#include "gtk_shell/image_pixbuf.hpp"
+#include "gtk_shell/system_tray.hpp"
 
 // The status icon is GTK 3's own way into the X11 tray; GTK marks it deprecated in favour of
 // desktop-specific services, and it remains the one that every X11 tray host takes.

@@ -1,4 +1,4 @@
-#include "shell/gtk/gtk_window.hpp"
+#include "gtk_shell/gtk_window.hpp"
 
 #include <gdk/gdkx.h>
 // Xlib defines `Status` as a macro; ours is a type.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/file_drop_target.hpp"
-#include "platform/linux/gtk/g_owned.hpp"
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_shell/file_drop_target.hpp"
+#include "gtk_platform/g_owned.hpp"
+#include "gtk_platform/main_thread.hpp"
 #include "shell/window.hpp"
 
 namespace parvel::gtk {

@@ -1,4 +1,4 @@
-#include "shell/gtk/image_pixbuf.hpp"
+#include "gtk_shell/image_pixbuf.hpp"
 
 #include <algorithm>
 

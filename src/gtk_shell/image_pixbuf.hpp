@@ -3,7 +3,7 @@
 // to fill a square of `size` pixels along its longer side. Pixbufs need no display.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "platform/linux/gtk/g_owned.hpp"
+#include "gtk_platform/g_owned.hpp"
 #include "plugins/image/image.hpp"
 
 namespace parvel::gtk {

@@ -1,10 +1,10 @@
-#include "shell/gtk/media_environment.hpp"
+#include "gtk_shell/media_environment.hpp"
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/paths.hpp"
-#include "shell/gtk/media_source/media_source_env.hpp"
+#include "gtk_shell/media_source/media_source_env.hpp"
 
 namespace parvel::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk/render_environment.hpp"
+#include "gtk_shell/render_environment.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/scheme_body.hpp"
+#include "gtk_shell/scheme_body.hpp"
 
 #include <algorithm>
 

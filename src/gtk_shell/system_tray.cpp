@@ -1,4 +1,4 @@
-#include "shell/gtk/system_tray.hpp"
+#include "gtk_shell/system_tray.hpp"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>

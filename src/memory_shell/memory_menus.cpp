@@ -1,4 +1,4 @@
-#include "shell/memory/memory_menus.hpp"
+#include "memory_shell/memory_menus.hpp"
 
 namespace parvel {
 

@@ -1,4 +1,4 @@
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 
 #include "platform/paths.hpp"
 #include "shell/app_data_dir.hpp"

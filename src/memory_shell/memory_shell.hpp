@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/memory/memory_window.hpp"
+#include "memory_shell/memory_window.hpp"
 #include "shell/shell_api.hpp"
 #include "workflow/app_state.hpp"
 

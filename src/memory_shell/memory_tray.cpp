@@ -1,4 +1,4 @@
-#include "shell/memory/memory_tray.hpp"
+#include "memory_shell/memory_tray.hpp"
 
 namespace parvel {
 

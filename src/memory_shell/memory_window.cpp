@@ -1,6 +1,6 @@
-#include "shell/memory/memory_window.hpp"
+#include "memory_shell/memory_window.hpp"
 
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 
 namespace parvel {
 

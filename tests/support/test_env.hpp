@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ipc/invoke.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 
 namespace parvel::test {
 

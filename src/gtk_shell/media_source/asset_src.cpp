@@ -14,7 +14,7 @@
 
 #include "asset_protocol/asset_address.hpp"
 #include "platform/contained_file.hpp"
-#include "shell/gtk/media_source/media_source_env.hpp"
+#include "gtk_shell/media_source/media_source_env.hpp"
 
 namespace {
 
