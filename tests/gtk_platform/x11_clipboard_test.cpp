@@ -17,6 +17,7 @@
 #include "gtk_platform/install_gtk_clipboard.hpp"
 #include "gtk_platform/main_thread.hpp"
 #include "platform/linux/x11_targets.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 extern char** environ;
