@@ -1,7 +1,7 @@
 // The page's start-up: by window label, the services the page needs, then its code (loaded on
 // demand) draws the root, and the splash leaves once that has been painted.
 
-import { canvasStore, loadWorkflowManifests, startPageAutosave } from "@/canvas";
+import { canvasStore, loadWorkflowManifests, setWorkflowIndexSaves, startPageAutosave } from "@/canvas";
 import { focusWindow, httpProbe, setWindowTitle, windowLabel, workflowExists } from "@/native";
 import {
   flushStores,
@@ -20,10 +20,14 @@ import {
   ensureInitialWorkflow,
   findWorkflow,
   getLastView,
+  hasWorkflow,
   isInNewWindow,
   missingWorkflowText,
   preloadWorkflow,
+  saveWorkflow,
+  saveWorkflowAsync,
   setLastWorkflowId,
+  setWorkflowStats,
 } from "@/workflows";
 import { applicationServices } from "./services";
 import { dismissSplash, holdSplash, isSplashVisible, releaseSplashWhenRendered } from "./splash";
@@ -97,6 +101,7 @@ async function startApplicationPage(search: string): Promise<void> {
   // Without a workflow the home view says why.
   window.__INITIAL_VIEW__ = workflowId === "" ? "home" : mainWindow ? getLastView() : "canvas";
 
+  setWorkflowIndexSaves({ hasWorkflow, saveWorkflow, saveWorkflowAsync, setWorkflowStats });
   startPageAutosave();
   if (workflowId !== "") {
     await preloadWorkflow(workflowId);

@@ -33,6 +33,11 @@ export function textBlockIndex(path: string): Promise<ArrayBuffer> {
   return invoke<ArrayBuffer>("text_block_index", { path });
 }
 
+/** The lines of a stored text file that define reference links, separated by empty lines. */
+export function textLinkDefinitions(path: string): Promise<string> {
+  return invoke<string>("text_link_definitions", { path });
+}
+
 export async function removeWorkflow(workflowId: string): Promise<void> {
   await invoke("remove_workflow", { workflowId });
 }

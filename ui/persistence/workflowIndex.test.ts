@@ -3,7 +3,7 @@ import { FakeStoreBus } from "../test/fakeStoreBus";
 import { openStoresWindow } from "../test/loadPage";
 import { DELETED_WORKFLOWS_LIMIT, deletedIds, withDeleted } from "./deletedWorkflows";
 import { mergeWorkflowIndex } from "./workflowIndexMerge";
-import type { WorkflowMeta } from "@/workflows";
+import type { WorkflowMeta } from "./workflowMeta";
 
 const INDEX = "parvel2-workflows.json";
 const entry = (id: string, name = id, updatedAt = 1): WorkflowMeta => ({ id, name, createdAt: 1, updatedAt });

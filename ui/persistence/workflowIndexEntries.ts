@@ -3,7 +3,7 @@
 // entry that names no project (not a record, no id) is left aside and written back unchanged.
 
 import { isFiniteNumber, isRecord, textOr, type JsonRecord } from "@/kit";
-import type { WorkflowMeta } from "@/workflows";
+import type { WorkflowMeta } from "./workflowMeta";
 
 type StoredEntry = JsonRecord & { id: string };
 

@@ -4,7 +4,7 @@
 // holds no list, and nothing may be added to one.
 
 import type { StoreHandle } from "@/native";
-import type { WorkflowMeta } from "@/workflows";
+import type { WorkflowMeta } from "./workflowMeta";
 import { DelayedWriter, type PendingEntry, type WriteOutcome } from "./delayedWriter";
 import { setMerged, writeMerged } from "./conditionalWrite";
 import { deletedIds, withDeleted } from "./deletedWorkflows";

@@ -24,6 +24,7 @@ async function openPage() {
   const stores = await loadStoresPage(bridge);
   await stores.initStores();
   const wiring = await import("./index");
+  wiring.setWorkflowIndexSaves(await import("@/workflows"));
   const { canvasStore } = await import("../store/canvasStore");
   return { bridge, stores, wiring, canvasStore };
 }

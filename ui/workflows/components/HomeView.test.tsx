@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 import { watchToasts } from "../../test/toasts";
 
 const DAY = 86_400_000;

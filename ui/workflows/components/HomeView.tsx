@@ -2,7 +2,7 @@
 // create, rename, describe, pin, open and delete them.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 import { ConfirmDialog, registerShortcutTable, showErrorToast } from "@/widgets";
 import {
   countCreatedSince,
@@ -86,8 +86,13 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
     const newPress = () => {
       swallowClick.current = false;
     };
+    // A press may come as a mouse press alone (see the outside-press helper).
     window.addEventListener("pointerdown", newPress, true);
-    return () => window.removeEventListener("pointerdown", newPress, true);
+    window.addEventListener("mousedown", newPress, true);
+    return () => {
+      window.removeEventListener("pointerdown", newPress, true);
+      window.removeEventListener("mousedown", newPress, true);
+    };
   }, []);
 
   const editingRef = useRef(editing);

@@ -9,7 +9,7 @@ import {
   setStoreValue,
   workflowIndexReadFailure,
 } from "@/persistence";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowMeta } from "./records";
 import { createWorkflow, findWorkflow, listWorkflows } from "./workflowIndex";
 
 export type AppView = "home" | "canvas";

@@ -12,7 +12,7 @@ import {
   setWorkflowIndex,
   workflowIndexReadFailure,
 } from "@/persistence";
-import type { WorkflowCover, WorkflowMeta, WorkflowStats } from "../model/workflowMeta";
+import type { WorkflowCover, WorkflowMeta, WorkflowStats } from "./records";
 
 /** Why the stored project list could not be read, or null: while it cannot, the page lists nothing. */
 export function projectListReadFailure(): string | null {
