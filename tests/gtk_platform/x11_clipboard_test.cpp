@@ -14,9 +14,10 @@
 #include "clipboard/diagnostics.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/image_decoder.hpp"
-#include "platform/linux/gtk/install_gtk_clipboard.hpp"
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_platform/install_gtk_clipboard.hpp"
+#include "gtk_platform/main_thread.hpp"
 #include "platform/linux/x11_targets.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 extern char** environ;

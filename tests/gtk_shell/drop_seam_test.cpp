@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/drop_seam.hpp"
-#include "shell/gtk/line_pipe.hpp"
+#include "gtk_shell/drop_seam.hpp"
+#include "gtk_shell/line_pipe.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

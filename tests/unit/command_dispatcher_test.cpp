@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/command_table.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -6,6 +6,7 @@
 
 #include "kit/error.hpp"
 #include "support/compressed_clock.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 #include "windows/fullscreen_player.hpp"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 #include "text_index/block_index_builder.hpp"
 #include "text_index/block_index_format.hpp"
