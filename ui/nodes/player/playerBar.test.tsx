@@ -145,6 +145,18 @@ describe("the volume control", () => {
     }
   });
 
+  it("counts every wheel notch, also several that come before the bar is drawn again", () => {
+    const { video, part } = drawBar();
+    const control = part(".player-bar__volume");
+    fireEvent.mouseEnter(control);
+    const notch = () => new WheelEvent("wheel", { bubbles: true, cancelable: true, deltaY: 100 });
+    act(() => {
+      for (let i = 0; i < 3; i++) control.dispatchEvent(notch());
+    });
+    expect(video.volume).toBeCloseTo(0.85);
+    expect(part(".player-bar__volume-value").textContent).toBe("85");
+  });
+
   it("shows 0 while muted and keeps the volume for the unmute", () => {
     const { video, part } = drawBar();
     fireEvent.click(part("[data-player-mute]"));

@@ -190,9 +190,9 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
       showVolume: volumeSlider.show,
       hideVolume: volumeSlider.hide,
       volumeWheel(event: WheelEvent) {
-        const { volume, volumeShown } = latest.current.state;
-        if (!volumeShown) return;
-        patch({ volume: volumeAfterWheel(volume, event.deltaY) });
+        const { deltaY } = event;
+        // From the state as the notches before left it: several may come before the next drawing.
+        setState((previous) => (previous.volumeShown ? { ...previous, volume: volumeAfterWheel(previous.volume, deltaY) } : previous));
       },
     };
   }, [volumeSlider]);
