@@ -177,6 +177,7 @@ describe("video tools", () => {
   it.each<[string, string, string]>([
     ["why, in a few words, for a file ffmpeg cannot read", CUT_SHORT, "提取音频失败：视频文件已损坏或格式无法识别"],
     ["why, for a file that is gone", "视频文件不存在: /home/u/videos/v1.mp4", "提取音频失败：视频文件不存在"],
+    ["why, for a video without sound", "ffmpeg 抽音轨失败: 视频没有音轨", "提取音频失败：视频没有音轨"],
     ["the core's lead-in without ffmpeg's output", "ffmpeg 抽音轨失败: Conversion failed!\n", "提取音频失败：ffmpeg 抽音轨失败"],
     ["the core's message when it is short", "ffmpeg 未输出任何音频数据", "提取音频失败：ffmpeg 未输出任何音频数据"],
     ["the fallback alone for a long unknown text", "x".repeat(500), "提取音频失败"],
