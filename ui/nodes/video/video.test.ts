@@ -150,6 +150,19 @@ describe("video tools", () => {
     expect(toasts().map((t) => [t.type, t.title])).toEqual([["success", toast]]);
   });
 
+  it.each<[string, (tools: Awaited<ReturnType<typeof openWorkflow>>["tools"]) => Promise<boolean>, { width: number; height: number }]>([
+    ["frames", (t) => t.grabVideoFrame("v", "first", times(0, 10)), { width: 480, height: 853 }],
+    ["segments", (t) => t.saveTrimmedSegment("v", { start: 1, end: 3 }), { width: 315, height: 560 }],
+  ])("%s of an upright video are sized as they will be drawn before their files load, so the second goes below the first", async (_name, run, size) => {
+    const { bridge, tools, store } = await openWorkflow({ width: 315, height: 560 });
+    answerJobs(bridge);
+    expect(await run(tools)).toBe(true);
+    expect(await run(tools)).toBe(true);
+    const [, first, second] = store.getState().nodes;
+    expect(first).toMatchObject({ position: { x: 100 + 315 + 40, y: 50 }, data: size });
+    expect(second).toMatchObject({ position: { x: 100 + 315 + 40, y: 50 + size.height + 40 }, data: size });
+  });
+
   it.each<[string, Record<string, unknown>, boolean, string]>([
     ["no workflow open", {}, false, "未在画布上下文中，无法截屏"],
     ["no stored video", { video: null }, true, "视频文件不存在"],
