@@ -2,6 +2,7 @@
 // opened into the window, and hands the position and play state back when it closes.
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { LOAD_FAILED_TEXT } from "../model/loadFailed";
 import { isVideoPlaying } from "../model/playerMath";
 import type { PlayerPageServices, PlayerSession } from "../model/playerSession";
 import { PlayerBar } from "./PlayerBar";
@@ -10,6 +11,7 @@ import { useVideoPlayer } from "./useVideoPlayer";
 import "./fullscreenPlayer.css";
 
 const IDLE_AFTER_MS = 5_000;
+const CLOSE_HINT = "按 Esc 或双击关闭";
 const HAVE_METADATA = 1;
 const HAVE_FUTURE_DATA = 3;
 
@@ -119,8 +121,16 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
             关闭
           </button>
         </div>
+      ) : !shown ? (
+        <div className="fullscreen-player__message">加载中…</div>
       ) : (
-        !shown && <div className="fullscreen-player__message">加载中…</div>
+        player.state.loadFailed && (
+          // Over the hidden video, which still takes the double-click through it.
+          <div className="fullscreen-player__message fullscreen-player__message--through" role="alert">
+            <p>{LOAD_FAILED_TEXT}</p>
+            <p className="fullscreen-player__hint">{CLOSE_HINT}</p>
+          </div>
+        )
       )}
     </div>
   );
