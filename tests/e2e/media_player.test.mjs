@@ -1,11 +1,12 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { call, appTest, closingInput, eventually } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
-import { switchToLabel, windowLabels } from "./support/windows.mjs";
+import { activeWindowName, switchToLabel, windowLabels } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 const PLAYER = "fullscreen-window";
@@ -165,6 +166,25 @@ appTest(
     }, "the exit report");
     assert.equal(exits[0].playing, false);
     assert.ok(Math.abs(exits[0].current_time - 4) < 0.2, `closed at ${exits[0].current_time}`);
+  },
+  { prepare: seed },
+);
+
+appTest(
+  "an Escape pressed as soon as the player window takes the keyboard closes it",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await recordExits(driver);
+    await (await videoTile(driver, "first")).click();
+    // The key goes where a user's would: to the window that has the keyboard, the moment it has it.
+    await eventually(() => activeWindowName().includes("全屏窗口"), "the player window to take the keyboard");
+    execFileSync("xdotool", ["key", "Escape"]);
+    const exits = await eventually(async () => {
+      const got = await driver.executeScript("return window.__exits");
+      return got.length > 0 && got;
+    }, "the exit report");
+    assert.equal(exits.length, 1);
+    await eventually(async () => !(await windowLabels(driver)).includes(PLAYER), "the player to go");
   },
   { prepare: seed },
 );
