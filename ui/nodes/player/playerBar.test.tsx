@@ -8,7 +8,7 @@ import { useVideoPlayer } from "./components/useVideoPlayer";
 interface HarnessProps {
   video: HTMLVideoElement;
   url?: string | null;
-  selected?: boolean;
+  selected?: () => boolean;
   trim?: TrimControls;
   variant?: "node" | "fullscreen";
   onGrab?: (position: string) => void;
@@ -16,8 +16,8 @@ interface HarnessProps {
   popupArea?: () => DOMRect | null;
 }
 
-function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {}, onUnplayable, popupArea }: HarnessProps) {
-  const player = useVideoPlayer(video, url, { selected, onUnplayable });
+function Harness({ video, url = "asset://clip.webm", selected = () => true, trim, variant, onGrab = () => {}, onUnplayable, popupArea }: HarnessProps) {
+  const player = useVideoPlayer(video, url, { isSelected: selected, onUnplayable });
   return (
     <PlayerBar
       player={player}
@@ -222,12 +222,20 @@ describe("playing and pausing", () => {
 
   it.each([
     ["toggles a selected video with a URL", {}, true],
-    ["leaves an unselected one", { selected: false }, false],
+    ["leaves an unselected one", { selected: () => false }, false],
     ["leaves one without a URL", { url: null }, false],
   ])("a Space tap %s", (_what, props, toggles) => {
     const { video } = drawBar({}, props);
     act(() => spaceTap());
     expect(video.paused).toBe(!toggles);
+  });
+
+  it("a Space tap toggles a video selected since the bar was last drawn", () => {
+    let selected = false;
+    const { video } = drawBar({}, { selected: () => selected });
+    selected = true;
+    act(() => spaceTap());
+    expect(video.paused).toBe(false);
   });
 });
 

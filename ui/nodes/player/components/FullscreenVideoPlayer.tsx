@@ -12,6 +12,8 @@ import "./fullscreenPlayer.css";
 
 const IDLE_AFTER_MS = 5_000;
 const CLOSE_HINT = "按 Esc 或双击关闭";
+/** The player's video counts as selected: a Space tap always toggles it. */
+const PLAYER_OPTIONS = { isSelected: () => true };
 const HAVE_METADATA = 1;
 const HAVE_FUTURE_DATA = 3;
 
@@ -27,7 +29,7 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
   const [ready, setReady] = useState(false);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
   const idle = usePointerIdle(IDLE_AFTER_MS);
-  const player = useVideoPlayer(video, shown?.session.url ?? null, { selected: true });
+  const player = useVideoPlayer(video, shown?.session.url ?? null, PLAYER_OPTIONS);
 
   useEffect(() => {
     let reads = 0;
