@@ -9,16 +9,18 @@ const WF = "wf-1700000000000";
 const UPRIGHT = "video-upright";
 
 appTest(
-  "frames grabbed one after the other from an upright video stand apart once their pictures are drawn",
+  "frames grabbed in quick succession from an upright video stand apart once their pictures are drawn",
   async ({ driver }) => {
     await canvasReady(driver, WF);
-    for (const label of ["clip_首帧_0-00", "clip_当前帧_0-00"]) {
+    // Two grabs in a row: the second frame is placed before the first has loaded its picture.
+    const grab = async (position) => {
       const bar = await showBar(driver, UPRIGHT);
       await driver.actions().move({ origin: await bar.findElement(By.css("[data-player-frame-grab]")) }).perform();
-      const grab = label.includes("首帧") ? "first" : "current";
-      await (await eventually(async () => (await bar.findElements(By.css(`[data-frame-grab="${grab}"]`)))[0], "the frame-grab menu")).click();
-      await eventually(() => nodeLabelled(driver, label), `the node of ${label}`);
-    }
+      await (await eventually(async () => (await bar.findElements(By.css(`[data-frame-grab="${position}"]`)))[0], "the frame-grab menu")).click();
+    };
+    await grab("first");
+    await grab("current");
+    for (const label of ["clip_首帧_0-00", "clip_当前帧_0-00"]) await eventually(() => nodeLabelled(driver, label), `the node of ${label}`);
     // With all in view, each frame node has loaded its picture and taken its proportions (360 × 640
     // shown 480 wide).
     await driver.findElement(By.css('button[aria-label="缩放选项"]')).click();
