@@ -86,7 +86,7 @@ WindowSetup FullscreenPlayer::player_setup() {
         .background_color(kTransparent)
         .webview_background_color(kTransparent)
         .on_page_load([weak](Window& window, PageLoadEvent event, const std::string& url) {
-            if (auto player = weak.lock()) player->on_page_load(window, event, url);
+            if (auto player = weak.lock()) player->log_page_load(window, event, url);
         })
         .setup();
 }
@@ -97,17 +97,12 @@ bool FullscreenPlayer::show_now_or_when_page_there() {
     return page_there_;
 }
 
-void FullscreenPlayer::on_page_load(Window& window, PageLoadEvent event, const std::string& url) {
+void FullscreenPlayer::log_page_load(Window& window, PageLoadEvent event, const std::string& url) const {
     log("page_load", "label=" + window.label() + " event=" + (event == PageLoadEvent::Started ? "Started" : "Finished") +
                          " url=" + url);
-    if (event == PageLoadEvent::Finished) page_there(window);
 }
 
 void FullscreenPlayer::page_asked(ShellApi& shell) {
-    if (WindowHandle window = shell.get_window(kFullscreenLabel)) page_there(*window);
-}
-
-void FullscreenPlayer::page_there(Window& window) {
     bool show = false;
     {
         std::lock_guard lock(page_mutex_);
@@ -115,8 +110,10 @@ void FullscreenPlayer::page_there(Window& window) {
         show = std::exchange(show_when_page_there_, false);
     }
     if (!show) return;
-    (void)window.show();
-    (void)window.set_focus();
+    WindowHandle window = shell.get_window(kFullscreenLabel);
+    if (!window) return;
+    (void)window->show();
+    (void)window->set_focus();
 }
 
 // The player covers the monitor it was created on: its top-left corner and its whole size, in

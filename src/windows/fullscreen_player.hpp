@@ -3,11 +3,11 @@
 // a video to. The process keeps one playback session (what the player shows and whom to report
 // back to), a generation that counts openings, and a guard against two creations at once.
 //
-// A new player window is shown and focused once its page is there to hear keys, not before: until
-// then it shows nothing (it is transparent) and a key pressed at it (Escape) would be lost. The
-// page is there when it asks for the session, which it does once drawn, or when its load has
-// finished, whichever comes first (the load alone could wait for the window: a video element holds
-// the load back, and loads nothing in a window never shown). A close before then leaves it hidden.
+// A new player window is shown and focused once its page asks for the session, which it does once
+// drawn and listening for keys; not before: until then it shows nothing (it is transparent) and a
+// key pressed at it (Escape, Space) would be lost. (Not at the end of the page's load: a video
+// element holds the load back, and loads nothing in a window never shown.) A close before then
+// leaves it hidden.
 //
 // Closing hides the player at once and destroys it 150 ms later on a thread of its own, unless
 // the player was opened again in between: then the hidden window is kept for that opening. This
@@ -62,7 +62,7 @@ public:
 
     // `get_fullscreen_video`: the session as {url, start_time, autoplay, owner_label}, or null.
     Json session_json() const;
-    // The player's page asked for the session: it is there to hear keys.
+    // The player's own page asked for the session: it is there to hear keys.
     void page_asked(ShellApi& shell);
 
     // Every close ends here: reports the position and play state to the owner window, focuses
@@ -77,9 +77,7 @@ public:
 private:
     std::string reuse(ShellApi& shell, Window& window);
     std::string create(ShellApi& shell);
-    void on_page_load(Window& window, PageLoadEvent event, const std::string& url);
-    // Shows and focuses the window when it waited for its page.
-    void page_there(Window& window);
+    void log_page_load(Window& window, PageLoadEvent event, const std::string& url) const;
     // Whether the window is to be shown now; otherwise its page will show it once there.
     bool show_now_or_when_page_there();
     WindowSetup player_setup();

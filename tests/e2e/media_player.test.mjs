@@ -171,19 +171,20 @@ appTest(
 );
 
 appTest(
-  "an Escape pressed as soon as the player window takes the keyboard closes it",
+  "keys pressed as soon as the player window takes the keyboard are taken: a Space tap pauses, an Escape closes",
   async ({ driver }) => {
     await canvasReady(driver, WF);
     await recordExits(driver);
     await (await videoTile(driver, "first")).click();
-    // The key goes where a user's would: to the window that has the keyboard, the moment it has it.
+    // The keys go where a user's would: to the window that has the keyboard, the moment it has it.
     await eventually(() => activeWindowName().includes("全屏窗口"), "the player window to take the keyboard");
-    execFileSync("xdotool", ["key", "Escape"]);
+    execFileSync("xdotool", ["key", "space", "Escape"]);
     const exits = await eventually(async () => {
       const got = await driver.executeScript("return window.__exits");
       return got.length > 0 && got;
     }, "the exit report");
     assert.equal(exits.length, 1);
+    assert.equal(exits[0].playing, false, "paused by the Space tap");
     await eventually(async () => !(await windowLabels(driver)).includes(PLAYER), "the player to go");
   },
   { prepare: seed },

@@ -71,14 +71,16 @@ struct PlayerFixture : test::ShellFixture {
     Answer session() { return call("get_fullscreen_video", "{}"); }
     std::shared_ptr<MemoryWindow> player() { return shell.memory_window("fullscreen-window"); }
     // The shell telling of the player page's load.
-    void page_load(PageLoadEvent event = PageLoadEvent::Finished) {
+    void page_load(PageLoadEvent event) {
         auto w = player();
         w->state().setup.on_page_load(*w, event, "app://localhost/index.html");
     }
-    // Opens the player and lets its page load.
-    void open_loaded() {
+    // The player's page, drawn, asking for the session.
+    Answer page_asks() { return call("get_fullscreen_video", "{}", "fullscreen-window"); }
+    // Opens the player and lets its page ask for the session.
+    void open_asked() {
         EXPECT_EQ(open().kind, Answer::Kind::Json);
-        page_load();
+        EXPECT_EQ(page_asks().kind, Answer::Kind::Json);
     }
     std::vector<MemoryShell::Event> events_named(const std::string& name) {
         std::vector<MemoryShell::Event> out;
@@ -121,14 +123,19 @@ TEST(FullscreenOpen, CreatesThePlayerOverItsMonitor) {
     EXPECT_EQ(answer, expected);
     EXPECT_TRUE(f.logged("[fullscreen-window] create: " + expected));
 
-    // Shown and focused once its page has loaded, not before: a key at a window whose page is
-    // not there yet would be lost.
-    f.session();  // asked by another window
+    // Shown and focused once its page, drawn, asks for the session; not before: a key at a window
+    // whose page is not there yet would be lost. Its load alone does not show it (a video element
+    // holds the load back and loads nothing in a window never shown), nor a read by another window.
     f.page_load(PageLoadEvent::Started);
+    f.page_load(PageLoadEvent::Finished);
+    f.session();
     EXPECT_FALSE(w->state().visible);
     EXPECT_EQ(w->state().focus_requests, 0);
-    f.page_load();
+    EXPECT_EQ(Json::parse(json_text(f.page_asks()))["url"], "asset://localhost/v.mp4");
     EXPECT_TRUE(w->state().visible);
+    EXPECT_EQ(w->state().focus_requests, 1);
+    // Asked again (another video opened into it), it is focused by the opening, not by the read.
+    f.page_asks();
     EXPECT_EQ(w->state().focus_requests, 1);
     // The page-load lines of the player's own form.
     EXPECT_TRUE(f.logged("[fullscreen-window] page_load: label=fullscreen-window event=Started "
@@ -137,23 +144,9 @@ TEST(FullscreenOpen, CreatesThePlayerOverItsMonitor) {
                          "url=app://localhost/index.html"));
 }
 
-TEST(FullscreenOpen, ShownWhenItsPageAsksForTheSessionBeforeItsLoadHasFinished) {
-    // The page is drawn and listening by then; its load may wait for the window (a video element
-    // holds the load back and loads nothing in a window never shown).
-    PlayerFixture f;
-    text_of(f.open());
-    EXPECT_EQ(Json::parse(json_text(f.call("get_fullscreen_video", "{}", "fullscreen-window")))["url"],
-              "asset://localhost/v.mp4");
-    EXPECT_TRUE(f.player()->state().visible);
-    EXPECT_EQ(f.player()->state().focus_requests, 1);
-    // The load's end changes nothing more.
-    f.page_load();
-    EXPECT_EQ(f.player()->state().focus_requests, 1);
-}
-
 TEST(FullscreenOpen, WhileItsPageLoadsTheWindowWaitsForIt) {
-    // Opened again while loading: shown when loaded. Closed while loading: stays hidden, until an
-    // opening after the close.
+    // Opened again while its page loads: shown when the page asks. Closed meanwhile: stays hidden,
+    // until an opening after the close.
     struct Case {
         const char* name;
         std::vector<const char*> steps;
@@ -172,7 +165,7 @@ TEST(FullscreenOpen, WhileItsPageLoadsTheWindowWaitsForIt) {
             else text_of(f.call("close_fullscreen_video", "{}"));
         }
         EXPECT_FALSE(f.player()->state().visible);
-        f.page_load();
+        f.page_asks();
         EXPECT_EQ(f.player()->state().visible, c.visible);
     }
 }
@@ -185,7 +178,7 @@ TEST(FullscreenOpen, WithoutAMonitorKeepsItsFirstSize) {
 
 TEST(FullscreenOpen, ReusesTheWindowAndTellsItsPage) {
     PlayerFixture f;
-    f.open_loaded();
+    f.open_asked();
     ASSERT_TRUE(f.player()->hide());
     ASSERT_TRUE(f.player()->set_always_on_top(false));
     const std::string answer = text_of(f.open("asset://localhost/other.mp4", "3", true, "wf-wf-1"));
@@ -208,7 +201,7 @@ TEST(FullscreenOpen, ReuseFailuresOfShowAndFocus) {
     const std::pair<const char*, const char*> cases[] = {{"show", "show 失败: "}, {"set_focus", "聚焦失败: "}};
     for (const auto& [operation, lead] : cases) {
         PlayerFixture f;
-        f.open_loaded();
+        f.open_asked();
         f.player()->fail(operation, "refused");
         const Answer a = f.open();
         EXPECT_EQ(a.kind, Answer::Kind::Error);
@@ -374,7 +367,7 @@ TEST(FullscreenClose, WithoutSessionOrWindow) {
 
 TEST(FullscreenClose, WrongTypesCloseNothing) {
     PlayerFixture f;
-    f.open_loaded();
+    f.open_asked();
     for (const char* args : {R"({"currentTime":"12"})", R"({"playing":"yes"})"}) {
         const Answer a = f.call("close_fullscreen_video", args);
         EXPECT_EQ(a.kind, Answer::Kind::Error) << args;
@@ -385,7 +378,7 @@ TEST(FullscreenClose, WrongTypesCloseNothing) {
 
 TEST(FullscreenClose, ReopenWithinTheDelayKeepsTheWindow) {
     PlayerFixture f;
-    f.open_loaded();
+    f.open_asked();
     EXPECT_EQ(text_of(f.call("close_fullscreen_window", "{}")), "hidden → destroy scheduled");
     // Opened again before the delayed destroy has looked: the hidden window is reused.
     EXPECT_TRUE(text_of(f.open("asset://localhost/next.mp4")).starts_with("已存在→聚焦"));
@@ -401,7 +394,7 @@ TEST(FullscreenClose, ReopenWithinTheDelayKeepsTheWindow) {
 
 TEST(FullscreenClose, OperatingSystemCloseGoesTheCommonWay) {
     PlayerFixture f;
-    f.open_loaded();
+    f.open_asked();
     ASSERT_TRUE(f.player()->close());
     // The close was held back; the common close runs on a thread of its own.
     ASSERT_TRUE(f.player());
@@ -416,7 +409,7 @@ TEST(FullscreenClose, OperatingSystemCloseGoesTheCommonWay) {
 
 TEST(FullscreenClose, OperatingSystemCloseRespectsAReopenToo) {
     PlayerFixture f;
-    f.open_loaded();
+    f.open_asked();
     ASSERT_TRUE(f.player()->close());
     // Run the close-request thread only: the player is hidden, its destroy scheduled.
     std::function<void()> close_thread;

@@ -9,7 +9,7 @@ const session = (start_time: number, autoplay = true, url = "asset://clip.webm")
 /** Services whose answers the test gives: each read and close waits for the test to settle it. */
 function scriptedServices() {
   const reads: { resolve(value: PlayerSession): void; reject(error: unknown): void }[] = [];
-  const closes: { position?: { currentTime: number; playing: boolean }; resolve(): void; reject(error: unknown): void }[] = [];
+  const closes: { position: { currentTime: number; playing: boolean }; resolve(): void; reject(error: unknown): void }[] = [];
   let refresh = () => {};
   const services: PlayerPageServices = {
     readSession: () => new Promise((resolve, reject) => reads.push({ resolve, reject })),
@@ -159,14 +159,6 @@ describe("the player page", () => {
       container.remove();
       react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
     }
-  });
-
-  it("closes at once, without a position, when Escape was pressed while the page was loading", async () => {
-    const fake = scriptedServices();
-    const escapedBeforeDrawn = vi.fn(() => true);
-    render(<FullscreenVideoPlayer services={{ ...fake.services, escapedBeforeDrawn }} />);
-    expect(fake.closes.map((close) => close.position)).toEqual([undefined]);
-    expect(escapedBeforeDrawn).toHaveBeenCalledTimes(1);
   });
 
   it("hides the bar and the cursor after 5 s without mouse movement", async () => {

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { LOAD_FAILED_TEXT } from "../model/loadFailed";
 import { isVideoPlaying } from "../model/playerMath";
-import type { ClosePosition, PlayerPageServices, PlayerSession } from "../model/playerSession";
+import type { PlayerPageServices, PlayerSession } from "../model/playerSession";
 import { PlayerBar } from "./PlayerBar";
 import { usePointerIdle } from "./usePointerIdle";
 import { useVideoPlayer } from "./useVideoPlayer";
@@ -73,30 +73,22 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
   const closing = useRef(false);
   const latestVideo = useRef(video);
   latestVideo.current = video;
-  /** Ends the session, with the video's position, or without one (the owner's video carries on as it was). */
-  const endSession = useCallback(
-    (position?: ClosePosition) => {
-      closing.current = true;
-      services
-        .close(position)
-        .catch((failure: unknown) => setError(String(failure)))
-        .finally(() => {
-          closing.current = false;
-        });
-    },
-    [services],
-  );
   const close = useCallback(() => {
     if (closing.current) return;
+    closing.current = true;
     const element = latestVideo.current;
     const playing = element !== null && isVideoPlaying(element);
     element?.pause();
-    endSession({ currentTime: element?.currentTime || 0, playing });
-  }, [endSession]);
+    services
+      .close({ currentTime: element?.currentTime || 0, playing })
+      .catch((failure: unknown) => setError(String(failure)))
+      .finally(() => {
+        closing.current = false;
+      });
+  }, [services]);
 
   // Escape closes the player before anything else of the page hears it, from the first drawing on:
   // an effect that waited for the paint would miss an Escape pressed as soon as the player shows.
-  // One pressed while the page was still loading closes it at once.
   useLayoutEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.repeat) return;
@@ -105,10 +97,8 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
       close();
     };
     window.addEventListener("keydown", onKeyDown, true);
-    // Nothing was shown yet: the owner's video carries on from where it was.
-    if (services.escapedBeforeDrawn?.()) endSession();
     return () => window.removeEventListener("keydown", onKeyDown, true);
-  }, [close, endSession, services]);
+  }, [close]);
 
   return (
     <div className={`fullscreen-player${idle ? " fullscreen-player--idle" : ""}`} data-player-ready={ready ? "" : undefined}>

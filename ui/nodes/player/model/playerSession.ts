@@ -8,19 +8,11 @@ export interface PlayerSession {
   autoplay: boolean;
 }
 
-/** Where the player's video stood when it closed. */
-export interface ClosePosition {
-  currentTime: number;
-  playing: boolean;
-}
-
 export interface PlayerPageServices {
   /** Rejects with the text to show (no session, or the read failed). */
   readSession(): Promise<PlayerSession>;
   /** Another video was opened into this window; answers the unsubscribe. */
   onRefresh(handler: () => void): () => void;
-  /** Ends the session with the player's position, if it has one; rejects with the text to show. */
-  close(position?: ClosePosition): Promise<void>;
-  /** Whether Escape was pressed before the page was drawn (answered once). */
-  escapedBeforeDrawn?(): boolean;
+  /** Ends the session with the player's position; rejects with the text to show. */
+  close(position: { currentTime: number; playing: boolean }): Promise<void>;
 }
