@@ -29,6 +29,14 @@ function seed(dirs) {
   writeManifests(dirs, WF, { video: [first, second] });
 }
 
+/** The exit reports the main window has heard, once there is one. */
+function exitReports(driver) {
+  return eventually(async () => {
+    const got = await driver.executeScript("return window.__exits");
+    return got.length > 0 && got;
+  }, "the exit report");
+}
+
 async function recordExits(driver) {
   await driver.executeScript(`
     window.__exits = [];
@@ -117,10 +125,7 @@ appTest(
 
     await closingInput(driver.actions().sendKeys(Key.ESCAPE).perform());
     await switchToLabel(driver, "main");
-    const exits = await eventually(async () => {
-      const got = await driver.executeScript("return window.__exits");
-      return got.length > 0 && got;
-    }, "the exit report");
+    const exits = await exitReports(driver);
     assert.equal(exits.length, 1);
     assert.equal(exits[0].playing, true);
     assert.ok(exits[0].current_time > 0.3, `closed at ${exits[0].current_time}`);
@@ -160,10 +165,7 @@ appTest(
     assert.equal(await exitButton.getAttribute("aria-label"), "退出全屏");
     await closingInput(exitButton.click());
     await switchToLabel(driver, "main");
-    const exits = await eventually(async () => {
-      const got = await driver.executeScript("return window.__exits");
-      return got.length > 0 && got;
-    }, "the exit report");
+    const exits = await exitReports(driver);
     assert.equal(exits[0].playing, false);
     assert.ok(Math.abs(exits[0].current_time - 4) < 0.2, `closed at ${exits[0].current_time}`);
   },
@@ -179,10 +181,7 @@ appTest(
     // The keys go where a user's would: to the window that has the keyboard, the moment it has it.
     await eventually(() => activeWindowName().includes("全屏窗口"), "the player window to take the keyboard");
     execFileSync("xdotool", ["key", "space", "Escape"]);
-    const exits = await eventually(async () => {
-      const got = await driver.executeScript("return window.__exits");
-      return got.length > 0 && got;
-    }, "the exit report");
+    const exits = await exitReports(driver);
     assert.equal(exits.length, 1);
     assert.equal(exits[0].playing, false, "paused by the Space tap");
     await eventually(async () => !(await windowLabels(driver)).includes(PLAYER), "the player to go");
