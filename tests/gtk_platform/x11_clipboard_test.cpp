@@ -319,6 +319,22 @@ TEST_F(X11Clipboard, PayloadPlacedByAnotherProgramIsReadBack) {
     EXPECT_EQ(call("read_clipboard_file_paths", "{}").text, "[]");
 }
 
+// xclip answers whatever target it is asked for with its one content: the payload formats and
+// the file list are read only when the owner offers them.
+TEST_F(X11Clipboard, TextOfAnOwnerThatAnswersEveryTargetIsNeitherPayloadNorFiles) {
+    ASSERT_EQ(call("write_clipboard_payload",
+                   Json{{"json", R"({"nodes":[]})"}, {"textValue", "copied here"}}.dump())
+                  .text,
+              "null");
+    const std::string text = "file:///tmp/notes.txt";
+    ForeignOwner xclip("UTF8_STRING", text);
+    ASSERT_TRUE(xclip.owns_clipboard());
+    ASSERT_EQ(paste(kPayloadTarget).bytes, text) << "xclip no longer answers every target";
+
+    EXPECT_EQ(call("read_clipboard_payload", "{}").text, "null");
+    EXPECT_EQ(call("read_clipboard_file_paths", "{}").text, "[]");
+}
+
 TEST_F(X11Clipboard, FilesCopiedInAnotherProgramAreReadAsLocalPaths) {
     ForeignOwner xclip("text/uri-list",
                        "# copied\r\nfile:///tmp/a%20b.txt\r\nhttps://example.com/x\r\n"

@@ -6,6 +6,7 @@ export type { CanvasStore, CanvasStoreState } from "./store/canvasStore";
 export { useCanvasStore } from "./components/useCanvasStore";
 export { HistoryPanel } from "./components/HistoryPanel";
 export { pageMediaRegisters, startPageAutosave, pageAutosave, openWorkflowInCanvas, loadWorkflowManifests } from "./wiring";
+export { setWorkflowIndexSaves } from "./wiring";
 export { computeWorkflowStats, pickCover } from "./file/workflowStats";
 export { parseManifest } from "./file/manifest";
 export { currentCanvasView, subscribeCanvasView } from "./view/viewApi";

@@ -2,23 +2,15 @@
 
 #if PARVEL_TEST_SEAMS
 
-#include <glib-unix.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/linux/x11_targets.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/gtk/line_pipe.hpp"
 
 namespace parvel::gtk {
 namespace {
-
-struct DropSeam {
-    ShellApi& shell;
-    std::string script;
-};
 
 void play(ShellApi& shell, const Json& drop) {
     auto window = std::dynamic_pointer_cast<GtkWindowRecord>(shell.get_window(drop.at("window").get<std::string>()));
@@ -37,18 +29,13 @@ void play(ShellApi& shell, const Json& drop) {
     tracker.drop(at);
 }
 
-gboolean on_signal(gpointer data) {
-    auto* seam = static_cast<DropSeam*>(data);
-    std::ifstream in(seam->script);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        try {
-            play(seam->shell, Json::parse(line));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "[drops] cannot play a drop: %s\n", e.what());
-        }
+void play_line(ShellApi& shell, std::string_view line) {
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
+    try {
+        play(shell, Json::parse(line));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[drops] cannot play a drop: %s\n", e.what());
     }
-    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -56,9 +43,14 @@ gboolean on_signal(gpointer data) {
 void install_drop_seam(ShellApi& shell) {
     const char* script = std::getenv(kDropScriptEnv);
     if (script == nullptr || script[0] == '\0') return;
-    std::fprintf(stderr, "[drops] playing the drops of the file named by %s on SIGUSR1\n", kDropScriptEnv);
-    // Lives as long as the process: the signal source is never removed.
-    g_unix_signal_add(SIGUSR1, on_signal, new DropSeam{shell, script});
+    auto pipe = LinePipe::open(script, [&shell](std::string_view line) { play_line(shell, line); });
+    if (!pipe) {
+        std::fprintf(stderr, "[drops] no drops will be played: %s\n", pipe.error().c_str());
+        return;
+    }
+    std::fprintf(stderr, "[drops] playing each line written to the pipe %s\n", script);
+    // Lives as long as the process, like the shell it plays into.
+    static_cast<void>(pipe->release());
 }
 
 }  // namespace parvel::gtk

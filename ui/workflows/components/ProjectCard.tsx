@@ -1,7 +1,7 @@
 // One project on the home view: cover, name (or the rename field), times and counts, tags, menu.
 
 import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
-import type { WorkflowCover, WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowCover, WorkflowMeta } from "../wiring/records";
 import { formatDate, formatRelativeTime } from "../model/time";
 import { CardMenu, type CardAction } from "./CardMenu";
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/linux/gtk/g_owned.hpp"
 #include "platform/linux/gtk/main_thread.hpp"
 #include "platform/linux/x11_targets.hpp"
 
@@ -73,6 +74,34 @@ std::optional<ClipboardBytes> request_target(const std::string& target) {
     return std::move(*delivered);
 }
 
+void on_targets(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
+    auto* promise = static_cast<std::shared_ptr<std::promise<std::vector<std::string>>>*>(data);
+    std::vector<std::string> names;
+    GdkAtom* atoms = nullptr;
+    gint count = 0;
+    if (gtk_selection_data_get_targets(selection, &atoms, &count)) {
+        const GFreed<GdkAtom> owned_atoms(atoms);
+        for (gint i = 0; i < count; ++i) {
+            const GFreed<gchar> name(gdk_atom_name(atoms[i]));
+            if (name) names.emplace_back(name.get());
+        }
+    }
+    (*promise)->set_value(std::move(names));
+    delete promise;
+}
+
+// The targets the clipboard's owner offers now, asked of the owner itself:
+// gtk_clipboard_request_targets answers from a cache that trails a change of owner until the
+// main loop hears of it.
+std::vector<std::string> offered_targets() {
+    auto offered = call_on_main<std::vector<std::string>>([](auto promise) {
+        gtk_clipboard_request_contents(system_clipboard(), gdk_atom_intern_static_string("TARGETS"),
+                                       on_targets, new decltype(promise)(promise));
+    });
+    if (!offered) return {};
+    return std::move(*offered);
+}
+
 class Session : public platform::ClipboardSession {
   public:
     explicit Session(const platform::FormatRegistry& registry) : registry_(registry) {}
@@ -99,7 +128,11 @@ class Session : public platform::ClipboardSession {
 
     std::optional<MovableBlock> get_data(ClipboardFormat format) override {
         const auto name = registry_.name_of(format);
+        // Some owners (xclip) deliver their one content for whatever target is asked for, so
+        // only targets the owner offers are asked for. The offer is asked once per opening.
+        if (!offered_) offered_ = offered_targets();
         for (const auto& target : platform::x11::requested_targets(format, name)) {
+            if (std::find(offered_->begin(), offered_->end(), target) == offered_->end()) continue;
             auto delivered = request_target(target);
             if (!delivered) continue;
             if (auto block = platform::x11::block_from_target(format, target, *delivered)) {
@@ -119,6 +152,7 @@ class Session : public platform::ClipboardSession {
   private:
     const platform::FormatRegistry& registry_;
     Targets placed_;
+    std::optional<std::vector<std::string>> offered_;
     bool emptied_ = false;
     bool closed_ = false;
     bool published_ = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The X11 CLIPBOARD selection through GTK3. A session collects the formats placed after
 // emptying and publishes them at close as one ownership with every target at once; GTK then
-// serves them on demand while the main loop runs. Reads ask the current owner for the targets
-// of a format. Every GTK call runs on the main loop's thread.
+// serves them on demand while the main loop runs. Reads ask the current owner which targets it
+// offers, then for those of a format that it offers. Every GTK call runs on the main loop's thread.
 #include "platform/clipboard.hpp"
 
 namespace parvel::gtk {
