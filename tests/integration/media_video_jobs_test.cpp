@@ -92,6 +92,14 @@ TEST_F(VideoJobs, CutsAFrameTheAudioAndASegmentFromAClip) {
     EXPECT_TRUE(temp_root_empty());
 }
 
+TEST_F(VideoJobs, AVideoWithoutSoundHasNoTrackToExtract) {
+    const fs::path silent = samples / "silent.mp4";
+    test::make_with_ffmpeg({"-f", "lavfi", "-i", "testsrc2=d=1:s=160x120:r=25", "-c:v", "libx264",
+                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", silent.string()});
+    expect_error(f.call("extract_video_audio", audio_args(silent)), "ffmpeg 抽音轨失败: 视频没有音轨");
+    EXPECT_FALSE(fs::exists(workflow / "audio"));
+}
+
 TEST_F(VideoJobs, MissingVideo) {
     const std::string missing = (samples / "gone.mp4").string();
     expect_error(f.call("extract_video_frame", frame_args(missing, "1")),

@@ -2,6 +2,7 @@
 // opened into the window, and hands the position and play state back when it closes.
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { LOAD_FAILED_TEXT } from "../model/loadFailed";
 import { isVideoPlaying } from "../model/playerMath";
 import type { PlayerPageServices, PlayerSession } from "../model/playerSession";
 import { PlayerBar } from "./PlayerBar";
@@ -10,6 +11,9 @@ import { useVideoPlayer } from "./useVideoPlayer";
 import "./fullscreenPlayer.css";
 
 const IDLE_AFTER_MS = 5_000;
+const CLOSE_HINT = "按 Esc 或双击关闭";
+/** The player's video counts as selected: a Space tap always toggles it. */
+const PLAYER_OPTIONS = { isSelected: () => true };
 const HAVE_METADATA = 1;
 const HAVE_FUTURE_DATA = 3;
 
@@ -25,7 +29,7 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
   const [ready, setReady] = useState(false);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
   const idle = usePointerIdle(IDLE_AFTER_MS);
-  const player = useVideoPlayer(video, shown?.session.url ?? null, { selected: true });
+  const player = useVideoPlayer(video, shown?.session.url ?? null, PLAYER_OPTIONS);
 
   useEffect(() => {
     let reads = 0;
@@ -119,8 +123,16 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
             关闭
           </button>
         </div>
+      ) : !shown ? (
+        <div className="fullscreen-player__message">加载中…</div>
       ) : (
-        !shown && <div className="fullscreen-player__message">加载中…</div>
+        player.state.loadFailed && (
+          // Over the hidden video, which still takes the double-click through it.
+          <div className="fullscreen-player__message fullscreen-player__message--through" role="alert">
+            <p>{LOAD_FAILED_TEXT}</p>
+            <p className="fullscreen-player__hint">{CLOSE_HINT}</p>
+          </div>
+        )
       )}
     </div>
   );
