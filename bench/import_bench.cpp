@@ -11,7 +11,7 @@
 #include "bench_util.hpp"
 #include "kit/json_write.hpp"
 #include "app/command_table.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/test_env.hpp"
 
 using namespace parvel;

@@ -13,7 +13,7 @@
 
 #include "app/command_table.hpp"
 #include "runtime/elastic_pool.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 
 namespace fs = std::filesystem;
 using namespace parvel;

@@ -11,7 +11,7 @@
 #include "ipc/args.hpp"
 #include "kit/digest.hpp"
 #include "app/command_table.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/test_env.hpp"
 #include "media/media_jobs.hpp"
 

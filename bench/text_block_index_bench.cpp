@@ -30,7 +30,7 @@
 #include "kit/digest.hpp"
 #include "platform/file_access.hpp"
 #include "platform/paths.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/sample_texts.hpp"
 #include "text_index/block_index_builder.hpp"
 #include "text_index/block_index_format.hpp"

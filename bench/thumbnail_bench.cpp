@@ -10,7 +10,7 @@
 #include "kit/digest.hpp"
 #include "app/command_table.hpp"
 #include "platform/process.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 
 namespace fs = std::filesystem;
 using namespace parvel;

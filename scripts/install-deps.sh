@@ -18,8 +18,10 @@ PACKAGES=(
   libxtst-dev
   # the end-to-end shell operations: an X11 system tray, and clicks into GTK's pop-up menus
   trayer xdotool
-  # Chinese text in the windows (screens and screenshots would show empty boxes without it)
-  fonts-wqy-microhei
+  # The page's text: Chinese, the symbols (arrows, shapes, the gear, the bolt) and the emoji of its
+  # texts and badges (🔋, 📊, ⏸); without these fonts they draw as empty boxes. ui/app/pageGlyphs.test.ts
+  # checks every character the page's texts hold against these packages' fonts.
+  fonts-wqy-microhei fonts-dejavu-core fonts-noto-color-emoji
 )
 
 missing=()

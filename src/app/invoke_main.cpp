@@ -21,9 +21,9 @@
 #include "plugins/menu/menu_presenter.hpp"
 #include "plugins/tray/tray_host.hpp"
 #include "shell/core_plugins.hpp"
-#include "shell/memory/memory_menus.hpp"
-#include "shell/memory/memory_shell.hpp"
-#include "shell/memory/memory_tray.hpp"
+#include "memory_shell/memory_menus.hpp"
+#include "memory_shell/memory_shell.hpp"
+#include "memory_shell/memory_tray.hpp"
 #include "shell/plugin_registry.hpp"
 
 namespace {

@@ -58,6 +58,8 @@ const bool kHasPopcnt = [] {
     return __builtin_cpu_supports("popcnt");
 }();
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // How far ahead a piece of a long line reaches at most: 2000 units of the widest sequences.
 constexpr std::size_t kPieceReach = 4 * kLongLineUnits + 4;
 // How much of a line longer than the window is looked at in one view.
@@ -75,6 +77,13 @@ class Builder {
         totals_.bytes = size_;
         std::size_t pos = 0;
         std::uint64_t cu = 0;
+        // A byte-order mark opening the text is none of its content: the first line starts
+        // after it, which still counts as a character of the text (its UTF-16 unit).
+        if (window_.peek(0, kByteOrderMark.size()) == kByteOrderMark) {
+            pos = kByteOrderMark.size();
+            cu = 1;
+            count_line(1, TextMetrics{1, 1, 1});
+        }
         while (pos < size_) {
             window_.keep_from(pos);
             if (state_ != State::InFence) {

@@ -19,13 +19,15 @@ bool only_blank_lines(std::string_view gap) {
                        [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-bool starts_line(std::string_view text, std::size_t at) {
-    return at == 0 || text[at - 1] == '\n';
+// A byte-order mark opening the text comes before its first line: its bytes, one unit.
+std::size_t mark_bytes(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
 class Checker {
   public:
-    Checker(std::string_view text, std::vector<std::string>& out) : text_(text), out_(out) {}
+    Checker(std::string_view text, std::vector<std::string>& out)
+        : text_(text), out_(out), first_line_(mark_bytes(text)) {}
 
     void check_summary(const BlockIndexHeader& h) {
         if (h.count <= kBlockIndexEntryLimit) out_.push_back("summary form below the entry limit");
@@ -44,7 +46,7 @@ class Checker {
             out_.push_back("full form with non-zero totals");
         }
         if (h.count > kBlockIndexEntryLimit) out_.push_back("full form past the entry limit");
-        std::uint64_t byte_end = 0, cu_end = 0;
+        std::uint64_t byte_end = first_line_, cu_end = first_line_ == 0 ? 0 : 1;
         bool previous_continues = false;
         for (std::size_t i = 0; i < view.entry_count(); ++i) {
             const BlockIndexEntry e = view.entry(i);
@@ -88,7 +90,7 @@ class Checker {
             }
         }
         const bool piece = previous_continues && e.byte_start == byte_end;
-        if (!piece && !starts_line(text_, e.byte_start)) {
+        if (!piece && !starts_line(e.byte_start)) {
             out_.push_back(at_entry(i, "starts inside a line"));
         }
         const TextMetrics m = line_text_metrics(text_.substr(e.byte_start, e.byte_len));
@@ -100,8 +102,13 @@ class Checker {
         if (!empty && e.line_count == 0) out_.push_back(at_entry(i, "bytes without lines"));
     }
 
+    bool starts_line(std::size_t at) const {
+        return at == first_line_ || (at > first_line_ && text_[at - 1] == '\n');
+    }
+
     std::string_view text_;
     std::vector<std::string>& out_;
+    std::size_t first_line_;
 };
 
 }  // namespace

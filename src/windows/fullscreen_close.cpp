@@ -11,6 +11,11 @@ namespace parvel {
 std::string FullscreenPlayer::finish(ShellApi& shell, WindowHandle player, std::optional<double> position,
                                      std::optional<bool> playing) {
     const std::uint64_t started_generation = generation();
+    {
+        // Closed before its page has loaded: it stays hidden.
+        std::lock_guard lock(page_mutex_);
+        show_when_page_there_ = false;
+    }
     const bool play_state = playing ? *playing : session_autoplay().value_or(false);
 
     if (std::optional<std::string> owner = close_session(position)) {

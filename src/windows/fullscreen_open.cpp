@@ -1,4 +1,6 @@
 // Opening the player: store the session, then reuse the window or create it.
+#include <utility>
+
 #include "kit/error.hpp"
 #include "windows/fullscreen_player.hpp"
 #include "windows/messages.hpp"
@@ -27,8 +29,10 @@ std::string FullscreenPlayer::reuse(ShellApi& shell, Window& window) {
     shell.emit_to(kFullscreenLabel, kFullscreenRefreshEvent, Json(nullptr));
     const std::string state = describe(window);
     (void)window.set_always_on_top(true);
-    if (Status shown = window.show(); !shown) fail(with(windows_text::kShowFailed, shown.error()));
-    if (Status focused = window.set_focus(); !focused) fail(with(windows_text::kFocusFailed, focused.error()));
+    if (show_now_or_when_page_there()) {
+        if (Status shown = window.show(); !shown) fail(with(windows_text::kShowFailed, shown.error()));
+        if (Status focused = window.set_focus(); !focused) fail(with(windows_text::kFocusFailed, focused.error()));
+    }
     const std::string message = std::string(windows_text::kReusedLead) + state + std::string(windows_text::kReusedTail);
     log("focus", message);
     return message;
@@ -45,14 +49,18 @@ std::string FullscreenPlayer::create(ShellApi& shell) {
         ~GuardEnd() { player.end_creation(); }
     } guard_end{*this};
 
+    {
+        // Before the page starts loading: the page shows the window once there.
+        std::lock_guard lock(page_mutex_);
+        page_there_ = false;
+        show_when_page_there_ = true;
+    }
     auto built = shell.create_window(player_setup());
     if (!built) fail(with(windows_text::kCreateFailed, built.error()));
     WindowHandle window = *built;
     // Built hidden and fitted before it is first shown: a window manager takes the first size
     // of a fixed-size window as final, so a resize right after showing may be lost.
     fit_to_monitor(*window);
-    (void)window->show();
-    (void)window->set_focus();
     ShellApi* shell_ptr = &shell;
     std::weak_ptr<FullscreenPlayer> weak = weak_from_this();
     (void)window->on_event([shell_ptr, weak](Window& w, WindowEvent& event) {
@@ -78,13 +86,34 @@ WindowSetup FullscreenPlayer::player_setup() {
         .background_color(kTransparent)
         .webview_background_color(kTransparent)
         .on_page_load([weak](Window& window, PageLoadEvent event, const std::string& url) {
-            auto player = weak.lock();
-            if (!player) return;
-            player->log("page_load", "label=" + window.label() +
-                                         " event=" + (event == PageLoadEvent::Started ? "Started" : "Finished") +
-                                         " url=" + url);
+            if (auto player = weak.lock()) player->log_page_load(window, event, url);
         })
         .setup();
+}
+
+bool FullscreenPlayer::show_now_or_when_page_there() {
+    std::lock_guard lock(page_mutex_);
+    show_when_page_there_ = !page_there_;
+    return page_there_;
+}
+
+void FullscreenPlayer::log_page_load(Window& window, PageLoadEvent event, const std::string& url) const {
+    log("page_load", "label=" + window.label() + " event=" + (event == PageLoadEvent::Started ? "Started" : "Finished") +
+                         " url=" + url);
+}
+
+void FullscreenPlayer::page_asked(ShellApi& shell) {
+    bool show = false;
+    {
+        std::lock_guard lock(page_mutex_);
+        page_there_ = true;
+        show = std::exchange(show_when_page_there_, false);
+    }
+    if (!show) return;
+    WindowHandle window = shell.get_window(kFullscreenLabel);
+    if (!window) return;
+    (void)window->show();
+    (void)window->set_focus();
 }
 
 // The player covers the monitor it was created on: its top-left corner and its whole size, in

@@ -3,6 +3,12 @@
 // a video to. The process keeps one playback session (what the player shows and whom to report
 // back to), a generation that counts openings, and a guard against two creations at once.
 //
+// A new player window is shown and focused once its page asks for the session, which it does once
+// drawn and listening for keys; not before: until then it shows nothing (it is transparent) and a
+// key pressed at it (Escape, Space) would be lost. (Not at the end of the page's load: a video
+// element holds the load back, and loads nothing in a window never shown.) A close before then
+// leaves it hidden.
+//
 // Closing hides the player at once and destroys it 150 ms later on a thread of its own, unless
 // the player was opened again in between: then the hidden window is kept for that opening. This
 // holds for every close, the operating system's (Alt+F4) included.
@@ -56,6 +62,8 @@ public:
 
     // `get_fullscreen_video`: the session as {url, start_time, autoplay, owner_label}, or null.
     Json session_json() const;
+    // The player's own page asked for the session: it is there to hear keys.
+    void page_asked(ShellApi& shell);
 
     // Every close ends here: reports the position and play state to the owner window, focuses
     // it, hides the player and schedules its destruction. `player` is the window when the caller
@@ -69,6 +77,9 @@ public:
 private:
     std::string reuse(ShellApi& shell, Window& window);
     std::string create(ShellApi& shell);
+    void log_page_load(Window& window, PageLoadEvent event, const std::string& url) const;
+    // Whether the window is to be shown now; otherwise its page will show it once there.
+    bool show_now_or_when_page_there();
     WindowSetup player_setup();
     void fit_to_monitor(Window& window);
     std::string describe(Window& window);
@@ -93,6 +104,11 @@ private:
     std::optional<FullscreenSession> session_;
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<std::uint64_t> create_deadline_{0};
+    // The player window's page: whether it is there to hear keys, and whether the window is to be
+    // shown once it is (an opening while it loads, no close since).
+    std::mutex page_mutex_;
+    bool page_there_ = false;
+    bool show_when_page_there_ = false;
     std::once_flag epoch_once_;
     std::chrono::steady_clock::time_point epoch_;
 };

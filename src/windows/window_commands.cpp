@@ -15,7 +15,10 @@ Reply open_fullscreen_window(CommandCall& call) {
     return Json(fullscreen_player()->open(call.shell, std::move(session)));
 }
 
-Reply get_fullscreen_video(CommandCall&) { return fullscreen_player()->session_json(); }
+Reply get_fullscreen_video(CommandCall& call) {
+    if (call.caller_label == kFullscreenLabel) fullscreen_player()->page_asked(call.shell);
+    return fullscreen_player()->session_json();
+}
 
 Reply close_fullscreen_video(CommandCall& call) {
     const std::optional<double> current_time = call.args.optional_number("currentTime");

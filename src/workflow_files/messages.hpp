@@ -31,8 +31,15 @@ inline constexpr std::string_view kWorkflowOpenPrefix = "工作流 ";
 inline constexpr std::string_view kWorkflowOpenSuffix = " 正在其他窗口打开,请先关闭后再删除";
 inline constexpr std::string_view kRemoveWorkflowFailed = "删除工作流目录失败";
 
+inline constexpr std::string_view kCanvasBackupTask = "画布备份";
+inline constexpr std::string_view kCanvasBackupPrefix = "canvas.before-repair-";
+inline constexpr std::string_view kCanvasFileMissing = "画布文件不存在";
+inline constexpr std::string_view kCanvasBackupFailed = "备份画布文件失败";
+
 // Causes of our own, after the prefixes above.
-inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+inline constexpr std::string_view kNotUtf8 = "文本不是 UTF-8 编码,为免乱码不读出";
+inline constexpr std::string_view kNotUtf16 = "UTF-16 文本有残缺的字符,为免乱码不读出";
 inline constexpr std::string_view kFileShrank = "the file became shorter while it was read";
+inline constexpr std::string_view kCanvasBackupNamesTaken = "every name of this second is taken";
 
 }  // namespace parvel::workflow_files_text

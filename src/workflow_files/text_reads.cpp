@@ -2,14 +2,17 @@
 // gives.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kit/text.hpp"
+#include "kit/utf16.hpp"
 #include "platform/file_access.hpp"
 #include "platform/files.hpp"
 #include "platform/mapped_file.hpp"
 #include "workflow_files/command_fns.hpp"
 #include "workflow_files/messages.hpp"
+#include "workflow_files/utf16_files.hpp"
 
 namespace parvel::workflow_files {
 namespace {
@@ -18,12 +21,24 @@ using namespace workflow_files_text;
 
 constexpr std::uint64_t kMaxRangeBytes = 16 * 1024 * 1024;
 
+// A range of a UTF-16 text: units lie at even offsets, and half of one at either end becomes
+// U+FFFD, as a cut character of a UTF-8 text does.
+std::string utf16_range_text(std::string_view bytes, std::uint64_t start, Utf16Order order) {
+    std::string text;
+    if (start % 2 != 0) {
+        text = "\xEF\xBF\xBD";
+        bytes.remove_prefix(1);
+    }
+    return text + utf16_to_utf8(bytes, order).text;
+}
+
 std::string read_range(const std::string& path, std::uint64_t start, std::uint64_t len) {
     auto file = platform::FileReader::open(path);
     if (!file) fail(with_cause(kOpenFailed, file.error()));
     const auto size = file->size();
     if (!size) fail(with_cause(kMetadataFailed, size.error()));
     if (start >= *size) return {};
+    const std::optional<Utf16Order> utf16 = utf16_order_of(*file, *size);
     if (auto at = file->seek(start); !at) fail(with_cause(kSeekFailed, at.error()));
     const auto count = static_cast<std::size_t>(std::min(len, *size - start));
     if (count == 0) return {};
@@ -31,7 +46,7 @@ std::string read_range(const std::string& path, std::uint64_t start, std::uint64
     const auto read = file->read_up_to(bytes.data(), count);
     if (!read) fail(with_cause(kReadFailed, read.error()));
     if (*read < count) fail(with_cause(kReadFailed, kFileShrank));
-    return utf8_lossy(bytes);
+    return utf16 ? utf16_range_text(bytes, start, *utf16) : utf8_lossy(bytes);
 }
 
 }  // namespace
@@ -41,8 +56,16 @@ Reply read_text_file(CommandCall& call) {
     return run_job(kReadTask, [&]() -> Reply {
         auto file = platform::MappedFile::open(path);
         if (!file) fail(with_cause(kReadFileFailed, file.error()));
-        if (!is_valid_utf8(file->bytes())) fail(with_cause(kReadFileFailed, kNotUtf8));
-        std::string text(file->bytes());
+        std::string text;
+        if (const auto order = utf16_mark(file->bytes())) {
+            // Its mark makes the encoding certain; a text that would need replacements is refused.
+            Utf8FromUtf16 decoded = utf16_to_utf8(file->bytes(), *order);
+            if (!decoded.well_formed) fail(with_cause(kReadFileFailed, kNotUtf16));
+            text = std::move(decoded.text);
+        } else {
+            if (!is_valid_utf8(file->bytes())) fail(with_cause(kReadFileFailed, kNotUtf8));
+            text = file->bytes();
+        }
         if (file->truncated()) fail(with_cause(kReadFileFailed, kFileShrank));
         return Json(std::move(text));
     });

@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
-import { actUntil, answeredInTime, appTest, eventually, inputUntilTaken, launchRecorder, PAGE_ANSWER_MS } from "./support/app.mjs";
+import { actUntil, answeredInTime, appTest, eventually, inputUntilTaken, launchRecorder, PAGE_ANSWER_MS, WAIT_LIMIT_MS } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
 
@@ -17,8 +17,8 @@ const NODES = [
 ];
 
 /** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key; `canvas`, more canvas settings. */
-function seed(dirs, { apiKey, canvas } = {}) {
-  seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes: NODES, edges: [] }]);
+function seed(dirs, { apiKey, canvas, nodes = NODES } = {}) {
+  seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes, edges: [] }]);
   const file = path.join(dirs.dataFolder, "parvel2-store.json");
   const stored = JSON.parse(fs.readFileSync(file, "utf8"));
   const ai = apiKey ? { ai: { apiKey, baseUrl: "https://api.example.test", model: "m-1" } } : {};
@@ -284,10 +284,10 @@ appTest(
   },
 );
 
-/** The agent service installed with a key, recording the frames the page sends. */
-const chatting = (canvas) => ({
+/** The agent service installed with a key, recording the frames the page sends; `nodes` on the canvas instead of the usual two. */
+const chatting = (canvas, nodes) => ({
   prepare: (dirs) => {
-    seed(dirs, { apiKey: API_KEY, canvas });
+    seed(dirs, { apiKey: API_KEY, canvas, nodes });
     installFakeAgent(dirs);
     dirs.frames = path.join(dirs.root, "frames.jsonl");
   },
@@ -402,4 +402,62 @@ appTest(
     await (await control("缩放选项")).click();
   },
   chatting({ agentPanelMode: "dock", showMinimap: true }),
+);
+
+/** The highest resident memory any of the application's web processes has had, in MiB. */
+function webProcessPeakMib(app) {
+  let peak = 0;
+  for (const entry of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent !== app.pid() || !fs.readFileSync(`/proc/${entry}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      const highWater = /VmHWM:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${entry}/status`, "utf8"));
+      peak = Math.max(peak, Number(highWater[1]) / 1024);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return peak;
+}
+
+const twoFramesDrawn = (driver) =>
+  driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+
+const LARGE_NODE = { id: "big", type: "text", position: { x: 0, y: 0 }, data: { label: "长文", content: "long text ".repeat(100_000) } };
+
+appTest(
+  "a call naming one large node a hundred times is refused at once, the page answering and its memory kept",
+  async (app) => {
+    const { driver, dirs } = app;
+    await connected(driver, dirs);
+    const peakBefore = webProcessPeakMib(app);
+    assert.ok(peakBefore > 0, "the web process found");
+    // Its answer would hold the node's million characters a hundred times.
+    const answer = await tool(driver, dirs.frames, "get_node_content", { node_ids: Array(100).fill("big") });
+    assert.deepEqual([answer.type, answer.error_code], ["tool_failed", "write_failed"]);
+    assert.match(answer.message, /^Answer too large: the 100 entries asked for hold more than \d+ characters/);
+    assert.equal(await answeredInTime(twoFramesDrawn(driver), "two frames after the refusal", WAIT_LIMIT_MS), true);
+    const grown = webProcessPeakMib(app) - peakBefore;
+    assert.ok(grown < 100, `the web process's peak grew by ${grown} MiB`);
+  },
+  chatting(undefined, [LARGE_NODE]),
+);
+
+appTest(
+  "a flood of short messages is shown to its last, and the closed connection too, soon after the agent stops",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    const flood = 20_000;
+    // The service is started again soon after it ends: every glyph shown is kept.
+    await recordTexts(driver, "__glyphs", "[aria-label='Agent 状态'] .agent-panel-glyph");
+    // The stand-in sends them all at once, then ends.
+    await chat(driver, dirs.frames, `/flood ${flood}`);
+    await eventually(
+      async () =>
+        (await driver.executeScript("return window.__glyphs")).includes("✕") && (await transcriptText(driver)).includes(`洪水第 ${flood} 条`),
+      "the closed glyph and the last message",
+    );
+  },
+  chatting(),
 );

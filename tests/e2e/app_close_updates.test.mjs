@@ -4,7 +4,7 @@ import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { afterPageDelay, AGENT_PANEL_HIDDEN, appTest, closingInput, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
+import { afterPageDelay, AGENT_PANEL_HIDDEN, appTest, closingInput, eventually, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { canvasReady } from "./support/canvasView.mjs";
 import { openWorkflowWindowPage, pageStarted, switchToLabel } from "./support/windows.mjs";
 
@@ -32,12 +32,6 @@ function seedWorkflow(dirs, store = {}) {
 
 /** The shell's close request, as the window's own close button or Alt+F4 make it; not awaited. */
 const REQUEST_CLOSE = `window.__PARVEL__.send("plugin:window|close", "application/json", "{}");`;
-
-/** WebKit paints a change a frame later than the DOM shows it. */
-async function screenshotWhenPainted(driver, name) {
-  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-  await saveScreenshot(driver, name);
-}
 
 appTest(
   "a rename made just before the window closes is in the workflow index file",

@@ -1,8 +1,9 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { canvasReady } from "./support/canvasView.mjs";
-import { appTest, call, eventually } from "./support/app.mjs";
+import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
+import { appTest, call, eventually, saveScreenshot } from "./support/app.mjs";
+import { toastShown } from "./support/media_nodes.mjs";
 import { switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -58,6 +59,9 @@ function seedWorkflow(dirs) {
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
 }
 
+const toastTexts = (driver) =>
+  driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)");
+
 const readJson = (file) => {
   try {
     return JSON.parse(fs.readFileSync(file, "utf8"));
@@ -110,4 +114,47 @@ appTest(
     assert.deepEqual([entry.stats.nodes, entry.stats.edges, entry.stats.cv], [2, 1, 1]);
   },
   { prepare: seedWorkflow },
+);
+
+const REPAIRED = "wf-1700000000001";
+// Written by hand, spaces and line breaks included: the copy must be this very text.
+const withoutEdges = `{"data": {"nodes": [
+  {"id": "a", "type": "text", "position": {"x": 0, "y": 0}, "data": {"label": "甲", "kind": "text", "content": "第一段"}},
+  {"id": "b", "type": "text", "position": {"x": 520, "y": 0}, "data": {"label": "乙", "kind": "text", "content": "第二段"}}
+]}, "image-manifest": []}
+`;
+
+appTest(
+  "a canvas file without an edge list opens with both nodes, says what was repaired, and keeps the file as it was beside it",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, REPAIRED);
+    await toastShown(driver, "已修复画布文件：缺少连线列表");
+    await toastShown(driver, "原文件已另存为 canvas.before-repair-");
+
+    const folder = path.join(dirs.dataFolder, "canvases", REPAIRED);
+    const saved = await eventually(() => {
+      const content = readJson(path.join(folder, "canvas.json"));
+      return Array.isArray(content?.data?.edges) && content;
+    }, "the repaired canvas saved");
+    assert.deepEqual(
+      saved.data.nodes.map((node) => [node.id, node.data.content]),
+      [
+        ["a", "第一段"],
+        ["b", "第二段"],
+      ],
+    );
+    assert.deepEqual(saved.data.edges, []);
+    const copies = fs.readdirSync(folder).filter((name) => name.startsWith("canvas.before-repair-"));
+    assert.equal(copies.length, 1, copies.join());
+    assert.match(copies[0], /^canvas\.before-repair-\d{8}-\d{6}\.json$/);
+    assert.equal(fs.readFileSync(path.join(folder, copies[0]), "utf8"), withoutEdges);
+    assert.ok((await toastTexts(driver)).some((text) => text.includes(copies[0])), "the toast names the copy");
+    await saveScreenshot(driver, "canvas-file-repaired-on-load");
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: REPAIRED, name: "修复" }]);
+      fs.writeFileSync(path.join(dirs.dataFolder, "canvases", REPAIRED, "canvas.json"), withoutEdges);
+    },
+  },
 );

@@ -3,7 +3,7 @@ import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
-import { appTest, eventually } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, eventually } from "./support/app.mjs";
 import { openWorkflowWindowPage } from "./support/windows.mjs";
 import { NODES_FORMAT, canvasShown, clipboardTarget, openAnotherWorkflowWindow, pressOnCanvas, serveClipboard } from "./support/clipboard.mjs";
 
@@ -97,6 +97,49 @@ appTest(
         },
         "image-manifest": [red],
       });
+    },
+  },
+);
+
+appTest(
+  "a text another program put on the clipboard after nodes were copied is pasted as a text node, not as those nodes",
+  async ({ driver }) => {
+    await openWorkflowWindowPage(driver, SOURCE);
+    await canvasShown(driver, SOURCE);
+    await driver.executeScript(
+      `window.__PARVEL_AUTOMATION__.canvasStore.getState().applyNodeChanges([{ type: "select", id: "t", selected: true }]);`,
+    );
+    await pressOnCanvas(driver, "c");
+    await eventually(() => clipboardTarget(NODES_FORMAT), "the payload on the clipboard");
+
+    // xclip answers every target it is asked for with its text, the payload format's too. (The
+    // page reads a text only where a plain-text target is offered.)
+    const text = "别的程序复制的一段话";
+    const clipboard = await serveClipboard("text/plain;charset=utf-8", text);
+    try {
+      assert.equal(clipboardTarget(NODES_FORMAT), text);
+      await pressOnCanvas(driver, "v");
+      const nodes = await eventually(async () => {
+        const found = await canvasNodes(driver);
+        return found.length === 2 && found;
+      }, "the pasted node");
+      assert.deepEqual(
+        nodes.map((n) => [n.type, n.data.content]),
+        [
+          ["text", "台词"],
+          ["text", text],
+        ],
+      );
+    } finally {
+      clipboard.stop();
+    }
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, {
+        data: { nodes: [{ id: "t", type: "text", position: { x: 0, y: 0 }, data: { label: "文本", content: "台词" } }], edges: [] },
+      });
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
     },
   },
 );

@@ -4,7 +4,7 @@ import os from "node:os";
 import path from "node:path";
 import { after } from "node:test";
 import { By } from "selenium-webdriver";
-import { appTest, eventually } from "./support/app.mjs";
+import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 
@@ -61,6 +61,14 @@ const bridgeEnv = {
 const button = (driver, label) => driver.findElement(By.css(`.canvas-left-toolbar button[aria-label="${label}"]`));
 const pageText = (driver) => driver.executeScript("return document.body.innerText");
 
+/** How the button shows a running action: its busy mark, how strongly it is drawn, its ring. */
+const shownBusy = (driver, label) =>
+  driver.executeScript(
+    `const button = document.querySelector('.canvas-left-toolbar button[aria-label="' + arguments[0] + '"]');
+     return { busy: button.getAttribute("aria-busy"), opacity: getComputedStyle(button).opacity, ring: !!button.querySelector(".canvas-tool-progress-ring") };`,
+    label,
+  );
+
 appTest(
   "the workflow goes to the stand-in bridge, and its exits 0, 2 and 1 read as the user is told",
   async ({ driver }) => {
@@ -74,6 +82,9 @@ appTest(
     const davinci = await button(driver, "打开达芬奇");
     assert.equal(await davinci.getAttribute("title"), "正在打开达芬奇…");
     assert.equal(await davinci.isEnabled(), false);
+    // The button shows at once that its action runs: its icon drawn in full, in a turning ring.
+    await screenshotWhenPainted(driver, "export-davinci-running");
+    assert.deepEqual(await shownBusy(driver, "打开达芬奇"), { busy: "true", opacity: "1", ring: true });
     assert.match(await pageText(driver), /达芬奇没开的话要先等它起来,可能要几分钟/);
     fs.rmSync(files.started);
     await (await button(driver, "打开剪映")).click();

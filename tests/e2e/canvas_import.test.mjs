@@ -5,8 +5,9 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appPids, appTest, eventually, splashGone } from "./support/app.mjs";
+import { appTest, eventually, splashGone } from "./support/app.mjs";
 import { SHOWN_MATRIX } from "./support/canvasView.mjs";
+import { dropEnv, playDrop } from "./support/drops.mjs";
 import { openWorkflowWindowPage } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -17,9 +18,8 @@ const PNG = Buffer.from(
   "base64",
 );
 
-// Drops are played into the application from this file on SIGUSR1 (a test-seam build).
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-import-"));
-const dropScript = path.join(scratch, "drops.jsonl");
+const dropPipe = path.join(scratch, "drops");
 const dialogScript = path.join(scratch, "dialogs.jsonl");
 
 /** Writes a file of the scratch folder (its folders too) and answers its path. */
@@ -93,8 +93,7 @@ appTest(
 
     const { client, canvas, ratio } = await canvasPoint(driver);
     const drop = { window: `wf-${WF}`, paths: [big, film, notes], x: client.x * ratio, y: client.y * ratio };
-    fs.writeFileSync(dropScript, JSON.stringify(drop) + "\n");
-    for (const pid of appPids(dirs)) process.kill(pid, "SIGUSR1");
+    await playDrop(dropPipe, drop);
 
     const nodes = await nodesWhen(driver, (found) => found.length === 2, "two nodes");
     assertImportedAt(nodes, canvas, [
@@ -114,7 +113,7 @@ appTest(
     assert.ok(fs.existsSync(path.join(dirs.dataFolder, "canvases", WF, "videos", `${md5(film)}.mp4`)));
     await eventually(() => manifestOf(dirs, "script-manifest").some((e) => e.md5 === md5(notes)), "the script manifest");
   },
-  { prepare: seedWorkflow, env: { PARVEL_TEST_DROP_SCRIPT: dropScript } },
+  { prepare: seedWorkflow, env: dropEnv(dropPipe) },
 );
 
 /** Runs `body` while another program owns the clipboard with the file's content as the one type. */
@@ -211,7 +210,7 @@ appTest(
 
 appTest(
   "a dropped 50 MiB Markdown file is shown to its end, and editing it is refused at the limit",
-  async ({ driver, dirs }) => {
+  async ({ driver }) => {
     await openCanvas(driver);
     const scene = (i) => `## 第 ${i} 场\n\n雨夜,街道空无一人。她走过关门的店铺,停在车站前。\n\n`;
     const parts = [];
@@ -224,8 +223,7 @@ appTest(
     const big = scratchFile("长剧本.md", parts.join(""));
 
     const { client, ratio } = await canvasPoint(driver);
-    fs.writeFileSync(dropScript, JSON.stringify({ window: `wf-${WF}`, paths: [big], x: client.x * ratio, y: client.y * ratio }) + "\n");
-    for (const pid of appPids(dirs)) process.kill(pid, "SIGUSR1");
+    await playDrop(dropPipe, { window: `wf-${WF}`, paths: [big], x: client.x * ratio, y: client.y * ratio });
     await nodesWhen(driver, (found) => found.length === 1 && found[0].data.script?.md5, "the stored script");
 
     // Fitted, the node is drawn in full detail.
@@ -242,5 +240,5 @@ appTest(
     await eventually(() => driver.executeScript("return document.body.innerText.includes('编辑上限 200 万字')"), "the limit toast");
     assert.equal((await driver.findElements(By.css(".text-node textarea"))).length, 0);
   },
-  { prepare: seedWorkflow, env: { PARVEL_TEST_DROP_SCRIPT: dropScript } },
+  { prepare: seedWorkflow, env: dropEnv(dropPipe) },
 );

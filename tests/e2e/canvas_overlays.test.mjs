@@ -3,10 +3,11 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { By } from "selenium-webdriver";
-import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { inNode, openPanel } from "./support/generation.mjs";
+import { pixelAt } from "./support/png.mjs";
 import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -18,12 +19,6 @@ const textNode = (id, x, y, width = 437, height = 169) => ({
   position: { x, y },
   data: { label: id, kind: "text", content: "正文", width, height },
 });
-
-/** WebKit paints a change a frame later than the DOM shows it. */
-async function screenshotWhenPainted(driver, name) {
-  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-  await saveScreenshot(driver, name);
-}
 
 /** The element's box and the window's size. */
 const boxOf = (driver, css) =>
@@ -292,9 +287,10 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, WF);
     await openPanel(driver, "img");
-    // The panel's bottom 10 px above the window's bottom, where the canvas ends.
+    // The panel's bottom 12 px above the window's bottom, where the canvas ends (10 px, the least
+    // room the panel keeps there, would put it above its node once the pan rounds the other way).
     const { bottom, height: windowHeight } = await boxOf(driver, ".gen-panel");
-    await panner(driver, ".gen-panel")(0, Math.round(windowHeight - 10 - bottom));
+    await panner(driver, ".gen-panel")(0, Math.round(windowHeight - 12 - bottom));
     const field = await inNode(driver, "img", ".gen-panel .cm-content", "the prompt field");
     await field.click();
     await field.sendKeys("@");
@@ -326,6 +322,49 @@ appTest(
 );
 
 const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+appTest(
+  "an audio node's generation panel hides the picture under it, and stays inside the 1280 x 800 window where the node nears its bottom-right corner",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "a");
+    await screenshotWhenPainted(driver, "overlays-audio-panel-over-picture");
+    // Two points of the prompt's empty lower part: one over the picture, one over the bare canvas.
+    const points = await driver.executeScript(`
+      const prompt = document.querySelector(".gen-panel__prompt").getBoundingClientRect();
+      const picture = document.querySelector('.react-flow__node[data-id="pic"]').getBoundingClientRect();
+      const y = Math.round(prompt.bottom - 6);
+      return { over: [Math.round((picture.left + prompt.right) / 2), y], bare: [Math.round(prompt.left + 40), y], inside: picture.left < prompt.right - 20 };`);
+    assert.ok(points.inside, "the picture does not lie under the panel");
+    const shot = Buffer.from(await driver.takeScreenshot(), "base64");
+    assert.deepEqual(pixelAt(shot, ...points.over), pixelAt(shot, ...points.bare), "the picture shows through the panel");
+
+    const node = '.react-flow__node[data-id="a"] .media-node__body';
+    const { right, bottom, width, height } = await boxOf(driver, node);
+    assert.deepEqual([width, height], [1280, 800]);
+    await panner(driver, node)(Math.round(width - 20 - right), Math.round(height - 20 - bottom));
+    await screenshotWhenPainted(driver, "overlays-audio-panel-bottom-right");
+    const panel = await boxOf(driver, ".gen-panel");
+    assertInsideWindow(panel, "the panel");
+    // With no room under the node, it opens above it, clear of the node and its toolbar.
+    for (const [css, what] of [[node, "the node"], [".selection-toolbar", "the selection toolbar"]]) {
+      const other = await boxOf(driver, css);
+      assert.ok(!overlap(panel, other), `the panel covers ${what}: ${JSON.stringify({ panel, other })}`);
+    }
+  },
+  {
+    prepare(dirs) {
+      const picture = storeMedia(dirs, WF, "image", makeMedia(dirs.root, "bars.png", "testsrc2=s=480x298", ["-frames:v", "1"]), "bars.png");
+      const nodes = [
+        { id: "a", type: "audio", position: { x: 0, y: 0 }, data: { label: "" } },
+        { id: "pic", type: "image", position: { x: 260, y: 40 }, data: { label: "", kind: "image", image: { md5: picture.md5, ext: picture.ext } } },
+      ];
+      seedWorkflows(dirs, [{ id: WF, name: "面板", nodes }]);
+      writeManifests(dirs, WF, { image: [picture] });
+    },
+  },
+);
+
 
 appTest(
   "a single selected node at the canvas's top edge keeps its lock and hide toolbar off its generation panel",
@@ -402,4 +441,35 @@ appTest(
     assert.equal(columns, true, "a column is cut off");
   },
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "帮助", nodes: [] }]) },
+);
+
+/** Clicks with a real X pointer (xdotool) at a point of the window's page. */
+function xLeftClick(window, { x, y }) {
+  execFileSync("xdotool", ["mousemove", "--sync", String(window.x + Math.round(x)), String(window.y + Math.round(y)), "click", "1"]);
+}
+
+appTest(
+  "a menu opened by a right-click closes on the first left press outside it, a real X click",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    const main = await eventually(() => clientWindows().find((w) => w.mapped && w.minSize?.[0] === 1280), "the main window");
+    const menuShown = async (label) => (await driver.findElements(By.css(`.canvas-menu[aria-label='${label}']`))).length === 1;
+    const node = await boxOf(driver, '.react-flow__node[data-id="t"]');
+    const onNode = { x: (node.left + node.right) / 2, y: (node.top + node.bottom) / 2 };
+    const emptyCanvas = { x: node.right + 200, y: node.bottom + 150 };
+
+    // The driver's right-click leaves the engine counting the right button as held (its release comes
+    // as the left button's): the engine then reports the next left press without a pointer press.
+    for (const [name, label, at, outside] of [
+      ["node", "文本节点菜单", onNode, emptyCanvas],
+      ["canvas", "画布右键菜单", emptyCanvas, onNode],
+    ]) {
+      await driver.actions().move({ origin: "viewport", x: Math.round(at.x), y: Math.round(at.y) }).contextClick().perform();
+      await eventually(() => menuShown(label), `the menu ${label}`);
+      await screenshotWhenPainted(driver, `overlays-right-click-${name}-menu`);
+      xLeftClick(main, outside);
+      await eventually(async () => !(await menuShown(label)), `the menu ${label} closed by the press outside it`);
+    }
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "右键", nodes: [textNode("t", 0, 0)] }]) },
 );

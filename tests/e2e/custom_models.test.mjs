@@ -131,6 +131,25 @@ appTest("looping model code is ended at its limit while the window keeps answeri
   }
 });
 
+appTest("a request its placeholders would fill beyond the bound is refused while filling, and nothing is sent", async ({ driver }) => {
+  await pageStarted(driver);
+  received.length = 0;
+  // A small description: 64 placeholders of a 1 MiB variable would make a body of 64 MiB.
+  const code = `({ request: { url: "{{base}}/filled", method: "POST", body: "${"{{d}}".repeat(64)}" } })`;
+  const vars = [
+    { key: "base", value: serviceBase },
+    { key: "d", value: "x".repeat(1024 * 1024) },
+  ];
+  const { result, error } = await runModelCode(driver, code, vars);
+  assert.equal(result, undefined);
+  assert.deepEqual(error, { name: "CustomModelError", message: "请求过大（超过 16 MB），未发送" });
+  assert.equal(await pageAnswers(driver), true);
+  // A later run reaches the service: had the refused one been sent, it would have come first.
+  const later = await runModelCode(driver, `({ request: { url: "{{base}}/after" } })`, vars.slice(0, 1));
+  assert.equal(later.result?.status, 200, JSON.stringify(later.error));
+  assert.deepEqual(received, ["/after"]);
+});
+
 const WF = "wf-1700000000000";
 const LOOPING_MODEL = {
   id: "cm-loop",

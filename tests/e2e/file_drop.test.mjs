@@ -3,12 +3,12 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { BUILD_DIR, appPids, appTest, call, eventually, WAIT_LIMIT_MS } from "./support/app.mjs";
+import { BUILD_DIR, appTest, call, eventually, WAIT_LIMIT_MS } from "./support/app.mjs";
+import { dropEnv, playDrop } from "./support/drops.mjs";
 
-// Drops are played into the application from this file on SIGUSR1 (a test-seam build).
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "parvel-e2e-drop-"));
-const dropScript = path.join(scratch, "drops.jsonl");
-const env = { PARVEL_TEST_DROP_SCRIPT: dropScript };
+const dropPipe = path.join(scratch, "drops");
+const env = dropEnv(dropPipe);
 
 /** Makes the page record its drag-drop events in `window.__drops`. */
 async function recordDrops(driver) {
@@ -19,14 +19,12 @@ async function recordDrops(driver) {
 
 appTest(
   "a file dropped on the window reaches the page with its absolute path, and the view stays",
-  async ({ driver, dirs }) => {
+  async ({ driver }) => {
     const dropped = path.join(scratch, "素材 a#1.png");
     fs.writeFileSync(dropped, "png");
     await recordDrops(driver);
     const before = await driver.executeScript("return location.href");
-    fs.writeFileSync(dropScript, JSON.stringify({ window: "main", paths: [dropped], x: 120, y: 80 }) + "\n");
-    const [pid] = appPids(dirs);
-    process.kill(pid, "SIGUSR1");
+    await playDrop(dropPipe, { window: "main", paths: [dropped], x: 120, y: 80 });
 
     const events = await eventually(async () => {
       const heard = await driver.executeScript("return window.__drops");

@@ -61,8 +61,8 @@ appTest(
     // Select the node by its title, then tap Space.
     await driver.findElement(By.css('.react-flow__node[data-id="s1"] .node-title')).click();
     await eventually(async () => (await nodeData(driver, "s1")).selected === true, "the node selected");
-    // A tap before the node listens, or one a busy machine stretches past a tap, changes nothing;
-    // once taken, the node's element has its source.
+    // A tap a busy machine stretches past a tap changes nothing; once taken, the node's element
+    // has its source.
     await inputUntilTaken(
       () => driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform(),
       () => driver.executeScript(`return !!document.querySelector('.react-flow__node[data-id="s1"] audio[src]')`),

@@ -3,10 +3,11 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, eventually } from "./support/app.mjs";
+import { actUntil, appTest, eventually, saveScreenshot } from "./support/app.mjs";
 import { canvasReady, nodeElement, seedWorkflows, shownViewport } from "./support/canvasView.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { headerText, nodeData, nodeDataWhen, openNodeMenu, pickMenuEntry, toastShown } from "./support/media_nodes.mjs";
+import { pixelAt } from "./support/png.mjs";
 
 const WF = "wf-1700000000000";
 const picture = (folder, file, color, size) => makeMedia(folder, file, `color=c=${color}:s=${size}`, ["-frames:v", "1"]);
@@ -167,6 +168,42 @@ appTest(
       Object.assign(stack, { a: a.md5, c: c.md5, d: d.md5 });
       const ref = (entry) => ({ md5: entry.md5, ext: "png" });
       seedImageNode(dirs, { image: ref(a), images: [ref(a), ref(c), ref(d)], imageSlots: { total: 4, failed: [1] } }, [a, c, d]);
+    },
+  },
+);
+
+appTest(
+  "an animated GIF moves on its node",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // Its frames are red and blue in turn; the middle of the node shows both, one after the other.
+    const middleColour = async () => {
+      const at = await driver.executeScript(`
+        const picture = document.querySelector('.react-flow__node[data-id="img"] img');
+        if (!picture?.complete || picture.naturalWidth === 0) return null;
+        const r = picture.getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+      if (!at) return null;
+      const [red, green, blue] = pixelAt(Buffer.from(await driver.takeScreenshot(), "base64"), at.x, at.y);
+      if (red > 200 && green < 60 && blue < 60) return "red";
+      if (blue > 200 && red < 60 && green < 60) return "blue";
+      return null;
+    };
+    await eventually(async () => (await middleColour()) === "red", "the red frame");
+    await eventually(async () => (await middleColour()) === "blue", "the blue frame");
+    await saveScreenshot(driver, "animated gif on its node");
+  },
+  {
+    prepare(dirs) {
+      const made = path.join(dirs.root, "made");
+      fs.mkdirSync(made);
+      // Half a second of red, half a second of blue, looping.
+      const gif = makeMedia(made, "moving.gif", "color=c=red:s=200x150:r=2:d=0.5", [
+        ...["-f", "lavfi", "-i", "color=c=blue:s=200x150:r=2:d=0.5"],
+        ...["-filter_complex", "[0][1]concat=n=2:v=1", "-loop", "0"],
+      ]);
+      const entry = storeMedia(dirs, WF, "image", gif, "动图.gif");
+      seedImageNode(dirs, { label: "", image: { md5: entry.md5, ext: "gif" } }, [entry]);
     },
   },
 );

@@ -1,11 +1,12 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { call, appTest, closingInput, eventually } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
-import { switchToLabel, windowLabels } from "./support/windows.mjs";
+import { activeWindowName, switchToLabel, windowLabels } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 const PLAYER = "fullscreen-window";
@@ -26,6 +27,14 @@ function seed(dirs) {
     },
   ]);
   writeManifests(dirs, WF, { video: [first, second] });
+}
+
+/** The exit reports the main window has heard, once there is one. */
+function exitReports(driver) {
+  return eventually(async () => {
+    const got = await driver.executeScript("return window.__exits");
+    return got.length > 0 && got;
+  }, "the exit report");
 }
 
 async function recordExits(driver) {
@@ -116,10 +125,7 @@ appTest(
 
     await closingInput(driver.actions().sendKeys(Key.ESCAPE).perform());
     await switchToLabel(driver, "main");
-    const exits = await eventually(async () => {
-      const got = await driver.executeScript("return window.__exits");
-      return got.length > 0 && got;
-    }, "the exit report");
+    const exits = await exitReports(driver);
     assert.equal(exits.length, 1);
     assert.equal(exits[0].playing, true);
     assert.ok(exits[0].current_time > 0.3, `closed at ${exits[0].current_time}`);
@@ -159,12 +165,26 @@ appTest(
     assert.equal(await exitButton.getAttribute("aria-label"), "退出全屏");
     await closingInput(exitButton.click());
     await switchToLabel(driver, "main");
-    const exits = await eventually(async () => {
-      const got = await driver.executeScript("return window.__exits");
-      return got.length > 0 && got;
-    }, "the exit report");
+    const exits = await exitReports(driver);
     assert.equal(exits[0].playing, false);
     assert.ok(Math.abs(exits[0].current_time - 4) < 0.2, `closed at ${exits[0].current_time}`);
+  },
+  { prepare: seed },
+);
+
+appTest(
+  "keys pressed as soon as the player window takes the keyboard are taken: a Space tap pauses, an Escape closes",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await recordExits(driver);
+    await (await videoTile(driver, "first")).click();
+    // The keys go where a user's would: to the window that has the keyboard, the moment it has it.
+    await eventually(() => activeWindowName().includes("全屏窗口"), "the player window to take the keyboard");
+    execFileSync("xdotool", ["key", "space", "Escape"]);
+    const exits = await exitReports(driver);
+    assert.equal(exits.length, 1);
+    assert.equal(exits[0].playing, false, "paused by the Space tap");
+    await eventually(async () => !(await windowLabels(driver)).includes(PLAYER), "the player to go");
   },
   { prepare: seed },
 );

@@ -4,6 +4,7 @@ import { actUntil, appTest, closingInput, eventually } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { switchToLabel, windowLabels } from "./support/windows.mjs";
+import { loadedVideo, nodeLabelled, nodesDrawnApart, showBar, videoOf } from "./support/video_nodes.mjs";
 
 const WF = "wf-1700000000000";
 const PLAYER = "fullscreen-window";
@@ -23,14 +24,6 @@ function prepare(dirs) {
   const shortEntry = storeMedia(dirs, WF, "video", short, "clip.webm");
   seedWorkflows(dirs, [{ id: WF, name: "视频", nodes: [node(LONG, longEntry, 40), node(SHORT, shortEntry, 420)] }]);
   writeManifests(dirs, WF, { video: [longEntry, shortEntry] });
-}
-
-const videoOf = (id) => `document.querySelector('.react-flow__node[data-id="${id}"] video')`;
-
-/** The node's video element, once its metadata is loaded. */
-async function loadedVideo(driver, id) {
-  await eventually(() => driver.executeScript(`const v = ${videoOf(id)}; return !!v && v.readyState >= 1;`), `the metadata of ${id}`);
-  return driver.findElement(By.css(`.react-flow__node[data-id="${id}"] video`));
 }
 
 const playback = (driver, script) =>
@@ -100,17 +93,6 @@ appTest(
   { prepare },
 );
 
-/** Moves the pointer over the node's video, which shows its player bar. */
-async function showBar(driver, id) {
-  const video = await loadedVideo(driver, id);
-  await driver.actions().move({ origin: video }).perform();
-  const bar = By.css(`.react-flow__node[data-id="${id}"] [data-player-bar]`);
-  await eventually(async () => (await driver.findElements(bar)).length > 0, `the player bar of ${id}`);
-  return driver.findElement(bar);
-}
-
-const nodeLabelled = (driver, label) => storeState(driver, `state.nodes.find((n) => n.data.label === ${JSON.stringify(label)}) ?? null`);
-
 appTest(
   "the last frame, a trimmed segment and the sound track become linked nodes right of their video",
   async ({ driver }) => {
@@ -168,27 +150,7 @@ appTest(
       assert.equal(made.data.prompt, "海边");
       assert.equal(edges.filter((e) => e.source === sourceId && e.target === made.id && e.type === "animated").length, 1, `${label} is linked`);
     }
-    // As drawn (title and body; a selected node's panel aside), no two nodes cover each other. The
-    // zoom button fits them all into view, where they are drawn.
-    await driver.findElement(By.css('button[aria-label="缩放选项"]')).click();
-    const boxes = await eventually(async () => {
-      const drawn = await driver.executeScript(`
-        return [...document.querySelectorAll(".react-flow__node")].flatMap((node) => {
-          const header = node.querySelector(".media-node__header");
-          const body = node.querySelector(".media-node__body");
-          if (!header || !body) return [];
-          const top = header.getBoundingClientRect().top;
-          const { left, width, bottom } = body.getBoundingClientRect();
-          return [{ id: node.dataset.id, x: left, y: top, width, height: bottom - top }];
-        });`);
-      return drawn.length === nodes.length && drawn;
-    }, "every node drawn");
-    for (const a of boxes) {
-      for (const b of boxes) {
-        const apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
-        assert.ok(a === b || apart, `${a.id} and ${b.id} overlap`);
-      }
-    }
+    await nodesDrawnApart(driver, nodes.length);
   },
   { prepare },
 );

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, closingInput, eventually } from "./support/app.mjs";
+import { actUntil, appTest, closingInput, eventually, saveScreenshot } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { switchToLabel, windowLabels } from "./support/windows.mjs";
@@ -48,14 +48,29 @@ async function openBrokenInPlayer(driver, main) {
   }, "the player's video");
 }
 
-/** The player's video fails: it stays invisible, and no bar shows for a moving mouse. */
-async function playerShowsNothing(driver) {
+/**
+ * The player's video fails: it stays invisible and no bar shows for a moving mouse; in its place
+ * the player says so and how to leave.
+ */
+async function playerSaysItCannotLoad(driver) {
   await eventually(() => driver.executeScript("const v = document.querySelector('.fullscreen-player video'); return !!v && v.error !== null;"), "the player's video failing");
   await driver.actions().move({ origin: await driver.findElement(By.css(".fullscreen-player video")) }).perform();
-  const shown = await driver.executeScript(`
-    const video = document.querySelector(".fullscreen-player video");
-    return { opacity: getComputedStyle(video).opacity, bar: !!document.querySelector("[data-player-bar]") };`);
-  assert.deepEqual(shown, { opacity: "0", bar: false });
+  const shown = await eventually(
+    () =>
+      driver.executeScript(`
+        const video = document.querySelector(".fullscreen-player video");
+        const notice = document.querySelector(".fullscreen-player [role=alert]");
+        const box = notice?.getBoundingClientRect();
+        return notice && {
+          opacity: getComputedStyle(video).opacity,
+          bar: !!document.querySelector("[data-player-bar]"),
+          lines: [...notice.querySelectorAll("p")].map((line) => line.textContent),
+          centred: Math.abs(box.left + box.width / 2 - innerWidth / 2) < 2 && Math.abs(box.top + box.height / 2 - innerHeight / 2) < 2,
+        };`),
+    "the player's notice",
+  );
+  assert.deepEqual(shown, { opacity: "0", bar: false, lines: ["视频无法加载", "按 Esc 或双击关闭"], centred: true });
+  await saveScreenshot(driver, "player of a broken video");
 }
 
 async function exitReports(driver, count) {
@@ -92,15 +107,16 @@ appTest(
     assert.equal((await toastSaying(driver, "截屏失败：视频文件已损坏或格式无法识别")).inside, true);
     assert.equal((await storeState(driver, "state.nodes")).length, 1, "no node made");
 
-    // The player shows nothing of the video and closes by Escape, then by a double-click.
+    // The player shows nothing of the video but says why and how to leave, and closes by Escape,
+    // then by a double-click (on the notice, which lets it through to the video).
     await openBrokenInPlayer(driver, main);
-    await playerShowsNothing(driver);
+    await playerSaysItCannotLoad(driver);
     await closingInput(driver.actions().sendKeys(Key.ESCAPE).perform());
     await driver.switchTo().window(main);
     assert.deepEqual((await exitReports(driver, 1))[0], { current_time: 0, playing: false });
 
     await openBrokenInPlayer(driver, main);
-    await playerShowsNothing(driver);
+    await playerSaysItCannotLoad(driver);
     // A busy machine may split the double-click into two clicks: given again while the player stays.
     await actUntil(
       async () => {

@@ -2,10 +2,10 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import crypto from "node:crypto";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launchRecorder } from "./support/app.mjs";
 import { canvasReady, clickToSelect, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { md5Of, seedWithStoredText } from "./support/storedTexts.mjs";
 
 const A = "wf-1700000000000";
 const CONTENT = "First paragraph.\n\nSecond **bold** paragraph.\n\nThird paragraph here.";
@@ -26,9 +26,12 @@ appTest(
       range.setEnd(text, at + 1);
       const rect = range.getBoundingClientRect();
       return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };`);
-    await driver.actions().move({ x: point.x, y: point.y }).doubleClick().perform();
     const editor = By.css('.react-flow__node[data-id="t1"] textarea');
-    await eventually(async () => (await driver.findElements(editor)).length > 0, "the editor");
+    await actUntil(
+      () => driver.actions().move({ x: point.x, y: point.y }).doubleClick().perform(),
+      async () => (await driver.findElements(editor)).length > 0,
+      "the editor",
+    );
     await driver.findElement(editor).sendKeys("X", Key.ESCAPE);
     const content = await eventually(async () => {
       const now = await storeState(driver, "state.nodes.find((n) => n.id === 't1').data.content");
@@ -148,26 +151,6 @@ appTest(
 );
 
 const OLD_TEXT = "旧的文字\n";
-const md5Of = (text) => crypto.createHash("md5").update(text).digest("hex");
-
-/** A workflow whose text node "f1" stands for a stored file holding `text`, beside `others`. */
-function seedWithStoredText(dirs, text, others = []) {
-  const md5 = md5Of(text);
-  seedWorkflows(dirs, [
-    {
-      id: A,
-      name: "甲",
-      nodes: [{ id: "f1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "script", script: { md5, ext: "txt" }, width: 437, height: 169 } }, ...others],
-    },
-  ]);
-  const folder = path.join(dirs.dataFolder, "canvases", A);
-  const file = path.join(folder, "scripts", `${md5}.txt`);
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  fs.writeFileSync(file, text);
-  const canvas = JSON.parse(fs.readFileSync(path.join(folder, "canvas.json"), "utf8"));
-  canvas["script-manifest"] = [{ md5, ext: "txt", path: file, name: "稿.txt", size: Buffer.byteLength(text), refs: ["f1"], createdAt: 1 }];
-  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify(canvas));
-}
 
 appTest(
   "editing a file-backed text stores a new file and the node names it; the old file stays",
@@ -186,7 +169,7 @@ appTest(
     assert.equal(fs.readFileSync(path.join(scripts, `${newMd5}.txt`), "utf8"), OLD_TEXT + "新的");
     assert.ok(fs.existsSync(path.join(scripts, `${md5Of(OLD_TEXT)}.txt`)));
   },
-  { prepare: (dirs) => seedWithStoredText(dirs, OLD_TEXT) },
+  { prepare: (dirs) => void seedWithStoredText(dirs, OLD_TEXT) },
 );
 
 const canvasFileOf = (dirs, id) => JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", id, "canvas.json"), "utf8"));
@@ -251,8 +234,8 @@ appTest(
   },
   {
     prepare: (dirs) =>
-      seedWithStoredText(dirs, LONG_STORED, [
-        { id: "i1", type: "text", position: { x: 600, y: 0 }, data: { label: "行内", kind: "text", content: `${HEADING}\n\n正文`, width: 437, height: 169 } },
-      ]),
+      void seedWithStoredText(dirs, LONG_STORED, {
+        others: [{ id: "i1", type: "text", position: { x: 600, y: 0 }, data: { label: "行内", kind: "text", content: `${HEADING}\n\n正文`, width: 437, height: 169 } }],
+      }),
   },
 );

@@ -102,7 +102,9 @@ appTest("the player covers the monitor, reads its session and reports back when 
   const opened = json(
     await call(driver, "open_fullscreen_window", { url, startTime: 12.5, autoplay: false, ownerLabel: "main" }),
   );
-  assert.match(opened, /^新建成功 \| size=\d+x\d+ \| visible=true \| url=app:\/\/localhost\/index\.html$/);
+  // Shown once its page has loaded.
+  assert.match(opened, /^新建成功 \| size=\d+x\d+ \| visible=false \| url=app:\/\/localhost\/index\.html$/);
+  await eventually(async () => (await playerVisible(driver)) === true, "the player to show");
 
   const player = await eventually(
     () => clientWindows().find((w) => w.name === "全屏窗口" && w.width === 1920 && w.height === 1080),

@@ -1,7 +1,9 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { appTest, eventually } from "./support/app.mjs";
+import { By } from "selenium-webdriver";
+import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { toastShown } from "./support/media_nodes.mjs";
 import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -90,6 +92,50 @@ appTest(
       fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data }));
       const index = [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }];
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+    },
+  },
+);
+
+const INDEX_FILE = "parvel2-workflows.json";
+const canvasFolders = (dirs) => fs.readdirSync(path.join(dirs.dataFolder, "canvases")).sort();
+
+appTest(
+  "a project list cut short: the home view says it cannot be read, creates nothing, and leaves the file and the projects as they were",
+  async ({ driver, dirs }) => {
+    const listFile = path.join(dirs.dataFolder, INDEX_FILE);
+    const before = fs.readFileSync(listFile, "utf8");
+    const notice = await eventually(
+      () =>
+        driver.executeScript(
+          "return !document.getElementById('splash') && document.querySelector('.home-view [role=\"alert\"]')?.textContent",
+        ),
+      "the home view's notice",
+    );
+    assert.match(notice, /^项目列表无法读取已有项目的文件都还在/);
+    assert.equal(await driver.findElement(By.css(".home-header__summary")).getText(), "项目列表无法读取");
+    await saveScreenshot(driver, "home-project-list-unreadable");
+
+    await driver.findElement(By.xpath('//button[normalize-space()="＋ 新建项目"]')).click();
+    await driver.findElement(By.xpath('//button[normalize-space()="创建"]')).click();
+    await toastShown(driver, "项目列表无法读取，不能新建项目");
+    const toasts = await driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)");
+    assert.ok(!toasts.some((text) => text.includes("保存失败")), toasts.join(" | "));
+
+    assert.equal(fs.readFileSync(listFile, "utf8"), before);
+    assert.deepEqual(canvasFolders(dirs), [WF]);
+    assert.equal(await driver.executeScript("return document.querySelector('[data-page=\"app\"]').dataset.view"), "home");
+  },
+  {
+    prepare(dirs) {
+      const folder = path.join(dirs.dataFolder, "canvases", WF);
+      fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
+      fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [], edges: [] } }));
+      const whole = JSON.stringify({ index: [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }] });
+      fs.writeFileSync(path.join(dirs.dataFolder, INDEX_FILE), whole.slice(0, whole.length - 9));
+      fs.writeFileSync(
+        path.join(dirs.dataFolder, "parvel2-store.json"),
+        JSON.stringify({ "last-view": "canvas", "last-workflow": WF, ...AGENT_PANEL_HIDDEN }),
+      );
     },
   },
 );

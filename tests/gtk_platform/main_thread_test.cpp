@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_platform/main_thread.hpp"
 
 namespace parvel::gtk {
 namespace {

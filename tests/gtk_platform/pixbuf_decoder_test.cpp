@@ -1,5 +1,5 @@
 // Turning image files into the clipboard bitmap with gdk-pixbuf.
-#include "platform/linux/gtk/pixbuf_decoder.hpp"
+#include "gtk_platform/pixbuf_decoder.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>

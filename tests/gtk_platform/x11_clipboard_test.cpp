@@ -14,9 +14,10 @@
 #include "clipboard/diagnostics.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/image_decoder.hpp"
-#include "platform/linux/gtk/install_gtk_clipboard.hpp"
-#include "platform/linux/gtk/main_thread.hpp"
+#include "gtk_platform/install_gtk_clipboard.hpp"
+#include "gtk_platform/main_thread.hpp"
 #include "platform/linux/x11_targets.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 extern char** environ;
@@ -316,6 +317,22 @@ TEST_F(X11Clipboard, PayloadPlacedByAnotherProgramIsReadBack) {
     ForeignOwner xclip(kPayloadTarget, json);
     ASSERT_TRUE(xclip.owns_clipboard());
     EXPECT_EQ(Json::parse(call("read_clipboard_payload", "{}").text), json);
+    EXPECT_EQ(call("read_clipboard_file_paths", "{}").text, "[]");
+}
+
+// xclip answers whatever target it is asked for with its one content: the payload formats and
+// the file list are read only when the owner offers them.
+TEST_F(X11Clipboard, TextOfAnOwnerThatAnswersEveryTargetIsNeitherPayloadNorFiles) {
+    ASSERT_EQ(call("write_clipboard_payload",
+                   Json{{"json", R"({"nodes":[]})"}, {"textValue", "copied here"}}.dump())
+                  .text,
+              "null");
+    const std::string text = "file:///tmp/notes.txt";
+    ForeignOwner xclip("UTF8_STRING", text);
+    ASSERT_TRUE(xclip.owns_clipboard());
+    ASSERT_EQ(paste(kPayloadTarget).bytes, text) << "xclip no longer answers every target";
+
+    EXPECT_EQ(call("read_clipboard_payload", "{}").text, "null");
     EXPECT_EQ(call("read_clipboard_file_paths", "{}").text, "[]");
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/gtk/g_owned.hpp"
-#include "shell/gtk/bounded_stream.hpp"
-#include "shell/gtk/scheme_body.hpp"
+#include "gtk_platform/g_owned.hpp"
+#include "gtk_shell/bounded_stream.hpp"
+#include "gtk_shell/scheme_body.hpp"
 
 namespace parvel::gtk {
 namespace {

@@ -13,6 +13,7 @@
 #include "kit/clock.hpp"
 #include "kit/error.hpp"
 #include "support/command_error.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -12,6 +12,7 @@
 #include "kit/error.hpp"
 #include "support/command_error.hpp"
 #include "support/loopback_http_server.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

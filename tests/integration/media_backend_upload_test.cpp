@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "fake_backend.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -6,6 +6,7 @@
 
 #include "kit/digest.hpp"
 #include "kit/json_write.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -11,6 +11,7 @@
 #include "media/image/image_probe.hpp"
 #include "support/fake_ffmpeg.hpp"
 #include "support/media_samples.hpp"
+#include "support/shell_fixture.hpp"
 
 namespace parvel {
 namespace {

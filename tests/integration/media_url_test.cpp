@@ -10,6 +10,7 @@
 #include "support/command_error.hpp"
 #include "support/deflate.hpp"
 #include "support/loopback_http_server.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 #include "media/url_fetch.hpp"
 

@@ -7,6 +7,7 @@
 #include "media/image/image_probe.hpp"
 #include "support/fake_ffmpeg.hpp"
 #include "support/media_samples.hpp"
+#include "support/shell_fixture.hpp"
 
 namespace parvel {
 namespace {
@@ -89,6 +90,14 @@ TEST_F(VideoJobs, CutsAFrameTheAudioAndASegmentFromAClip) {
     EXPECT_NEAR(duration_of(segment_probe), 1.5, 0.1);
     EXPECT_EQ(segment_probe["streams"].size(), 2u);  // video and the optional audio
     EXPECT_TRUE(temp_root_empty());
+}
+
+TEST_F(VideoJobs, AVideoWithoutSoundHasNoTrackToExtract) {
+    const fs::path silent = samples / "silent.mp4";
+    test::make_with_ffmpeg({"-f", "lavfi", "-i", "testsrc2=d=1:s=160x120:r=25", "-c:v", "libx264",
+                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", silent.string()});
+    expect_error(f.call("extract_video_audio", audio_args(silent)), "ffmpeg 抽音轨失败: 视频没有音轨");
+    EXPECT_FALSE(fs::exists(workflow / "audio"));
 }
 
 TEST_F(VideoJobs, MissingVideo) {

@@ -14,6 +14,7 @@
 #include "agent/agent_paths.hpp"
 #include "platform/process.hpp"
 #include "support/compressed_clock.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel::test {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "shell/app.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 
 namespace parvel::test {
 

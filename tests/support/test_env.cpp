@@ -5,8 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/command_table.hpp"
-
 namespace parvel::test {
 namespace fs = std::filesystem;
 
@@ -57,11 +55,6 @@ std::string read_file(const fs::path& path) {
     std::ostringstream buf;
     buf << in.rdbuf();
     return std::move(buf).str();
-}
-
-Answer ShellFixture::call(std::string name, std::string json_args, std::string caller) {
-    return invoke_and_wait(application_dispatcher(), shell, std::move(name),
-                           Args::from_json(std::move(json_args)), std::move(caller));
 }
 
 }  // namespace parvel::test

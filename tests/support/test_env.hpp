@@ -5,9 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "ipc/invoke.hpp"
-#include "shell/memory/memory_shell.hpp"
-
 namespace parvel::test {
 
 class TempDir {
@@ -35,15 +32,5 @@ private:
 
 void write_file(const std::filesystem::path& path, std::string_view content);
 std::string read_file(const std::filesystem::path& path);
-
-// A MemoryShell whose data folder is a fresh scratch folder.
-struct ShellFixture {
-    TempDir dir;
-    MemoryShell shell;
-    ShellFixture() { shell.set_app_data_dir(dir.path() / "com.norvane.parvel2"); }
-    std::filesystem::path data_dir() const { return dir.path() / "com.norvane.parvel2"; }
-    // Runs a command through the application's dispatcher and waits for its answer.
-    Answer call(std::string name, std::string json_args, std::string caller = "main");
-};
 
 }  // namespace parvel::test

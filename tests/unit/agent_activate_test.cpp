@@ -7,6 +7,7 @@
 
 #include "agent/agent_install.hpp"
 #include "agent/agent.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 #include "support/zip_writer.hpp"
 

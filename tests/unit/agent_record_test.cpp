@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/agent.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

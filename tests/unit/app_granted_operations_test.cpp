@@ -6,7 +6,7 @@
 #include "plugins/updater/update_transport.hpp"
 #include "plugins/updater/updater_plugin.hpp"
 #include "shell/core_plugins.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/plugin_call.hpp"
 
 namespace parvel {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "app/setup.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "workflow/app_state.hpp"
 #include "support/test_env.hpp"
 

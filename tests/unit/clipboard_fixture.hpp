@@ -13,6 +13,7 @@
 #include "platform/clipboard.hpp"
 #include "platform/image_decoder.hpp"
 #include "platform/memory_clipboard.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel::test {

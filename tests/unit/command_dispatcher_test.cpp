@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/command_table.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {
@@ -164,11 +165,12 @@ TEST(Dispatcher, ApplicationHasExactlyItsCommands) {
         "save_script", "save_script_bytes", "sweep_workflow_aux", "read_clipboard_payload",
         "write_clipboard_payload", "write_clipboard_file_paths", "read_clipboard_file_paths",
         "parvel_agent_install", "parvel_agent_start", "parvel_agent_stop", "parvel_agent_status",
-        "open_in_jianying", "open_in_resolve", "http_probe",
+        "open_in_jianying", "open_in_resolve", "http_probe", "back_up_canvas_file",
+        "text_link_definitions",
     };
     for (const char* name : names) EXPECT_TRUE(application_dispatcher().knows(name)) << name;
     EXPECT_EQ(application_dispatcher().size(), std::size(names));
-    EXPECT_EQ(std::size(names), 48u);
+    EXPECT_EQ(std::size(names), 50u);
 }
 
 }  // namespace

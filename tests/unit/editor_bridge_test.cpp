@@ -8,6 +8,7 @@
 #include "editor_bridge/bridge_locate.hpp"
 #include "editor_bridge/bridge_log.hpp"
 #include "kit/error.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -8,6 +8,7 @@
 #include "http_probe/redirect_policy.hpp"
 #include "kit/error.hpp"
 #include "support/command_error.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

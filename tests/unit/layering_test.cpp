@@ -42,8 +42,8 @@ const std::vector<Layer>& layers() {
           "plugins/single_instance", "plugins/store", "plugins/updater"}},
         {"menus", {"plugins/menu"}},
         {"tray", {"plugins/tray"}},
-        {"GTK platform", {"platform/linux/gtk"}},
-        {"shell backends", {"shell/gtk", "shell/memory"}},
+        {"GTK platform", {"gtk_platform"}},
+        {"shell backends", {"gtk_shell", "memory_shell"}},
         {"app", {"app"}},
     };
     return table;
@@ -57,19 +57,13 @@ std::optional<size_t> layer_of(const std::string& module) {
     return std::nullopt;
 }
 
-// The module of a path as includes spell it ("media/image/image_store.hpp" -> "media"). The
-// shell's backends, each plug-in and the GTK platform pieces are modules of their own.
+// The module of a path as includes spell it ("media/image/image_store.hpp" -> "media"). Each
+// plug-in is a module of its own.
 std::optional<std::string> module_of(const fs::path& path) {
     std::vector<std::string> parts;
     for (const auto& part : path) parts.push_back(part.string());
     if (parts.size() < 2) return std::nullopt;
     if (parts.size() > 2 && parts[0] == "plugins") return "plugins/" + parts[1];
-    if (parts.size() > 2 && parts[0] == "shell" && (parts[1] == "gtk" || parts[1] == "memory")) {
-        return "shell/" + parts[1];
-    }
-    if (parts.size() > 3 && parts[0] == "platform" && parts[1] == "linux" && parts[2] == "gtk") {
-        return "platform/linux/gtk";
-    }
     return parts[0];
 }
 
@@ -187,8 +181,8 @@ TEST(Layering, RuleOnSampleIncludes) {
     };
     const std::vector<Case> cases = {
         {{"command/dispatcher.cpp", "kit/error.hpp"}, ""},
-        {{"shell/gtk/gtk_window.cpp", "shell/window.hpp"}, ""},
-        {{"platform/linux/gtk/main_thread.cpp", "kit/expected.hpp"}, ""},
+        {{"gtk_shell/gtk_window.cpp", "shell/window.hpp"}, ""},
+        {{"gtk_platform/main_thread.cpp", "kit/expected.hpp"}, ""},
         {{"plugins/store/store_plugin.cpp", "plugins/store/kv_store.hpp"}, ""},
         {{"media/image/image_store.cpp", "media/media_kind.hpp"}, ""},
         {{"kit/text.cpp", "app/run.hpp"},
@@ -196,12 +190,12 @@ TEST(Layering, RuleOnSampleIncludes) {
         {{"config/app_config.hpp", "shell/window.hpp"},
          "config/app_config.hpp includes \"shell/window.hpp\": config (libraries and configuration) may not include "
          "shell (shell interface)"},
-        {{"shell/window.hpp", "shell/gtk/gtk_window.hpp"},
-         "shell/window.hpp includes \"shell/gtk/gtk_window.hpp\": shell (shell interface) may not include shell/gtk "
+        {{"shell/window.hpp", "gtk_shell/gtk_window.hpp"},
+         "shell/window.hpp includes \"gtk_shell/gtk_window.hpp\": shell (shell interface) may not include gtk_shell "
          "(shell backends)"},
-        {{"clipboard/staging.cpp", "platform/linux/gtk/gtk_clipboard.hpp"},
-         "clipboard/staging.cpp includes \"platform/linux/gtk/gtk_clipboard.hpp\": clipboard (features) may not "
-         "include platform/linux/gtk (GTK platform)"},
+        {{"clipboard/staging.cpp", "gtk_platform/gtk_clipboard.hpp"},
+         "clipboard/staging.cpp includes \"gtk_platform/gtk_clipboard.hpp\": clipboard (features) may not "
+         "include gtk_platform (GTK platform)"},
         {{"media/media_jobs.cpp", "sweep/sweep.hpp"},
          "media/media_jobs.cpp includes \"sweep/sweep.hpp\": media (media) may not include sweep (features)"},
         {{"windows/window_commands.cpp", "sweep/sweep.hpp"},

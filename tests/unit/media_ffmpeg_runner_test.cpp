@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "media/ffmpeg/ffmpeg_text.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/fake_ffmpeg.hpp"
 
 namespace parvel {

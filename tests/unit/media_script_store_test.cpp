@@ -8,6 +8,7 @@
 #include "file_mtime_util.hpp"
 #include "kit/clock.hpp"
 #include "kit/digest.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -3,6 +3,7 @@
 #include "plugins/dialogs/dialog_plugin.hpp"
 #include "plugins/dialogs/file_patterns.hpp"
 #include "plugins/dialogs/scripted_dialogs.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/plugin_call.hpp"
 #include "support/test_env.hpp"
 

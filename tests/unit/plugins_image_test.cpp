@@ -3,7 +3,7 @@
 #include "config/app_config.hpp"
 #include "plugins/image/image_plugin.hpp"
 #include "shell/core_plugins.hpp"
-#include "shell/memory/memory_shell.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/plugin_call.hpp"
 
 namespace parvel {

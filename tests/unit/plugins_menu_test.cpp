@@ -5,8 +5,8 @@
 #include "plugins/menu/accelerator.hpp"
 #include "plugins/menu/menu_plugin.hpp"
 #include "shell/core_plugins.hpp"
-#include "shell/memory/memory_shell.hpp"
-#include "shell/memory/memory_menus.hpp"
+#include "memory_shell/memory_shell.hpp"
+#include "memory_shell/memory_menus.hpp"
 #include "support/plugin_call.hpp"
 
 namespace parvel {

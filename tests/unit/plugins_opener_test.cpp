@@ -2,6 +2,7 @@
 
 #include "plugins/opener/opener_plugin.hpp"
 #include "platform/program_lookup.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/plugin_call.hpp"
 #include "support/test_env.hpp"
 

@@ -3,6 +3,7 @@
 #include "plugins/path/base_directories.hpp"
 #include "plugins/path/path_plugin.hpp"
 #include "plugins/path/path_text.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/plugin_call.hpp"
 #include "support/test_env.hpp"
 

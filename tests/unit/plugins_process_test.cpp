@@ -3,6 +3,7 @@
 #include "platform/paths.hpp"
 #include "platform/single_instance.hpp"
 #include "plugins/process/process_plugin.hpp"
+#include "memory_shell/memory_shell.hpp"
 #include "support/plugin_call.hpp"
 #include "support/test_env.hpp"
 

@@ -9,6 +9,7 @@
 #include "shell/core_plugins.hpp"
 #include "shell/plugin_registry.hpp"
 #include "support/manual_scheduler.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

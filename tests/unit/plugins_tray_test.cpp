@@ -5,8 +5,8 @@
 #include "plugins/menu/menu_plugin.hpp"
 #include "plugins/tray/tray_plugin.hpp"
 #include "shell/core_plugins.hpp"
-#include "shell/memory/memory_shell.hpp"
-#include "shell/memory/memory_tray.hpp"
+#include "memory_shell/memory_shell.hpp"
+#include "memory_shell/memory_tray.hpp"
 #include "support/plugin_call.hpp"
 
 namespace parvel {

@@ -11,6 +11,7 @@
 #include "kit/error.hpp"
 #include "shell/plugin_registry.hpp"
 #include "support/command_error.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 #include "support/update_package.hpp"
 #include "plugins/updater/folder_swap.hpp"

@@ -16,6 +16,7 @@
 #include "shell/core_plugins.hpp"
 #include "shell/invoke_key.hpp"
 #include "support/deep_json.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -8,6 +8,7 @@
 #include "sweep/trash.hpp"
 #include "file_mtime_util.hpp"
 #include "kit/clock.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"- - -\n", HR}, KindCase{"*_*\n", P}, KindCase{"__\n", P},
                     KindCase{"___\n", HR}, KindCase{"#nospace\n", H2}, KindCase{"####### x\n", H2},
                     KindCase{"   >\n", QUOTE}, KindCase{"    >\n", PRE}, KindCase{"\t>\n", PRE},
-                    KindCase{" \t \tx\n", PRE}, KindCase{"\xEF\xBB\xBF# title\n", P},
+                    KindCase{" \t \tx\n", PRE}, KindCase{"\xEF\xBB\xBF# title\n", H2},
                     KindCase{"~~~~\n", PRE}, KindCase{"a | b\n--|--\n", TABLE},
                     KindCase{"a | b\n:-|-:\r\r\n", TABLE}, KindCase{"a | b\n|||\n", P},
                     KindCase{"a | b\n- x\n", P}, KindCase{"a|b\n", P}, KindCase{"a|b", P},
@@ -254,10 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"abcdefghijklmnop|\n--|--\n", TABLE},
                     KindCase{"abcdefghijklmnop\n--|--\n", P}, KindCase{"abcdefgh\n--|--\n", P}));
 
-TEST(BlockIndexBuilder, ByteOrderMarkCountsAsOneNonAsciiCharacter) {
-    const Built built = build("\xEF\xBB\xBF# title\n");
-    EXPECT_EQ(built.entries.front().non_ascii_count, 1u);
-    EXPECT_EQ(built.entries.front().char_count, 8u);
+// A mark opening the text is none of its content but still one of its units; a mark further in is
+// a character of its line.
+TEST(BlockIndexBuilder, ByteOrderMarkOpeningTheTextIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(build(mark + "# title\n").entries, (std::vector<E>{{3, 8, 1, 8, 1, 7, 0, H2, 0}}));
+    EXPECT_EQ(build(mark).entries, std::vector<E>{});
+    EXPECT_EQ(build("x\n\n" + mark + "# title\n").entries,
+              (std::vector<E>{{0, 2, 0, 2, 1, 1, 0, P, 0}, {3, 11, 3, 9, 1, 8, 1, P, 0}}));
 }
 
 struct FenceCase {

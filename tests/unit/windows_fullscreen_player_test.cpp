@@ -6,6 +6,7 @@
 
 #include "kit/error.hpp"
 #include "support/compressed_clock.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 #include "windows/fullscreen_player.hpp"
 
@@ -70,6 +71,18 @@ struct PlayerFixture : test::ShellFixture {
     }
     Answer session() { return call("get_fullscreen_video", "{}"); }
     std::shared_ptr<MemoryWindow> player() { return shell.memory_window("fullscreen-window"); }
+    // The shell telling of the player page's load.
+    void page_load(PageLoadEvent event) {
+        auto w = player();
+        w->state().setup.on_page_load(*w, event, "app://localhost/index.html");
+    }
+    // The player's page, drawn, asking for the session.
+    Answer page_asks() { return call("get_fullscreen_video", "{}", "fullscreen-window"); }
+    // Opens the player and lets its page ask for the session.
+    void open_asked() {
+        EXPECT_EQ(open().kind, Answer::Kind::Json);
+        EXPECT_EQ(page_asks().kind, Answer::Kind::Json);
+    }
     std::vector<MemoryShell::Event> events_named(const std::string& name) {
         std::vector<MemoryShell::Event> out;
         for (auto& e : shell.events()) {
@@ -107,26 +120,66 @@ TEST(FullscreenOpen, CreatesThePlayerOverItsMonitor) {
     // Fitted to the monitor it was made on, in that monitor's physical pixels.
     EXPECT_EQ(s.position, (PhysicalPosition{1920, 0}));
     EXPECT_EQ(s.size, (PhysicalSize{2560, 1440}));
-    EXPECT_GE(s.focus_requests, 1);
-    const std::string expected = "新建成功 | size=2560x1440 | visible=true | url=app://localhost/index.html";
+    const std::string expected = "新建成功 | size=2560x1440 | visible=false | url=app://localhost/index.html";
     EXPECT_EQ(answer, expected);
     EXPECT_TRUE(f.logged("[fullscreen-window] create: " + expected));
 
-    // The page-load line of the player's own form.
-    s.setup.on_page_load(*w, PageLoadEvent::Finished, "app://localhost/index.html");
+    // Shown and focused once its page, drawn, asks for the session; not before: a key at a window
+    // whose page is not there yet would be lost. Its load alone does not show it (a video element
+    // holds the load back and loads nothing in a window never shown), nor a read by another window.
+    f.page_load(PageLoadEvent::Started);
+    f.page_load(PageLoadEvent::Finished);
+    f.session();
+    EXPECT_FALSE(w->state().visible);
+    EXPECT_EQ(w->state().focus_requests, 0);
+    EXPECT_EQ(Json::parse(json_text(f.page_asks()))["url"], "asset://localhost/v.mp4");
+    EXPECT_TRUE(w->state().visible);
+    EXPECT_EQ(w->state().focus_requests, 1);
+    // Asked again (another video opened into it), it is focused by the opening, not by the read.
+    f.page_asks();
+    EXPECT_EQ(w->state().focus_requests, 1);
+    // The page-load lines of the player's own form.
+    EXPECT_TRUE(f.logged("[fullscreen-window] page_load: label=fullscreen-window event=Started "
+                         "url=app://localhost/index.html"));
     EXPECT_TRUE(f.logged("[fullscreen-window] page_load: label=fullscreen-window event=Finished "
                          "url=app://localhost/index.html"));
+}
+
+TEST(FullscreenOpen, WhileItsPageLoadsTheWindowWaitsForIt) {
+    // Opened again while its page loads: shown when the page asks. Closed meanwhile: stays hidden,
+    // until an opening after the close.
+    struct Case {
+        const char* name;
+        std::vector<const char*> steps;
+        bool visible;
+    } cases[] = {
+        {"reopened", {"open"}, true},
+        {"closed", {"close"}, false},
+        {"closed and reopened", {"close", "open"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerFixture f;
+        text_of(f.open());
+        for (const std::string step : c.steps) {
+            if (step == "open") EXPECT_TRUE(text_of(f.open()).starts_with("已存在→聚焦"));
+            else text_of(f.call("close_fullscreen_video", "{}"));
+        }
+        EXPECT_FALSE(f.player()->state().visible);
+        f.page_asks();
+        EXPECT_EQ(f.player()->state().visible, c.visible);
+    }
 }
 
 TEST(FullscreenOpen, WithoutAMonitorKeepsItsFirstSize) {
     PlayerFixture f;
     f.shell.set_monitor(std::nullopt);
-    EXPECT_EQ(text_of(f.open()), "新建成功 | size=900x600 | visible=true | url=app://localhost/index.html");
+    EXPECT_EQ(text_of(f.open()), "新建成功 | size=900x600 | visible=false | url=app://localhost/index.html");
 }
 
 TEST(FullscreenOpen, ReusesTheWindowAndTellsItsPage) {
     PlayerFixture f;
-    text_of(f.open());
+    f.open_asked();
     ASSERT_TRUE(f.player()->hide());
     ASSERT_TRUE(f.player()->set_always_on_top(false));
     const std::string answer = text_of(f.open("asset://localhost/other.mp4", "3", true, "wf-wf-1"));
@@ -149,7 +202,7 @@ TEST(FullscreenOpen, ReuseFailuresOfShowAndFocus) {
     const std::pair<const char*, const char*> cases[] = {{"show", "show 失败: "}, {"set_focus", "聚焦失败: "}};
     for (const auto& [operation, lead] : cases) {
         PlayerFixture f;
-        text_of(f.open());
+        f.open_asked();
         f.player()->fail(operation, "refused");
         const Answer a = f.open();
         EXPECT_EQ(a.kind, Answer::Kind::Error);
@@ -315,7 +368,7 @@ TEST(FullscreenClose, WithoutSessionOrWindow) {
 
 TEST(FullscreenClose, WrongTypesCloseNothing) {
     PlayerFixture f;
-    text_of(f.open());
+    f.open_asked();
     for (const char* args : {R"({"currentTime":"12"})", R"({"playing":"yes"})"}) {
         const Answer a = f.call("close_fullscreen_video", args);
         EXPECT_EQ(a.kind, Answer::Kind::Error) << args;
@@ -326,7 +379,7 @@ TEST(FullscreenClose, WrongTypesCloseNothing) {
 
 TEST(FullscreenClose, ReopenWithinTheDelayKeepsTheWindow) {
     PlayerFixture f;
-    text_of(f.open());
+    f.open_asked();
     EXPECT_EQ(text_of(f.call("close_fullscreen_window", "{}")), "hidden → destroy scheduled");
     // Opened again before the delayed destroy has looked: the hidden window is reused.
     EXPECT_TRUE(text_of(f.open("asset://localhost/next.mp4")).starts_with("已存在→聚焦"));
@@ -342,7 +395,7 @@ TEST(FullscreenClose, ReopenWithinTheDelayKeepsTheWindow) {
 
 TEST(FullscreenClose, OperatingSystemCloseGoesTheCommonWay) {
     PlayerFixture f;
-    text_of(f.open());
+    f.open_asked();
     ASSERT_TRUE(f.player()->close());
     // The close was held back; the common close runs on a thread of its own.
     ASSERT_TRUE(f.player());
@@ -357,7 +410,7 @@ TEST(FullscreenClose, OperatingSystemCloseGoesTheCommonWay) {
 
 TEST(FullscreenClose, OperatingSystemCloseRespectsAReopenToo) {
     PlayerFixture f;
-    text_of(f.open());
+    f.open_asked();
     ASSERT_TRUE(f.player()->close());
     // Run the close-request thread only: the player is hidden, its destroy scheduled.
     std::function<void()> close_thread;

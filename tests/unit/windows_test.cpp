@@ -2,6 +2,7 @@
 
 #include "app/setup.hpp"
 #include "workflow/app_state.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

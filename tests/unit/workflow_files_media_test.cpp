@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/clock.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

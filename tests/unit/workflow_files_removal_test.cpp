@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

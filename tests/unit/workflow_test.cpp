@@ -3,6 +3,7 @@
 #include "workflow/workflow.hpp"
 #include "platform/paths.hpp"
 #include "workflow/app_state.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
 
 namespace parvel {

@@ -1,7 +1,7 @@
 // The page's start-up: by window label, the services the page needs, then its code (loaded on
 // demand) draws the root, and the splash leaves once that has been painted.
 
-import { canvasStore, loadWorkflowManifests, startPageAutosave } from "@/canvas";
+import { canvasStore, loadWorkflowManifests, setWorkflowIndexSaves, startPageAutosave } from "@/canvas";
 import { focusWindow, httpProbe, setWindowTitle, windowLabel, workflowExists } from "@/native";
 import {
   flushStores,
@@ -12,6 +12,7 @@ import {
   setWorkflowIndex,
   watchSettings,
   watchStoreSaveStatus,
+  workflowIndexReadFailure,
 } from "@/persistence";
 import { showToast } from "@/widgets";
 import {
@@ -19,9 +20,14 @@ import {
   ensureInitialWorkflow,
   findWorkflow,
   getLastView,
+  hasWorkflow,
   isInNewWindow,
+  missingWorkflowText,
   preloadWorkflow,
+  saveWorkflow,
+  saveWorkflowAsync,
   setLastWorkflowId,
+  setWorkflowStats,
 } from "@/workflows";
 import { applicationServices } from "./services";
 import { dismissSplash, holdSplash, isSplashVisible, releaseSplashWhenRendered } from "./splash";
@@ -57,10 +63,12 @@ function currentAddress(): PageAddress {
   return { label: windowLabel(), search: window.location.search };
 }
 
-export const missingWorkflowText = (workflowId: string) => `工作流不存在: ${workflowId}`;
-
-/** The workflow named by the window's address when it exists, else the one the index offers. */
+/**
+ * The workflow named by the window's address when it exists, else the one the index offers; none
+ * ("") while the stored project list cannot be read, whose projects stay as they are.
+ */
 async function chooseWorkflow(requested: string | null): Promise<string> {
+  if (workflowIndexReadFailure() !== null) return "";
   if (requested !== null) {
     if (await workflowExists(requested)) {
       setLastWorkflowId(requested);
@@ -68,7 +76,7 @@ async function chooseWorkflow(requested: string | null): Promise<string> {
     }
     showToast("error", missingWorkflowText(requested));
   }
-  return (await ensureInitialWorkflow()).id;
+  return (await ensureInitialWorkflow())?.id ?? "";
 }
 
 async function startApplicationPage(search: string): Promise<void> {
@@ -90,11 +98,15 @@ async function startApplicationPage(search: string): Promise<void> {
 
   const workflowId = await chooseWorkflow(requested);
   window.__INITIAL_WORKFLOW_ID__ = workflowId;
-  window.__INITIAL_VIEW__ = mainWindow ? getLastView() : "canvas";
+  // Without a workflow the home view says why.
+  window.__INITIAL_VIEW__ = workflowId === "" ? "home" : mainWindow ? getLastView() : "canvas";
 
+  setWorkflowIndexSaves({ hasWorkflow, saveWorkflow, saveWorkflowAsync, setWorkflowStats });
   startPageAutosave();
-  await preloadWorkflow(workflowId);
-  await loadWorkflowManifests(workflowId);
+  if (workflowId !== "") {
+    await preloadWorkflow(workflowId);
+    await loadWorkflowManifests(workflowId);
+  }
   await services.initGenerationTasks();
 
   if (!mainWindow) {

@@ -1,5 +1,5 @@
 import { reportStoreResult } from "@/persistence/saveHealth";
-import { installSaveFailureNotice, SAVE_FAILURE_MESSAGE } from "./saveFailureNotice";
+import { installSaveFailureNotice, READ_FAILURE_MESSAGE, SAVE_FAILURE_MESSAGE } from "./saveFailureNotice";
 import { dismissToast, showToast } from "@/widgets/toasts";
 
 vi.mock("@/widgets/toasts", () => ({ showToast: vi.fn(), dismissToast: vi.fn() }));
@@ -24,5 +24,14 @@ describe("save failure notice", () => {
 
     reportStoreResult("parvel2-store.json", "save", "磁盘已满");
     expect(showToast).toHaveBeenCalledTimes(2);
+    reportStoreResult("parvel2-store.json", "save", null);
+  });
+
+  it("says a file could not be read, not saved, when the run begins with a file that would not open", () => {
+    installSaveFailureNotice();
+    const cause = "解析存储文件失败: parvel2-store.json: 第 40 字节处不是有效的 JSON";
+    reportStoreResult("parvel2-store.json", "open", cause);
+    expect(showToast).toHaveBeenLastCalledWith("warning", READ_FAILURE_MESSAGE, { id: "store-save-failure", description: cause, duration: Infinity });
+    reportStoreResult("parvel2-store.json", "open", null);
   });
 });

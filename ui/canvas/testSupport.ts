@@ -40,10 +40,14 @@ export class FakeMediaCommands implements MediaStoreCommands {
   readonly deleted: string[] = [];
   nextSaved: SavedMedia | null = null;
   pickedPath: string | null = null;
+  pickedSize = 1;
   deleteFails = false;
 
   async pickFile(): Promise<string | null> {
     return this.pickedPath;
+  }
+  async fileSizes(paths: readonly string[]): Promise<number[]> {
+    return paths.map(() => this.pickedSize);
   }
   async saveFromPath(): Promise<SavedMedia> {
     return this.answer();

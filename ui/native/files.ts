@@ -33,8 +33,18 @@ export function textBlockIndex(path: string): Promise<ArrayBuffer> {
   return invoke<ArrayBuffer>("text_block_index", { path });
 }
 
+/** The lines of a stored text file that define reference links, separated by empty lines. */
+export function textLinkDefinitions(path: string): Promise<string> {
+  return invoke<string>("text_link_definitions", { path });
+}
+
 export async function removeWorkflow(workflowId: string): Promise<void> {
   await invoke("remove_workflow", { workflowId });
+}
+
+/** Copies the workflow's canvas file as it is beside it; answers the copy's file name. */
+export function backUpCanvasFile(workflowId: string): Promise<string> {
+  return invoke<string>("back_up_canvas_file", { workflowId });
 }
 
 export function sweepWorkflowAux(workflowId: string, keepMd5s: string[]): Promise<SweepResult> {

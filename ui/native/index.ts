@@ -15,7 +15,7 @@ export * from "./dialogs";
 export * from "./opener";
 export * from "./download";
 export * from "./updater";
-export { assetUrl } from "./assets";
+export { assetUrl, readHead } from "./assets";
 export { openStore, getLoadedStore, onStoreChange, onStoreSaveStatus, STORE_CHANGE_EVENT, STORE_SAVE_STATUS_EVENT } from "./store";
 export type { StoreHandle, RevisedValue, ConditionalSetResult, StoreChange, StoreSaveStatus, StoreOpenOptions } from "./store";
 export * from "./shellWindow";

@@ -12,7 +12,13 @@ export {
   subscribeMergedStoreKey,
   refreshTokenKeys,
 } from "./appStore";
-export { getWorkflowIndex, setWorkflowIndex, deleteFromWorkflowIndex } from "./workflowIndexStore";
+export {
+  getWorkflowIndex,
+  setWorkflowIndex,
+  deleteFromWorkflowIndex,
+  workflowIndexReadFailure,
+} from "./workflowIndexStore";
+export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./workflowMeta";
 export {
   loadCanvasFile,
   getCanvasHandle,

@@ -30,9 +30,14 @@ export function reportingHandle(handle: StoreHandle): StoreHandle {
 
 /**
  * Opens a store file and reads what the page needs from it. When either fails, the handle is
- * released and the failure reported: the page then runs on its cache and nothing reaches the file.
+ * released and the failure reported (unless the caller tells the user itself): the page then runs
+ * on its cache and nothing reaches the file.
  */
-export async function openReportingStore(path: string, read: (handle: StoreHandle) => Promise<void>): Promise<StoreHandle> {
+export async function openReportingStore(
+  path: string,
+  read: (handle: StoreHandle) => Promise<void>,
+  { reportOpenFailure = true } = {},
+): Promise<StoreHandle> {
   let handle: StoreHandle | null = null;
   try {
     handle = reportingHandle(await openStore(path, { autoSave: true }));
@@ -42,7 +47,7 @@ export async function openReportingStore(path: string, read: (handle: StoreHandl
   } catch (error) {
     await handle?.close().catch(() => {});
     // In a plain browser there is nothing to save to; that is not a failure worth a warning.
-    if (isDesktop()) reportStoreResult(path, "open", errorText(error));
+    if (isDesktop() && reportOpenFailure) reportStoreResult(path, "open", errorText(error));
     throw error;
   }
 }

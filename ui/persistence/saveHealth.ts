@@ -7,7 +7,8 @@ import { onStoreSaveStatus } from "@/native";
 export type StoreOperation = "open" | "write" | "save";
 
 export type SaveHealthEvent =
-  | { failing: true; path: string; message: string }
+  /** `reading`: the run began with a file that could not be opened and read. */
+  | { failing: true; path: string; message: string; reading: boolean }
   | { failing: false };
 
 type Listener = (event: SaveHealthEvent) => void;
@@ -37,7 +38,7 @@ export function reportStoreResult(path: string, operation: StoreOperation, error
     return;
   }
   failures.set(key, error);
-  if (!wasFailing) notify({ failing: true, path, message: error });
+  if (!wasFailing) notify({ failing: true, path, message: error, reading: operation === "open" });
 }
 
 export function isSaveFailing(): boolean {

@@ -3,7 +3,7 @@ import { FakeStoreBus } from "../test/fakeStoreBus";
 import { openStoresWindow } from "../test/loadPage";
 import { DELETED_WORKFLOWS_LIMIT, deletedIds, withDeleted } from "./deletedWorkflows";
 import { mergeWorkflowIndex } from "./workflowIndexMerge";
-import type { WorkflowMeta } from "@/workflows";
+import type { WorkflowMeta } from "./workflowMeta";
 
 const INDEX = "parvel2-workflows.json";
 const entry = (id: string, name = id, updatedAt = 1): WorkflowMeta => ({ id, name, createdAt: 1, updatedAt });
@@ -144,6 +144,37 @@ describe("workflow index shared by windows", () => {
     windows.forEach(({ stores }, i) => stores.setWorkflowIndex([...stores.getWorkflowIndex(), entry(`new-${i}`)]));
     await Promise.all(windows.map(({ stores }) => stores.flushStores()));
     expect(byId(bus.savedValue(INDEX, "index"))).toEqual(["new-0", "new-1", "new-2", "wf-1"].map((id) => entry(id)));
+  });
+
+  it("reads fields of another type as absent, and writes back what it did not change as it was stored", async () => {
+    const odd = { id: "wf-1", name: 5, createdAt: "昨天", tags: "镜头", pinned: "yes", extra: { kept: true } };
+    const aside = [null, { name: "没有 id" }, "wf-9"];
+    bus.seedFile(INDEX, { index: [aside[0], odd, aside[1], entry("wf-2"), aside[2]] });
+    const main = await openWindow("main");
+    expect(main.stores.getWorkflowIndex()).toEqual([
+      { id: "wf-1", name: "wf-1", createdAt: 0, updatedAt: 0, extra: { kept: true } },
+      entry("wf-2"),
+    ]);
+
+    main.stores.setWorkflowIndex(main.stores.getWorkflowIndex().map((e) => (e.id === "wf-2" ? { ...e, updatedAt: 7 } : e)));
+    await main.stores.flushStores();
+    expect(bus.savedValue(INDEX, "index")).toEqual([odd, entry("wf-2", "wf-2", 7), ...aside]);
+    expect(main.stores.getWorkflowIndex()).toEqual([{ id: "wf-1", name: "wf-1", createdAt: 0, updatedAt: 0, extra: { kept: true } }, entry("wf-2", "wf-2", 7)]);
+  });
+
+  it.each([
+    ["a file that cannot be read", () => bus.setFailing(INDEX, "load")],
+    ["a list that is no list", () => bus.seedFile(INDEX, { index: { "wf-1": entry("wf-1") } })],
+  ])("never writes over %s, and says it could not read it rather than save it", async (_case, breakIt) => {
+    breakIt();
+    const before = bus.savedValue(INDEX, "index");
+    const main = await openWindow("main");
+    expect(main.stores.workflowIndexReadFailure()).toBeTruthy();
+    expect(main.stores.getWorkflowIndex()).toEqual([]);
+    main.stores.setWorkflowIndex([entry("wf-5")]);
+    await main.stores.flushStores();
+    expect(bus.savedValue(INDEX, "index")).toEqual(before);
+    expect(main.stores.isSaveFailing()).toBe(false);
   });
 
   it("hands out entries that cannot be edited in place, and keeps its own copy of a list it is given", async () => {

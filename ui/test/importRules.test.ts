@@ -1,7 +1,7 @@
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { importViolations, importsOf } from "./importRules";
+import { importCircles, importViolations, importsOf } from "./importRules";
 
 const UI_ROOT = fileURLToPath(new URL("..", import.meta.url));
 const SKIPPED_FOLDERS = new Set(["node_modules", "dist"]);
@@ -27,6 +27,10 @@ describe("the UI's import rules", () => {
 
   it("hold for every source", () => {
     expect(importViolations(sources)).toEqual([]);
+  });
+
+  it("leave no circle between files", () => {
+    expect(importCircles(sources)).toEqual([]);
   });
 
   it("give every area but the page entry an index.ts", () => {
@@ -66,6 +70,11 @@ describe("the import-rule check", () => {
     ["canvas/view/x.tsx", 'import { pageDetail } from "@/nodes";', "the canvas reaches node kinds only through the kind table"],
     ["nodes/kinds.ts", 'import type { CanvasNode } from "@/canvas";', "the kind table imports no other area"],
     ["nodes/kinds.ts", 'import { lazy } from "react";', "the kind table imports no package"],
+    ["persistence/workflowIndexStore.ts", 'import type { WorkflowMeta } from "@/workflows";', "an area imports no area above it"],
+    ["canvas/wiring/x.ts", 'import { saveWorkflow } from "@/workflows";', "an area imports no area above it"],
+    ["native/x.ts", 'import { canvasStore } from "@/canvas";', "an area imports no area above it"],
+    ["nodes/mediaKinds.ts", 'import { TextNodeBody } from "./text";', "an area imports no area above it"],
+    ["gallery/x.ts", 'import { isRecord } from "@/kit";', "every area has a place in the layer order"],
   ])("%s: %s breaks '%s'", (file, source, rule) => {
     expect(check(file, source).map((v) => v.rule)).toContain(rule);
   });
@@ -78,8 +87,46 @@ describe("the import-rule check", () => {
     ["canvas/clipboard/wiring/x.ts", 'import { invoke } from "@/native";'],
     ["app/main.tsx", 'import { canvasStore } from "@/canvas";\nimport { createRoot } from "react-dom/client";'],
     ["canvas/model/x.test.ts", 'import { invoke } from "@/native/bridge";\nimport "react";'],
+    ["workflows/wiring/x.ts", 'import { canvasStore } from "@/canvas";'],
+    ["native/media.ts", 'import { NODE_KINDS } from "@/nodes/kinds";'],
+    ["nodes/text/x.ts", 'import { NODE_KINDS } from "../kinds";'],
   ])("%s: %s is allowed", (file, source) => {
     expect(check(file, source)).toEqual([]);
+  });
+
+  it.each<[string, [string, string][], string[][]]>([
+    ["two files", [["canvas/a.ts", 'import { b } from "./b";'], ["canvas/b.ts", 'import { a } from "./a";']], [["canvas/a.ts", "canvas/b.ts"]]],
+    [
+      "a type-only import through an index",
+      [["canvas/index.ts", 'export { a } from "./view/a";'], ["canvas/view/a.ts", 'import type { T } from "@/canvas";']],
+      [["canvas/index.ts", "canvas/view/a.ts"]],
+    ],
+    [
+      "a dynamic import across areas",
+      [["workflows/a.ts", 'import { b } from "@/canvas/b";'], ["canvas/b.ts", 'const a = await import("@/workflows/a");']],
+      [["canvas/b.ts", "workflows/a.ts"]],
+    ],
+    ["a file importing itself", [["kit/a.ts", 'export type { T } from "./a";']], [["kit/a.ts"]]],
+    [
+      "two circles apart",
+      [
+        ["kit/a.ts", 'import "./b";'],
+        ["kit/b.ts", 'import "./a";'],
+        ["widgets/c.ts", 'import "./d";'],
+        ["widgets/d.ts", 'import "./e";'],
+        ["widgets/e.ts", 'import "./c";'],
+      ],
+      [["kit/a.ts", "kit/b.ts"], ["widgets/c.ts", "widgets/d.ts", "widgets/e.ts"]],
+    ],
+    [
+      "a diamond",
+      [["kit/a.ts", 'import "./b";\nimport "./c";'], ["kit/b.ts", 'import "./d";'], ["kit/c.ts", 'import "./d";'], ["kit/d.ts", ""]],
+      [],
+    ],
+    ["a test and its module", [["kit/a.ts", 'import "./a.test";'], ["kit/a.test.ts", 'import "./a";']], []],
+    ["test support", [["canvas/a.ts", 'import "../test/fake";'], ["test/fake.ts", 'import "@/canvas/a";']], []],
+  ])("finds the circles of %s", (_case, files, circles) => {
+    expect(importCircles(new Map(files))).toEqual(circles);
   });
 
   it("reads multi-line, type-only, side-effect and dynamic imports, and no other quoted text", () => {

@@ -21,6 +21,27 @@ const UNCHECKED_AREAS = new Set(["test", "bench"]);
 const LAYERS = new Set(["model", "store", "components", "wiring"]);
 /** The node kind table: React-free, importable by the canvas model and the native client. */
 const KIND_TABLE = "nodes/kinds.ts";
+/** The top level of nodes/ (the kind table and its sibling tables) has a layer of its own. */
+const KIND_TABLE_LAYER = "the kind table";
+/**
+ * The areas, lowest first, as the UI table of docs/architecture.md lists them: an area imports only
+ * areas before it. The kind table sits low, so the canvas and the native client read it; the node
+ * kinds draw themselves with the canvas, far above.
+ */
+const AREA_ORDER = [
+  "kit",
+  KIND_TABLE_LAYER,
+  "native",
+  "persistence",
+  "widgets",
+  "canvas",
+  "workflows",
+  "backend",
+  "nodes",
+  "agent",
+  "settings",
+  "app",
+];
 
 const STATEMENT = /^\s*(?:import|export)\s+(type\s+)?[^;"']*?\bfrom\s+["']([^"']+)["']/gm;
 const SIDE_EFFECT = /^\s*import\s+["']([^"']+)["']/gm;
@@ -50,7 +71,21 @@ function layerOf(file: string): string | null {
 
 /** A file of the kind table itself: the top level of nodes/, apart from its index. */
 function inKindTable(file: string): boolean {
-  return areaOf(file) === "nodes" && file.split("/").length === 2 && file !== "nodes/index.ts";
+  return /^nodes\/[^/]+\.tsx?$/.test(file) && file !== "nodes/index.ts";
+}
+
+/** The area a file counts in for the layer order. */
+function placeOf(file: string): string {
+  return inKindTable(file) ? KIND_TABLE_LAYER : areaOf(file);
+}
+
+/** The broken order rule, if any, of an import from one place to another. */
+function orderViolation(from: string, to: string): string | null {
+  if (from === to) return null;
+  const fromRank = AREA_ORDER.indexOf(from);
+  const toRank = AREA_ORDER.indexOf(to);
+  if (fromRank < 0 || toRank < 0) return "every area has a place in the layer order";
+  return toRank > fromRank ? "an area imports no area above it" : null;
 }
 
 function isReact(specifier: string): boolean {
@@ -85,6 +120,8 @@ function violationsOfImport(file: string, imp: SourceImport, files: ReadonlySet<
   }
   const target = targetFile(local, files);
   const targetArea = areaOf(target);
+  const misplaced = orderViolation(placeOf(file), placeOf(target));
+  if (misplaced !== null) broken.push(misplaced);
   if (targetArea === area) return broken;
 
   if ((layer === "model" || layer === "store") && targetArea === "native") broken.push("model/ and store/ import no native/");
@@ -110,4 +147,60 @@ export function importViolations(sources: ReadonlyMap<string, string>): Violatio
     }
   }
   return violations;
+}
+
+/** The files each non-test source imports (tests, test support and benchmarks left out). */
+function importGraph(sources: ReadonlyMap<string, string>): Map<string, string[]> {
+  const files = new Set(sources.keys());
+  const graph = new Map<string, string[]>();
+  for (const [file, source] of sources) {
+    if (isTestFile(file)) continue;
+    const targets = importsOf(source)
+      .map((imp) => resolveLocal(file, imp.specifier))
+      .filter((local): local is string => local !== null)
+      .map((local) => targetFile(local, files))
+      .filter((target) => files.has(target) && !isTestFile(target));
+    graph.set(file, [...new Set(targets)]);
+  }
+  return graph;
+}
+
+/**
+ * The import circles of the given sources (type-only and dynamic imports count): the files of each
+ * strongly connected part of the import graph that holds a circle, sorted.
+ */
+export function importCircles(sources: ReadonlyMap<string, string>): string[][] {
+  const graph = importGraph(sources);
+  const order = new Map<string, number>();
+  const lowest = new Map<string, number>();
+  const stack: string[] = [];
+  const onStack = new Set<string>();
+  const circles: string[][] = [];
+
+  // Tarjan's pass: a file whose lowest reachable order is its own closes the part above it on the stack.
+  const visit = (file: string) => {
+    order.set(file, order.size);
+    lowest.set(file, order.get(file)!);
+    stack.push(file);
+    onStack.add(file);
+    for (const next of graph.get(file) ?? []) {
+      if (!order.has(next)) {
+        visit(next);
+        lowest.set(file, Math.min(lowest.get(file)!, lowest.get(next)!));
+      } else if (onStack.has(next)) {
+        lowest.set(file, Math.min(lowest.get(file)!, order.get(next)!));
+      }
+    }
+    if (lowest.get(file) !== order.get(file)) return;
+    const part: string[] = [];
+    let member: string;
+    do {
+      member = stack.pop()!;
+      onStack.delete(member);
+      part.push(member);
+    } while (member !== file);
+    if (part.length > 1 || graph.get(file)!.includes(file)) circles.push(part.sort());
+  };
+  for (const file of graph.keys()) if (!order.has(file)) visit(file);
+  return circles.sort((a, b) => a[0]!.localeCompare(b[0]!));
 }

@@ -7,6 +7,7 @@ export interface ShownToast {
   type: string | undefined;
   title: string;
   duration: number | undefined;
+  description?: string;
 }
 
 export function watchToasts(): () => ShownToast[] {
@@ -19,5 +20,6 @@ export function watchToasts(): () => ShownToast[] {
         type: "type" in entry ? entry.type : undefined,
         title: "title" in entry ? String(entry.title) : "",
         duration: "duration" in entry ? entry.duration : undefined,
+        description: "description" in entry && entry.description !== undefined ? String(entry.description) : undefined,
       }));
 }

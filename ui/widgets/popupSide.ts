@@ -11,6 +11,22 @@ export interface VerticalSpan {
   bottom: number;
 }
 
+/** A box's edges, in window pixels. */
+export interface Edges extends VerticalSpan {
+  left: number;
+  right: number;
+}
+
+/** Where a box placed at `left`, `top` goes to keep `gap` px clear of the area's right and bottom edges, never crossing its left and top edges. */
+export function placeInside(
+  box: { left: number; top: number; width: number; height: number },
+  area: Edges,
+  gap: number,
+): { left: number; top: number } {
+  const along = (start: number, size: number, low: number, high: number) => Math.max(low, Math.min(start, high - gap - size));
+  return { left: along(box.left, box.width, area.left, area.right), top: along(box.top, box.height, area.top, area.bottom) };
+}
+
 /** The part of the window, in window pixels, a popup keeps inside; null while unknown. */
 export type PopupArea = () => VerticalSpan | null;
 

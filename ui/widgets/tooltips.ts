@@ -112,7 +112,8 @@ export function installTooltips(): void {
   window.addEventListener("pointerover", onPointerOver, true);
   window.addEventListener("pointerout", onPointerOut, true);
   const hide = () => hideTooltip();
-  for (const type of ["pointerdown", "contextmenu", "wheel", "keydown", "scroll"]) {
+  // A press may come as a mouse press alone (see outsidePress.ts).
+  for (const type of ["pointerdown", "mousedown", "contextmenu", "wheel", "keydown", "scroll"]) {
     window.addEventListener(type, hide, { capture: true, passive: true });
   }
   window.addEventListener("blur", hide);

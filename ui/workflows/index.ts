@@ -1,6 +1,6 @@
 // Projects: the workflow index and its entries, the page's current workflow and the home view.
 
-export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./model/workflowMeta";
+export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./wiring/records";
 export * from "./wiring";
 export type { HomeViewProps } from "./components/HomeView";
 export { formatRelativeTime, formatDate } from "./model/time";

@@ -21,6 +21,10 @@ constexpr std::string_view kFrameFailed = "ffmpeg 抽帧失败(时间 ";
 constexpr std::string_view kNoFrame = "ffmpeg 未输出任何帧数据";
 constexpr std::string_view kAudioFailed = "ffmpeg 抽音轨失败: ";
 constexpr std::string_view kNoAudio = "ffmpeg 未输出任何音频数据";
+constexpr std::string_view kNoSoundTrack = "视频没有音轨";
+// What ffmpeg says when none of the input's streams is left for the output: with the picture
+// dropped, the video has no sound track ("Output file #0 does not contain any stream").
+constexpr std::string_view kNoStreamLeft = "does not contain any stream";
 constexpr std::string_view kTrimFailed = "ffmpeg 裁剪失败: ";
 constexpr std::string_view kNoTrim = "ffmpeg 未输出任何视频数据";
 constexpr std::string_view kBadSegment = "裁剪区间非法: start=";
@@ -119,7 +123,9 @@ SavedMedia extract_audio_task(const ShellApi& shell, const std::string& workflow
         run_or_fail(shell, {"-i", video_path, "-vn", "-c:a", "aac", "-movflags",
                             "+frag_keyframe+empty_moov", "-f", "ipod", "-"});
     if (out.exit_code != 0) {
-        fail(std::string(kAudioFailed) + stderr_text_or_placeholder(out.stderr_bytes));
+        const std::string error = stderr_text_or_placeholder(out.stderr_bytes);
+        const bool silent = error.find(kNoStreamLeft) != std::string::npos;
+        fail(std::string(kAudioFailed) + (silent ? std::string(kNoSoundTrack) : error));
     }
     if (out.stdout_bytes.empty()) fail(std::string(kNoAudio));
     return store_media_bytes(media_kind(MediaKindId::Audio), shell, workflow_id, out.stdout_bytes, "m4a",

@@ -343,11 +343,11 @@ export function appTest(name, body, { prepare, env, skip } = {}) {
  */
 export const PAGE_ANSWER_MS = 30_000;
 
-/** The driver call's answer; fails the test when the page has not answered within `PAGE_ANSWER_MS`. */
-export async function answeredInTime(call, what) {
+/** The driver call's answer; fails the test when the page has not answered within `limitMs`. */
+export async function answeredInTime(call, what, limitMs = PAGE_ANSWER_MS) {
   let timer;
   const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`the page did not answer within ${PAGE_ANSWER_MS} ms: ${what}`)), PAGE_ANSWER_MS);
+    timer = setTimeout(() => reject(new Error(`the page did not answer within ${limitMs} ms: ${what}`)), limitMs);
   });
   try {
     return await Promise.race([call, late]);
@@ -364,6 +364,12 @@ export async function saveScreenshot(driver, name) {
   } catch {
     // no screenshot when the session is gone
   }
+}
+
+/** Saves a screenshot once the page's latest change is painted (WebKit paints it a frame after the DOM shows it). */
+export async function screenshotWhenPainted(driver, name) {
+  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+  await saveScreenshot(driver, name);
 }
 
 /** Ends what still runs of the application with this test's runtime folder: asked first, then killed. */

@@ -1,6 +1,7 @@
 #include "chat.hpp"
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,10 @@ ChatReply Chat::on_user(const std::string& content) {
         const std::string call_id = next_id("call-");
         tool_runs_[call_id] = run;
         reply.frames.push_back(dump(Json{{"type", "tool_started"}, {"session_id", session_}, {"tool_call_id", call_id}, {"tool_name", name}, {"args", args}}));
+    } else if (starts_with_word(content, "/flood")) {
+        const int count = std::atoi(rest_after(content, "/flood").c_str());
+        for (int n = 1; n <= count; ++n) reply.frames.push_back(assistant("洪水第 " + std::to_string(n) + " 条，一条短短的消息。"));
+        reply.exit = true;
     } else if (content == "/hostile" || content == "/hostile-long") {
         reply.frames.push_back(assistant(content == "/hostile" ? hostile_short() : hostile_long()));
         reply.frames.push_back(task(run, "completed"));

@@ -6,6 +6,7 @@
 //   /link <url>          an assistant reply holding the link
 //   /hostile             a reply the Markdown library takes seconds on, short enough for Markdown
 //   /hostile-long        one it takes minutes on, long (~120 KB)
+//   /flood <n>           task "running", n short assistant messages at once, then as /exit
 //   /exit                every connection closes and the service ends
 // Messages are written with their keys in the positions the page reads them by.
 #include <map>

@@ -1,6 +1,7 @@
 import { createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
 import { runAgentTool, type ToolDeps } from "./agentTools";
 import { LABEL_MAX_CHARS } from "./model/labelArg";
+import { CONTENT_ANSWER_MAX_CHARS } from "./model/nodeContent";
 import { CanvasRects } from "./model/placement";
 import { createTokenTotals } from "./store/tokenTotals";
 
@@ -21,8 +22,10 @@ function canvasWith(nodes: CanvasNode[], { edges = [], scripts = {}, viewport = 
   store.getState().loadDocument({ nodes, edges }, WF);
   const answers: unknown[] = [];
   let uuids = 0;
+  const shown = { canvas: true };
   const deps: ToolDeps = {
     store,
+    canvasOpen: () => shown.canvas,
     viewport: () => viewport,
     rects: new CanvasRects(),
     workflowId: () => WF,
@@ -31,6 +34,7 @@ function canvasWith(nodes: CanvasNode[], { edges = [], scripts = {}, viewport = 
         if (!(md5 in scripts)) throw "文本文件不存在";
         return scripts[md5]!;
       }),
+      readLengthAtMost: vi.fn((_wf: string, md5: string) => scripts[md5]?.length ?? 0),
       write: vi.fn(async (_wf: string, text: string, current: MediaRef) => {
         scripts[`new-${text.length}`] = text;
         return { md5: `new-${text.length}`, ext: current.ext };
@@ -48,7 +52,7 @@ function canvasWith(nodes: CanvasNode[], { edges = [], scripts = {}, viewport = 
     return answers.at(-1);
   };
   const byId = (id: string) => store.getState().nodes.find((n) => n.id === id);
-  return { store, deps, answers, call, byId };
+  return { store, deps, answers, call, byId, shown };
 }
 
 const completed = (value: unknown) => ({ id: "call-1", completed: value });
@@ -78,6 +82,32 @@ describe("get_node_content", () => {
       ]),
     );
     expect(deps.scripts.read).toHaveBeenCalledWith(WF, "m1");
+  });
+
+  describe("an answer beyond its bound", () => {
+    // Each entry holds the million characters once more; the 17th passes the bound.
+    const million = "文".repeat(1_000_000);
+    const tooLarge = (entries: number) =>
+      failed("write_failed", `Answer too large: the ${entries} entries asked for hold more than ${CONTENT_ANSWER_MAX_CHARS} characters; ask for fewer nodes at a time`);
+
+    it.each([
+      ["an inline text", node("big", "text", { content: million }), {}],
+      ["a script file", node("big", "text", { script: { md5: "m" } }), { m: million }],
+    ])("is refused for %s asked for too often, each repeat within it answered", async (_case, big, scripts) => {
+      const { call, deps } = canvasWith([big], { scripts });
+      const within = (await call("get_node_content", { node_ids: Array(16).fill("big") })) as { completed: { context: string }[] };
+      expect(within.completed.map((entry) => entry.context === million)).toEqual(Array(16).fill(true));
+      await expect(call("get_node_content", { node_ids: Array(17).fill("big") })).resolves.toEqual(tooLarge(17));
+      // A file is read once per call, however often it is named.
+      expect((deps.scripts.read as ReturnType<typeof vi.fn>).mock.calls.length).toBeLessThanOrEqual(1);
+    });
+
+    it("is refused once read when a file is longer than its stored size", async () => {
+      const { call, deps } = canvasWith([node("s", "text", { script: { md5: "m" } })], { scripts: { m: million } });
+      (deps.scripts.readLengthAtMost as ReturnType<typeof vi.fn>).mockReturnValue(3);
+      await expect(call("get_node_content", { node_ids: Array(17).fill("s") })).resolves.toEqual(tooLarge(17));
+      expect(deps.scripts.read).toHaveBeenCalledTimes(1);
+    });
   });
 
   it.each([
@@ -314,6 +344,38 @@ describe("a label longer than node titles are", () => {
     const longest = "名".repeat(LABEL_MAX_CHARS);
     await expect(call("update_canvas_node", { node_id: "t", label: `  ${longest}  ` })).resolves.toEqual(completed({ node_id: "t", updated_fields: ["label"] }));
     expect(byId("t")!.data.label).toBe(longest);
+  });
+});
+
+describe("while no canvas is shown", () => {
+  it.each([
+    ["get_node_content", { node_ids: ["t"] }, "node_not_found"],
+    ["create_canvas_node", { node_type: "text", content: "新" }, "write_failed"],
+    ["update_canvas_node", { node_id: "t", content: "新" }, "node_not_found"],
+  ])("%s is refused and the canvas kept as it was", async (tool, args, code) => {
+    const { call, store, shown } = canvasWith([node("t", "text", { content: "旧" })]);
+    shown.canvas = false;
+    const before = store.getState().nodes;
+    await expect(call(tool, args)).resolves.toEqual(failed(code, "No canvas is open"));
+    expect(store.getState().nodes).toBe(before);
+  });
+
+  it("a script write finished after the canvas was left changes nothing", async () => {
+    const { call, deps, store, shown } = canvasWith([node("s", "text", { script: { md5: "old", ext: "md" } })]);
+    (deps.scripts.write as ReturnType<typeof vi.fn>).mockImplementation(async () => {
+      shown.canvas = false;
+      return { md5: "new", ext: "md" };
+    });
+    const before = store.getState().nodes;
+    await expect(call("update_canvas_node", { node_id: "s", content: "x" })).resolves.toEqual(failed("node_not_found", "No canvas is open"));
+    expect(store.getState().nodes).toBe(before);
+  });
+
+  it("tokens are still counted", async () => {
+    const { call, deps, shown } = canvasWith([]);
+    shown.canvas = false;
+    await call("token", { input_tokens: 3 });
+    expect(deps.tokens.getState().input).toBe(3);
   });
 });
 

@@ -6,7 +6,7 @@ import { isRecord, type JsonRecord } from "@/kit";
 import type { ToolCallId, ToolErrorCode } from "../socket/model/outgoing";
 import { isCreatableType, readCreateRequest } from "./model/createArgs";
 import { labelRefusal } from "./model/labelArg";
-import { inlineContent, scriptFileOf } from "./model/nodeContent";
+import { contentAnswerRefusal, contentEntryChars, inlineContent, scriptFileOf } from "./model/nodeContent";
 import { nodeReference } from "./model/nodeReference";
 import { placeNewNode, type CanvasRects } from "./model/placement";
 import { planUpdate } from "./model/updatePatch";
@@ -21,12 +21,16 @@ export interface ToolAnswers {
 export interface ToolScripts {
   /** The start of the file's text; rejects when the workflow holds no such file or it cannot be read. */
   read(workflowId: string, md5: string): Promise<string>;
+  /** The most code units a read of the file can give; 0 when the workflow holds no such file. */
+  readLengthAtMost(workflowId: string, md5: string): number;
   /** Stores `text` as a new file named like `current`; answers the new file. */
   write(workflowId: string, text: string, current: MediaRef): Promise<MediaRef>;
 }
 
 export interface ToolDeps {
   store: CanvasStore;
+  /** Whether the window shows the canvas the store holds: on the home view, or while another workflow loads, it does not. */
+  canvasOpen(): boolean;
   viewport(): PublishedViewport | null;
   /** Kept from call to call, so that a burst of creations does not index the whole canvas each time. */
   rects: CanvasRects;
@@ -58,6 +62,11 @@ function refuseOverlongArgs(args: JsonRecord): void {
   if (refusal !== null) throw new ToolFailure("write_failed", refusal);
 }
 
+/** The tools work on the canvas the user sees; a hidden one would be changed and saved unseen. */
+function requireCanvas(deps: ToolDeps, code: ToolErrorCode): void {
+  if (!deps.canvasOpen()) throw new ToolFailure(code, "No canvas is open");
+}
+
 function findNode(deps: ToolDeps, id: string): CanvasNode | undefined {
   return deps.store.getState().nodes.find((node) => node.id === id);
 }
@@ -71,24 +80,43 @@ async function getNodeContent(args: JsonRecord, deps: ToolDeps): Promise<ToolRes
       Array.isArray(given) ? `No valid node_ids for ids: ${given.join(", ")}` : `Missing or invalid node_ids in args: ${json(args)}`,
     );
   }
+  requireCanvas(deps, "node_not_found");
   const byId = new Map(deps.store.getState().nodes.map((node) => [node.id, node]));
   const nodes = ids.flatMap((id) => byId.get(id) ?? []);
   if (nodes.length === 0) throw new ToolFailure("node_not_found", `No nodes found for ids: ${ids.join(", ")}`);
   const workflowId = deps.workflowId();
-  const entries = await Promise.all(
-    nodes.map(async (node) => {
-      const script = scriptFileOf(node);
-      const context = script === null ? inlineContent(node) : await deps.scripts.read(workflowId, script.md5).catch(() => "");
-      return { ...nodeReference(node), context };
-    }),
+  const distinct = [...new Set(nodes)];
+  const references = new Map(distinct.map((node) => [node, nodeReference(node)]));
+  // Sized before anything is read or built; the stored size of a script may be stale, so the texts
+  // read are measured again.
+  const refuseOverlong = (contextChars: (node: CanvasNode) => number) => {
+    const sizes = new Map(distinct.map((node) => [node, contentEntryChars(references.get(node)!, contextChars(node))]));
+    const refusal = contentAnswerRefusal(nodes, sizes);
+    if (refusal !== null) throw new ToolFailure("write_failed", refusal);
+  };
+  refuseOverlong((node) => {
+    const script = scriptFileOf(node);
+    return script === null ? inlineContent(node).length : deps.scripts.readLengthAtMost(workflowId, script.md5);
+  });
+  // Each node's content once, however often it is asked for.
+  const contexts = new Map(
+    await Promise.all(
+      distinct.map(async (node) => {
+        const script = scriptFileOf(node);
+        const context = script === null ? inlineContent(node) : await deps.scripts.read(workflowId, script.md5).catch(() => "");
+        return [node, context] as const;
+      }),
+    ),
   );
-  return { value: entries };
+  refuseOverlong((node) => contexts.get(node)!.length);
+  return { value: nodes.map((node) => ({ ...references.get(node)!, context: contexts.get(node)! })) };
 }
 
 function createCanvasNode(args: JsonRecord, deps: ToolDeps): ToolResult {
   if (!isCreatableType(args.node_type)) {
     throw new ToolFailure("invalid_node_type", `Unknown or invalid node_type: ${json(args.node_type)}`);
   }
+  requireCanvas(deps, "write_failed");
   refuseOverlongArgs(args);
   const request = readCreateRequest(args.node_type, args);
   const { nodes } = deps.store.getState();
@@ -110,6 +138,7 @@ async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolR
   if (typeof id !== "string" || id === "") {
     throw new ToolFailure("node_not_found", `Missing or invalid node_id in args: ${json(args)}`);
   }
+  requireCanvas(deps, "node_not_found");
   const missing = () => new ToolFailure("node_not_found", `No node found for id: ${id}`);
   const node = findNode(deps, id);
   if (!node) throw missing();
@@ -124,7 +153,8 @@ async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolR
       const reason = error instanceof Error ? error.message : String(error);
       throw new ToolFailure("write_failed", `Failed to write script content for node ${id}: ${reason}`);
     }
-    // The write takes a while: the node may have been deleted or another workflow shown meanwhile.
+    // The write takes a while: the node may have been deleted, another workflow shown or the canvas left meanwhile.
+    requireCanvas(deps, "node_not_found");
     if (deps.store.getState().documentLoads !== loadsBefore || !findNode(deps, id)) throw missing();
   }
   if (plan.fields.length > 0) deps.store.getState().updateNodeData(id, plan.patch);

@@ -1,5 +1,6 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { useStore } from "zustand";
+import { listenForOutsidePress } from "@/widgets";
 import { canvasStore as pageCanvasStore, type CanvasStore } from "../store/canvasStore";
 import { buildHistoryRows, countsText, ROW_ARROWS, sameRows, type HistoryRow } from "./historyRows";
 import { placeHistoryPanel } from "./panelPlacement";
@@ -40,15 +41,7 @@ export function HistoryPanel({ anchor, onClose, onSaveNow, pushEscapeHandler, st
 
   useEffect(() => pushEscapeHandler(() => closeRef.current()), [pushEscapeHandler]);
 
-  useEffect(() => {
-    const onPointerDown = (event: PointerEvent) => {
-      const target = event.target as Node | null;
-      if (target && (panelRef.current?.contains(target) || anchor.contains(target))) return;
-      closeRef.current();
-    };
-    document.addEventListener("pointerdown", onPointerDown, true);
-    return () => document.removeEventListener("pointerdown", onPointerDown, true);
-  }, [anchor]);
+  useEffect(() => listenForOutsidePress(() => [panelRef.current, anchor], () => closeRef.current()), [anchor]);
 
   const listRef = useRef<HTMLUListElement>(null);
   useRowTitles(listRef, rows);

@@ -20,6 +20,8 @@ export interface CanvasFileAccess {
 export interface MediaStoreCommands {
   /** The kind's open-file dialog; null when cancelled. */
   pickFile(kind: MediaKind): Promise<string | null>;
+  /** Sizes in bytes, in order; 0 for a path whose size cannot be read. */
+  fileSizes(paths: readonly string[]): Promise<number[]>;
   saveFromPath(kind: MediaKind, workflowId: string, sourcePath: string): Promise<SavedMedia>;
   /** Scripts have no URL command; the client refuses them before sending anything. */
   saveFromUrl(kind: MediaKind, workflowId: string, url: string, ext: string, name: string): Promise<SavedMedia>;

@@ -93,6 +93,21 @@ describe("storing media", () => {
     expect(image.getVersion("wf")).toBe(2);
   });
 
+  it.each([
+    ["image", 0, "文件为空或无法读取：「blank.png」"],
+    ["image", 10, null],
+    ["script", 0, null],
+  ] as const)("takes a chosen %s of %i bytes: %s", async (kind, size, refusal) => {
+    const { registers, commands } = setup({});
+    commands.pickedPath = "/home/u/blank.png";
+    commands.pickedSize = size;
+    commands.nextSaved = saved("aa");
+    const upload = registers[kind].upload("wf");
+    if (refusal) await expect(upload).rejects.toBe(refusal);
+    else await expect(upload).resolves.toMatchObject({ md5: "aa" });
+    expect(registers[kind].getManifest("wf")).toHaveLength(refusal ? 0 : 1);
+  });
+
   it("answers null when the file dialog is cancelled", async () => {
     const { image } = setup({});
     expect(await image.upload("wf")).toBeNull();

@@ -6,6 +6,7 @@
 import type { CanvasNode, NodeData } from "../model/types";
 import { copyEntry, manifestList, parseManifest, upsertEntry, type ManifestEntries, type ManifestEntry } from "./manifest";
 import { isNativeMediaKind, type MediaKindInfo } from "@/nodes/kinds";
+import { fileNameOf } from "@/kit";
 import type { CanvasFileAccess, MediaStoreCommands, SavedMedia } from "./mediaAccess";
 
 /** The kind's entry of the kind table; the native core deletes files of its native kinds only. */
@@ -26,6 +27,11 @@ export interface StoredFile {
 }
 
 export type VersionListener = (workflowId: string) => void;
+
+/** The sizes of files that cannot be read count as 0 too. */
+export function emptyMediaFileText(path: string): string {
+  return `文件为空或无法读取：「${fileNameOf(path)}」`;
+}
 
 interface WorkflowManifest {
   entries: ManifestEntries;
@@ -60,9 +66,24 @@ export class MediaRegister {
     return manifest.loading;
   }
 
+  /**
+   * A chosen medium of no bytes is refused: its node would show nothing. When its size cannot be
+   * asked for, storing it tells.
+   */
   async upload(workflowId: string): Promise<(StoredFile & { size: number }) | null> {
-    const path = await this.deps.commands.pickFile(this.config.kind);
-    return path === null ? null : this.uploadFromPath(workflowId, path);
+    const { kind } = this.config;
+    const path = await this.deps.commands.pickFile(kind);
+    if (path === null) return null;
+    if (isNativeMediaKind(kind) && (await this.sizeOf(path)) === 0) throw emptyMediaFileText(path);
+    return this.uploadFromPath(workflowId, path);
+  }
+
+  private async sizeOf(path: string): Promise<number | null> {
+    try {
+      return (await this.deps.commands.fileSizes([path]))[0] ?? null;
+    } catch {
+      return null;
+    }
   }
 
   async uploadFromPath(workflowId: string, path: string): Promise<StoredFile & { size: number }> {

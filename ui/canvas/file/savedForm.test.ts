@@ -37,6 +37,20 @@ describe("the saved form", () => {
     expect(JSON.stringify(toSavedDocument({ nodes: [bare], edges: [] }).nodes[0])).toBe(expected);
   });
 
+  it("keeps everything a node of an unknown type was loaded with, but nothing the view added", () => {
+    const stored = {
+      id: "s",
+      type: "sticker",
+      position: { x: 1, y: 2 },
+      data: { label: "贴纸", shape: { points: [1, 2] } },
+      style: { zIndex: 2, color: "red" },
+      rotation: 45,
+    };
+    const [loaded] = normalizeDocument({ nodes: [stored], edges: [] }).nodes;
+    const shown = { ...loaded!, position: { x: 3, y: 4 }, selected: true, measured: { width: 5, height: 5 }, dragging: false };
+    expect(asFile(toSavedDocument({ nodes: [shown], edges: [] })).nodes).toEqual([{ ...stored, position: { x: 3, y: 4 } }]);
+  });
+
   it("never stores the generating flag and leaves the live data alone", () => {
     const generating = node("i", "image", { prompt: "p", generating: true });
     const saved = asFile(toSavedDocument({ nodes: [generating], edges: [] }));

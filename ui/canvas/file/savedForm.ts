@@ -3,6 +3,7 @@
  * belongs to the view (selection, measurements, drag flags) or to a running generation.
  */
 
+import { nodeKindOf } from "@/nodes/kinds";
 import type { CanvasDocument, CanvasEdge, CanvasNode, NodeData, XY } from "../model/types";
 
 export interface SavedNode {
@@ -36,8 +37,37 @@ export function toSavedDocument(document: CanvasDocument): SavedCanvasDocument {
   return { nodes: document.nodes.map(toSavedNode), edges: document.edges.map(toSavedEdge) };
 }
 
-/** Keys left undefined disappear when the file is written as JSON. */
+/** What the view adds to a node; never saved. */
+const VIEW_KEYS: ReadonlySet<string> = new Set([
+  "selected",
+  "dragging",
+  "resizing",
+  "measured",
+  "draggable",
+  "selectable",
+  "deletable",
+  "connectable",
+  "focusable",
+]);
+
+/**
+ * Keys left undefined disappear when the file is written as JSON. A node of a type this page does
+ * not know (written by a later version, say) keeps everything it was loaded with but the view's.
+ */
 export function toSavedNode(node: CanvasNode): SavedNode {
+  const saved = projectedNode(node);
+  return nodeKindOf(node.type) ? saved : withOwnFields(node, saved);
+}
+
+function withOwnFields(node: CanvasNode, saved: SavedNode): SavedNode {
+  const kept: Record<string, unknown> = { ...saved, style: node.style };
+  for (const [key, value] of Object.entries(node)) {
+    if (!(key in kept) && !VIEW_KEYS.has(key)) kept[key] = value;
+  }
+  return kept as unknown as SavedNode;
+}
+
+function projectedNode(node: CanvasNode): SavedNode {
   return {
     id: node.id,
     type: node.type,

@@ -1,7 +1,8 @@
-import { FakeCanvasFiles, FakeMediaCommands, node } from "../testSupport";
+import { FakeCanvasFiles, FakeMediaCommands, edge, node } from "../testSupport";
+import { loadRepairsMessage } from "../model/loadRepairs";
 import { createCanvasStore } from "../store/canvasStore";
 import { createMediaRegisters } from "./mediaRegisters";
-import { prepareWorkflow, showWorkflow } from "./workflowLoading";
+import { prepareWorkflow, readStoredDocument, showWorkflow } from "./workflowLoading";
 
 describe("loading a workflow", () => {
   const entry = { md5: "aa", ext: "png", path: "/p/aa.png", name: "aa.png", size: 1, refs: [], createdAt: 1 };
@@ -16,15 +17,40 @@ describe("loading a workflow", () => {
     };
     const store = createCanvasStore();
     const stored = await prepareWorkflow("wf", loadCanvasFile, registers);
-    await showWorkflow(store, registers, "wf", stored);
+    await showWorkflow(store, registers, "wf", readStoredDocument(stored).document);
     expect(registers.image.getPath("wf", "aa")).toBe("/p/aa.png");
     expect(store.getState()).toMatchObject({ workflowId: "wf", nodes: [{ id: "a", data: { label: "Image" } }] });
   });
+});
 
-  it.each([undefined, null, { nodes: [] }, { nodes: {}, edges: [] }])("starts empty from stored data %j", async (data) => {
-    const store = createCanvasStore();
-    const registers = createMediaRegisters({ files: new FakeCanvasFiles(), commands: new FakeMediaCommands() });
-    await showWorkflow(store, registers, "wf", data);
-    expect(store.getState()).toMatchObject({ workflowId: "wf", nodes: [], edges: [] });
+describe("reading a canvas file's data", () => {
+  const a = node("a");
+  const b = node("b");
+
+  it.each([
+    { case: "no data: a new canvas", data: undefined, nodes: [], edges: [], told: null },
+    { case: "both lists", data: { nodes: [a, b], edges: [edge("a", "b")] }, nodes: ["a", "b"], edges: ["a->b"], told: null },
+    { case: "nodes without edges", data: { nodes: [a, b] }, nodes: ["a", "b"], edges: [], told: "已修复画布文件：缺少连线列表" },
+    {
+      case: "edges without nodes",
+      data: { edges: [edge("a", "b")] },
+      nodes: [],
+      edges: [],
+      told: "已修复画布文件：缺少节点列表；丢弃 1 条无效连线",
+    },
+    {
+      case: "lists of another type",
+      data: { nodes: { a }, edges: "a->b" },
+      nodes: [],
+      edges: [],
+      told: "已修复画布文件：节点列表无法识别，已按空列表打开；连线列表无法识别，已按空列表打开",
+    },
+    { case: "nodes and a list of another type", data: { nodes: [a], edges: {} }, nodes: ["a"], edges: [], told: "已修复画布文件：连线列表无法识别，已按空列表打开" },
+    { case: "data that is no record", data: [a], nodes: [], edges: [], told: "已修复画布文件：画布数据无法识别，已按空画布打开" },
+  ])("$case", ({ data, nodes, edges, told }) => {
+    const { document, repairs } = readStoredDocument(data);
+    expect(document.nodes.map((n) => n.id)).toEqual(nodes);
+    expect(document.edges.map((e) => e.id)).toEqual(edges);
+    expect(Object.keys(repairs).length > 0 ? loadRepairsMessage(repairs) : null).toBe(told);
   });
 });

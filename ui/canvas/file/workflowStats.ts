@@ -1,6 +1,6 @@
 /** Figures and cover picture of a workflow, stored in its index entry after each save. */
 
-import type { PreviewRect, WorkflowCover, WorkflowStats } from "@/workflows";
+import type { PreviewRect, WorkflowCover, WorkflowStats } from "../wiring/records";
 import type { CanvasEdge, CanvasNode, XY } from "../model/types";
 import type { ManifestEntry } from "./manifest";
 

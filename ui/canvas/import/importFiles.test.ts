@@ -18,18 +18,25 @@ function heldStores() {
 }
 
 describe("importing files at a point", () => {
-  it("skips the oversized image with a toast and places the rest from the snapped drop point", async () => {
-    const sizes = { "/d/big.png": 21 * MIB, "/d/film.mp4": 2048 * MIB, "/d/notes.txt": 1024 } as Record<string, number>;
+  it("skips the oversized image and the empty medium with a toast each and places the rest from the snapped drop point", async () => {
+    const sizes = { "/d/big.png": 21 * MIB, "/d/film.mp4": 2048 * MIB, "/d/blank.mp3": 0, "/d/notes.txt": 1024, "/d/empty.md": 0 } as Record<
+      string,
+      number
+    >;
     const services = fakeServices({ fileSizes: async (paths) => paths.map((p) => sizes[p]!) });
     const view = fakeView(services.store);
 
     await importFiles(services, view, "wf-1", Object.keys(sizes), { x: 312, y: 257 });
 
-    expect(services.errors).toEqual(["文件超过大小上限,已跳过：「big.png」超出 21.0 MB / 上限 20 MB"]);
+    expect(services.errors).toEqual([
+      "文件超过大小上限,已跳过：「big.png」超出 21.0 MB / 上限 20 MB",
+      "文件为空或无法读取,已跳过：「blank.mp3」",
+    ]);
     const nodes = services.store.getState().nodes;
     expect(nodes.map((n) => [n.type, n.position, n.data.label])).toEqual([
       ["video", { x: 210, y: 210 }, "film"],
       ["text", { x: 240, y: 240 }, "notes"],
+      ["text", { x: 270, y: 270 }, "empty"],
     ]);
     expect(nodes[1]!.data.kind).toBe("script");
   });

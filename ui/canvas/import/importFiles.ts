@@ -8,7 +8,15 @@ import { snapPointToGrid } from "../model/placement";
 import type { XY } from "../model/types";
 import type { CanvasViewApi, ScreenPoint } from "../view/viewApi";
 import type { ImportServices } from "./importServices";
-import { checkSizes, importItemsOf, importNodeOf, oversizedToast, uploadSummaryToast, type ImportItem } from "./model/importItems";
+import {
+  checkSizes,
+  emptyFilesToast,
+  importItemsOf,
+  importNodeOf,
+  oversizedToast,
+  uploadSummaryToast,
+  type ImportItem,
+} from "./model/importItems";
 import { markFailed } from "./store/pendingMedia";
 
 /** Files stored at once per import. */
@@ -39,8 +47,9 @@ export async function importFiles(
   } catch {
     return;
   }
-  const { accepted, oversized } = checkSizes(items, sizes);
+  const { accepted, oversized, empty } = checkSizes(items, sizes);
   if (oversized.length > 0) services.showError(oversizedToast(oversized));
+  if (empty.length > 0) services.showError(emptyFilesToast(empty));
   if (accepted.length === 0) return;
 
   const placed = placeNodes(services, view, accepted, anchor);

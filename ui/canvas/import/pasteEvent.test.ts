@@ -53,6 +53,16 @@ describe("the paste event", () => {
     expect(services.store.getState().nodes[1]!.data.image).toEqual({ md5: "shot", ext: "png", size: PNG.length });
   });
 
+  it("adds no node for pasted media of no bytes, and says so", async () => {
+    const storeBytes = vi.fn();
+    const services = fakeServices({ storeBytes });
+    await paste(services, pasteEvent([new File([], "image.png", { type: "image/png" })])).done;
+    await settle();
+    expect(services.store.getState().nodes).toEqual([]);
+    expect(storeBytes).not.toHaveBeenCalled();
+    expect(services.errors).toEqual(["粘贴的内容为空,未添加节点"]);
+  });
+
   it("snaps the pasted node only when snapping is on", async () => {
     const services = fakeServices({ snapEnabled: () => false });
     await paste(services, pasteEvent([new File([PNG], "a.png", { type: "image/png" })])).done;
@@ -181,11 +191,11 @@ describe("the paste event", () => {
   });
 
   it("marks the node failed when storing fails, and releases the address", async () => {
-    const services = fakeServices({ storeBytes: async () => Promise.reject("图片数据为空") });
-    await paste(services, pasteEvent([new File([], "a.png", { type: "image/png" })])).done;
+    const services = fakeServices({ storeBytes: async () => Promise.reject("保存图片失败: No space left on device") });
+    await paste(services, pasteEvent([new File([PNG], "a.png", { type: "image/png" })])).done;
     await settle();
     const node = services.store.getState().nodes[0]!;
-    expect(services.pending.get(node.id)).toMatchObject({ status: "failed", error: "图片数据为空", url: null });
+    expect(services.pending.get(node.id)).toMatchObject({ status: "failed", error: "保存图片失败: No space left on device", url: null });
     expect(services.released).toEqual(["blob:1"]);
   });
 });

@@ -3,7 +3,7 @@
 
 import type { CanvasViewApi, ScreenPoint } from "../view/viewApi";
 import type { ImportServices } from "./importServices";
-import { importItemOf, isClipboardPayloadFile } from "./model/importItems";
+import { EMPTY_PASTE_MESSAGE, importItemOf, isClipboardPayloadFile } from "./model/importItems";
 import { clipboardMediaType, pastedFileType } from "./model/pasteTypes";
 import { pasteMedia, pointerOrCentre, type PastedMedia } from "./pasteMedia";
 
@@ -49,7 +49,9 @@ export async function handlePasteEvent(
     }
   }
   const media = mediaOfEventFiles(files) ?? (await mediaOfSystemClipboard(await systemItems));
-  if (media) pasteMedia(services, view, media);
+  // No bytes would be a node that shows nothing.
+  if (media?.content.size === 0) services.showError(EMPTY_PASTE_MESSAGE);
+  else if (media) pasteMedia(services, view, media);
 }
 
 /**

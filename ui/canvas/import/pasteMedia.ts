@@ -1,7 +1,7 @@
 // Pasted media becoming a node: shown at once from memory, then stored into the workflow, from
 // the copied file when the clipboard names it, else from the pasted bytes.
 
-import { blobSlices, md5OfPieces } from "@/kit";
+import { blobSlices, fileNameOf, md5OfPieces } from "@/kit";
 import { MEDIA_KINDS } from "@/nodes/kinds";
 import { errorMessageOf } from "@/widgets";
 import type { CanvasNode, MediaRef, XY } from "../model/types";
@@ -9,7 +9,7 @@ import { snapPointToGrid } from "../model/placement";
 import { compoundEdit } from "../store/compoundEdit";
 import type { CanvasViewApi, ScreenPoint } from "../view/viewApi";
 import type { ImportServices } from "./importServices";
-import { fileNameOf, mediaNodeData } from "./model/importItems";
+import { mediaNodeData } from "./model/importItems";
 import type { PastedType } from "./model/pasteTypes";
 import { markFailed } from "./store/pendingMedia";
 

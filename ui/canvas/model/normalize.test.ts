@@ -1,19 +1,116 @@
+import type { LoadRepairs } from "./loadRepairs";
 import { normalizeDocument } from "./normalize";
 import { edge, node } from "../testSupport";
 
 describe("normalising a loaded document", () => {
-  it("keeps the last node of a repeated id in its own place and drops edges to missing nodes", () => {
-    const first = node("a", "text", { content: "first" });
-    const later = node("a", "text", { content: "later" });
-    const result = normalizeDocument({
-      nodes: [first, node("b"), later],
-      edges: [edge("a", "b"), edge("b", "ghost"), { ...edge("a", "b"), label: "again" }],
-    });
-    expect(result.nodes.map((n) => [n.id, n.data.content])).toEqual([
-      ["b", undefined],
-      ["a", "later"],
-    ]);
-    expect(result.edges).toEqual([{ ...edge("a", "b"), label: "again" }]);
+  const at = (x: number, y: number) => ({ x, y });
+  const freshNodeId = (type: string) => expect.stringMatching(new RegExp(`^${type}-[0-9a-f]{13}$`));
+  const freshEdgeId = (source: string, target: string) => expect.stringMatching(new RegExp(`^e-${source}-${target}-[0-9a-f]{13}$`));
+
+  it.each([
+    {
+      case: "a repeated node id: both stay, the later under a new id; edges keep to the first",
+      document: {
+        nodes: [node("a", "text", { content: "first" }), node("b"), node("a", "text", { content: "later" })],
+        edges: [edge("a", "b")],
+      },
+      nodes: [{ id: "a", data: { content: "first" } }, { id: "b" }, { id: freshNodeId("text"), data: { content: "later" } }],
+      edges: [{ id: "a->b", source: "a" }],
+      repairs: { nodesRenamed: 1 },
+    },
+    {
+      case: "entries that are no records are dropped; a record without an id gets one",
+      document: { nodes: [null, 7, "a", ["a"], { type: "image", position: at(1, 2), data: { prompt: "p" } }, node("a")], edges: [] },
+      nodes: [{ id: freshNodeId("image"), position: at(1, 2), data: { prompt: "p" } }, { id: "a" }],
+      edges: [],
+      repairs: { nodesDropped: 4, nodesRenamed: 1 },
+    },
+    {
+      case: "edges without both ends among the nodes are dropped; a missing or repeated edge id is replaced",
+      document: {
+        nodes: [node("a"), node("b")],
+        edges: [
+          edge("a", "b"),
+          edge("b", "ghost"),
+          { source: 1, target: "b", id: "x" },
+          null,
+          edge("a", "b", { label: "again" }),
+          { source: "b", target: "a", type: "animated" },
+        ],
+      },
+      nodes: [{ id: "a" }, { id: "b" }],
+      edges: [{ id: "a->b" }, { id: freshEdgeId("a", "b"), label: "again" }, { id: freshEdgeId("b", "a"), source: "b" }],
+      repairs: { edgesDropped: 3, edgesRenamed: 2 },
+    },
+    {
+      case: "a parent that is no group is dropped, the node staying where it was drawn",
+      document: {
+        nodes: [
+          node("g", "group"),
+          node("m", "text", {}, { parentId: "g", extent: "parent", position: at(10, 40) }),
+          node("orphan", "text", {}, { parentId: "gone", extent: "parent", position: at(5, 5) }),
+          node("t", "text", {}, { position: at(100, 100) }),
+          node("inside", "text", {}, { parentId: "t", extent: "parent", position: at(10, 10) }),
+          node("self", "text", {}, { parentId: "self", position: at(7, 7) }),
+          { ...node("nothing"), parentId: null },
+        ],
+        edges: [],
+      },
+      nodes: [
+        { id: "g" },
+        { id: "m", parentId: "g", extent: "parent", position: at(10, 40) },
+        { id: "orphan", position: at(5, 5) },
+        { id: "t" },
+        { id: "inside", position: at(110, 110) },
+        { id: "self", position: at(7, 7) },
+        { id: "nothing" },
+      ],
+      ungrouped: ["orphan", "inside", "self", "nothing"],
+      edges: [],
+      repairs: { nodesUngrouped: 3 },
+    },
+    {
+      case: "positions and data that cannot be read",
+      document: {
+        nodes: [
+          { id: "p", type: "text", position: "here", data: {} },
+          { id: "d", type: "text", position: at(1, 1), data: [1, 2] },
+          { id: "n", type: "text", position: at(1, 1), data: null },
+          { id: "u", type: "text", position: at(1, 1) },
+        ],
+        edges: [],
+      },
+      nodes: [
+        { id: "p", position: at(0, 0) },
+        { id: "d", data: { label: "Text 2" } },
+        { id: "n", data: { label: "Text 3" } },
+        { id: "u", data: { label: "Text 4" } },
+      ],
+      edges: [],
+      repairs: { nodesMoved: 1, nodeDataCleared: 1 },
+    },
+  ])("$case", ({ document, nodes, ungrouped = [], edges, repairs }) => {
+    const found: LoadRepairs = {};
+    const result = normalizeDocument(document, found);
+    expect(result.nodes).toMatchObject(nodes);
+    for (const id of ungrouped) {
+      const loaded = result.nodes.find((n) => n.id === id);
+      expect(loaded).not.toHaveProperty("parentId");
+      expect(loaded).not.toHaveProperty("extent");
+    }
+    expect(result.edges).toMatchObject(edges);
+    expect(found).toEqual(repairs);
+  });
+
+  it("repairs nothing in a document it wrote itself", () => {
+    const first: LoadRepairs = {};
+    const once = normalizeDocument(
+      { nodes: [node("a"), node("a"), { id: "p", position: 3 }, node("c", "text", {}, { parentId: "gone" })], edges: [edge("a", "x"), edge("a", "c")] },
+      first,
+    );
+    const again: LoadRepairs = {};
+    expect(normalizeDocument(JSON.parse(JSON.stringify(once)), again)).toEqual(once);
+    expect(again).toEqual({});
   });
 
   it("labels unlabelled nodes by their place among nodes of the same type, labelled or not", () => {
@@ -53,11 +150,10 @@ describe("normalising a loaded document", () => {
     expect(pick(4)).toEqual({ width: undefined, height: undefined, kind: undefined });
   });
 
-  it("copies data instead of changing the loaded objects, and skips entries that are not nodes", () => {
+  it("copies data instead of changing the loaded objects", () => {
     const data = { label: "" };
-    const { nodes } = normalizeDocument({ nodes: [null, 7, { type: "text" }, { id: "x", type: "text", data }], edges: [] });
-    expect(nodes.map((n) => n.id)).toEqual(["x"]);
-    expect(nodes[0]!.position).toEqual({ x: 0, y: 0 });
+    const { nodes } = normalizeDocument({ nodes: [{ id: "x", type: "text", data }], edges: [] });
+    expect(nodes[0]!.data).toMatchObject({ label: "Text" });
     expect(data).toEqual({ label: "" });
   });
 });

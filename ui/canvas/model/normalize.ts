@@ -1,37 +1,54 @@
-/** Repairs a document read from a file so the rest of the page can rely on its shape. */
+/**
+ * Repairs a document read from a file so the rest of the page can rely on its shape. What it had
+ * to drop or change is counted in the repairs given; filling what a node simply lacks (a label, a
+ * data size, a text kind) is the usual reading of older files and counts as nothing.
+ */
 
+import { edgeId, freshId } from "./ids";
 import { nonBlankLabel, numberedName, typeDisplayName } from "./labels";
+import { countRepair, type LoadRepairs } from "./loadRepairs";
 import { defaultDataSize } from "./sizes";
 import { isRecord } from "@/kit";
-import { isTextKind, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData } from "./types";
+import { isTextKind, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData, type XY } from "./types";
 
 export interface LoadedDocument {
   nodes: readonly unknown[];
   edges: readonly unknown[];
 }
 
-export function normalizeDocument(document: LoadedDocument): CanvasDocument {
-  const nodes = keepLastOfEachId(normalizeNodes(document.nodes));
-  const nodeIds = new Set(nodes.map((node) => node.id));
-  const edges = keepLastOfEachId(document.edges.filter(isEdgeLike)).filter(
-    (edge) => nodeIds.has(edge.source) && nodeIds.has(edge.target),
-  );
-  return { nodes, edges };
+export function normalizeDocument(document: LoadedDocument, repairs?: LoadRepairs): CanvasDocument {
+  const nodes = withParentsThatAreGroups(normalizeNodes(document.nodes, repairs), repairs);
+  return { nodes, edges: normalizeEdges(document.edges, new Set(nodes.map((node) => node.id)), repairs) };
 }
 
 /**
- * Fills labels, data sizes and text kinds. Entries without an id are not nodes and are skipped;
- * a node without a usable position starts at the origin rather than breaking the view.
+ * Fills labels, data sizes and text kinds. Entries that are no records are not nodes and are
+ * dropped; a node without an id, or with one an earlier node has, gets a fresh id (edges and members
+ * naming the id stay with the first); a node without a usable position starts at the origin rather
+ * than breaking the view.
  */
-export function normalizeNodes(raw: readonly unknown[]): CanvasNode[] {
+export function normalizeNodes(raw: readonly unknown[], repairs?: LoadRepairs): CanvasNode[] {
   const seenOfType = new Map<unknown, number>();
+  const ids = new Set<string>();
   const result: CanvasNode[] = [];
   for (const entry of raw) {
-    if (!isNodeLike(entry)) continue;
+    if (!isRecord(entry)) {
+      countRepair(repairs, "nodesDropped");
+      continue;
+    }
     const before = seenOfType.get(entry.type) ?? 0;
     seenOfType.set(entry.type, before + 1);
+    let id = entry.id;
+    if (typeof id !== "string" || id === "" || ids.has(id)) {
+      id = freshId(typeof entry.type === "string" ? entry.type : "");
+      countRepair(repairs, "nodesRenamed");
+    }
+    ids.add(id as string);
+    if (!isPosition(entry.position)) countRepair(repairs, "nodesMoved");
+    if (entry.data !== undefined && entry.data !== null && !isRecord(entry.data)) countRepair(repairs, "nodeDataCleared");
     result.push({
-      ...entry,
+      ...(entry as unknown as CanvasNode),
+      id: id as string,
       position: isPosition(entry.position) ? entry.position : { x: 0, y: 0 },
       data: normalizeData(entry.type, entry.data, before),
     });
@@ -53,27 +70,51 @@ function normalizeData(type: unknown, raw: unknown, sameTypeBefore: number): Nod
   return data;
 }
 
-/** Of several entries with one id, the last one stays, in its own place. */
-function keepLastOfEachId<T extends { id: string }>(items: readonly T[]): T[] {
-  const lastIndex = new Map<string, number>();
-  items.forEach((item, index) => lastIndex.set(item.id, index));
-  if (lastIndex.size === items.length) return [...items];
-  return items.filter((item, index) => lastIndex.get(item.id) === index);
+/**
+ * A node may only belong to a group: a parent that is no node of the document, or no group, is
+ * dropped (such a node could never be grouped). It keeps the place it was drawn at: the canvas
+ * draws a node whose parent is missing at its own position, and one inside another node relative
+ * to that node.
+ */
+function withParentsThatAreGroups(nodes: CanvasNode[], repairs: LoadRepairs | undefined): CanvasNode[] {
+  if (!nodes.some((node) => node.parentId !== undefined)) return nodes;
+  const byId = new Map(nodes.map((node) => [node.id, node]));
+  return nodes.map((node) => {
+    const parentId: unknown = node.parentId;
+    if (parentId === undefined) return node;
+    const parent = typeof parentId === "string" && parentId !== node.id ? byId.get(parentId) : undefined;
+    if (parent?.type === "group") return node;
+    if (parentId !== null) countRepair(repairs, "nodesUngrouped");
+    const { parentId: _parentId, ...rest } = node;
+    if (rest.extent === "parent") delete rest.extent;
+    const position: XY = parent ? { x: parent.position.x + node.position.x, y: parent.position.y + node.position.y } : node.position;
+    return { ...rest, position };
+  });
 }
 
-function isPosition(value: unknown): boolean {
+/**
+ * Edges with both ends among the nodes. An edge without an id, or with one an earlier edge has,
+ * gets a fresh one.
+ */
+function normalizeEdges(raw: readonly unknown[], nodeIds: ReadonlySet<string>, repairs: LoadRepairs | undefined): CanvasEdge[] {
+  const ids = new Set<string>();
+  const result: CanvasEdge[] = [];
+  for (const entry of raw) {
+    if (!isRecord(entry) || typeof entry.source !== "string" || typeof entry.target !== "string" || !nodeIds.has(entry.source) || !nodeIds.has(entry.target)) {
+      countRepair(repairs, "edgesDropped");
+      continue;
+    }
+    let id = entry.id;
+    if (typeof id !== "string" || id === "" || ids.has(id)) {
+      id = edgeId(entry.source, entry.target);
+      countRepair(repairs, "edgesRenamed");
+    }
+    ids.add(id as string);
+    result.push(id === entry.id ? (entry as unknown as CanvasEdge) : { ...(entry as unknown as CanvasEdge), id: id as string });
+  }
+  return result;
+}
+
+function isPosition(value: unknown): value is XY {
   return isRecord(value) && typeof value.x === "number" && typeof value.y === "number";
-}
-
-function isNodeLike(value: unknown): value is CanvasNode {
-  return isRecord(value) && typeof value.id === "string";
-}
-
-function isEdgeLike(value: unknown): value is CanvasEdge {
-  return (
-    isRecord(value) &&
-    typeof value.id === "string" &&
-    typeof value.source === "string" &&
-    typeof value.target === "string"
-  );
 }

@@ -222,5 +222,10 @@ function markGenerating(nodes: CanvasNode[], ids: ReadonlySet<string>): CanvasNo
 /** The store of this page; it always shows one workflow. */
 export const canvasStore: CanvasStore = createCanvasStore();
 
+/** Whether the node is selected now, as the store has it: the drawn node may not show it yet. */
+export function isNodeSelected(id: string): boolean {
+  return canvasStore.getState().nodes.some((node) => node.id === id && node.selected === true);
+}
+
 export const selectCanUndo = (state: CanvasStoreState): boolean => state.pastStates.length > 0;
 export const selectCanRedo = (state: CanvasStoreState): boolean => state.futureStates.length > 0;

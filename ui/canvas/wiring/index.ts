@@ -2,6 +2,7 @@
 export { pageMediaRegisters, startPageAutosave, pageAutosave, openWorkflowInCanvas, loadWorkflowManifests } from "./pageCanvas";
 export { keptCanvasFileAccess } from "./canvasFileAccess";
 export { nativeMediaCommands } from "./mediaCommands";
-export { workflowIndexSaveTarget } from "./saveTarget";
+export { setWorkflowIndexSaves, workflowIndexSaveTarget } from "./saveTarget";
+export type { WorkflowIndexSaves } from "./saveTarget";
 export { readScriptText, writeStoredAudioWaveform } from "./storedMedia";
 export { isDocumentFromFile } from "./documentSource";

@@ -3,6 +3,7 @@
 import {
   assetUrl,
   deleteMediaFile,
+  fileSizes,
   pickMediaFile,
   storeMediaBytes,
   storeMediaFromPath,
@@ -12,6 +13,7 @@ import type { MediaStoreCommands } from "../file/mediaAccess";
 
 export const nativeMediaCommands: MediaStoreCommands = {
   pickFile: (kind) => pickMediaFile(kind),
+  fileSizes: (paths) => fileSizes([...paths]),
   saveFromPath: (kind, workflowId, sourcePath) => storeMediaFromPath(kind, workflowId, sourcePath),
   saveFromUrl: (kind, workflowId, url, ext, name) => storeMediaFromUrl(kind, workflowId, url, ext, name),
   saveBytes: (kind, workflowId, bytes, ext, name) => storeMediaBytes(kind, workflowId, bytes, ext, name),

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
+import { watchToasts } from "../../test/toasts";
 
 const WF = "wf-1700000000000";
 const INDEX = "parvel2-workflows.json";
@@ -23,6 +24,7 @@ async function openPage() {
   const stores = await loadStoresPage(bridge);
   await stores.initStores();
   const wiring = await import("./index");
+  wiring.setWorkflowIndexSaves(await import("@/workflows"));
   const { canvasStore } = await import("../store/canvasStore");
   return { bridge, stores, wiring, canvasStore };
 }
@@ -132,6 +134,65 @@ describe("the page's canvas on its stores", () => {
     await stores.flushStores();
     expect(bus.savedValue(FILE, "data")).toMatchObject({ nodes: [{ id: "i" }] });
     expect(bus.savedValue(INDEX, "index")).toMatchObject([{ id: WF, cover, stats: { images: 1, at: 14_800 }, updatedAt: 14_800 }]);
+  });
+
+  it("copies a file it had to repair before anything is written over it, says what was repaired, and keeps both nodes", async () => {
+    const textNode = { id: "t", type: "text", position: { x: 9, y: 9 }, data: { label: "文本", content: "正文" } };
+    const original = { data: { nodes: [imageNode, textNode] }, "image-manifest": [imageEntry] };
+    bus.seedFile(FILE, original);
+    const { bridge, stores, wiring, canvasStore } = await openPage();
+    let copied: unknown;
+    bridge.handle("back_up_canvas_file", () => {
+      copied = bus.savedValue(FILE, "data");
+      return "canvas.before-repair-20240301-142233.json";
+    });
+    const toasts = watchToasts();
+    wiring.startPageAutosave();
+    await wiring.openWorkflowInCanvas(WF);
+    expect(canvasStore.getState().nodes.map((n) => n.id)).toEqual(["i", "t"]);
+    expect(toasts()).toEqual([
+      {
+        type: "warning",
+        title: "已修复画布文件：缺少连线列表",
+        description: "原文件已另存为 canvas.before-repair-20240301-142233.json",
+        duration: Infinity,
+      },
+    ]);
+
+    await vi.advanceTimersByTimeAsync(800);
+    await stores.flushStores();
+    expect(bridge.callsOf("back_up_canvas_file")).toEqual([{ workflowId: WF }]);
+    expect(copied).toEqual(original.data);
+    const firstWrite = bridge.calls.findIndex((call) => call.command === "plugin:store|set" && call.args.key === "data");
+    expect(bridge.calls.findIndex((call) => call.command === "back_up_canvas_file")).toBeLessThan(firstWrite);
+    expect(bus.savedValue(FILE, "data")).toMatchObject({ nodes: [{ id: "i" }, { id: "t", data: { content: "正文" } }], edges: [] });
+
+    // Loaded again, the file needs no repair: no second copy.
+    await wiring.openWorkflowInCanvas(WF);
+    expect(bridge.callsOf("back_up_canvas_file")).toHaveLength(1);
+  });
+
+  it("shows a repaired document but writes none of it when the file as it was could not be copied", async () => {
+    const original = { data: { nodes: [imageNode, null], edges: [] }, "image-manifest": [imageEntry] };
+    bus.seedFile(FILE, original);
+    const { bridge, stores, wiring, canvasStore } = await openPage();
+    bridge.fail("back_up_canvas_file", "备份画布文件失败: No space left on device (os error 28)");
+    const toasts = watchToasts();
+    const autosave = wiring.startPageAutosave();
+    await wiring.openWorkflowInCanvas(WF);
+    expect(canvasStore.getState().nodes.map((n) => n.id)).toEqual(["i"]);
+    expect(toasts()).toMatchObject([
+      {
+        title: "已修复画布文件：丢弃 1 个无效节点",
+        description: "原文件未能另存（备份画布文件失败: No space left on device (os error 28)），修复后的画布不会保存",
+      },
+    ]);
+
+    canvasStore.getState().updateNode("i", { position: { x: 5, y: 5 } });
+    await expect(autosave.flushSaveAsync()).rejects.toContain("修复后的画布不会写入");
+    await vi.advanceTimersByTimeAsync(1000);
+    await stores.flushStores();
+    expect(bus.savedValue(FILE, "data")).toEqual(original.data);
   });
 
   it("refuses a script or a waveform whose MD5 the workflow does not hold, and sends the ones it does", async () => {

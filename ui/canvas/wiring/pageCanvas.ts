@@ -4,11 +4,13 @@
 import { getCanvasHandle, loadCanvasFile } from "@/persistence";
 import { startCanvasAutosave, type CanvasAutosave } from "../file/autosave";
 import { createMediaRegisters, initRegisters } from "../file/mediaRegisters";
-import { prepareWorkflow, showWorkflow } from "../file/workflowLoading";
+import { prepareWorkflow, readStoredDocument, showWorkflow } from "../file/workflowLoading";
+import { hasRepairs } from "../model/loadRepairs";
 import { canvasStore } from "../store/canvasStore";
 import { keptCanvasFileAccess } from "./canvasFileAccess";
 import { isDocumentFromFile, recordDocumentSource } from "./documentSource";
 import { nativeMediaCommands } from "./mediaCommands";
+import { keepOriginalCanvasFile, showLoadRepairs, type KeptOriginal } from "./repairedLoad";
 import { workflowIndexSaveTarget } from "./saveTarget";
 
 export const pageMediaRegisters = createMediaRegisters({
@@ -40,10 +42,11 @@ const reopenTimers = new Map<string, ReturnType<typeof setTimeout>>();
 
 /**
  * Opens the workflow's canvas file (keeping its handle), reads its manifests, and shows its stored
- * document in the canvas store. Loading counts as a change, so a running autosave writes it back.
- * When the file cannot be opened, the canvas shows what the page has (or nothing) and nothing of it
- * is saved; the file is tried again while the workflow is shown, and its document replaces the shown
- * one once it opens.
+ * document in the canvas store. Loading counts as a change, so a running autosave writes it back:
+ * when reading had to repair the document, the file as it was is copied aside first and the user is
+ * told what was repaired. When the file cannot be opened, the canvas shows what the page has (or
+ * nothing) and nothing of it is saved; the file is tried again while the workflow is shown, and its
+ * document replaces the shown one once it opens.
  */
 export async function openWorkflowInCanvas(workflowId: string): Promise<void> {
   const stored = await prepareWorkflow(workflowId, loadCanvasFile, pageMediaRegisters);
@@ -52,8 +55,13 @@ export async function openWorkflowInCanvas(workflowId: string): Promise<void> {
 
 async function showStored(workflowId: string, stored: unknown): Promise<void> {
   const fromFile = getCanvasHandle(workflowId) !== null;
-  recordDocumentSource(workflowId, fromFile);
-  await showWorkflow(canvasStore, pageMediaRegisters, workflowId, stored);
+  const { document, repairs } = readStoredDocument(stored);
+  // A document that does not come from the file is never written, so it needs no copy.
+  const repaired = fromFile && hasRepairs(repairs);
+  const original: KeptOriginal | null = repaired ? await keepOriginalCanvasFile(workflowId) : null;
+  recordDocumentSource(workflowId, fromFile, original?.kept ?? true);
+  await showWorkflow(canvasStore, pageMediaRegisters, workflowId, document);
+  if (original) showLoadRepairs(repairs, original);
   if (!fromFile) reopenLater(workflowId);
 }
 

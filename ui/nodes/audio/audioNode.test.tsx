@@ -106,6 +106,19 @@ describe("a Space tap on the selected audio node", () => {
     expect(typed).toBe(editingTitle);
     expect(play).toHaveBeenCalledTimes(editingTitle ? 0 : 1);
   });
+
+  it("plays it when the tap comes right after the click that selected it, before the node is drawn selected", async () => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    deferWaveform();
+    show("just-selected");
+    await stored("just-selected");
+    // Within one act(), React draws nothing until the tap has been heard.
+    await act(async () => {
+      canvasStore.getState().applyNodeChanges([{ type: "select", id: "just-selected", selected: true }]);
+      for (const type of ["keydown", "keyup"]) document.body.dispatchEvent(new KeyboardEvent(type, { key: " ", code: "Space", bubbles: true }));
+    });
+    expect(play).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe("pressing the waveform", () => {

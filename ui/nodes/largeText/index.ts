@@ -3,6 +3,8 @@
 export { parseBlockIndex, textLengthCu, blockCaretStart, blockContinues, BlockIndexError } from "./model/blockIndex";
 export type { BlockIndex, BlockTag } from "./model/blockIndex";
 export { blockEstimate } from "./model/blockHeights";
+export { encodeText } from "./model/textEncoding";
+export type { TextEncoding } from "./model/textEncoding";
 export { createLargeTextService, displayKey } from "./store/largeTextService";
 export type { LargeTextService, LargeTextCommands, TextRef, TextState, TextStatus, TextWindow } from "./store/largeTextService";
 import { pageLargeTexts } from "./wiring/pageLargeTexts";

@@ -2,7 +2,8 @@
 // are drawn, and clicks mapped back to the source.
 import "./markdown.css";
 export { renderMarkdown, wholeMarkdownHtml, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
-export { onBlockRenderedLate } from "./lazyBlocks";
+export { linkDefinitionsOf, onBlockRenderedLate } from "./lazyBlocks";
+export type { LinkDefinitions } from "./lexer";
 export type { MarkdownBlocks } from "./render";
 export { sourceOffsetAt } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";

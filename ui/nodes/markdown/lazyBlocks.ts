@@ -51,14 +51,24 @@ function collectDefinitions(text: string, links: LinkDefinitions, deadline?: num
  * to the next blank line, so that blocks near the top resolve references defined further down.
  * All of them share the page's budget.
  */
-function definitionsOf(text: string): LinkDefinitions {
-  const links: LinkDefinitions = Object.create(null);
+function definitionsOf(text: string, outside?: LinkDefinitions): LinkDefinitions {
+  const links: LinkDefinitions = Object.assign(Object.create(null), outside);
   const deadline = performance.now() + PAGE_LEX_BUDGET_MS;
   for (const match of text.matchAll(DEFINITIONS_AFTER_BLANK)) {
     const start = match.index + match[0].length - match[1]!.length;
     const blank = text.slice(start).search(/\n[ \t]*\n/);
     collectDefinitions(text.slice(start, blank < 0 ? text.length : start + blank), links, deadline);
   }
+  return links;
+}
+
+/**
+ * The definitions of a text that holds definitions alone (those a stored file's text gives, one
+ * after another); bounded in length by the one that gives them, so lexed without a deadline.
+ */
+export function linkDefinitionsOf(definitions: string): LinkDefinitions {
+  const links: LinkDefinitions = Object.create(null);
+  collectDefinitions(definitions, links, Infinity);
   return links;
 }
 
@@ -99,11 +109,14 @@ export interface LazyText {
   slices: readonly string[];
 }
 
-/** The text's first blocks with metrics guessed from their source; none rendered yet. */
-export function lazyMarkdownBlocks(text: string): LazyText {
+/**
+ * The text's first blocks with metrics guessed from their source; none rendered yet. `links` are
+ * the definitions of a longer text this one is a part of.
+ */
+export function lazyMarkdownBlocks(text: string, links?: LinkDefinitions): LazyText {
   const blocks = emptyBlocks();
   blocks.srcOffsets = [];
-  const state: LazyState = { text, scanner: new BlockScanner(text), slices: [], rendered: [], links: definitionsOf(text) };
+  const state: LazyState = { text, scanner: new BlockScanner(text), slices: [], rendered: [], links: definitionsOf(text, links) };
   lazyStates.set(blocks, state);
   scanOn(blocks, state);
   return { blocks, slices: state.slices };

@@ -6,7 +6,7 @@
 import { measureBlock } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
 import { lazyMarkdownBlocks, onBlockRenderedLate, renderLazyBlocks } from "./lazyBlocks";
-import { lexMarkdown } from "./lexer";
+import { lexMarkdown, type LinkDefinitions } from "./lexer";
 import { MARKDOWN_OPTIONS, renderSafely } from "./markdownHtml";
 import { SizedLruCache } from "./renderCache";
 import { serializeFragment } from "./sanitize";
@@ -39,11 +39,26 @@ export function topLevelTokens(text: string) {
   return lexMarkdown(text, MARKDOWN_OPTIONS);
 }
 
-function entryFor(text: string): RenderEntry {
-  const cached = cache.get(text);
+const linkSetIds = new WeakMap<LinkDefinitions, number>();
+let linkSetCount = 0;
+
+/**
+ * The cache's key: the text, or for a part of a longer text (a block of a stored file), the text
+ * under the id of the definitions it is rendered with.
+ */
+function keyOf(text: string, links?: LinkDefinitions): string {
+  if (!links) return text;
+  let id = linkSetIds.get(links);
+  if (id === undefined) linkSetIds.set(links, (id = ++linkSetCount));
+  return `\u0000${id}\u0000${text}`;
+}
+
+function entryFor(text: string, links?: LinkDefinitions): RenderEntry {
+  const key = keyOf(text, links);
+  const cached = cache.get(key);
   if (cached) return cached;
   const entry: RenderEntry = { html: null, raws: null, blocks: null, slices: null };
-  cache.set(text, entry);
+  cache.set(key, entry);
   return entry;
 }
 
@@ -51,17 +66,17 @@ function entryFor(text: string): RenderEntry {
 onBlockRenderedLate((_blocks, text) => cache.remeasure(text));
 
 /** The whole text rendered, or null when the page cannot render it whole within its budget. */
-function renderWhole(text: string, entry: RenderEntry): { html: string; raws: string[] } | null {
+function renderWhole(text: string, entry: RenderEntry, links?: LinkDefinitions): { html: string; raws: string[] } | null {
   if (entry.html === false) return null;
   if (entry.html === null || entry.raws === null) {
-    const rendered = renderSafely(text);
+    const rendered = renderSafely(text, links);
     if (!rendered) {
       entry.html = false;
       return null;
     }
     entry.html = serializeFragment(rendered.fragment);
     entry.raws = rendered.tokens.filter((t) => t.type !== "space").map((t) => t.raw);
-    cache.remeasure(text);
+    cache.remeasure(keyOf(text, links));
   }
   return { html: entry.html, raws: entry.raws };
 }
@@ -70,23 +85,24 @@ function renderWhole(text: string, entry: RenderEntry): { html: string; raws: st
  * The whole text's safe HTML, white space between blocks removed; null when the page cannot render
  * it whole within its budget (its blocks are then rendered one at a time, see `markdownBlocks`).
  */
-export function wholeMarkdownHtml(text: string): string | null {
-  return renderWhole(text, entryFor(text))?.html ?? null;
+export function wholeMarkdownHtml(text: string, links?: LinkDefinitions): string | null {
+  return renderWhole(text, entryFor(text, links), links)?.html ?? null;
 }
 
 /**
- * The text's safe HTML. When the page cannot render it whole within its budget, its blocks are
- * rendered one by one, each that the page cannot render in time shown as plain text until its HTML
- * comes (see `onBlockRenderedLate`).
+ * The text's safe HTML; `links` are the reference-link definitions of a longer text it is a part
+ * of. When the page cannot render it whole within its budget, its blocks are rendered one by one,
+ * each that the page cannot render in time shown as plain text until its HTML comes (see
+ * `onBlockRenderedLate`).
  */
-export function renderMarkdown(text: string): string {
-  const whole = wholeMarkdownHtml(text);
+export function renderMarkdown(text: string, links?: LinkDefinitions): string {
+  const whole = wholeMarkdownHtml(text, links);
   if (whole !== null) return whole;
-  const blocks = markdownBlocks(text);
+  const blocks = blocksOf(text, links).blocks;
   // Found from the top as far as they are asked for, so asked for until none is left.
   for (let count = 0; count !== blocks.parts.length; ) {
     count = blocks.parts.length;
-    renderMarkdownBlocks(text, 0, count);
+    if (renderLazyBlocks(blocks, 0, count)) cache.remeasure(keyOf(text, links));
   }
   return blocks.parts.join("");
 }
@@ -117,19 +133,19 @@ function splitRendered(text: string, html: string, raws: readonly string[]): Mar
   return blocks;
 }
 
-function blocksOf(text: string): { blocks: MarkdownBlocks; slices: readonly string[] } {
-  const entry = entryFor(text);
+function blocksOf(text: string, links?: LinkDefinitions): { blocks: MarkdownBlocks; slices: readonly string[] } {
+  const entry = entryFor(text, links);
   if (!entry.blocks || !entry.slices) {
-    const whole = text.length >= LAZY_BLOCKS_FROM ? null : renderWhole(text, entry);
+    const whole = text.length >= LAZY_BLOCKS_FROM ? null : renderWhole(text, entry, links);
     if (whole) {
       entry.blocks = splitRendered(text, whole.html, whole.raws);
       entry.slices = whole.raws;
     } else {
-      const lazy = lazyMarkdownBlocks(text);
+      const lazy = lazyMarkdownBlocks(text, links);
       entry.blocks = lazy.blocks;
       entry.slices = lazy.slices;
     }
-    cache.remeasure(text);
+    cache.remeasure(keyOf(text, links));
   }
   return { blocks: entry.blocks, slices: entry.slices };
 }

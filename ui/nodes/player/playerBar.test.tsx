@@ -8,7 +8,7 @@ import { useVideoPlayer } from "./components/useVideoPlayer";
 interface HarnessProps {
   video: HTMLVideoElement;
   url?: string | null;
-  selected?: boolean;
+  selected?: () => boolean;
   trim?: TrimControls;
   variant?: "node" | "fullscreen";
   onGrab?: (position: string) => void;
@@ -16,8 +16,8 @@ interface HarnessProps {
   popupArea?: () => DOMRect | null;
 }
 
-function Harness({ video, url = "asset://clip.webm", selected = true, trim, variant, onGrab = () => {}, onUnplayable, popupArea }: HarnessProps) {
-  const player = useVideoPlayer(video, url, { selected, onUnplayable });
+function Harness({ video, url = "asset://clip.webm", selected = () => true, trim, variant, onGrab = () => {}, onUnplayable, popupArea }: HarnessProps) {
+  const player = useVideoPlayer(video, url, { isSelected: selected, onUnplayable });
   return (
     <PlayerBar
       player={player}
@@ -145,6 +145,18 @@ describe("the volume control", () => {
     }
   });
 
+  it("counts every wheel notch, also several that come before the bar is drawn again", () => {
+    const { video, part } = drawBar();
+    const control = part(".player-bar__volume");
+    fireEvent.mouseEnter(control);
+    const notch = () => new WheelEvent("wheel", { bubbles: true, cancelable: true, deltaY: 100 });
+    act(() => {
+      for (let i = 0; i < 3; i++) control.dispatchEvent(notch());
+    });
+    expect(video.volume).toBeCloseTo(0.85);
+    expect(part(".player-bar__volume-value").textContent).toBe("85");
+  });
+
   it("shows 0 while muted and keeps the volume for the unmute", () => {
     const { video, part } = drawBar();
     fireEvent.click(part("[data-player-mute]"));
@@ -210,12 +222,20 @@ describe("playing and pausing", () => {
 
   it.each([
     ["toggles a selected video with a URL", {}, true],
-    ["leaves an unselected one", { selected: false }, false],
+    ["leaves an unselected one", { selected: () => false }, false],
     ["leaves one without a URL", { url: null }, false],
   ])("a Space tap %s", (_what, props, toggles) => {
     const { video } = drawBar({}, props);
     act(() => spaceTap());
     expect(video.paused).toBe(!toggles);
+  });
+
+  it("a Space tap toggles a video selected since the bar was last drawn", () => {
+    let selected = false;
+    const { video } = drawBar({}, { selected: () => selected });
+    selected = true;
+    act(() => spaceTap());
+    expect(video.paused).toBe(false);
   });
 });
 

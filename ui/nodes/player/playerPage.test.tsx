@@ -120,14 +120,16 @@ describe("the player page", () => {
     ]);
   });
 
-  it.each(CLOSERS)("keeps a video that cannot be loaded invisible and without a bar, and closes on %s", async (_what, close) => {
+  it.each(CLOSERS)("keeps a video that cannot be loaded invisible and without a bar, says so and how to leave, and closes on %s", async (_what, close) => {
     const fake = await openPage(session(0, true));
     const video = shownVideo()!;
+    expect(screen.queryByRole("alert")).toBeNull();
     Object.defineProperty(video, "error", { value: { code: 4, message: "moov atom not found" } });
     videoEvent("error");
     fireEvent.mouseMove(window);
     expect(video.classList.contains("fullscreen-player__video--ready")).toBe(false);
     expect(document.querySelector("[data-player-bar]")).toBeNull();
+    expect([...screen.getByRole("alert").querySelectorAll("p")].map((line) => line.textContent)).toEqual(["视频无法加载", "按 Esc 或双击关闭"]);
     act(close);
     expect(fake.closes.map((c) => c.position)).toEqual([{ currentTime: 0, playing: false }]);
   });

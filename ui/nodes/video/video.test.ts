@@ -150,6 +150,19 @@ describe("video tools", () => {
     expect(toasts().map((t) => [t.type, t.title])).toEqual([["success", toast]]);
   });
 
+  it.each<[string, (tools: Awaited<ReturnType<typeof openWorkflow>>["tools"]) => Promise<boolean>, { width: number; height: number }]>([
+    ["frames", (t) => t.grabVideoFrame("v", "first", times(0, 10)), { width: 480, height: 853 }],
+    ["segments", (t) => t.saveTrimmedSegment("v", { start: 1, end: 3 }), { width: 315, height: 560 }],
+  ])("%s of an upright video are sized as they will be drawn before their files load, so the second goes below the first", async (_name, run, size) => {
+    const { bridge, tools, store } = await openWorkflow({ width: 315, height: 560 });
+    answerJobs(bridge);
+    expect(await run(tools)).toBe(true);
+    expect(await run(tools)).toBe(true);
+    const [, first, second] = store.getState().nodes;
+    expect(first).toMatchObject({ position: { x: 100 + 315 + 40, y: 50 }, data: size });
+    expect(second).toMatchObject({ position: { x: 100 + 315 + 40, y: 50 + size.height + 40 }, data: size });
+  });
+
   it.each<[string, Record<string, unknown>, boolean, string]>([
     ["no workflow open", {}, false, "未在画布上下文中，无法截屏"],
     ["no stored video", { video: null }, true, "视频文件不存在"],
@@ -177,6 +190,7 @@ describe("video tools", () => {
   it.each<[string, string, string]>([
     ["why, in a few words, for a file ffmpeg cannot read", CUT_SHORT, "提取音频失败：视频文件已损坏或格式无法识别"],
     ["why, for a file that is gone", "视频文件不存在: /home/u/videos/v1.mp4", "提取音频失败：视频文件不存在"],
+    ["why, for a video without sound", "ffmpeg 抽音轨失败: 视频没有音轨", "提取音频失败：视频没有音轨"],
     ["the core's lead-in without ffmpeg's output", "ffmpeg 抽音轨失败: Conversion failed!\n", "提取音频失败：ffmpeg 抽音轨失败"],
     ["the core's message when it is short", "ffmpeg 未输出任何音频数据", "提取音频失败：ffmpeg 未输出任何音频数据"],
     ["the fallback alone for a long unknown text", "x".repeat(500), "提取音频失败"],

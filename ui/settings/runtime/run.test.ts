@@ -1,3 +1,4 @@
+import { inject } from "vitest";
 import { CustomModelError } from "@/backend";
 import type { HttpProbeRequest } from "@/native";
 import { setBridgeTransport } from "../../native/bridge";
@@ -143,13 +144,24 @@ describe("the answer", () => {
 
 describe("what comes back from the sandbox", () => {
   const deep = (levels: number) => `${"[".repeat(levels)}${"]".repeat(levels)}`;
+  // Making and checking megabytes takes the sandbox seconds on a busy machine: these runs get the
+  // test's own limit, so that a bound is never raced by the product's.
+  const boundOnly = { evaluateMs: inject("testLimitMs"), extractMs: inject("testLimitMs") };
 
   it.each([
     ["a result over its bound", request(`url: "https://a.test"`, `() => "x".repeat(${RESULT_BOUNDS.answerChars})`), RuntimeMessage.RESULT_TOO_LARGE],
     ["a result nested too deep", request(`url: "https://a.test"`, `() => JSON.parse("${deep(ANSWER_MAX_DEPTH + 1)}")`), RuntimeMessage.TOO_DEEP],
-    ["a request over its bound", request(`url: "https://a.test", body: "x".repeat(${REQUEST_BOUNDS.answerChars})`), RuntimeMessage.REQUEST_TOO_LARGE],
   ])("%s fails with a clear error", async (_case, code, message) => {
-    await expect(runCustomModelCode(code, [])).rejects.toEqual(new CustomModelError(message));
+    await expect(runCustomModelCode(code, [], {}, boundOnly)).rejects.toEqual(new CustomModelError(message));
+  });
+
+  it.each([
+    ["as described", `"x".repeat(${REQUEST_BOUNDS.answerChars})`],
+    ["once its placeholders are filled", `"{{d}}".repeat(17)`],
+  ])("a request over its bound %s fails with a clear error and is not sent", async (_case, body) => {
+    const run = runCustomModelCode(request(`url: "https://a.test", body: ${body}`), [{ key: "d", value: "x".repeat(1024 * 1024) }], {}, boundOnly);
+    await expect(run).rejects.toEqual(new CustomModelError(RuntimeMessage.REQUEST_TOO_LARGE));
+    expect(probes).toEqual([]);
   });
 
   it("is made by the sandbox's own JSON.stringify, whatever the code put in its place", async () => {
@@ -170,9 +182,7 @@ describe("what comes back from the sandbox", () => {
     await expect(runCustomModelCode(code, [])).rejects.toThrow(message);
   });
 
-  it("an over-bound request is not sent, and a failure's long text is cut", async () => {
-    await runCustomModelCode(request(`url: "https://a.test", body: "x".repeat(${REQUEST_BOUNDS.answerChars})`), []).catch(() => {});
-    expect(probes).toEqual([]);
+  it("a failure's long text is cut", async () => {
     const long = runCustomModelCode(request(`url: "https://a.test"`, `() => { throw new Error("e".repeat(1e6)) }`), []);
     await expect(long).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
     const later = runCustomModelCode(request(`url: "https://a.test"`, `() => { setTimeout(() => { throw new Error("e".repeat(1e6)) }); return new Promise(() => {}); }`), []);

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 import { watchToasts } from "../../test/toasts";
 
 const DAY = 86_400_000;
@@ -182,6 +182,37 @@ describe("renaming", () => {
     fireEvent.pointerDown(other);
     fireEvent.click(other);
     await vi.waitFor(() => expect(onOpen).toHaveBeenCalledWith("wf-2"));
+  });
+});
+
+describe("opening", () => {
+  it("leaves a project whose folder is gone closed, as a new window would, and makes no folder for it", async () => {
+    const { container, fireEvent, onOpen, toasts, bridge } = await showHome([project("wf-1", "甲"), project("wf-2", "乙")], (bridge) =>
+      bridge.handle("workflow_exists", ({ workflowId }) => workflowId !== "wf-2"),
+    );
+    fireEvent.click(container.querySelector('[data-section="main"] [data-project="wf-2"]')!);
+    await vi.waitFor(() => expect(toasts()).toMatchObject([{ type: "error", title: "工作流不存在: wf-2" }]));
+    fireEvent.click(container.querySelector('[data-section="main"] [data-project="wf-1"]')!);
+    await vi.waitFor(() => expect(onOpen).toHaveBeenCalledWith("wf-1"));
+    expect(onOpen).toHaveBeenCalledTimes(1);
+    expect(bridge.calls.filter((call) => call.command === "plugin:store|load").map((call) => call.args.path)).not.toContain("canvases/wf-2/canvas.json");
+  });
+});
+
+describe("a project list that cannot be read", () => {
+  it("says so instead of showing no projects, and makes no project that no list would show", async () => {
+    bus.setFailing(INDEX, "load");
+    const home = await showHome([project("wf-1", "甲")]);
+    bus.setFailing(INDEX, "load", false);
+    expect(home.getAllByText("项目列表无法读取")).toHaveLength(2);
+    expect(home.getByRole("alert").textContent).toContain("已有项目的文件都还在");
+    expect(home.queryByText(/共 0 个项目/)).toBeNull();
+
+    home.fireEvent.click(home.getByText("＋ 新建项目"));
+    await home.act(async () => home.fireEvent.click(home.getByText("创建")));
+    expect(home.toasts()).toMatchObject([{ type: "error", title: "项目列表无法读取，不能新建项目" }]);
+    expect(home.onOpen).not.toHaveBeenCalled();
+    expect(await home.storedIndex()).toEqual([project("wf-1", "甲")]);
   });
 });
 

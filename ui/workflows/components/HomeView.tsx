@@ -2,7 +2,7 @@
 // create, rename, describe, pin, open and delete them.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 import { ConfirmDialog, registerShortcutTable, showErrorToast } from "@/widgets";
 import {
   countCreatedSince,
@@ -16,8 +16,9 @@ import {
   type ProjectFilter,
   type SortKey,
 } from "../model/projectList";
-import { createWorkflow, listWorkflows, renameWorkflow, updateWorkflowMeta } from "../wiring";
+import { createWorkflow, listWorkflows, projectListReadFailure, renameWorkflow, updateWorkflowMeta } from "../wiring";
 import {
+  checkWorkflowExists,
   coverUrl,
   deferToHolder,
   deleteProject,
@@ -48,6 +49,8 @@ interface Editing {
 }
 
 export const KEEP_ONE_MESSAGE = "至少保留一个项目";
+const UNREADABLE_TITLE = "项目列表无法读取";
+const UNREADABLE_HINT = "已有项目的文件都还在，没有做任何改动。项目列表文件修好后重新打开应用，项目就会回来。";
 
 export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   const [list, setList] = useState(listWorkflows);
@@ -83,8 +86,13 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
     const newPress = () => {
       swallowClick.current = false;
     };
+    // A press may come as a mouse press alone (see the outside-press helper).
     window.addEventListener("pointerdown", newPress, true);
-    return () => window.removeEventListener("pointerdown", newPress, true);
+    window.addEventListener("mousedown", newPress, true);
+    return () => {
+      window.removeEventListener("pointerdown", newPress, true);
+      window.removeEventListener("mousedown", newPress, true);
+    };
   }, []);
 
   const editingRef = useRef(editing);
@@ -102,6 +110,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
       return;
     }
     if (await deferToHolder(project.id)) return;
+    if (!(await checkWorkflowExists(project.id))) return;
     await preloadWorkflow(project.id);
     setLastWorkflowId(project.id);
     onOpenRef.current(project.id);
@@ -183,6 +192,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
   const pinned = useMemo(() => list.filter((entry) => entry.pinned), [list]);
   const tags = useMemo(() => tagCounts(list), [list]);
   const createdThisWeek = countCreatedSince(list, Date.now());
+  const readFailure = useMemo(projectListReadFailure, []);
 
   const cards = (section: Section, projects: WorkflowMeta[]) => (
     <CardGrid
@@ -209,7 +219,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
         <div className="home-header__titles">
           <h1 className="home-header__title">项目</h1>
           <div className="home-header__summary">
-            共 {list.length} 个项目 · 本周新建 {createdThisWeek} 个
+            {readFailure === null ? `共 ${list.length} 个项目 · 本周新建 ${createdThisWeek} 个` : UNREADABLE_TITLE}
           </div>
         </div>
         <div className="home-header__tools">
@@ -292,12 +302,20 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
       <section className="home-section" data-section="main">
         <h2 className="home-section__title">
           {filtering ? "筛选结果" : "全部项目"}{" "}
-          <span className="home-section__note">
-            {shown.length}
-            {!filtering && ` · ${SORT_LABELS[sort]}`}
-          </span>
+          {readFailure === null && (
+            <span className="home-section__note">
+              {shown.length}
+              {!filtering && ` · ${SORT_LABELS[sort]}`}
+            </span>
+          )}
         </h2>
-        {shown.length > 0 ? (
+        {readFailure !== null ? (
+          <div className="home-empty" role="alert">
+            <div className="home-empty__title">{UNREADABLE_TITLE}</div>
+            <div className="home-empty__hint">{UNREADABLE_HINT}</div>
+            <div className="home-empty__cause">{readFailure}</div>
+          </div>
+        ) : shown.length > 0 ? (
           cards("main", shown)
         ) : (
           <div className="home-empty">

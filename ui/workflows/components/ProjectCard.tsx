@@ -2,7 +2,7 @@
 
 import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
 import { releasedOnRemoval } from "@/kit";
-import type { WorkflowCover, WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowCover, WorkflowMeta } from "../wiring/records";
 import { formatDate, formatRelativeTime } from "../model/time";
 import { CardMenu, type CardAction } from "./CardMenu";
 

@@ -1,7 +1,7 @@
 // "项目信息": the one-line description, the tags and the pin of a project.
 
 import { useEffect, useRef, useState } from "react";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 import { showToast } from "@/widgets";
 import { addTag, TAG_LIMIT_MESSAGE, withPendingTag } from "../model/tags";
 import { HomeDialog } from "./HomeDialog";

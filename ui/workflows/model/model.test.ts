@@ -1,4 +1,4 @@
-import type { WorkflowMeta } from "./workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 import { filterProjects, isFilterActive, nextNewProjectName, sortProjects, tagCounts, NO_FILTER } from "./projectList";
 import { hasOutdatedStats } from "./statsRefresh";
 import { addTag, withPendingTag } from "./tags";

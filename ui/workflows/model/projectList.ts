@@ -1,6 +1,6 @@
 // The home view's list: filters, sorting, tag chips and the name a new project is offered.
 
-import type { WorkflowMeta } from "./workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 
 export type SortKey = "updated" | "created" | "name";
 

@@ -1,6 +1,6 @@
 // Which entries the home view gives new statistics when it opens.
 
-import type { WorkflowMeta } from "./workflowMeta";
+import type { WorkflowMeta } from "../wiring/records";
 
 export const STATS_VERSION = 1;
 

@@ -1,7 +1,7 @@
 // A workflow's canvas document and the summary the home view shows of it.
 
 import { getCachedCanvasData, loadCanvasFile, readCanvasKeys } from "@/persistence";
-import type { WorkflowCover, WorkflowStats } from "../model/workflowMeta";
+import type { WorkflowCover, WorkflowStats } from "./records";
 import { computeWorkflowStats, parseManifest, pickCover, type CanvasEdge, type CanvasNode } from "@/canvas";
 import { isRecord } from "@/kit";
 

@@ -2,11 +2,13 @@
 // window shows is never opened a second time; its own window comes forward instead.
 
 import { flushStores } from "@/persistence";
-import { openWorkflowWindow } from "@/native";
+import { openWorkflowWindow, workflowExists } from "@/native";
 import { errorMessageOf, showToast } from "@/widgets";
 import { holderElsewhereOrNone } from "./holders";
 
 export const HELD_ELSEWHERE_MESSAGE = "该工作流已在其他窗口打开";
+
+export const missingWorkflowText = (workflowId: string) => `工作流不存在: ${workflowId}`;
 
 /** The label of the window `open_workflow_window` makes for a workflow. */
 export function workflowWindowLabel(workflowId: string): string {
@@ -41,6 +43,18 @@ export async function deferToHolder(workflowId: string): Promise<boolean> {
   if (holder === workflowWindowLabel(workflowId)) await openOwnWindow(workflowId);
   else showToast("info", HELD_ELSEWHERE_MESSAGE);
   return true;
+}
+
+/**
+ * A project whose folder is gone (removed in another window, or by hand) is not opened here: its
+ * canvas would start empty, make the folder anew and keep nothing done there. The user is told as
+ * when opening it in a window of its own. A check that fails counts as found: the command never
+ * fails in the desktop application, and outside it there is no folder to lose.
+ */
+export async function checkWorkflowExists(workflowId: string): Promise<boolean> {
+  if (await workflowExists(workflowId).catch(() => true)) return true;
+  showToast("error", missingWorkflowText(workflowId));
+  return false;
 }
 
 /** Pending index writes go first, so that the new window finds the project's entry. */

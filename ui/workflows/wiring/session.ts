@@ -1,8 +1,15 @@
 // The workflow a page shows: the last one opened and the last view (application store), and the
 // page's current workflow.
 
-import { LAST_VIEW_KEY, LAST_WORKFLOW_KEY, getStoreValue, getWorkflowIndex, setStoreValue } from "@/persistence";
-import type { WorkflowMeta } from "../model/workflowMeta";
+import {
+  LAST_VIEW_KEY,
+  LAST_WORKFLOW_KEY,
+  getStoreValue,
+  getWorkflowIndex,
+  setStoreValue,
+  workflowIndexReadFailure,
+} from "@/persistence";
+import type { WorkflowMeta } from "./records";
 import { createWorkflow, findWorkflow, listWorkflows } from "./workflowIndex";
 
 export type AppView = "home" | "canvas";
@@ -41,8 +48,12 @@ export function resolveInitialWorkflowId(): string {
   return listWorkflows()[0]?.id ?? "";
 }
 
-/** A page always has a workflow to open: the first start creates "工作流 1". */
-export async function ensureInitialWorkflow(): Promise<WorkflowMeta> {
+/**
+ * The workflow a page opens with: the first start creates "工作流 1". None while the stored list
+ * cannot be read: the page then shows no workflow, and its projects are left as they are.
+ */
+export async function ensureInitialWorkflow(): Promise<WorkflowMeta | null> {
+  if (workflowIndexReadFailure() !== null) return null;
   if (getWorkflowIndex().length === 0) await createWorkflow(FIRST_WORKFLOW_NAME);
   return findWorkflow(resolveInitialWorkflowId())!;
 }

@@ -184,8 +184,17 @@ describe("the workflow a page starts with", () => {
     bus.seedFile(APP, { "last-workflow": last, "last-view": "sideways" });
     const main = await openWindow("main");
     expect(main.workflows.resolveInitialWorkflowId()).toBe(initial);
-    expect((await main.workflows.ensureInitialWorkflow()).id).toBe(initial);
+    expect((await main.workflows.ensureInitialWorkflow())?.id).toBe(initial);
     expect(main.workflows.getLastView()).toBe("canvas");
+  });
+
+  it("is none while the project list cannot be read, and no project can be made into it", async () => {
+    bus.setFailing(INDEX, "load");
+    const main = await openWindow("main");
+    expect(await main.workflows.ensureInitialWorkflow()).toBeNull();
+    await expect(main.workflows.createWorkflow("新")).rejects.toBe("项目列表无法读取，不能新建项目");
+    expect(main.bridge.calls.filter((call) => String(call.args.path).startsWith("canvases/"))).toEqual([]);
+    expect(bus.savedValue(INDEX, "index")).toEqual([entry(A, "甲", 2), entry(B, "乙", 1)]);
   });
 });
 

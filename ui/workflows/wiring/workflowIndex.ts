@@ -10,8 +10,14 @@ import {
   removeWorkflowFiles,
   setCanvasData,
   setWorkflowIndex,
+  workflowIndexReadFailure,
 } from "@/persistence";
-import type { WorkflowCover, WorkflowMeta, WorkflowStats } from "../model/workflowMeta";
+import type { WorkflowCover, WorkflowMeta, WorkflowStats } from "./records";
+
+/** Why the stored project list could not be read, or null: while it cannot, the page lists nothing. */
+export function projectListReadFailure(): string | null {
+  return workflowIndexReadFailure();
+}
 
 export function findWorkflow(workflowId: string): WorkflowMeta | undefined {
   return getWorkflowIndex().find((entry) => entry.id === workflowId);
@@ -48,12 +54,16 @@ function newWorkflowId(now: number): string {
   return `wf-${time}`;
 }
 
+export const CREATE_WITHOUT_INDEX_MESSAGE = "项目列表无法读取，不能新建项目";
+
 /**
  * Creates a project. Its canvas file is saved and the index written before this completes, so that
  * a window opened for it at once finds both its folder and its entry.
- * `savedDocument` is already in the canvas file's stored form.
+ * `savedDocument` is already in the canvas file's stored form. Refused while the stored list cannot
+ * be read: the project would be a folder that no list shows.
  */
 export async function createWorkflow(name: string, savedDocument: unknown = EMPTY_DOCUMENT): Promise<WorkflowMeta> {
+  if (workflowIndexReadFailure() !== null) throw CREATE_WITHOUT_INDEX_MESSAGE;
   const now = Date.now();
   const entry: WorkflowMeta = { id: newWorkflowId(now), name, createdAt: now, updatedAt: now };
   // Listed at once, so that a second creation in the same millisecond takes another id.

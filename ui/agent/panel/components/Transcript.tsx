@@ -19,6 +19,8 @@ import { openTranscriptLink } from "../wiring/transcriptLinks";
 /** Within this many pixels of the bottom the list follows new content. */
 export const STICK_TO_BOTTOM_PX = 4;
 
+const NO_CORRECTION = () => false;
+
 /** The row's safe HTML, null for plain text, undefined while it is being rendered. */
 function useMessageHtml(row: MessageRow): string | null | undefined {
   const [html, setHtml] = useState(() => settledHtml(row));
@@ -88,6 +90,15 @@ export function Transcript() {
     // Scrolling renders in React's own time rather than synchronously inside each scroll event.
     useFlushSync: false,
   });
+  // Following its bottom, the list puts itself there after every change. A correction of the
+  // virtualizer's own for rows measured above the view is reckoned from the position of the last
+  // scroll event, before the move to the bottom: written, it pulled the list back up, and a batch of
+  // many messages looked like the user leaving the bottom. Scrolled back, the corrections keep the
+  // view where it is.
+  const followCorrections = () => {
+    virtualizer.shouldAdjustScrollPositionOnItemSizeChange = follower.current!.isFollowing() ? NO_CORRECTION : undefined;
+  };
+  followCorrections();
   const totalSize = virtualizer.getTotalSize();
 
   useLayoutEffect(() => {
@@ -106,7 +117,10 @@ export function Transcript() {
     <div
       className="agent-transcript"
       ref={scrollRef}
-      onScroll={(event) => follower.current!.onScroll(event.currentTarget)}
+      onScroll={(event) => {
+        follower.current!.onScroll(event.currentTarget);
+        followCorrections();
+      }}
       onClick={(event) => openTranscriptLink(event.nativeEvent)}
     >
       <div className="agent-transcript-space" style={{ height: totalSize }}>

@@ -68,19 +68,60 @@ describe("the transcript", () => {
     expect(screen.queryByText("正在思考...") !== null).toBe(thinking);
   });
 
-  const replies = (text: string) => pageAgentState.handlers.assistant(null, { id: "a1", content: [{ text }] }, 1);
+  it.each([
+    ["closed", "open", "closed"],
+    ["opened on a new session", "closed", "open"],
+  ] as const)("the connection %s: the run shown ends, with nothing left to cancel", (_case, before, after) => {
+    agentConnection.setState(before, true);
+    userSays("hi");
+    pageAgentState.handlers.task("r1", "running");
+    agentConnection.setState(after, true);
+    expect(pageAgentState.runState.getState().status).toBe("idle");
+    expect(pageAgentState.currentRunId()).toBeNull();
+    expect(pageAgentState.elapsed()).toBe(0);
+    render(<Transcript />);
+    expect(screen.getByText("hi")).toBeTruthy();
+    expect(screen.queryByText("正在思考...")).toBeNull();
+  });
+
+  /** Rows lay out as high as `rowPx` says, and the list as high as its rows, for this test. */
+  function layOutRows(rowPx: (row: HTMLElement) => number) {
+    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("agent-transcript-row") ? rowPx(this) : 0;
+    });
+    const scrollHeight = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return parseFloat((this.firstElementChild as HTMLElement | null)?.style.height ?? "0") || 0;
+    });
+    onTestFinished(() => {
+      height.mockRestore();
+      scrollHeight.mockRestore();
+    });
+  }
+
+  /** The agent's message, once the transcript has taken it in. */
+  async function replies(text: string, id = "a1") {
+    pageAgentState.handlers.assistant(null, { id, content: [{ text }] }, 1);
+    await vi.waitFor(() => expect(pageAgentState.transcript.getState().at(-1)?.id).toBe(id));
+  }
 
   it("shows a message as plain text while it is rendered away from the page, then as Markdown", async () => {
-    replies("**粗体**\n下一行");
     render(<Transcript />);
-    expect(screen.getByText(/^\*\*粗体\*\*/).classList).toContain("is-pending");
+    const firstDrawn: string[] = [];
+    const watch = new MutationObserver(() => {
+      const body = document.querySelector(".agent-message-body");
+      if (body && firstDrawn.length === 0) firstDrawn.push(body.className, body.textContent!);
+    });
+    watch.observe(document.body, { subtree: true, childList: true });
+    onTestFinished(() => watch.disconnect());
+    await replies("**粗体**\n下一行");
     expect((await screen.findByText("粗体")).tagName).toBe("STRONG");
+    expect(firstDrawn).toEqual(["agent-message-body is-plain is-pending", "**粗体**\n下一行"]);
     expect(document.querySelector(".agent-chat-markdown br")).not.toBeNull();
   });
 
-  it("shows a message too long for Markdown as plain text, drawing only the pieces in view", () => {
+  it("shows a message too long for Markdown as plain text, drawing only the pieces in view", async () => {
     const long = `**开头**\n${"长消息的一行。\n".repeat(20_000)}`;
-    replies(long);
+    await replies(long);
     // Each piece of a few thousand characters lays out some thousand pixels high.
     const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
       return this.classList.contains("agent-transcript-row") ? 2_000 : 0;
@@ -101,18 +142,8 @@ describe("the transcript", () => {
       Array.from({ length: TRANSCRIPT_BOUNDS.maxEntries }, (_, n) => userEntry(`消息 ${n}`)),
       true,
     );
-    // Messages lay out 50 px high, the line counting the dropped ones 20 px; the list is as high as its rows.
-    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
-      if (!this.classList.contains("agent-transcript-row")) return 0;
-      return this.querySelector(".agent-transcript-dropped") ? 20 : 50;
-    });
-    const scrollHeight = vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
-      return parseFloat((this.firstElementChild as HTMLElement | null)?.style.height ?? "0") || 0;
-    });
-    onTestFinished(() => {
-      height.mockRestore();
-      scrollHeight.mockRestore();
-    });
+    // Messages lay out 50 px high, the line counting the dropped ones 20 px.
+    layOutRows((row) => (row.querySelector(".agent-transcript-dropped") ? 20 : 50));
     render(<Transcript />);
     const box = document.querySelector<HTMLElement>(".agent-transcript")!;
     act(() => {
@@ -135,11 +166,28 @@ describe("the transcript", () => {
     expect(screen.getByText("消息 1")).toBeTruthy();
   });
 
+  it("takes in a flood of messages as one change, the last one shown", async () => {
+    // Messages lay out 50 px high: the list draws the few in view at its bottom.
+    layOutRows(() => 50);
+    render(<Transcript />);
+    const changes = vi.fn();
+    onTestFinished(pageAgentState.transcript.subscribe(changes));
+    const flood = 2_000;
+    for (let n = 1; n < flood; n++) pageAgentState.handlers.assistant(null, { id: `f${n}`, content: [{ text: `第 ${n} 条` }] }, 1);
+    expect(changes).not.toHaveBeenCalled();
+    await act(() => replies(`第 ${flood} 条`, `f${flood}`));
+    // The test DOM tells no scroll of its own: the list learns of its move to the bottom so.
+    act(() => void fireEvent.scroll(document.querySelector(".agent-transcript")!));
+    expect(changes).toHaveBeenCalledTimes(1);
+    expect(pageAgentState.transcript.getState()).toHaveLength(flood);
+    expect(screen.getByText(`第 ${flood} 条`)).toBeTruthy();
+  });
+
   it("opens a reply's web link outside and keeps the window where it is", async () => {
     const bridge = new FakeBridge().answer("plugin:opener|open_url", null);
     setBridgeTransport(bridge.transport);
     try {
-      pageAgentState.handlers.assistant(null, { id: "a1", content: [{ text: "see [the docs](https://example.com/docs)" }] }, 1);
+      await replies("see [the docs](https://example.com/docs)");
       render(<Transcript />);
       const link = await screen.findByText("the docs");
       const click = new MouseEvent("click", { bubbles: true, cancelable: true });

@@ -14,7 +14,7 @@ export interface TranscriptBounds {
 
 /**
  * Far more than a day's chat: thousands of exchanges of several replies each, or hundreds of long
- * replies of 100 KB. Each new entry costs a walk over the kept ones, a few milliseconds at most.
+ * replies of 100 KB. Each batch of new entries costs a walk over the kept ones, a few milliseconds at most.
  */
 export const TRANSCRIPT_BOUNDS: TranscriptBounds = { maxEntries: 20_000, maxChars: 32 * 1024 * 1024 };
 
@@ -28,10 +28,10 @@ export interface KeptTranscript {
   chars: number;
 }
 
-/** `kept` with `entry` added and as many of the oldest entries dropped as the bounds ask; the newest stays. */
-export function keepEntry(kept: KeptTranscript, entry: TranscriptEntry, bounds: TranscriptBounds): KeptTranscript & { dropped: number } {
-  const entries = [...kept.entries, entry];
-  let chars = kept.chars + entryChars(entry);
+/** `kept` with `added` appended and as many of the oldest entries dropped as the bounds ask; the newest stays. */
+export function keepEntries(kept: KeptTranscript, added: readonly TranscriptEntry[], bounds: TranscriptBounds): KeptTranscript & { dropped: number } {
+  const entries = [...kept.entries, ...added];
+  let chars = added.reduce((sum, entry) => sum + entryChars(entry), kept.chars);
   let drop = 0;
   while (drop < entries.length - 1 && (entries.length - drop > bounds.maxEntries || chars > bounds.maxChars)) {
     chars -= entryChars(entries[drop]!);

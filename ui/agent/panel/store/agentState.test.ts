@@ -71,6 +71,18 @@ describe("run reports", () => {
     expect(s.elapsed()).toBe(0);
   });
 
+  it.each([
+    ["running", "idle"],
+    ["paused", "idle"],
+    ["failed", "error"],
+  ])("a run %s when its connection ends is left %s, silently and with nothing to cancel", (taskStatus, status) => {
+    const { s, played } = state();
+    s.handlers.task("r1", taskStatus);
+    played.length = 0;
+    s.endRun();
+    expect([s.runState.getState().status, s.currentRunId(), s.elapsed(), played]).toEqual([status, null, 0, []]);
+  });
+
   it("appends assistant messages with their time in milliseconds", () => {
     const { s } = state();
     s.handlers.assistant(null, { id: "a1", content: [{ text: "hi" }] }, 1700000000);
@@ -125,6 +137,23 @@ describe("the transcript", () => {
     const payload = { data: "x".repeat(1_000_000) };
     s.handlers.assistant(null, { id: "a1", content: [{ text: "看" }, { type: "image", payload }, { text: "这里" }], extra: payload }, 1);
     expect(s.transcript.getState()).toEqual([{ id: "a1", role: "assistant", message: { id: "a1", content: [{ text: "看这里" }] }, timestamp: 1000 }]);
+  });
+});
+
+describe("arrivals", () => {
+  it("reach the transcript together when taken in, a user's message at once after those before it", () => {
+    const waiting: (() => void)[] = [];
+    const s = createAgentState({ now: () => 0, play: () => {}, afterArrivals: (take) => waiting.push(take) });
+    const changes = vi.fn();
+    s.transcript.subscribe(changes);
+    for (const id of ["a1", "a2"]) s.handlers.assistant(null, { id, content: [{ text: id }] }, 1);
+    expect(waiting).toHaveLength(1);
+    expect(changes).not.toHaveBeenCalled();
+    s.appendEntry({ id: "u1", role: "user", message: { id: "u1", role: "user", content: "问" }, timestamp: 0 });
+    s.handlers.assistant(null, { id: "a3", content: [{ text: "a3" }] }, 1);
+    for (const take of waiting) take();
+    expect(s.transcript.getState().map((entry) => entry.id)).toEqual(["a1", "a2", "u1", "a3"]);
+    expect(changes).toHaveBeenCalledTimes(2);
   });
 });
 

@@ -3,8 +3,8 @@
 
 import { createStore } from "zustand/vanilla";
 import { assistantText, type AssistantMessage, type TranscriptEntry } from "../model/chatMessage";
-import { entryChars, keepEntry, TRANSCRIPT_BOUNDS, type KeptTranscript, type TranscriptBounds } from "../model/keptTranscript";
-import { STOPPED_CLOCK, elapsedMs, nextClock, taskEffect, type RunClock, type RunStatus, type Sound } from "../model/runStatus";
+import { entryChars, keepEntries, TRANSCRIPT_BOUNDS, type KeptTranscript, type TranscriptBounds } from "../model/keptTranscript";
+import { STOPPED_CLOCK, elapsedMs, isActive, nextClock, taskEffect, type RunClock, type RunStatus, type Sound } from "../model/runStatus";
 
 export interface RunState {
   status: RunStatus;
@@ -17,9 +17,14 @@ export interface AgentStateDeps {
   play(sound: Sound): void;
   /** How much of the transcript is kept; TRANSCRIPT_BOUNDS unless a test asks for less. */
   transcriptBounds?: TranscriptBounds;
+  /**
+   * Runs `take` once the agent's messages that arrive with the first one are in (the page: at its
+   * next frame), so that they reach the transcript as one change; at once unless given.
+   */
+  afterArrivals?: (take: () => void) => void;
 }
 
-export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUNDS }: AgentStateDeps) {
+export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUNDS, afterArrivals = (take) => take() }: AgentStateDeps) {
   const runState = createStore<RunState>()(() => ({ status: "idle", message: null }));
   const transcript = createStore<TranscriptEntry[]>()(() => []);
   /** How many of the oldest entries gave way to newer ones. */
@@ -52,18 +57,37 @@ export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUN
       const id = String(body.id ?? "");
       // Only what the transcript shows is kept: the rest of a message, of any size, would only hold memory.
       const shown: AssistantMessage = { id, content: [{ text: assistantText(body.content) }] };
-      appendEntry({ id, role: "assistant", message: shown, timestamp: Number(seconds) * 1000 });
+      arrivals.push({ id, role: "assistant", message: shown, timestamp: Number(seconds) * 1000 });
+      // A flood of messages, each its own change and drawing, kept the page busy for minutes.
+      if (arrivals.length === 1) afterArrivals(takeArrivals);
     },
   };
 
-  function appendEntry(entry: TranscriptEntry): void {
+  let arrivals: TranscriptEntry[] = [];
+
+  function takeArrivals(): void {
+    if (arrivals.length === 0) return;
+    const added = arrivals;
+    arrivals = [];
     const entries = transcript.getState();
     // The list may have been replaced as a whole; its size is then counted anew.
     if (entries !== kept.entries) kept = { entries, chars: entries.reduce((sum, each) => sum + entryChars(each), 0) };
-    const { dropped, ...next } = keepEntry(kept, entry, transcriptBounds);
+    const { dropped, ...next } = keepEntries(kept, added, transcriptBounds);
     kept = next;
     if (dropped > 0) droppedEntries.setState(droppedEntries.getState() + dropped, true);
     transcript.setState(kept.entries, true);
+  }
+
+  /** Shown at once, after the agent's messages that came before it. */
+  function appendEntry(entry: TranscriptEntry): void {
+    arrivals.push(entry);
+    takeArrivals();
+  }
+
+  /** The connection closed or a new session began: the service that ran the shown run knows it no more. */
+  function endRun(): void {
+    runId = null;
+    if (isActive(runState.getState().status)) moveTo("idle");
   }
 
   return {
@@ -73,6 +97,7 @@ export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUN
     voice,
     handlers,
     appendEntry,
+    endRun,
     currentRunId: () => runId,
     elapsed: () => elapsedMs(clock, runState.getState().status, now()),
     setVoice: (on: boolean) => voice.setState(on, true),

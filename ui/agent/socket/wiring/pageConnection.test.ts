@@ -20,6 +20,10 @@ describe("the page's agent connection", () => {
       ...(await import("../../tools/store/tokenTotals")),
     };
     const { canvasStore } = await import("@/canvas");
+    const { publishCanvasView } = await import("@/canvas/view/viewApi");
+    // The tools work on the canvas shown; the view offers them nothing else.
+    canvasStore.getState().loadDocument({ nodes: [], edges: [] }, "wf-1000");
+    publishCanvasView({ workflowId: "wf-1000" } as Parameters<typeof publishCanvasView>[0]);
     const task = vi.fn();
     agent.registerAgentMessageHandlers({ task });
     await expect(agent.updateAgentWsGate()).resolves.toBe(true);

@@ -1,7 +1,7 @@
 import { pageMediaRegisters } from "@/canvas";
 import { setBridgeTransport } from "@/native/bridge";
 import { FakeBridge } from "@/test/fakeBridge";
-import { pageScripts } from "./pageScripts";
+import { pageScripts, SCRIPT_READ_LIMIT_BYTES } from "./pageScripts";
 
 const WF = "wf-1000";
 let bridge: FakeBridge;
@@ -20,6 +20,15 @@ describe("the tools' script files", () => {
     await expect(pageScripts.read(WF, "m1")).resolves.toBe("开开开开");
     expect(bridge.callsOf("read_text_range")).toEqual([{ path: "/w/scripts/m1.md", start: 0, len: 8_388_608 }]);
     expect(bridge.callsOf("read_text_file")).toEqual([]);
+  });
+
+  it("bounds a read's length by the stored size and the read limit", async () => {
+    await pageMediaRegisters.script.registerExternal(WF, { md5: "huge", ext: "md", path: "/w/scripts/huge.md", name: "h.md", size: 2 ** 40 });
+    expect([pageScripts.readLengthAtMost(WF, "m1"), pageScripts.readLengthAtMost(WF, "huge"), pageScripts.readLengthAtMost(WF, "other")]).toEqual([
+      3,
+      SCRIPT_READ_LIMIT_BYTES,
+      0,
+    ]);
   });
 
   it("refuses a script the workflow does not hold, without asking the core", async () => {

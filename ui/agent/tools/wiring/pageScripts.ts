@@ -15,6 +15,12 @@ export const pageScripts: ToolScripts = {
     if (path === null) throw new Error(`no script ${md5} in ${workflowId}`);
     return readTextRange(path, 0, SCRIPT_READ_LIMIT_BYTES);
   },
+  readLengthAtMost(workflowId, md5) {
+    const entry = scripts().getEntry(workflowId, md5);
+    if (entry === null) return 0;
+    // A read decodes at most one code unit from each byte.
+    return Number.isFinite(entry.size) && entry.size >= 0 ? Math.min(entry.size, SCRIPT_READ_LIMIT_BYTES) : SCRIPT_READ_LIMIT_BYTES;
+  },
   async write(workflowId, text, current: MediaRef) {
     const name = scripts().getEntry(workflowId, current.md5)?.name || `script.${current.ext}`;
     return scripts().saveBytes(workflowId, new TextEncoder().encode(text), current.ext, name);

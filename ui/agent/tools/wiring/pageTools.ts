@@ -1,7 +1,7 @@
 // The tools as the page runs them: on the page's canvas store, the shown workflow and the page's
 // connection to the agent.
 
-import { canvasStore, publishedViewport } from "@/canvas";
+import { canvasStore, currentCanvasView, publishedViewport } from "@/canvas";
 import { getCurrentWorkflowId } from "@/workflows";
 import { runAgentTool, type ToolAnswers, type ToolDeps } from "../agentTools";
 import { CanvasRects } from "../model/placement";
@@ -24,9 +24,16 @@ function runAll(): void {
 
 const rects = new CanvasRects();
 
+/** A canvas view is shown and the store holds its workflow (not the one shown before, while it loads). */
+function canvasOpen(): boolean {
+  const view = currentCanvasView();
+  return view !== null && view.workflowId === canvasStore.getState().workflowId;
+}
+
 export function runPageTool(name: unknown, toolCallId: unknown, answer: boolean, args: unknown, answers: ToolAnswers): void {
   const deps: ToolDeps = {
     store: canvasStore,
+    canvasOpen,
     viewport: () => publishedViewport.getState(),
     rects,
     workflowId: getCurrentWorkflowId,

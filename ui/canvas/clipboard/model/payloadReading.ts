@@ -11,9 +11,12 @@ export interface ReadPayload {
 
 export type PayloadReading =
   | { outcome: "payload"; payload: ReadPayload; text: string }
-  /** No text, an empty one, or a payload of another version: something else was copied. */
+  /**
+   * No text, an empty one, a text that is not JSON or a payload of another version: something else
+   * was copied (a program may answer the payload format with whatever it holds).
+   */
   | { outcome: "absent" }
-  /** The clipboard could not be read, or its text is not JSON. */
+  /** The clipboard could not be read. */
   | { outcome: "unavailable" };
 
 /** `text` is what the clipboard answered, which is not always a text. */
@@ -23,7 +26,7 @@ export function readPayloadText(text: unknown): PayloadReading {
   try {
     parsed = JSON.parse(text);
   } catch {
-    return { outcome: "unavailable" };
+    return { outcome: "absent" };
   }
   if (!isRecord(parsed) || parsed.version !== PAYLOAD_VERSION) return { outcome: "absent" };
   const list = (value: unknown) => (Array.isArray(value) ? value : []);

@@ -323,6 +323,17 @@ describe("pasting text", () => {
     expect(window.view.flushes).toBe(1);
   });
 
+  it("pastes another program's text that the clipboard answered for the payload format, not the nodes copied before", async () => {
+    const window = await openWindow(SRC, [node("t", "text", { content: "旧节点" })]);
+    select(window.store, "t");
+    await copyNodes(window.ctx);
+    // An owner that answers every format with its one text, as xclip does.
+    clipboard = "别的程序的文字";
+    vi.mocked(navigator.clipboard.readText).mockResolvedValue("别的程序的文字");
+    await paste(window.ctx);
+    expect(pastedNodes(window.store).map((n) => n.data.content)).toEqual(["别的程序的文字"]);
+  });
+
   it.each([
     ["a blank text", "  \n ", ["/a/x.png"]],
     ["paths of media files that the clipboard also holds as files", "/a/x.png\n\n C:\\b\\y.MP4 ", ["/a/x.png"]],

@@ -31,8 +31,8 @@ export async function readNodePayload(): Promise<PayloadReading> {
 
 /**
  * The payload to paste: the clipboard's, else the kept one when the clipboard cannot be read (or
- * outside the desktop application). In the desktop application a clipboard without a payload means
- * something else was copied since, so the kept one is not used then.
+ * outside the desktop application). In the desktop application a clipboard that answers without a
+ * payload holds something else copied since, so the kept one is not used then.
  */
 export async function payloadToPaste(): Promise<PayloadReading> {
   const reading = await readNodePayload();

@@ -1,6 +1,7 @@
 // What a file path becomes when it is imported onto the canvas: its kind, the node it makes, and
 // whether its size is acceptable.
 
+import { fileNameOf } from "@/kit";
 import { mediaKindOfPath, type MediaKind, type NativeMediaKind, type NodeType } from "@/nodes/kinds";
 import type { NodeData } from "../../model/types";
 
@@ -20,9 +21,6 @@ export const IMPORT_SIZE_LIMITS: Readonly<Partial<Record<MediaKind, number>>> = 
   script: 50 * MIB,
 };
 
-export function fileNameOf(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
-}
 
 /** The import item of a path, or null when its extension names no kind. */
 export function importItemOf(path: string): ImportItem | null {
@@ -41,15 +39,21 @@ export interface SizeCheck {
   accepted: ImportItem[];
   /** One description per skipped item, in order. */
   oversized: string[];
+  /** Names of media files skipped as empty, in order. */
+  empty: string[];
 }
 
-/** Sizes come in the items' order; a missing size counts as 0. */
+/**
+ * Sizes come in the items' order; a missing size counts as 0. A medium of no bytes would be a node
+ * that shows nothing; an empty text file is an empty text.
+ */
 export function checkSizes(items: readonly ImportItem[], sizes: readonly number[]): SizeCheck {
-  const check: SizeCheck = { accepted: [], oversized: [] };
+  const check: SizeCheck = { accepted: [], oversized: [], empty: [] };
   items.forEach((item, i) => {
     const size = sizes[i] ?? 0;
     const limit = IMPORT_SIZE_LIMITS[item.kind];
     if (limit !== undefined && size > limit) check.oversized.push(oversizedText(item.name, size, limit));
+    else if (size === 0 && item.kind !== "script") check.empty.push(item.name);
     else check.accepted.push(item);
   });
   return check;
@@ -62,6 +66,13 @@ function oversizedText(name: string, size: number, limit: number): string {
 export function oversizedToast(descriptions: readonly string[]): string {
   return `文件超过大小上限,已跳过：${descriptions.join("；")}`;
 }
+
+/** The sizes of files that cannot be read count as 0 too. */
+export function emptyFilesToast(names: readonly string[]): string {
+  return `文件为空或无法读取,已跳过：${names.map((name) => `「${name}」`).join("；")}`;
+}
+
+export const EMPTY_PASTE_MESSAGE = "粘贴的内容为空,未添加节点";
 
 export function uploadSummaryToast(successes: number, failures: number): string {
   return `上传完成：成功 ${successes} 个，失败 ${failures} 个`;

@@ -93,6 +93,7 @@ function EditorItem({ editor, label, idleTitle, busyTitle }: EditorItemProps) {
       label={label}
       title={busy ? busyTitle : idleTitle}
       disabled={busy}
+      busy={busy}
       onClick={() => void exportToEditor(editor)}
     />
   );
@@ -107,10 +108,8 @@ function AgentItem() {
       label="AI 面板"
       title={agentUpdating ? "更新中" : "AI 面板"}
       pressed={shown}
+      busy={agentUpdating}
       onClick={toggleAgentPanel}
-      className={agentUpdating ? "is-updating" : undefined}
-    >
-      {agentUpdating && <span className="canvas-tool-progress-ring" aria-hidden="true" />}
-    </ToolbarButton>
+    />
   );
 }

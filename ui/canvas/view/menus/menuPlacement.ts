@@ -1,5 +1,7 @@
 /** A menu opened at a point stays 10 px clear of the window's right and bottom edges and never crosses its left and top edges. */
 
+import { placeInside } from "@/widgets";
+
 export const MENU_EDGE_GAP = 10;
 
 export function placeMenu(
@@ -7,7 +9,5 @@ export function placeMenu(
   menu: { width: number; height: number },
   window: { width: number; height: number },
 ): { left: number; top: number } {
-  const left = Math.max(0, Math.min(point.x, window.width - MENU_EDGE_GAP - menu.width));
-  const top = Math.max(0, Math.min(point.y, window.height - MENU_EDGE_GAP - menu.height));
-  return { left, top };
+  return placeInside({ left: point.x, top: point.y, ...menu }, { left: 0, top: 0, right: window.width, bottom: window.height }, MENU_EDGE_GAP);
 }

@@ -10,7 +10,8 @@ import { spaceKey } from "@/widgets";
 export interface AudioPlaybackOptions {
   url: string | null;
   detail: boolean;
-  selected: boolean;
+  /** Whether the node is selected, asked when a Space tap comes. */
+  isSelected(): boolean;
 }
 
 export interface AudioPlayback {
@@ -38,7 +39,7 @@ export interface AudioElementProps {
 
 const knownDuration = (value: number) => (Number.isFinite(value) && value > 0 ? value : null);
 
-export function useAudioPlayback({ url, detail, selected }: AudioPlaybackOptions): AudioPlayback {
+export function useAudioPlayback({ url, detail, isSelected }: AudioPlaybackOptions): AudioPlayback {
   const [audio, setAudio] = useState<HTMLAudioElement | null>(null);
   const [playing, setPlaying] = useState(false);
   /** Play was asked for while there was no element: it starts once the element exists. */
@@ -88,16 +89,19 @@ export function useAudioPlayback({ url, detail, selected }: AudioPlaybackOptions
     [audio],
   );
 
-  const latestToggle = useRef(togglePlay);
-  latestToggle.current = togglePlay;
-  const tappable = selected && url !== null;
+  const latest = useRef({ togglePlay, isSelected });
+  latest.current = { togglePlay, isSelected };
+  const hasUrl = url !== null;
+  // Whether the node is selected is asked when the tap comes, not when the node was last drawn:
+  // a tap right after the click that selected it may come before the node is drawn selected.
   useEffect(() => {
-    if (!tappable) return;
+    if (!hasUrl) return;
     return spaceKey().onTap(() => {
-      latestToggle.current();
+      if (!latest.current.isSelected()) return false;
+      latest.current.togglePlay();
       return true;
     });
-  }, [tappable]);
+  }, [hasUrl]);
 
   const holdsElement = url !== null && (detail || playing || startWanted);
   if (!holdsElement && sourced) setSourced(false);

@@ -2,10 +2,10 @@
 
 import { useOptionsStore } from "@xyflow/react";
 import { useCallback } from "react";
-import type { PopupArea } from "@/widgets";
+import type { Edges } from "@/widgets";
 
-/** Hook: the area a node's popups keep inside, read when asked. */
-export function useCanvasArea(): PopupArea {
+/** Hook: the area a node's popups keep inside, read when asked; null while the canvas is not drawn. */
+export function useCanvasArea(): () => Edges | null {
   const canvasElement = useOptionsStore((state) => state.domNode);
   return useCallback(() => canvasElement?.getBoundingClientRect() ?? null, [canvasElement]);
 }

@@ -1,11 +1,12 @@
 // A stored image as the canvas draws it: its thumbnail, and the file itself only where the node is
-// drawn wider than the thumbnail (or when no thumbnail can be had).
+// drawn wider than the thumbnail (or when no thumbnail can be had), or where it moves: a thumbnail
+// holds one still frame of an animation.
 
 import { useEffect, useState } from "react";
 import { useViewportStore } from "@xyflow/react";
 import { pageDerivedMedia, useCanvasStore } from "@/canvas";
 import { pageDetail } from "../../detail";
-import type { ShownImage } from "../model/imageData";
+import { mayAnimate, type ShownImage } from "../model/imageData";
 
 /**
  * The thumbnail's address; undefined while it is asked for, null when none can be had. One the page
@@ -37,14 +38,16 @@ export interface CanvasPictureProps {
   image: ShownImage;
   /** The width the picture takes on the canvas, in canvas units. */
   drawnWidth: number;
-  /** The stored file's width when known: a file no wider than its thumbnail is never loaded. */
+  /** The stored file's width when known: a still file no wider than its thumbnail is never loaded. */
   naturalWidth?: number | null;
+  /** The node draws its full contents: an animated file is drawn itself, so that it moves. */
+  detail?: boolean;
   className?: string;
   onLoad?: () => void;
   onError?: () => void;
 }
 
-export function CanvasPicture({ image, drawnWidth, naturalWidth, className, onLoad, onError }: CanvasPictureProps) {
+export function CanvasPicture({ image, drawnWidth, naturalWidth, detail = false, className, onLoad, onError }: CanvasPictureProps) {
   const thumbnail = useThumbnail(image);
   const [thumbWidth, setThumbWidth] = useState<number | null>(null);
   // A boolean, so that zooming redraws the picture only when it crosses the thumbnail's width.
@@ -52,7 +55,8 @@ export function CanvasPicture({ image, drawnWidth, naturalWidth, className, onLo
     (state) => thumbWidth !== null && state.transform[2] * drawnWidth * (window.devicePixelRatio || 1) > thumbWidth,
   );
   const fileIsWider = thumbWidth !== null && (naturalWidth ?? Number.POSITIVE_INFINITY) > thumbWidth;
-  const src = thumbnail === null || (drawnWider && fileIsWider) ? image.url : thumbnail;
+  const moving = detail && mayAnimate(image.ref);
+  const src = thumbnail === null || moving || (drawnWider && fileIsWider) ? image.url : thumbnail;
   if (src === undefined) return <div className={`image-node__blank ${className ?? ""}`} />;
   return (
     <img

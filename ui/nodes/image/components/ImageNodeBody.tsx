@@ -3,6 +3,7 @@
 
 import { useEffect, useMemo, useState } from "react";
 import { canvasStore, closeMenu, pageMediaRegisters, useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
+import { useSettledNodeDetail } from "../../detail";
 import { MediaNodeFrame, MediaSavingOverlay, useManifestVersion, useMediaFallbackTitle } from "../../frame";
 import { hasImageFields, imageSlots, mainImagePatch, mediaRefOf, shownImages, type ShownImage } from "../model/imageData";
 import { IMAGE_NODE_WIDTH } from "../model/imageNodeSize";
@@ -58,6 +59,7 @@ export function ImageNodeBody({ id, data, selected }: NodeBodyProps) {
   const drawnMain = useOneFrameLater(main);
   const [loaded, setLoaded] = useState<{ url: string; ok: boolean } | null>(null);
   const natural = useNaturalSize(main?.url ?? null);
+  const detail = useSettledNodeDetail(id);
   const mainLoaded = main !== null && loaded?.url === main.url && loaded.ok;
   useNodeSizeWrite(id, mainLoaded ? natural : null);
 
@@ -71,6 +73,7 @@ export function ImageNodeBody({ id, data, selected }: NodeBodyProps) {
       image={image}
       drawnWidth={width}
       naturalWidth={index === 0 ? natural?.width : undefined}
+      detail={detail}
       className="image-node__picture"
       onLoad={index === 0 ? () => setLoaded({ url: image.url, ok: true }) : undefined}
       onError={index === 0 ? () => setLoaded({ url: image.url, ok: false }) : undefined}

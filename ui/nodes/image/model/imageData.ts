@@ -23,6 +23,11 @@ export function mediaRefOf(value: unknown): MediaRef | null {
   return typeof md5 === "string" && md5 !== "" ? { md5, ext: typeof ext === "string" ? ext : "" } : null;
 }
 
+/** A GIF may hold an animation, of which its thumbnail keeps the first frame only. */
+export function mayAnimate(ref: MediaRef): boolean {
+  return ref.ext.toLowerCase() === "gif";
+}
+
 /** `images` when it holds entries, else the main image alone, else nothing. */
 export function imageEntries(data: ImageFields): unknown[] {
   if (Array.isArray(data.images) && data.images.length > 0) return data.images;

@@ -1,42 +1,12 @@
 // The natural size of a stored image, learnt from the head of its file through a Range request on
 // the asset address (the shell's asset protocol answers ranges), never by decoding the picture.
 
+import { readHead } from "@/native";
 import { headerSize, type HeaderSize } from "../model/imageHeader";
 import type { PixelSize } from "../model/imageNodeSize";
 
 /** Most headers sit in the first 64 KiB; a JPEG behind a large EXIF block may need up to 1 MiB. */
 const HEAD_BYTES = [64 * 1024, 1024 * 1024];
-
-async function readHead(url: string, length: number): Promise<{ bytes: Uint8Array; complete: boolean }> {
-  const response = await fetch(url, { headers: { Range: `bytes=0-${length - 1}` } });
-  if (!response.ok) throw new Error(`${response.status}`);
-  // A server that ignores the range sends the whole file: read only as much as asked for.
-  const reader = response.body?.getReader();
-  if (!reader) {
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    return { bytes: bytes.subarray(0, length), complete: bytes.length <= length };
-  }
-  const parts: Uint8Array[] = [];
-  let read = 0;
-  let done = false;
-  while (read < length) {
-    const chunk = await reader.read();
-    if (chunk.done) {
-      done = true;
-      break;
-    }
-    parts.push(chunk.value);
-    read += chunk.value.length;
-  }
-  if (!done) void reader.cancel();
-  const bytes = new Uint8Array(read);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
-  return { bytes: bytes.subarray(0, length), complete: done && read < length };
-}
 
 /** The size the file's head tells; throws when the file cannot be read. */
 export async function readHeaderSize(url: string): Promise<PixelSize | null> {

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
+import type { CSSProperties } from "react";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { blockFormIndex, blocksOfAsciiText, summaryIndex } from "../../../test/blockIndexWriter";
-import { renderMarkdown } from "../../markdown";
+import { linkDefinitionsOf, renderMarkdown } from "../../markdown";
 import { createLargeTextService, type LargeTextCommands } from "../store/largeTextService";
 import type { ListPosition } from "../model/blockSizes";
 import { MAX_LIST_HEIGHT_PX } from "../model/scrollMap";
@@ -86,15 +87,27 @@ describe("the large text list", () => {
     ]);
   });
 
+  it("renders a block's references by the definitions of the whole text, as the whole text renders them", async () => {
+    const text = "See [the page][p] and the note[^1].\n\n[p]: https://example.com/page\n[^1]: https://example.com/note\n";
+    const pieces = ["See [the page][p] and the note[^1].\n\n", "[p]: https://example.com/page\n[^1]: https://example.com/note\n"];
+    const { commands, service } = serviceOver(blockFormIndex(blocksOfAsciiText(pieces.map((piece) => ({ length: piece.length })))), text, renderMarkdown);
+    commands.linkDefinitions = async () => linkDefinitionsOf("[p]: https://example.com/page\n\n[^1]: https://example.com/note");
+    const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+    await flush();
+    await flush();
+    expect(container.querySelector('[data-block="0"]')!.innerHTML).toBe(renderMarkdown(text));
+    expect(container.querySelectorAll('[data-block="0"] a[href^="https://example.com/"]')).toHaveLength(2);
+  });
+
   describe("a text past the height limit", () => {
     // 15,000,000 slices of a byte, estimated at 4 px each: 60,000,000 px. Every other slice holds a
     // line, drawn 20 px high; the slices between hold nothing and take no room once read.
-    function tallList() {
+    function tallList(style?: CSSProperties) {
       const commands: LargeTextCommands = {
         blockIndex: vi.fn(async () => summaryIndex(15_000_000, 15_000_000, 0)),
         readRange: vi.fn(async (_path: string, _start: number, len: number) => "x\n".repeat(Math.ceil(len / 2)).slice(0, len)),
       };
-      const view = render(<LargeTextView md5="m" path="/p" fontSize={12} service={createLargeTextService(commands, (t) => `<p>${t}</p>`)} />);
+      const view = render(<LargeTextView md5="m" path="/p" fontSize={12} style={style} service={createLargeTextService(commands, (t) => `<p>${t}</p>`)} />);
       const list = view.container.querySelector<HTMLElement>(".large-text")!;
       const scrollTo = async (top: number) => {
         list.scrollTop = top;
@@ -137,6 +150,19 @@ describe("the large text list", () => {
       await tall.scrollTo(tall.list.scrollTop - 10);
       expect(tall.placeOf(last)).toBe(lastTop);
       expect(tall.list.scrollTop).toBe(tall.trackHeight() - 110);
+    });
+
+    it("reaches its end in an element with padding, the end of the scroll range showing it", async () => {
+      const tall = tallList({ padding: "20px" });
+      await flush();
+      await flush();
+      // The element's scroll range: the track, its padding, less the 100 px it shows.
+      const end = tall.trackHeight() + 40 - 100;
+      await tall.scrollTo(end);
+      const last = tall.drawn().at(-1)!;
+      expect(last).toBeGreaterThanOrEqual(14_999_998);
+      expect(tall.placeOf(last)! + 20).toBe(tall.trackHeight());
+      expect(tall.list.scrollTop).toBe(end);
     });
   });
 

@@ -1,9 +1,11 @@
 // A file-backed text of any size as a list of its blocks: only the blocks on screen are drawn, only
-// their bytes are read, and blocks not yet drawn are sized from the index's counts.
+// their bytes are read, and blocks not yet drawn are sized from the index's counts. A text that is
+// not UTF-8 is said to be so above its list.
 
 import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { flushSync } from "react-dom";
 import { blockEstimator } from "../model/blockHeights";
+import { encodingNote } from "../model/textEncoding";
 import type { BlockIndex } from "../model/blockIndex";
 import { createIndexedSizes, createUniformSizes, offsetOfPosition, positionAt, setMeasuredSizes, type BlockSizes, type ListPosition } from "../model/blockSizes";
 import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model/scrollMap";
@@ -62,10 +64,30 @@ function Placeholder({ state }: { state: TextState }) {
   return <div className="large-text__placeholder large-text__placeholder--loading">正在读取文本…</div>;
 }
 
-/** The first and last block in a view of `height` from `top`; -1 for a list without blocks. */
-function visibleBlocks(sizes: BlockSizes, top: number, height: number): [number, number] {
+/**
+ * The element's padding above and below the list: the list's end scrolls up to the padding, and
+ * the text is seen through it as it scrolls.
+ */
+interface Padding {
+  top: number;
+  bottom: number;
+}
+
+function paddingOf(element: HTMLElement): Padding {
+  const style = getComputedStyle(element);
+  return { top: parseFloat(style.paddingTop) || 0, bottom: parseFloat(style.paddingBottom) || 0 };
+}
+
+/** The height the list shows at once: the element's inside less its padding. */
+const viewHeightOf = (element: HTMLElement, padding: Padding) => Math.max(0, element.clientHeight - padding.top - padding.bottom);
+
+/**
+ * The first and last block seen in a view of `height` from `top`, those behind the padding
+ * included; -1 for a list without blocks.
+ */
+function visibleBlocks(sizes: BlockSizes, top: number, height: number, padding: Padding): [number, number] {
   if (sizes.count === 0) return [-1, -1];
-  return [sizes.blockAt(top), sizes.blockAt(top + Math.max(0, height - 1))];
+  return [sizes.blockAt(top - padding.top), sizes.blockAt(top + Math.max(0, height + padding.bottom - 1))];
 }
 
 const drawnHeightOf = (element: HTMLElement) => element.getBoundingClientRect().height;
@@ -113,6 +135,7 @@ function blockClass(service: LargeTextService, key: string, block: number): stri
 }
 
 interface ViewState extends ListView {
+  /** The view's height, the element's padding left out. */
   height: number;
 }
 
@@ -125,6 +148,7 @@ export function LargeTextView(props: LargeTextViewProps) {
   const state = useTextState(service, key);
   // The view as last set, ahead of the render that draws it (scroll events may come between).
   const viewRef = useRef<ViewState>({ listTop: 0, scrollTop: 0, height: 0 });
+  const padding = useRef<Padding>({ top: 0, bottom: 0 });
   const [view, setViewState] = useState(viewRef.current);
   // A move of the element's scroll position that the next drawing is to make, with the list it shows.
   const pendingScroll = useRef<{ from: number; to: number } | null>(null);
@@ -158,7 +182,8 @@ export function LargeTextView(props: LargeTextViewProps) {
     const element = scrollRef.current;
     if (!element) return;
     const read = () => {
-      const height = element.clientHeight;
+      padding.current = paddingOf(element);
+      const height = viewHeightOf(element, padding.current);
       if (height !== viewRef.current.height) setView({ ...viewRef.current, height });
     };
     read();
@@ -178,7 +203,7 @@ export function LargeTextView(props: LargeTextViewProps) {
     if (position && sizes.count > 0) moveTo(offsetOfPosition(sizes, position));
   }, [sizes]); // eslint-disable-line react-hooks/exhaustive-deps -- placed once per sizes
 
-  const [first, last] = sizes ? visibleBlocks(sizes, view.listTop, view.height) : [-1, -1];
+  const [first, last] = sizes ? visibleBlocks(sizes, view.listTop, view.height, padding.current) : [-1, -1];
   const waiting = !sizes || sizes.count === 0 || (!service.hasWindow(key) && service.cuStartAt(key, first) === null);
 
   // After the drawing that shows the list where the view moved it (a list, not its placeholder),
@@ -198,15 +223,16 @@ export function LargeTextView(props: LargeTextViewProps) {
 
   const onScroll = (event: UIEvent<HTMLDivElement>) => {
     const element = event.currentTarget;
-    const { scrollTop, clientHeight } = element;
-    const before = { ...viewRef.current, height: clientHeight };
+    const { scrollTop } = element;
+    const height = viewHeightOf(element, padding.current);
+    const before = { ...viewRef.current, height };
     if (!sizes) {
-      setView({ listTop: scrollTop, scrollTop, height: clientHeight });
+      setView({ listTop: scrollTop, scrollTop, height });
       return;
     }
-    const next = { ...followScroll(before, scrollTop, sizes.total(), clientHeight), height: clientHeight };
+    const next = { ...followScroll(before, scrollTop, sizes.total(), height), height };
     // A jump's blocks are asked for at once, not after the frame that first shows the list there.
-    const [firstThere, lastThere] = visibleBlocks(sizes, next.listTop, clientHeight);
+    const [firstThere, lastThere] = visibleBlocks(sizes, next.listTop, height, padding.current);
     if (firstThere >= 0) service.requestWindow(key, firstThere, lastThere);
     if (next.scrollTop === scrollTop) {
       setView(next);
@@ -240,37 +266,45 @@ export function LargeTextView(props: LargeTextViewProps) {
   const total = sizes?.total() ?? 0;
   const origin = waiting ? 0 : layerTop(sizes!, first);
 
+  const note = encodingNote(state.encoding);
   return (
-    <div
-      ref={scrollRef}
-      className={`large-text${className ? ` ${className}` : ""}`}
-      style={style}
-      onScroll={onScroll}
-      onDoubleClick={onDoubleClick}
-      {...props.scrollAttributes}
-    >
-      {waiting ? (
-        <Placeholder state={state} />
-      ) : (
-        <div className="large-text__track" style={{ height: trackHeight(total) }}>
-          {/* One layer holds the drawn blocks, placed where its part of the list shows from the
-              scroll position. A block without text draws nothing, so it gets no element: a jump's
-              first frame lays out only the blocks it shows. */}
-          <div ref={layerRef} className="large-text__layer" style={{ top: origin - view.listTop + view.scrollTop }}>
-            {html.map((blockHtml, at) =>
-              blockHtml ? (
-                <Block
-                  key={`${md5}:${first + at}`}
-                  block={first + at}
-                  top={sizes!.offsetOf(first + at) - origin}
-                  html={blockHtml}
-                  className={blockClass(service, key, first + at)}
-                />
-              ) : null,
-            )}
-          </div>
+    <>
+      {note && (
+        <div className={`large-text__note large-text__note--${state.encoding === "other" ? "warning" : "info"}`} role="note">
+          {note}
         </div>
       )}
-    </div>
+      <div
+        ref={scrollRef}
+        className={`large-text${className ? ` ${className}` : ""}`}
+        style={style}
+        onScroll={onScroll}
+        onDoubleClick={onDoubleClick}
+        {...props.scrollAttributes}
+      >
+        {waiting ? (
+          <Placeholder state={state} />
+        ) : (
+          <div className="large-text__track" style={{ height: trackHeight(total) }}>
+            {/* One layer holds the drawn blocks, placed where its part of the list shows from the
+                scroll position. A block without text draws nothing, so it gets no element: a jump's
+                first frame lays out only the blocks it shows. */}
+            <div ref={layerRef} className="large-text__layer" style={{ top: origin - view.listTop + view.scrollTop }}>
+              {html.map((blockHtml, at) =>
+                blockHtml ? (
+                  <Block
+                    key={`${md5}:${first + at}`}
+                    block={first + at}
+                    top={sizes!.offsetOf(first + at) - origin}
+                    html={blockHtml}
+                    className={blockClass(service, key, first + at)}
+                  />
+                ) : null,
+              )}
+            </div>
+          </div>
+        )}
+      </div>
+    </>
   );
 }

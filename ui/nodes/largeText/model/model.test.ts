@@ -2,7 +2,8 @@ import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../..
 import { blockCaretStart, blockContinues, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText, utf8Length } from "./windowPlan";
+import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
+import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
 
 const cutEndMap = (): CutEnds & { ends: Map<number, number> } => {
   const ends = new Map<number, number>();
@@ -58,6 +59,14 @@ describe("windows", () => {
     expect(splitSummaryText(index, plan, text)).toEqual(["aaaaaaaa\nbbbbbbbbbbbbbbbb\n", "", "cc\ndddddddddddd", ""]);
   });
 
+  it.each<[TextEncoding, string, string[]]>([
+    ["utf-8", "\uFEFFaaaaa\nbbbbbbbbbbbbbbbb\ncc\ndddddddddddd", ["aaaaa\nbbbbbbbbbbbbbbbb\n", "", "cc\ndddddddddddd", ""]],
+    ["utf-16le", "\uFEFFaaa\nbbbbbbbbbbb\ncc\nd", ["aaa\n", "bbbbbbbbbbb\n", "", "cc\nd"]],
+  ])("of a summary in %s leave out the mark opening the file and place lines by its bytes", (encoding, text, blocks) => {
+    const index = parseBlockIndex(summaryIndex(4, 40, 40));
+    expect(splitSummaryText(index, planSummaryWindow(index, 1, 1), text, encoding)).toEqual(blocks);
+  });
+
   it.each([
     ["a", 1],
     ["é", 2],
@@ -94,5 +103,24 @@ describe("a paragraph cut mid-line", () => {
 
   it("lays out no lines without a width", () => {
     expect([emPerLine(0.5, 12), emPerLine(100, 0), emPerLine(12.5, 12)]).toEqual([0, 0, 1]);
+  });
+});
+
+describe("a stored text's encoding", () => {
+  it.each<[string, number[], boolean, TextEncoding]>([
+    ["UTF-16 by its mark", [0xff, 0xfe, 0x23, 0x00], true, "utf-16le"],
+    ["UTF-16 of the other byte order", [0xfe, 0xff, 0x00, 0x23], true, "utf-16be"],
+    ["UTF-8 with its mark", [0xef, 0xbb, 0xbf, 0x23], true, "utf-8"],
+    ["UTF-8 whose head ends inside a character", [0x23, 0xe4, 0xb8], false, "utf-8"],
+    ["a whole file ending inside a character", [0x23, 0xe4, 0xb8], true, "other"],
+    ["GBK", [0x23, 0x20, 0xb5, 0xda, 0xd2, 0xbb], true, "other"],
+  ])("is told from its head: %s", (_name, head, whole, encoding) => {
+    expect(encodingOfHead(new Uint8Array(head), whole)).toBe(encoding);
+  });
+
+  it("is kept when the text is written back, a UTF-16 text's mark first", () => {
+    expect([...encodeText("a中", "utf-16le")]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
+    expect([...encodeText("\uFEFFa", "utf-16be")]).toEqual([0xfe, 0xff, 0x00, 0x61]);
+    expect([...encodeText("\uFEFFa", "utf-8")]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
   });
 });

@@ -2,6 +2,7 @@
 // around them, never more than 4 MiB in one read.
 
 import { blockEnd, blockField, BlockField, type BlockIndex } from "./blockIndex";
+import { BYTE_ORDER_MARK, storedLength, type TextEncoding } from "./textEncoding";
 
 export const MAX_WINDOW_BYTES = 4 * 1024 * 1024;
 const MARGIN_BLOCKS = 4;
@@ -57,39 +58,27 @@ export function planSummaryWindow(index: BlockIndex, first: number, last: number
   return { from, to, byteStart, byteLen: Math.min(MAX_WINDOW_BYTES, Math.max(0, byteEnd - byteStart)) };
 }
 
-/** Bytes of a text in UTF-8, counted without encoding it. */
-export function utf8Length(text: string): number {
-  let bytes = 0;
-  for (let i = 0; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    if (code < 0x80) bytes += 1;
-    else if (code < 0x800) bytes += 2;
-    else if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.length) {
-      const next = text.charCodeAt(i + 1);
-      if (next >= 0xdc00 && next <= 0xdfff) {
-        bytes += 4;
-        i++;
-        continue;
-      }
-      bytes += 3;
-    } else bytes += 3;
-  }
-  return bytes;
-}
-
-/** The text read for a summary window, cut after every line feed, each line given to the block whose slice holds its first byte. */
-export function splitSummaryText(index: BlockIndex, plan: WindowPlan, text: string): string[] {
+/**
+ * The text read for a summary window, cut after every line feed, each line given to the block whose
+ * slice holds its first byte (in the file's encoding). A byte-order mark opening the file is none of
+ * the text.
+ */
+export function splitSummaryText(index: BlockIndex, plan: WindowPlan, text: string, encoding: TextEncoding | null = "utf-8"): string[] {
   const average = averageBlockBytes(index);
   const texts = new Array<string>(plan.to - plan.from).fill("");
   let bytePosition = plan.byteStart;
   let lineStart = 0;
+  if (plan.byteStart === 0 && text.startsWith(BYTE_ORDER_MARK)) {
+    bytePosition += storedLength(BYTE_ORDER_MARK, encoding);
+    lineStart = BYTE_ORDER_MARK.length;
+  }
   while (lineStart < text.length) {
     const feed = text.indexOf("\n", lineStart);
     const lineEnd = feed < 0 ? text.length : feed + 1;
     const line = text.slice(lineStart, lineEnd);
     const block = Math.min(plan.to - 1, Math.max(plan.from, Math.floor(bytePosition / average)));
     texts[block - plan.from] += line;
-    bytePosition += utf8Length(line);
+    bytePosition += storedLength(line, encoding);
     lineStart = lineEnd;
   }
   return texts;

@@ -3,11 +3,12 @@
 // The text node and the fullscreen views subscribe to it; no view reads a file-backed text whole.
 
 import { createKeyedListeners } from "@/kit";
-import type { TextLayout } from "../../markdown";
+import type { LinkDefinitions, TextLayout } from "../../markdown";
 import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { blockFormTexts, emPerLine } from "../model/windowText";
 import { clampRange, planBlockWindow, planSummaryWindow, splitSummaryText } from "../model/windowPlan";
-import { covers, createCutEndCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
+import type { TextEncoding } from "../model/textEncoding";
+import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
 export type { TextWindow } from "./textCaches";
 
@@ -16,13 +17,24 @@ export interface LargeTextCommands {
   blockIndex(path: string): Promise<unknown>;
   /** The decoded text of `len` bytes from `start`. */
   readRange(path: string, start: number, len: number): Promise<string>;
+  /** The first bytes of the file (none where they cannot be read raw), which tell its encoding. */
+  readHead?(path: string): Promise<{ bytes: Uint8Array; complete: boolean } | null>;
+  /** The reference-link definitions of the whole text (none when it has none). */
+  linkDefinitions?(path: string): Promise<LinkDefinitions | null>;
 }
+
+/** A part of a text rendered with the reference-link definitions of the whole. */
+export type RenderPart = (text: string, links?: LinkDefinitions) => string;
 
 export type TextStatus = "idle" | "loading" | "ready" | "error";
 
 export interface TextState {
   status: TextStatus;
   index: BlockIndex | null;
+  /** Known once the state is ready. */
+  encoding: TextEncoding | null;
+  /** The whole text's reference-link definitions, which each block is rendered with. */
+  links: LinkDefinitions | null;
   error: string | null;
   /** The newest loaded windows. */
   windows: readonly TextWindow[];
@@ -36,7 +48,7 @@ export interface TextRef {
 
 const KEPT_WINDOWS = 6;
 const KEPT_UNUSED_STATES = 12;
-const IDLE: TextState = Object.freeze({ status: "idle", index: null, error: null, windows: Object.freeze([]) }) as TextState;
+const IDLE: TextState = Object.freeze({ status: "idle", index: null, encoding: null, links: null, error: null, windows: Object.freeze([]) }) as TextState;
 
 export function displayKey(md5: string, layout: TextLayout): string {
   return `${md5}|${Math.round(layout.contentWidth)}|${layout.fontSize}`;
@@ -52,8 +64,10 @@ interface Entry {
   pending: [number, number] | null;
 }
 
-export function createLargeTextService(commands: LargeTextCommands, render: (text: string) => string) {
+export function createLargeTextService(commands: LargeTextCommands, render: RenderPart) {
   const indexes = createIndexCache((path) => commands.blockIndex(path));
+  const encodings = createEncodingCache(async (path) => (commands.readHead ? commands.readHead(path) : null));
+  const definitions = createDefinitionsCache(async (path) => (commands.linkDefinitions ? commands.linkDefinitions(path) : null));
   const windowCache = createWindowCache();
   const cutEnds = createCutEndCache();
   const inFlight = new Map<string, Promise<TextWindow>>();
@@ -92,8 +106,8 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     const { md5, path } = entry.ref;
     if (!md5 || !path || entry.state.status === "loading" || entry.state.status === "ready") return;
     setState(entry, { status: "loading", error: null });
-    indexes.load(md5, path).then(
-      (index) => setState(entry, { status: "ready", index, error: null, windows: [] }),
+    Promise.all([indexes.load(md5, path), encodings.load(md5, path), definitions.load(md5, path)]).then(
+      ([index, encoding, links]) => setState(entry, { status: "ready", index, encoding, links, error: null, windows: [] }),
       (error) => setState(entry, { status: "error", index: null, error: messageOf(error) }),
     );
   }
@@ -104,7 +118,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     if (index.summary) {
       const plan = planSummaryWindow(index, first, last);
       const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
-      return windowOf(plan, splitSummaryText(index, plan, text), []);
+      return windowOf(plan, splitSummaryText(index, plan, text, entry.state.encoding), []);
     }
     const plan = planBlockWindow(index, first, last);
     const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
@@ -160,6 +174,9 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
   return {
     loadBlockIndex: (md5: string, path: string) => indexes.load(md5, path),
 
+    /** The encoding of the stored text, told by its file's head. */
+    textEncoding: (md5: string, path: string) => encodings.load(md5, path),
+
     /** The text's index when it is loaded already, else null. */
     loadedIndex: (md5: string): BlockIndex | null => indexes.loaded(md5),
 
@@ -181,7 +198,8 @@ export function createLargeTextService(commands: LargeTextCommands, render: (tex
     /** The block's rendered HTML, rendering it now when it is loaded and not drawn before. */
     htmlAt(key: string, block: number): string | null {
       const window = newestWindowWith(key, block);
-      const html = window ? renderedBlock(window, block - window.from, render) : "";
+      const links = entryOf(key)?.state.links ?? undefined;
+      const html = window ? renderedBlock(window, block - window.from, (text) => render(text, links)) : "";
       return html ? html : null;
     },
 

@@ -2,6 +2,8 @@
 // ends per display key.
 
 import { parseBlockIndex, type BlockIndex } from "../model/blockIndex";
+import type { LinkDefinitions } from "../../markdown";
+import { encodingOfHead, type TextEncoding } from "../model/textEncoding";
 import type { CutEnds } from "../model/windowText";
 import { LruMap } from "./lru";
 
@@ -64,6 +66,42 @@ export function createIndexCache(load: (path: string) => Promise<unknown>) {
     loaded: (md5: string): BlockIndex | null => entries.peek(md5)?.index ?? null,
   };
 }
+
+/**
+ * Something learnt of a stored text once per MD5, least recently used first; a failed load answers
+ * `fallback` and is forgotten, so the next view tries again.
+ */
+function createLoadCache<T>(capacity: number, load: (path: string) => Promise<T>, fallback: T) {
+  const entries = new LruMap<string, Promise<T>>(capacity);
+  return {
+    load(md5: string, path: string): Promise<T> {
+      const cached = entries.get(md5);
+      if (cached) return cached;
+      const loading: Promise<T> = load(path).catch(() => {
+        if (entries.peek(md5) === loading) entries.delete(md5);
+        return fallback;
+      });
+      entries.set(md5, loading);
+      return loading;
+    },
+  };
+}
+
+/** Reference-link definitions of stored texts by MD5; none for a text whose definitions cannot be read. */
+export const createDefinitionsCache = (read: (path: string) => Promise<LinkDefinitions | null>) => createLoadCache(INDEX_ENTRIES, read, null);
+
+const ENCODING_ENTRIES = 32;
+
+/** Encodings of stored texts by MD5; a head that cannot be read leaves the text to the UTF-8 reads. */
+export const createEncodingCache = (readHead: (path: string) => Promise<{ bytes: Uint8Array; complete: boolean } | null>) =>
+  createLoadCache<TextEncoding>(
+    ENCODING_ENTRIES,
+    async (path) => {
+      const head = await readHead(path);
+      return head ? encodingOfHead(head.bytes, head.complete) : "utf-8";
+    },
+    "utf-8",
+  );
 
 export function createWindowCache() {
   const byKey = new LruMap<string, TextWindow[]>(WINDOW_KEYS);

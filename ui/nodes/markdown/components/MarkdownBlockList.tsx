@@ -1,5 +1,5 @@
 // A Markdown text drawn block by block, only the blocks in view. Heights are estimated from the
-// block metrics until drawn blocks are measured. The blocks of a long text are rendered as they
+// block metrics until drawn blocks are measured (pictures and <details> blocks at once). The blocks of a long text are rendered as they
 // come into view, and the list is laid out again with their measured metrics before the frame is
 // drawn; a block rendered away from the page replaces its plain text when it comes.
 
@@ -16,7 +16,7 @@ export interface MarkdownBlockListProps {
   classNames: { scroll: string; track: string; block: string };
   /** A drawn block's height in list units. */
   measure: (element: Element) => number;
-  /** Keeps the estimates until the list has been scrolled once. */
+  /** Keeps the estimates until the list has been scrolled once (but for blocks its text cannot size). */
   measureAfterScroll?: boolean;
   /** More properties of the scrolling element. */
   scrollProps?: HTMLAttributes<HTMLDivElement>;
@@ -32,6 +32,13 @@ export interface BlockPosition {
   block: number;
   within: number;
 }
+
+/**
+ * A block whose drawn height its text does not tell: a picture (loaded, broken or still coming)
+ * or a <details> block (open or shut). Such a block is measured as soon as it is drawn, and again
+ * whenever it changes size, even where the other blocks keep their estimates.
+ */
+const DRAWN_SIZE_UNKNOWN = /<(?:img|details)[\s>]/i;
 
 export function MarkdownBlockList(props: MarkdownBlockListProps) {
   const { content, layout, classNames, measure, measureAfterScroll = false, scrollProps } = props;
@@ -78,7 +85,7 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
   useLayoutEffect(() => {
     if (blocks.revision !== laidOutRevision) setLaidOutRevision(blocks.revision);
   });
-  const measuring = !measureAfterScroll || scrolled;
+  const measuring = (index: number) => !measureAfterScroll || scrolled || DRAWN_SIZE_UNKNOWN.test(blocks.parts[index]!);
 
   return (
     <div {...scrollProps} ref={scrollRef} className={classNames.scroll} onScroll={onScroll}>
@@ -86,7 +93,7 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
         {items.map((item) => (
           <div
             key={item.key}
-            ref={measuring ? list.measureElement : undefined}
+            ref={measuring(item.index) ? list.measureElement : undefined}
             data-index={item.index}
             data-block={item.index}
             className={classNames.block}

@@ -3,6 +3,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { mediaElementRef } from "@/kit";
+import { LOAD_FAILED_TEXT } from "../model/loadFailed";
 import { isVideoPlaying } from "../model/playerMath";
 import type { PlayerPageServices, PlayerSession } from "../model/playerSession";
 import { PlayerBar } from "./PlayerBar";
@@ -11,6 +12,9 @@ import { useVideoPlayer } from "./useVideoPlayer";
 import "./fullscreenPlayer.css";
 
 const IDLE_AFTER_MS = 5_000;
+const CLOSE_HINT = "按 Esc 或双击关闭";
+/** The player's video counts as selected: a Space tap always toggles it. */
+const PLAYER_OPTIONS = { isSelected: () => true };
 const HAVE_METADATA = 1;
 const HAVE_FUTURE_DATA = 3;
 
@@ -28,7 +32,7 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
   // A refresh replaces the element: the one it replaces lets go of its video.
   const videoRef = useMemo(() => mediaElementRef<HTMLVideoElement>(setVideo), []);
   const idle = usePointerIdle(IDLE_AFTER_MS);
-  const player = useVideoPlayer(video, shown?.session.url ?? null, { selected: true });
+  const player = useVideoPlayer(video, shown?.session.url ?? null, PLAYER_OPTIONS);
 
   useEffect(() => {
     let reads = 0;
@@ -122,8 +126,16 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
             关闭
           </button>
         </div>
+      ) : !shown ? (
+        <div className="fullscreen-player__message">加载中…</div>
       ) : (
-        !shown && <div className="fullscreen-player__message">加载中…</div>
+        player.state.loadFailed && (
+          // Over the hidden video, which still takes the double-click through it.
+          <div className="fullscreen-player__message fullscreen-player__message--through" role="alert">
+            <p>{LOAD_FAILED_TEXT}</p>
+            <p className="fullscreen-player__hint">{CLOSE_HINT}</p>
+          </div>
+        )
       )}
     </div>
   );

@@ -33,8 +33,11 @@ export interface VideoPlayer {
 }
 
 export interface VideoPlayerOptions {
-  /** Whether a Space tap toggles this video (its node is selected; always in the player). */
-  selected: boolean;
+  /**
+   * Whether a Space tap toggles this video (its node is selected; always in the player), asked when
+   * the tap comes: a tap right after the click that selected the node may come before it is drawn so.
+   */
+  isSelected(): boolean;
   /** Asked to play a video that could not be loaded: says why nothing plays. */
   onUnplayable?: () => void;
 }
@@ -53,13 +56,13 @@ function failedToLoad(video: HTMLVideoElement, url: string | null): boolean {
   return video.error !== null && video.readyState === HAVE_NOTHING && url !== null && video.getAttribute("src") === url;
 }
 
-export function useVideoPlayer(video: HTMLVideoElement | null, url: string | null, { selected, onUnplayable }: VideoPlayerOptions): VideoPlayer {
+export function useVideoPlayer(video: HTMLVideoElement | null, url: string | null, { isSelected, onUnplayable }: VideoPlayerOptions): VideoPlayer {
   const [state, setState] = useState(initialState);
   const patch = (change: Partial<VideoPlayerState>) => setState((previous) => ({ ...previous, ...change }));
 
   // The handlers are made once; they read the latest element and state through these.
-  const latest = useRef({ video, url, selected, state, onUnplayable });
-  latest.current = { video, url, selected, state, onUnplayable };
+  const latest = useRef({ video, url, isSelected, state, onUnplayable });
+  latest.current = { video, url, isSelected, state, onUnplayable };
   const setVolumeShown = useCallback((volumeShown: boolean) => setState((previous) => ({ ...previous, volumeShown })), []);
   const volumeSlider = useDelayedHide(VOLUME_HIDE_DELAY_MS, setVolumeShown);
 
@@ -190,9 +193,9 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
       showVolume: volumeSlider.show,
       hideVolume: volumeSlider.hide,
       volumeWheel(event: WheelEvent) {
-        const { volume, volumeShown } = latest.current.state;
-        if (!volumeShown) return;
-        patch({ volume: volumeAfterWheel(volume, event.deltaY) });
+        const { deltaY } = event;
+        // From the state as the notches before left it: several may come before the next drawing.
+        setState((previous) => (previous.volumeShown ? { ...previous, volume: volumeAfterWheel(previous.volume, deltaY) } : previous));
       },
     };
   }, [volumeSlider]);
@@ -201,8 +204,8 @@ export function useVideoPlayer(video: HTMLVideoElement | null, url: string | nul
   useEffect(
     () =>
       spaceKey().onTap((event) => {
-        const { video: element, url: shown, selected: chosen } = latest.current;
-        if (!element || !shown || !chosen || isButtonTarget(event.target)) return false;
+        const { video: element, url: shown, isSelected: chosen } = latest.current;
+        if (!element || !shown || isButtonTarget(event.target) || !chosen()) return false;
         operations.togglePlay();
         return true;
       }),

@@ -1,6 +1,7 @@
 // An inline text drawn as Markdown, block by block, only the blocks in view. Heights are estimated
-// from the block metrics until the body has been scrolled once; drawn blocks are then measured in
-// canvas units (their drawn height divided by the zoom).
+// from the block metrics until the body has been scrolled once (pictures and <details> blocks, which
+// their text cannot size, are measured at once); drawn blocks are measured in canvas units (their
+// drawn height divided by the zoom).
 
 import { useMemo } from "react";
 import { MarkdownBlockList, type BlockPosition } from "../../markdown";

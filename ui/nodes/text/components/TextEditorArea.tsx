@@ -2,6 +2,7 @@
 // commits on Escape, Ctrl+Enter, leaving it, or when the node stops being drawn.
 
 import { useLayoutEffect, useRef, type CSSProperties } from "react";
+import { areaOffset } from "@/kit";
 import { useDraftArea } from "@/widgets";
 
 export interface TextEditorAreaProps {
@@ -19,7 +20,8 @@ export function TextEditorArea({ initial, caret, style, onClose }: TextEditorAre
     const area = ref.current;
     if (!area) return;
     area.focus();
-    const at = caret === null ? initial.length : Math.min(initial.length, Math.max(0, caret));
+    // The caret counts the text's own units; the area holds a line end of two as one.
+    const at = areaOffset(initial, caret === null ? initial.length : Math.min(initial.length, Math.max(0, caret)));
     area.setSelectionRange(at, at);
   }, []); // eslint-disable-line react-hooks/exhaustive-deps -- placed once, when the editor opens
 

@@ -3,10 +3,8 @@
 import { copyTextToClipboard, pageMediaRegisters, readScriptText, type MediaRef } from "@/canvas";
 import { copyMediaFile, saveDialog } from "@/native";
 import { errorMessageOf, showToast } from "@/widgets";
-import { pageLargeTexts } from "../../largeText";
+import { encodeText, pageLargeTexts } from "../../largeText";
 import { downloadFileName, editingRefusal } from "../model/textEditing";
-
-const encoder = new TextEncoder();
 
 export function scriptPath(workflowId: string, md5: string): string | null {
   return pageMediaRegisters.script.getPath(workflowId, md5);
@@ -32,12 +30,14 @@ export async function readWholeText(workflowId: string, script: MediaRef): Promi
   }
 }
 
-/** Stores the text as the workflow's script file; answers its reference. */
+/** Stores the text as the workflow's script file, in the encoding of the file it was read from; answers its reference. */
 export async function saveScriptText(workflowId: string, previous: MediaRef | null, text: string): Promise<MediaRef> {
   const ext = previous?.ext || "txt";
   const shownName = previous ? pageMediaRegisters.script.getMeta(workflowId, previous.md5)?.name : undefined;
   const name = shownName ? shownName.replace(/\.[^.]*$/, "") : `script.${ext}`;
-  const saved = await pageMediaRegisters.script.saveBytes(workflowId, encoder.encode(text), ext, name);
+  const previousPath = previous ? scriptPath(workflowId, previous.md5) : null;
+  const encoding = previous && previousPath ? await pageLargeTexts.textEncoding(previous.md5, previousPath) : "utf-8";
+  const saved = await pageMediaRegisters.script.saveBytes(workflowId, encodeText(text, encoding), ext, name);
   if (!saved) throw new Error("写入失败");
   return { md5: saved.md5, ext: saved.ext };
 }

@@ -2,7 +2,7 @@
 // sound track into new nodes, the fullscreen player, and its menu.
 
 import { useCallback, useMemo, useState, type MouseEvent } from "react";
-import { useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
+import { isNodeSelected, useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
 import { mediaElementRef } from "@/kit";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
 import { useSettledNodeDetail } from "../../detail";
@@ -52,7 +52,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   useDetailSource(video, url, detail);
   const poster = useVideoPoster(workflowId, stored, detail);
   const natural = useVideoNodeSize(id, video);
-  const player = useVideoPlayer(video, url, { selected, onUnplayable: refusePlay });
+  const player = useVideoPlayer(video, url, { isSelected: () => isNodeSelected(id), onUnplayable: refusePlay });
   const owner = useFullscreenOwner(id, video, url);
   const trim = useTrim(id, video, player);
 

@@ -3,6 +3,7 @@
 
 import { absolutePositionsOf, nodeSize, type CanvasNode, type XY } from "@/canvas";
 import { NODE_KINDS, type Size } from "../../kinds";
+import { imageNodeSize } from "../../image/model/imageNodeSize";
 import type { DerivedKind } from "./toolNames";
 
 export const DERIVED_GAP_PX = 40;
@@ -12,6 +13,19 @@ const CLEARANCE_PX = DERIVED_GAP_PX / 2;
 interface Box extends XY, Size {}
 
 type AbsolutePosition = ReturnType<typeof absolutePositionsOf>;
+
+const positive = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value > 0;
+
+/**
+ * The size a node made from `video` will be drawn at, where the video tells it: a frame has the
+ * video's proportions, a segment the video's size. Null for a sound track, and while the video node
+ * has no size of its own yet (its proportions are not known).
+ */
+export function derivedNodeSize(video: CanvasNode, kind: DerivedKind): Size | null {
+  const { width, height } = video.data;
+  if (kind === "audio" || !positive(width) || !positive(height)) return null;
+  return kind === "video" ? { width, height } : imageNodeSize(width, height);
+}
 
 /** The boxes of the nodes that a column from `left` of `width` crosses, top edge first. */
 function boxesInColumn(nodes: readonly CanvasNode[], absolute: AbsolutePosition, left: number, width: number): Box[] {
@@ -24,11 +38,14 @@ function boxesInColumn(nodes: readonly CanvasNode[], absolute: AbsolutePosition,
   return boxes.sort((a, b) => a.y - b.y);
 }
 
-/** The top-left corner of a new node of the kind made from `video`, among the canvas's `nodes`. */
+/**
+ * The top-left corner of a new node of the kind made from `video`, among the canvas's `nodes`: it
+ * takes the room the new node will have (else its kind's estimate), as the earlier ones do.
+ */
 export function derivedPosition(video: CanvasNode, kind: DerivedKind, nodes: readonly CanvasNode[]): XY {
   const absolute = absolutePositionsOf(nodes);
   const origin = absolute(video.id) ?? video.position;
-  const size = NODE_KINDS[kind].estimatedSize;
+  const size = derivedNodeSize(video, kind) ?? NODE_KINDS[kind].estimatedSize;
   const x = origin.x + nodeSize(video).width + DERIVED_GAP_PX;
   let y = origin.y;
   // Moving down only ever passes boxes, so one walk over them in order of their top edges finds

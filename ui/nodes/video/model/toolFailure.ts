@@ -6,6 +6,7 @@ const CAUSES: readonly [RegExp, string][] = [
   // ffmpeg's words for a file it cannot read as media (a cut-short MP4 lacks its "moov" index).
   [/Invalid data found when processing input|moov atom not found/, "视频文件已损坏或格式无法识别"],
   [/^视频文件不存在|No such file or directory/, "视频文件不存在"],
+  [/视频没有音轨/, "视频没有音轨"],
   [/Permission denied/, "没有读取视频文件的权限"],
   // The core's own words when the shipped ffmpeg is missing or cannot be started.
   [/^内置 ffmpeg 缺失/, "内置 ffmpeg 缺失，请重新安装"],

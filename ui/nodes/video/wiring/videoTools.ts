@@ -6,7 +6,7 @@ import type { SavedMedia } from "@/nodes/kinds";
 import { extractVideoAudio, extractVideoFrame, trimVideoSegment } from "@/native";
 import { errorMessageOf, showErrorToast, showToast } from "@/widgets";
 import type { FrameGrabPosition } from "../../player";
-import { derivedPosition } from "../model/placement";
+import { derivedNodeSize, derivedPosition } from "../model/placement";
 import { audioFileName, derivedLabel, frameFileName, toolBaseName, trimFileName, type DerivedKind } from "../model/toolNames";
 import { toolFailureText } from "../model/toolFailure";
 import { trimRefusal, type TrimRange } from "../model/trim";
@@ -57,6 +57,8 @@ async function placeDerived(context: ToolContext, kind: DerivedKind, saved: Save
     [kind]: { md5: saved.md5, ext: saved.ext },
     prompt: typeof video.data.prompt === "string" ? video.data.prompt : "",
     label: derivedLabel(kind, saved.name, saved.ext),
+    // Sized from the start, so that a node placed before its file has loaded keeps clear of it.
+    ...derivedNodeSize(video, kind),
   };
   const node = buildNewNode(kind, derivedPosition(video, kind, store.nodes), data, store.nodes);
   store.addNode(node);

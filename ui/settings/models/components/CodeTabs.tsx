@@ -4,13 +4,12 @@
 import { useState } from "react";
 import { errorMessageOf } from "@/widgets";
 import type { CustomModel } from "../../wiring/records";
-import { parsePollInterval } from "../model/modelRecord";
+import { parsePollInterval, type SaveModel } from "../model/modelRecord";
 import { PARAMS_PLACEHOLDER, templatesOf } from "../model/templates";
 import { answerResult, statusLine, testVariables, type CodePiece, type PieceResult } from "../model/testRun";
 import { validateParamsJson, type Validation } from "../model/validation";
 import { runModelCode } from "../wiring/codeRunner";
 import { CodeEditor } from "./CodeEditor";
-import type { SaveModel } from "./ModelsTab";
 import type { ModelsScreenState } from "./useModelsScreenState";
 
 type CodeTab = "params" | CodePiece;

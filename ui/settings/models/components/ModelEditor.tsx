@@ -4,11 +4,10 @@
 import { useState } from "react";
 import { ConfirmDialog, showToast, Switch } from "@/widgets";
 import type { CustomModel } from "../../wiring/records";
-import { changeType, MODEL_TYPES, shownKinds, toggleKind, VIDEO_MODES } from "../model/modelRecord";
+import { changeType, MODEL_TYPES, shownKinds, toggleKind, VIDEO_MODES, type SaveModel } from "../model/modelRecord";
 import { Segmented } from "../../components/controls";
 import { CodeTabs } from "./CodeTabs";
 import { NameField } from "./NameField";
-import type { SaveModel } from "./ModelsTab";
 import type { ModelsScreenState } from "./useModelsScreenState";
 import { LimitsSection, VariablesSection } from "./VariablesSection";
 

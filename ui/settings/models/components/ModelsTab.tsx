@@ -3,14 +3,12 @@
 
 import { useEffect, useState } from "react";
 import type { CustomModel } from "../../wiring/records";
-import { newModel } from "../model/modelRecord";
+import { newModel, type SaveModel } from "../model/modelRecord";
 import { followModels, newModelId, readModels, writeModels } from "../wiring/modelsAccess";
 import { ModelEditor } from "./ModelEditor";
 import { ModelList } from "./ModelList";
 import type { ModelsScreenState } from "./useModelsScreenState";
 import "./models.css";
-
-export type SaveModel = (model: CustomModel) => void;
 
 export function ModelsTab({ state }: { state: ModelsScreenState }) {
   const [models, setModels] = useState(readModels);

@@ -13,8 +13,8 @@ import {
   setVarValue,
   withLimit,
   type DefinitionKey,
+  type SaveModel,
 } from "../model/modelRecord";
-import type { SaveModel } from "./ModelsTab";
 
 interface SectionProps {
   model: CustomModel;

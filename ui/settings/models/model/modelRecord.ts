@@ -7,6 +7,9 @@ import { templatesOf } from "./templates";
 
 export const UNNAMED = "未命名模型";
 
+/** Writes the record the editor changed. */
+export type SaveModel = (model: CustomModel) => void;
+
 export const MODEL_TYPES: readonly { value: CustomModelType; label: string }[] = [
   { value: "IMAGE", label: "图片" },
   { value: "AUDIO", label: "音频" },

@@ -1,14 +1,15 @@
 // The generation panel under a node: its references row (with the fullscreen toggle), the prompt
-// and the toolbar, sized to the zoom, or moved into a full-window dialog. Nothing inside reaches the
-// canvas.
+// and the toolbar, sized to the zoom and kept inside the canvas, or moved into a full-window dialog.
+// Nothing inside reaches the canvas.
 
-import { useCallback, useEffect, useState, type ReactNode, type SyntheticEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode, type SyntheticEvent } from "react";
 import { createPortal } from "react-dom";
 import { useOptionsStore, useViewportStore } from "@xyflow/react";
 import { hideTitleBarCentre } from "@/canvas";
 import { pushEscapeHandler } from "@/widgets";
 import type { GenerationKind } from "../model/kinds";
 import { panelSize } from "../model/panelSizing";
+import { PANEL_SHIFT, useKeptOnCanvas } from "./useKeptOnCanvas";
 import { withViewTransition } from "./viewTransition";
 
 export interface GenerationPanelFrameProps {
@@ -37,6 +38,8 @@ export function GenerationPanelFrame({ nodeId, kind, width, references, prompt, 
   const zoom = useViewportStore((state) => state.transform[2]);
   const drawingBox = useOptionsStore((state) => state.userSelectionActive);
   const [fullscreen, setFullscreen] = useState(false);
+  const panelRef = useRef<HTMLDivElement>(null);
+  useKeptOnCanvas(panelRef);
   const toggle = useCallback(() => withViewTransition(() => setFullscreen((open) => !open)), []);
 
   useEffect(() => {
@@ -75,8 +78,9 @@ export function GenerationPanelFrame({ nodeId, kind, width, references, prompt, 
   const size = panelSize(kind, zoom, width);
   return (
     <div
+      ref={panelRef}
       className="gen-panel nodrag nowheel"
-      style={{ width: size.width, transform: `translateX(-50%) scale(${size.scale})` }}
+      style={{ width: size.width, transform: `translateX(-50%) ${PANEL_SHIFT} scale(${size.scale})` }}
       {...isolation}
     >
       {rows}

@@ -10,10 +10,11 @@ import type { GeneratingDisplayProps } from "../../../frame";
 import { onTaskChangesPerFrame } from "../store/taskChangesPerFrame";
 
 function ProgressFigure({ progress }: { progress: number }) {
-  const filled = Math.min(100, progress);
+  // A service may report more than the whole.
+  const filled = Math.max(0, Math.min(100, progress));
   return (
     <>
-      <span className="gen-progress__figure">{`${progress}%`}</span>
+      <span className="gen-progress__figure">{`${filled}%`}</span>
       <span className="gen-progress__track">
         <span className={filled === 100 ? "gen-progress__bar gen-progress__bar--full" : "gen-progress__bar"} style={{ width: `${filled}%` }} />
       </span>

@@ -4,6 +4,7 @@ import { ReactFlowProvider, useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect } from "react";
 import { titleBarCentre } from "@/canvas/view/titleBarCentre";
 import { GenerationPanelFrame, type GenerationPanelFrameProps } from "./GenerationPanelFrame";
+import { PANEL_SHIFT } from "./useKeptOnCanvas";
 
 afterEach(cleanup);
 
@@ -31,9 +32,9 @@ function panel(props: Partial<GenerationPanelFrameProps> = {}, zoom = 1, drawing
 
 describe("the generation panel frame", () => {
   it.each<[string, Partial<GenerationPanelFrameProps>, number, string, string]>([
-    ["image at zoom 1", {}, 1, "633.6px", "translateX(-50%) scale(1)"],
-    ["image zoomed in", {}, 2, "633.6px", "translateX(-50%) scale(0.5)"],
-    ["a wide video", { kind: "video", width: 1000 }, 1, "760.32px", "translateX(-50%) scale(1)"],
+    ["image at zoom 1", {}, 1, "633.6px", `translateX(-50%) ${PANEL_SHIFT} scale(1)`],
+    ["image zoomed in", {}, 2, "633.6px", `translateX(-50%) ${PANEL_SHIFT} scale(0.5)`],
+    ["a wide video", { kind: "video", width: 1000 }, 1, "760.32px", `translateX(-50%) ${PANEL_SHIFT} scale(1)`],
   ])("sizes itself: %s", (_case, props, zoom, width, transform) => {
     const { box } = panel(props, zoom);
     expect(box()!.style.width).toBe(width);

@@ -14,7 +14,11 @@ beforeEach(() => {
 afterEach(cleanup);
 
 describe("the generating display", () => {
-  it("reads 正在生成 until the task reports progress, then the percentage with a track", async () => {
+  it.each([
+    [30, "30%"],
+    [250, "100%"],
+  ])("reads 正在生成 until the task reports progress (%s), then the percentage (%s) with a track as full", async (reported, shown) => {
+    bed.backend.on("GET", "/api/media/status", { body: { id: "42", status: "RUNNING", progress: reported } });
     const w = await openTaskWindow(bed.bus, bed.backend);
     const { GenerationProgress } = await import("./GenerationProgress");
     startTask(w);
@@ -24,8 +28,8 @@ describe("the generating display", () => {
     await vi.advanceTimersByTimeAsync(10_000);
     // The display redraws on the animation frame after the news.
     await act(() => vi.advanceTimersByTimeAsync(20));
-    expect(view.container.textContent).toBe("30%");
-    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.width).toBe("30%");
+    expect(view.container.textContent).toBe(shown);
+    expect(view.container.querySelector<HTMLElement>(".gen-progress__bar")!.style.width).toBe(shown);
   });
 
   it("asks for login in the prompt, whose 去登录 opens the login window", async () => {

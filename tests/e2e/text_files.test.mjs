@@ -1,0 +1,156 @@
+// Stored texts as other programs write them: their line ends, their size, their encodings.
+import assert from "node:assert/strict";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import path from "node:path";
+import { By, Key } from "selenium-webdriver";
+import { actUntil, appTest, eventually } from "./support/app.mjs";
+import { canvasReady, storeState } from "./support/canvasView.mjs";
+import { scriptsFolder, seedWithStoredFile, seedWithStoredText, STORED_TEXT_WORKFLOW } from "./support/storedTexts.mjs";
+
+const NODE = '.react-flow__node[data-id="f1"]';
+const scriptMd5 = (driver) => storeState(driver, "state.nodes.find((n) => n.id === 'f1').data.script.md5");
+
+/** Double-clicks the node's block, types `typed` and leaves the editor; answers the bytes of the file the node then names. */
+async function editBlock(driver, dirs, block, typed) {
+  const before = await scriptMd5(driver);
+  const element = By.css(`${NODE} [data-block="${block}"]`);
+  await eventually(async () => (await driver.findElements(element)).length > 0, `block ${block} drawn`);
+  await driver.actions().doubleClick(driver.findElement(element)).perform();
+  const editor = By.css(`${NODE} textarea`);
+  await eventually(async () => (await driver.findElements(editor)).length > 0, "the editor");
+  await driver.findElement(editor).sendKeys(typed, Key.ESCAPE);
+  const after = await eventually(async () => {
+    const md5 = await scriptMd5(driver);
+    return md5 !== before && md5;
+  }, "the node naming the saved file");
+  return fs.readFileSync(path.join(scriptsFolder(dirs), `${after}.txt`));
+}
+
+const CRLF_TEXT = ["# 第一场", "", "- 道具：伞", "- 道具：灯", "", "雨夜。", "", "他推门进来。", "", "她没有回头。", ""].join("\r\n");
+
+appTest(
+  "typing into a text with CRLF line ends lands in the clicked block, and the save keeps every CRLF",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const saved = await editBlock(driver, dirs, 4, "XYZ");
+    const at = CRLF_TEXT.indexOf("她没有回头");
+    assert.equal(saved.toString("utf8"), CRLF_TEXT.slice(0, at) + "XYZ" + CRLF_TEXT.slice(at));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, CRLF_TEXT, { height: 400 }) },
+);
+
+const LAST_LINE = "全文最后一行：终。";
+
+/** About `megabytes` MiB of paragraphs, then the last line; answers the file's MD5. */
+function writeLongText(file, megabytes) {
+  const paragraph = `${"雨夜，街道空无一人，远处传来火车的汽笛声。".repeat(9)}\n\n`;
+  const chunk = Buffer.from(paragraph.repeat(Math.ceil((1 << 20) / Buffer.byteLength(paragraph))));
+  const hash = crypto.createHash("md5");
+  const fd = fs.openSync(file, "w");
+  try {
+    for (let written = 0; written < megabytes << 20; written += chunk.length) {
+      fs.writeSync(fd, chunk);
+      hash.update(chunk);
+    }
+    const end = Buffer.from(`${LAST_LINE}\n`);
+    fs.writeSync(fd, end);
+    hash.update(end);
+  } finally {
+    fs.closeSync(fd);
+  }
+  return hash.digest("hex");
+}
+
+appTest(
+  "the last line of a 300 MB text scrolls into view in the preview",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const preview = By.css('[aria-label="全屏预览"]');
+    const node = driver.findElement(By.css(`${NODE} .text-node__content`));
+    await actUntil(() => driver.actions().keyDown(Key.ALT).click(node).keyUp(Key.ALT).perform(), async () => (await driver.findElements(preview)).length > 0, "the preview");
+    const list = '[aria-label="全屏预览"] .large-text';
+    await eventually(async () => (await driver.findElements(By.css(`${list} [data-block]`))).length > 0, "the text drawn");
+    // Two frames after a scroll, when the list has followed it: whether the element is at the end
+    // of its scroll range with the last line drawn inside its content box.
+    const lastLineInView = () =>
+      driver.executeAsyncScript(
+        `const [selector, lastLine, done] = arguments;
+         requestAnimationFrame(() => requestAnimationFrame(() => {
+           const list = document.querySelector(selector);
+           const last = [...list.querySelectorAll("[data-block]")].find((block) => block.textContent.includes(lastLine));
+           if (!last || list.scrollTop + list.clientHeight < list.scrollHeight - 1) return done(false);
+           const range = document.createRange();
+           range.selectNodeContents(last);
+           const contentBottom = list.getBoundingClientRect().top + list.clientTop + list.clientHeight - parseFloat(getComputedStyle(list).paddingBottom);
+           done(range.getBoundingClientRect().bottom <= contentBottom + 1);
+         }));`,
+        list,
+        LAST_LINE,
+      );
+    await actUntil(() => driver.executeScript("const list = document.querySelector(arguments[0]); list.scrollTop = list.scrollHeight;", list), lastLineInView, "the last line in view");
+  },
+  { prepare: (dirs) => void seedWithStoredFile(dirs, (file) => writeLongText(file, 300)) },
+);
+
+/** The node's first block drawn as the heading "第一场". */
+async function headingShown(driver) {
+  const heading = By.css(`${NODE} [data-block="0"] h1`);
+  await eventually(async () => (await driver.findElements(heading)).length > 0, "the heading drawn");
+  assert.equal(await driver.findElement(heading).getText(), "第一场");
+}
+
+const noteOf = async (driver) => {
+  const notes = await driver.findElements(By.css(`${NODE} .large-text__note`));
+  return notes.length > 0 ? notes[0].getText() : null;
+};
+
+const MARKED_TEXT = "\uFEFF# 第一场\n\n雨夜。\n\n见[注][n]。\n\n[n]: https://example.com/n\n";
+
+appTest(
+  "a UTF-8 text with a byte-order mark shows its first heading and its reference links, and a save keeps the mark",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await headingShown(driver);
+    assert.equal(await noteOf(driver), null);
+    assert.equal(await driver.findElement(By.css(`${NODE} [data-block="2"] a`)).getAttribute("href"), "https://example.com/n");
+    const saved = await editBlock(driver, dirs, 1, "XYZ");
+    assert.equal(saved.toString("utf8"), MARKED_TEXT.replace("雨夜", "XYZ雨夜"));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, MARKED_TEXT) },
+);
+
+const UTF16_TEXT = "# 第一场\r\n\r\n雨夜。\r\n";
+const utf16le = (text) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
+
+appTest(
+  "a UTF-16 text is shown as its text and said to be UTF-16, and a save writes UTF-16 again",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await headingShown(driver);
+    await eventually(async () => (await noteOf(driver))?.includes("UTF-16"), "the note on the encoding");
+    const saved = await editBlock(driver, dirs, 1, "XYZ");
+    assert.deepEqual(saved, utf16le(UTF16_TEXT.replace("雨夜", "XYZ雨夜")));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, utf16le(UTF16_TEXT)) },
+);
+
+// "# 第一场", an empty line and "雨夜，街道空无一人。" in GBK.
+const GBK_TEXT = Buffer.from("2320b5dad2bbb3a10a0ad3ead2b9a3acbdd6b5c0bfd5ceded2bbc8cba1a30a", "hex");
+
+appTest(
+  "a GBK text is said not to be UTF-8, and editing it is refused with word why",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const md5 = await scriptMd5(driver);
+    await eventually(async () => (await noteOf(driver))?.includes("不是 UTF-8"), "the note on the encoding");
+    const block = By.css(`${NODE} [data-block="1"]`);
+    await eventually(async () => (await driver.findElements(block)).length > 0, "the text drawn");
+    await driver.actions().doubleClick(driver.findElement(block)).perform();
+    const toast = By.xpath("//*[@data-sonner-toast][contains(., '不是 UTF-8 编码')]");
+    await eventually(async () => (await driver.findElements(toast)).length > 0, "the refusal");
+    assert.equal((await driver.findElements(By.css(`${NODE} textarea`))).length, 0);
+    assert.equal(await scriptMd5(driver), md5);
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, GBK_TEXT) },
+);

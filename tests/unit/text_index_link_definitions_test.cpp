@@ -1,0 +1,64 @@
+#include "text_index/link_definitions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace parvel {
+namespace {
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::string definitions;
+};
+
+class LinkDefinitions : public testing::TestWithParam<Case> {};
+
+TEST_P(LinkDefinitions, AreTheLinesThatOpenABlockWithALabel) {
+    EXPECT_EQ(link_definitions(GetParam().text), GetParam().definitions) << GetParam().name;
+}
+
+// A large file is fed a buffer's whole lines at a time: the same, whichever lines a run ends at.
+TEST_P(LinkDefinitions, AreTheSameFedALineAtATime) {
+    LinkDefinitionScan scan;
+    const std::string& text = GetParam().text;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t feed = text.find('\n', start);
+        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        scan.feed(std::string_view(text).substr(start, end - start));
+        start = end;
+    }
+    EXPECT_EQ(std::move(scan).take(), GetParam().definitions) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkDefinitions,
+    testing::Values(
+        Case{"after paragraphs, one after another",
+             "See [a] and [b].\n\n[a]: https://a.example\n[b]: <https://b.example> \"B\"\n",
+             "[a]: https://a.example\n\n[b]: <https://b.example> \"B\""},
+        Case{"with a title on the next line, CRLF ends",
+             "[a]: /a\r\n  'Title'\r\nText\r\n\r\n   [c]: /c\r\n",
+             "[a]: /a\n  'Title'\n\n   [c]: /c"},
+        Case{"none inside a paragraph, indented as code or in a fence",
+             "text\n[a]: /a\n\n    [b]: /b\n\n```\n[c]: /c\n```\n[d]: /d\n",
+             "[d]: /d"},
+        Case{"none for brackets that are no label",
+             "[]: /x\n\n[a [b]]: /x\n\n[a] /x\n\n[a\\]]: /y\n", "[a\\]]: /y"},
+        Case{"none past a fence that never closes", "~~~~\n[a]: /a\n~~~\n", ""}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(LinkDefinitionsBounds, KeepWholeLinesUpToTheLimit) {
+    const std::string line = "[" + std::string(100, 'x') + "]: /u";
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += line + "\n";
+    const std::string kept = link_definitions(text);
+    EXPECT_LE(kept.size(), kLinkDefinitionsBytes);
+    EXPECT_GT(kept.size(), kLinkDefinitionsBytes - line.size() - 2);
+    EXPECT_TRUE(kept.ends_with(line));
+    EXPECT_EQ(link_definitions("[a]: /" + std::string(kLinkDefinitionLineBytes, 'x') + "\n"), "");
+}
+
+}  // namespace
+}  // namespace parvel

@@ -1,0 +1,53 @@
+/**
+ * What a load had to change of a stored document before the page could show it. Each kind is
+ * counted; the user is told of every kind that occurred, in one message.
+ */
+
+export type LoadRepairKind =
+  | "documentUnreadable"
+  | "nodeListMissing"
+  | "nodeListUnreadable"
+  | "edgeListMissing"
+  | "edgeListUnreadable"
+  | "nodesDropped"
+  | "nodesRenamed"
+  | "nodeDataCleared"
+  | "nodesMoved"
+  | "nodesUngrouped"
+  | "edgesDropped"
+  | "edgesRenamed";
+
+export type LoadRepairs = Partial<Record<LoadRepairKind, number>>;
+
+export function countRepair(repairs: LoadRepairs | undefined, kind: LoadRepairKind): void {
+  if (repairs) repairs[kind] = (repairs[kind] ?? 0) + 1;
+}
+
+export function hasRepairs(repairs: LoadRepairs): boolean {
+  return Object.values(repairs).some((count) => count > 0);
+}
+
+/** In the order the message names them. */
+const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
+  ["documentUnreadable", () => "画布数据无法识别，已按空画布打开"],
+  ["nodeListMissing", () => "缺少节点列表"],
+  ["nodeListUnreadable", () => "节点列表无法识别，已按空列表打开"],
+  ["edgeListMissing", () => "缺少连线列表"],
+  ["edgeListUnreadable", () => "连线列表无法识别，已按空列表打开"],
+  ["nodesDropped", (n) => `丢弃 ${n} 个无效节点`],
+  ["nodesRenamed", (n) => `${n} 个节点的 id 缺失或重复，已换新 id`],
+  ["nodeDataCleared", (n) => `${n} 个节点的数据无法识别，已清空`],
+  ["nodesMoved", (n) => `${n} 个节点的位置无法识别，已移到原点`],
+  ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
+  ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],
+  ["edgesRenamed", (n) => `${n} 条连线的 id 缺失或重复，已换新 id`],
+];
+
+/** "已修复画布文件：" and what was repaired, e.g. "已修复画布文件：丢弃 1 条无效连线". */
+export function loadRepairsMessage(repairs: LoadRepairs): string {
+  const parts = REPAIR_TEXTS.flatMap(([kind, text]) => {
+    const count = repairs[kind] ?? 0;
+    return count > 0 ? [text(count)] : [];
+  });
+  return `已修复画布文件：${parts.join("；")}`;
+}

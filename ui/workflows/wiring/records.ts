@@ -1,0 +1,3 @@
+// The workflow index's entry as the projects use it. Only its shapes: the index store owns them.
+
+export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "@/persistence";
