@@ -42,17 +42,18 @@ function listFiles(folder) {
 }
 
 /** The waveform cache file as the native core keeps it, beside the stored audio. */
-function writeWaveform(stored) {
+export function writeWaveform(stored, seconds = AUDIO_SECONDS) {
   const peaks = Array.from({ length: WAVEFORM_COLUMNS }, (_, at) => Math.round(Math.abs(Math.sin(at / 7)) * 1000) / 1000);
-  const record = { md5: stored.md5, duration: AUDIO_SECONDS, sampleRate: WAVEFORM_RATE, peaks };
+  const record = { md5: stored.md5, duration: seconds, sampleRate: WAVEFORM_RATE, peaks };
   fs.writeFileSync(path.join(path.dirname(stored.path), `${stored.md5}.json`), JSON.stringify(record));
 }
 
 /**
- * Makes the files and seeds the data folder with `first` (opened by the main window) and the media
- * workflow; answers what was made and how long making took.
+ * Makes the files and seeds the data folder with `first` (opened by the main window), the media
+ * workflow and `others` (their nodes and files left to the caller); answers what was made
+ * and how long making took.
  */
-export function seedMediaWorkflow(dirs, first, workflow) {
+export function seedMediaWorkflow(dirs, first, workflow, others = []) {
   const began = Date.now();
   const cached = process.env.MEDIA_BENCH_FILES;
   const made = cached ?? path.join(dirs.root, "made");
@@ -71,7 +72,7 @@ export function seedMediaWorkflow(dirs, first, workflow) {
     ...clips.map((clip, at) => ({ id: `video-${at}`, type: "video", position: gridCell(PICTURES + at), data: { ...DATA.video(), label: `片 ${at}`, video: ref(clip) } })),
     { id: AUDIO_NODE.id, type: "audio", position: AUDIO_NODE.position, data: { ...DATA.audio(), label: "两小时", audio: ref(audio) } },
   ];
-  seedWorkflows(dirs, [first, { ...workflow, nodes, edges: [] }]);
+  seedWorkflows(dirs, [first, { ...workflow, nodes, edges: [] }, ...others]);
   writeManifests(dirs, workflow.id, { image: pictures, video: clips, audio: [audio] });
   const bytes = [...pictures, ...clips].reduce((sum, entry) => sum + entry.size, 0);
   return { madeMs, pictures: pictures.length, clips: clips.length, bytes, audio };

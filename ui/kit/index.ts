@@ -4,5 +4,6 @@ export { createKeyedListeners } from "./keyedListeners";
 export { blobSlices, md5OfPieces, streamPieces } from "./md5";
 export { jsonNestingDepth, parseBoundedJson, type BoundedJson, type JsonBounds } from "./boundedJson";
 export { textHead } from "./textHead";
+export { mediaElementRef, releaseMedia, releasedOnRemoval } from "./mediaRelease";
 export { fileNameOf } from "./fileName";
 export { areaOffset, areaText, withOriginalLineEnds } from "./lineEnds";

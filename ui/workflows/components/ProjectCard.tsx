@@ -1,6 +1,7 @@
 // One project on the home view: cover, name (or the rename field), times and counts, tags, menu.
 
 import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
+import { releasedOnRemoval } from "@/kit";
 import type { WorkflowCover, WorkflowMeta } from "../wiring/records";
 import { formatDate, formatRelativeTime } from "../model/time";
 import { CardMenu, type CardAction } from "./CardMenu";
@@ -23,7 +24,7 @@ function Cover({ cover, url }: { cover: WorkflowCover; url: string }) {
   const [broken, setBroken] = useState(false);
   if (broken) return <div className="project-card__cover-media project-card__cover-media--broken" />;
   return cover.kind === "video" ? (
-    <video className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={() => setBroken(true)} />
+    <video ref={releasedOnRemoval} className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={() => setBroken(true)} />
   ) : (
     <img className="project-card__cover-media" src={url} alt="" loading="lazy" decoding="async" onError={() => setBroken(true)} />
   );

@@ -1,6 +1,8 @@
 // The panel's three sound cues. Each element is made on first use and kept; every play starts a
-// fresh copy so that cues may overlap. Sound is a courtesy: any failure is ignored.
+// fresh copy so that cues may overlap, which lets go of its file once played. Sound is a courtesy:
+// any failure is ignored.
 
+import { releaseMedia } from "@/kit";
 import type { Sound } from "../model/runStatus";
 
 const SOURCES: Record<Sound, string> = {
@@ -25,7 +27,11 @@ export function playSound(sound: Sound): void {
   try {
     const copy = elementOf(sound).cloneNode(true) as HTMLAudioElement;
     copy.volume = 1;
-    void copy.play()?.catch(() => {});
+    // A copy that keeps its source keeps its decoding pipeline for good.
+    const release = () => releaseMedia(copy);
+    copy.addEventListener("ended", release, { once: true });
+    copy.addEventListener("error", release, { once: true });
+    void copy.play()?.catch(release);
   } catch {
     // no audio in this web view
   }

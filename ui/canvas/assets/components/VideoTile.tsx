@@ -1,7 +1,8 @@
 // A video tile: nothing loaded until near the visible area, then only the metadata; hovering plays
 // it muted from where it stands, and leaving, cancelling or clicking pauses it.
 
-import { useEffect, useRef } from "react";
+import { useEffect, useMemo, useRef } from "react";
+import { mediaElementRef } from "@/kit";
 import type { LibraryItem } from "../model/libraryItems";
 import { useNearViewport } from "./nearViewport";
 import { useItemGestures } from "./useItemGestures";
@@ -11,6 +12,7 @@ export const HOVER_PLAY_MS = 600;
 export function VideoTile({ item }: { item: LibraryItem }) {
   const ref = useRef<HTMLDivElement>(null);
   const video = useRef<HTMLVideoElement>(null);
+  const videoRef = useMemo(() => mediaElementRef(video), []);
   const hoverTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const near = useNearViewport(ref);
 
@@ -39,7 +41,7 @@ export function VideoTile({ item }: { item: LibraryItem }) {
       onPointerCancel={stop}
     >
       {near && item.url !== null && (
-        <video ref={video} className="asset-tile__media" src={item.url} preload="metadata" muted playsInline />
+        <video ref={videoRef} className="asset-tile__media" src={item.url} preload="metadata" muted playsInline />
       )}
     </div>
   );

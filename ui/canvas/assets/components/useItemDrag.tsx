@@ -3,6 +3,7 @@
 
 import { useCallback, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
+import { releasedOnRemoval } from "@/kit";
 import type { PointerPress } from "@/widgets";
 import { KIND_LABELS, type LibraryItem } from "../model/libraryItems";
 import { followItemPress } from "./itemDrag";
@@ -73,7 +74,7 @@ export function useItemDrag(setup: ItemDragSetup) {
 function DragGhost({ ghost }: { ghost: Ghost }) {
   const { item } = ghost;
   let content: ReactNode = <span className="asset-ghost__icon">{KIND_LABELS[item.kind]}</span>;
-  if (item.url !== null && item.kind === "video") content = <video src={item.url} muted preload="metadata" />;
+  if (item.url !== null && item.kind === "video") content = <video ref={releasedOnRemoval} src={item.url} muted preload="metadata" />;
   else if (item.url !== null && item.kind === "image") content = <img src={item.url} alt="" />;
   return createPortal(
     <div className="asset-ghost" style={{ left: ghost.x + GHOST_OFFSET_PX, top: ghost.y + GHOST_OFFSET_PX }}>

@@ -3,7 +3,8 @@
 // It takes its source only once playback is asked for: a source makes the web view set up a
 // decoder, which blocks the page for a while (the first time for most of a second).
 
-import { useCallback, useEffect, useRef, useState, type RefCallback, type SyntheticEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type RefCallback, type SyntheticEvent } from "react";
+import { mediaElementRef } from "@/kit";
 import { spaceKey } from "@/widgets";
 
 export interface AudioPlaybackOptions {
@@ -60,7 +61,8 @@ export function useAudioPlayback({ url, detail, isSelected }: AudioPlaybackOptio
     setElementDuration(null);
   }
 
-  const ref = useCallback<RefCallback<HTMLAudioElement>>((element) => setAudio(element), []);
+  // The element goes with the detail (or the node): a sourced one lets go of its file then.
+  const ref = useMemo<RefCallback<HTMLAudioElement>>(() => mediaElementRef(setAudio), []);
 
   useEffect(() => {
     if (!startWanted || !audio || !sourced) return;

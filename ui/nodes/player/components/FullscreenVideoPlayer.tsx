@@ -1,7 +1,8 @@
 // The player window's page: plays the core's playback session, reads it again when another video is
 // opened into the window, and hands the position and play state back when it closes.
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { mediaElementRef } from "@/kit";
 import { LOAD_FAILED_TEXT } from "../model/loadFailed";
 import { isVideoPlaying } from "../model/playerMath";
 import type { PlayerPageServices, PlayerSession } from "../model/playerSession";
@@ -28,6 +29,8 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
   const [error, setError] = useState<string | null>(null);
   const [ready, setReady] = useState(false);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
+  // A refresh replaces the element: the one it replaces lets go of its video.
+  const videoRef = useMemo(() => mediaElementRef<HTMLVideoElement>(setVideo), []);
   const idle = usePointerIdle(IDLE_AFTER_MS);
   const player = useVideoPlayer(video, shown?.session.url ?? null, PLAYER_OPTIONS);
 
@@ -105,7 +108,7 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
       {shown && (
         <video
           key={shown.serial}
-          ref={setVideo}
+          ref={videoRef}
           className={`fullscreen-player__video${ready ? " fullscreen-player__video--ready" : ""}`}
           src={shown.session.url}
           preload="auto"

@@ -1,8 +1,9 @@
 // The video node: its video with the node player bar, the tools that turn a frame, a segment or the
 // sound track into new nodes, the fullscreen player, and its menu.
 
-import { useCallback, useState, type MouseEvent } from "react";
+import { useCallback, useMemo, useState, type MouseEvent } from "react";
 import { isNodeSelected, useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
+import { mediaElementRef } from "@/kit";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
 import { useSettledNodeDetail } from "../../detail";
 import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useCanvasArea, useMediaFallbackTitle } from "../../frame";
@@ -42,6 +43,8 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const fallbackTitle = useMediaFallbackTitle("video", data);
   const detail = useSettledNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
+  // A node that stops being drawn (panned out of the view) takes its element out of the page.
+  const videoRef = useMemo(() => mediaElementRef<HTMLVideoElement>(setVideo), []);
   const [hovered, setHovered] = useState(false);
   const menuId = `video-node:${id}`;
   const menu = useOpenMenu(menuId);
@@ -89,7 +92,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
       >
         {url ? (
           <>
-            <video ref={setVideo} className="video-node__video" playsInline preload={detail ? "metadata" : "none"} poster={poster ?? undefined} />
+            <video ref={videoRef} className="video-node__video" playsInline preload={detail ? "metadata" : "none"} poster={poster ?? undefined} />
             {player.state.loadFailed && (
               <div className="video-node__failed" role="status">
                 <span className="video-node__failed-icon" aria-hidden="true" />

@@ -3,6 +3,7 @@
 
 import type { HTMLAttributes } from "react";
 import { pageMediaRegisters, useCanvasStore } from "@/canvas";
+import { releasedOnRemoval } from "@/kit";
 import { useManifestVersion } from "../../../../frame";
 import { MediaFrameIcon } from "../../../../frame/components/MediaFrameIcon";
 import type { Reference, ReferencePanel } from "../../model/references";
@@ -26,7 +27,7 @@ function Thumbnail({ reference }: { reference: Reference }) {
   if (type === "image") return <img className="reference-chip__image" src={url} alt="" loading="lazy" draggable={false} />;
   return (
     <>
-      <video className="reference-chip__image" src={url} muted preload="metadata" />
+      <video ref={releasedOnRemoval} className="reference-chip__image" src={url} muted preload="metadata" />
       <span className="reference-chip__play" aria-hidden="true" />
     </>
   );

@@ -2,6 +2,7 @@
 
 import { useEffect, useMemo, useRef, useState } from "react";
 import { pageWaveforms } from "@/canvas";
+import { mediaElementRef } from "@/kit";
 import { formatMediaTime } from "../../../../player/model/mediaTime";
 import { barPercent, nextWobblePhase, PREVIEW_BAR_COUNT, previewBars, WOBBLE_INTERVAL_MS } from "../../model/previewBars";
 
@@ -48,6 +49,7 @@ const timeText = (seconds: number) => (Number.isFinite(seconds) && seconds > 0 ?
 
 export function AudioPreview({ workflowId, md5, url }: AudioPreviewProps) {
   const audioRef = useRef<HTMLAudioElement>(null);
+  const releasingRef = useMemo(() => mediaElementRef(audioRef), []);
   const [playing, setPlaying] = useState(false);
   const [position, setPosition] = useState(0);
   const [duration, setDuration] = useState<number | null>(null);
@@ -64,7 +66,7 @@ export function AudioPreview({ workflowId, md5, url }: AudioPreviewProps) {
   return (
     <div className="upstream-preview__audio">
       <audio
-        ref={audioRef}
+        ref={releasingRef}
         src={url}
         loop
         onPlay={() => setPlaying(true)}

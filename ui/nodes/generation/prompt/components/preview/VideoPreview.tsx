@@ -1,9 +1,11 @@
 // A video reference previewed in a loop, with sound when the web view allows it.
 
-import { useEffect, useRef } from "react";
+import { useEffect, useMemo, useRef } from "react";
+import { mediaElementRef } from "@/kit";
 
 export function VideoPreview({ url }: { url: string }) {
   const videoRef = useRef<HTMLVideoElement>(null);
+  const releasingRef = useMemo(() => mediaElementRef(videoRef), []);
   useEffect(() => {
     const video = videoRef.current;
     if (!video) return;
@@ -14,5 +16,5 @@ export function VideoPreview({ url }: { url: string }) {
       video.play()?.catch(() => undefined);
     });
   }, [url]);
-  return <video ref={videoRef} className="upstream-preview__video" src={url} loop playsInline />;
+  return <video ref={releasingRef} className="upstream-preview__video" src={url} loop playsInline />;
 }

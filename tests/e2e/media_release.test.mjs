@@ -1,0 +1,108 @@
+// Media elements the page stops drawing give back their decoding: the web process's media pipelines
+// end once video and audio nodes leave the view, and a video the player no longer shows leaves none.
+import assert from "node:assert/strict";
+import { By } from "selenium-webdriver";
+import { appTest, call, eventually } from "./support/app.mjs";
+import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
+import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
+import { appProcesses, mediaThreads } from "./support/web_processes.mjs";
+import { switchToLabel } from "./support/windows.mjs";
+
+const WF = "wf-1700000000000";
+const PLAYER = "fullscreen-window";
+const CLIPS = ["clip-a", "clip-b", "clip-c"];
+
+/** Three short clips side by side, and an audio node below them. */
+function prepare(dirs) {
+  const entries = CLIPS.map((name, at) =>
+    storeMedia(dirs, WF, "video", makeMedia(dirs.root, `${name}.webm`, `testsrc=size=320x180:rate=10:duration=${4 + at}`, ["-c:v", "libvpx", "-b:v", "200k"])),
+  );
+  const tune = storeMedia(dirs, WF, "audio", makeMedia(dirs.root, "tune.ogg", "sine=frequency=440:duration=20", ["-c:a", "libvorbis"]));
+  const nodes = [
+    ...entries.map((entry, at) => ({ id: CLIPS[at], type: "video", position: { x: at * 480, y: 0 }, data: { label: "", video: { md5: entry.md5, ext: entry.ext } } })),
+    { id: "tune", type: "audio", position: { x: 0, y: 260 }, data: { label: "", audio: { md5: tune.md5, ext: tune.ext } } },
+  ];
+  seedWorkflows(dirs, [{ id: WF, name: "媒体", nodes }]);
+  writeManifests(dirs, WF, { video: entries, audio: [tune] });
+}
+
+/** The main window's web process. */
+const mainWebProcess = (app) => appProcesses(app.pid()).webs[0];
+
+const CLIPS_LOADED = `
+  const videos = [...document.querySelectorAll(".video-node__video")];
+  return videos.length === ${CLIPS.length} && videos.every((video) => video.hasAttribute("src") && video.readyState >= 1);`;
+
+/** Pans far away from every node with one wheel event, and waits until none is drawn. */
+async function panAway(driver) {
+  await driver.executeScript(`
+    const pane = document.querySelector(".react-flow__pane");
+    pane.dispatchEvent(new WheelEvent("wheel", { deltaX: 0, deltaY: 40000, deltaMode: 0, bubbles: true, cancelable: true, view: window }));`);
+  await eventually(async () => (await driver.findElements(By.css(".react-flow__node"))).length === 0, "no node drawn");
+}
+
+/** Plays the audio node's file and pauses it again: its element keeps the file. */
+async function playOnce(driver) {
+  const button = await driver.findElement(By.css('.react-flow__node[data-id="tune"] .audio-node__play'));
+  await button.click();
+  await eventually(async () => (await button.getText()) === "暂停", "the audio playing");
+  await button.click();
+  await eventually(async () => (await button.getText()) === "播放", "the audio paused");
+}
+
+appTest(
+  "video nodes and a played audio node panned out of the view end their media pipelines",
+  async (app) => {
+    const { driver } = app;
+    await canvasReady(driver, WF);
+    await eventually(() => driver.executeScript(CLIPS_LOADED), "the clips' metadata");
+    await playOnce(driver);
+    const web = mainWebProcess(app);
+    // A paused element that holds its source keeps its pipeline: what the check below sees go.
+    await eventually(() => mediaThreads(web) > 0, "the pipelines of the loaded media");
+
+    await panAway(driver);
+    await eventually(() => mediaThreads(web) === 0, "the pipelines ended");
+  },
+  { prepare },
+);
+
+/** One stored clip and an empty canvas: nothing but the player loads media. */
+function prepareClip(dirs) {
+  const clip = storeMedia(dirs, WF, "video", makeMedia(dirs.root, "clip.webm", "testsrc=size=320x180:rate=10:duration=4", ["-c:v", "libvpx", "-b:v", "200k"]));
+  seedWorkflows(dirs, [{ id: WF, name: "空白", nodes: [] }]);
+  writeManifests(dirs, WF, { video: [clip] });
+  dirs.clipUrl = `asset://localhost/${encodeURIComponent(clip.path)}`;
+}
+
+/** The pipeline threads of every web process of the application. */
+const allMediaThreads = (app) => appProcesses(app.pid()).webs.reduce((sum, web) => sum + mediaThreads(web), 0);
+
+appTest(
+  "a video opened into the open player replaces the one it showed, pipeline and all",
+  async (app) => {
+    const { driver, dirs } = app;
+    await canvasReady(driver, WF);
+    const main = await driver.getWindowHandle();
+    const session = { url: dirs.clipUrl, startTime: 0, autoplay: false, ownerLabel: "main" };
+    // Loaded whole and paused at its start: its pipeline holds still.
+    const loaded = "const v = document.querySelector('.fullscreen-player video'); return !!v && v.readyState >= 3 && v.networkState === 1;";
+
+    const opened = await call(driver, "open_fullscreen_window", session);
+    assert.equal(opened.status, 200, opened.text);
+    await eventually(() => switchToLabel(driver, PLAYER).then(() => true, () => false), "the player's page");
+    await eventually(() => driver.executeScript(loaded), "the player's video loaded");
+    const one = await eventually(() => allMediaThreads(app), "the player's pipeline");
+
+    // The same clip again, twice, into the open window: each time the page shows a new element.
+    for (let again = 0; again < 2; again++) {
+      await driver.switchTo().window(main);
+      const reused = await call(driver, "open_fullscreen_window", session);
+      assert.match(JSON.parse(reused.text), /^已存在→聚焦 /);
+      await switchToLabel(driver, PLAYER);
+      await eventually(() => driver.executeScript(loaded), "the player's video loaded again");
+    }
+    await eventually(() => allMediaThreads(app) <= one, `no more pipeline threads than one video's (${one})`);
+  },
+  { prepare: prepareClip },
+);
