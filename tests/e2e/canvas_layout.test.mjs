@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launch } from "./support/app.mjs";
 import { readCanvasFile } from "./support/canvas_media.mjs";
-import { SHOWN_MATRIX, canvasReady, clickToSelect, ctrlClickIntoSelection, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { SHOWN_MATRIX, canvasReady, clickToSelect, selectNodes, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -35,7 +35,7 @@ appTest(
     await canvasReady(driver, WF);
 
     // Select the two as the user does: a click, then a Ctrl-click.
-    await selectPair(driver, "a", "b");
+    await selectNodes(driver, ["a", "b"]);
     const toolbarShown = async () => (await driver.findElements(By.css('[title="分组选中节点"]'))).length > 0;
     await eventually(toolbarShown, "the multi-selection toolbar");
     // The backtick switches the selection UI off and on again; the toolbar goes and comes with it.
@@ -110,16 +110,11 @@ const seedGroupedMember = (x, ...others) => (dirs) =>
     },
   ]);
 
-async function selectPair(driver, first, second) {
-  await clickToSelect(driver, first);
-  await ctrlClickIntoSelection(driver, second);
-}
-
 appTest(
   "two 300 x 150 text nodes arranged as a row (水平排列) stand 40 apart, side by side on the screen",
   async ({ driver }) => {
     await canvasReady(driver, WF);
-    await selectPair(driver, "a", "b");
+    await selectNodes(driver, ["a", "b"]);
     await eventually(async () => (await driver.findElements(By.xpath('//button[normalize-space()="布局"]'))).length > 0, "the 布局 button");
     await driver.findElement(By.xpath('//button[normalize-space()="布局"]')).click();
     const row = await eventually(async () => (await driver.findElements(By.xpath('//*[normalize-space()="水平排列"]')))[0], "the 水平排列 entry");
@@ -167,7 +162,7 @@ appTest(
     const before = await drawnBoxes(driver);
     assert.ok(!overlap(before[video], before[audio]), JSON.stringify(before));
 
-    await selectPair(driver, video, audio);
+    await selectNodes(driver, [video, audio]);
     const groupButton = await eventually(async () => (await driver.findElements(By.css('[title="分组选中节点"]')))[0], "the 分组 button");
     await groupButton.click();
     const group = await eventually(() => storeState(driver, "state.nodes.find((n) => n.type === 'group')?.id"), "the group");
@@ -189,7 +184,7 @@ appTest(
   "a group member aligned right with a free node beyond its group is saved where it is drawn, inside the group, and the selection frame is drawn around it",
   async ({ driver, dirs }) => {
     await canvasReady(driver, WF);
-    await selectPair(driver, "m", "f");
+    await selectNodes(driver, ["m", "f"]);
     const storedM = () => storeState(driver, "state.nodes.find((n) => n.id === 'm').position");
     await actUntil(
       () => driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform(),

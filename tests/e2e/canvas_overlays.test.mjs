@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
-import { canvasReady, ctrlClickIntoSelection, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { canvasReady, selectNodes, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { inNode, openPanel } from "./support/generation.mjs";
 import { pixelAt } from "./support/png.mjs";
 import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";
@@ -85,8 +85,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, WF);
     // Two large nodes selected: their frame spans the canvas, under the controls and the dropdown.
-    await nodeElement(driver, "a").click();
-    await ctrlClickIntoSelection(driver, "b");
+    await selectNodes(driver, ["a", "b"]);
     await eventually(async () => (await driver.findElements(By.css(".selection-toolbar__frame"))).length === 1, "the selection frame");
     const corners = [
       [0.02, 0.05],
@@ -202,8 +201,7 @@ appTest(
   "the selection toolbar stays whole inside the canvas, its buttons clickable, where the selection meets the canvas's edges",
   async ({ driver }) => {
     await canvasReady(driver, WF);
-    await nodeElement(driver, "a").click();
-    await ctrlClickIntoSelection(driver, "b");
+    await selectNodes(driver, ["a", "b"]);
     await eventually(async () => (await driver.findElements(By.css(".selection-toolbar__frame"))).length === 1, "the selection frame");
     const panBy = panner(driver, ".selection-toolbar__frame");
     const middle = (box) => (box.left + box.right) / 2;

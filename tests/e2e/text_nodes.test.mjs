@@ -4,7 +4,7 @@ import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launchRecorder } from "./support/app.mjs";
-import { canvasReady, clickToSelect, ctrlClickIntoSelection, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { canvasReady, seedWorkflows, selectNodes, storeState } from "./support/canvasView.mjs";
 import { md5Of, seedWithStoredText } from "./support/storedTexts.mjs";
 
 const A = "wf-1700000000000";
@@ -108,8 +108,7 @@ appTest(
   async ({ driver }) => {
     await canvasReady(driver, B);
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).join()");
-    await clickToSelect(driver, "a");
-    await ctrlClickIntoSelection(driver, "b");
+    await selectNodes(driver, ["a", "b"]);
     assert.equal(await selected(), "a,b");
     await actUntil(
       () => driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform(),

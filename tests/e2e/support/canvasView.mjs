@@ -74,19 +74,29 @@ export async function clickToSelect(driver, nodeId) {
 }
 
 /**
- * Ctrl-clicks a node into the selection. A busy machine may drop the modifier of a click given right
- * after an earlier one: the click is given again only while the node is still unselected, so it
- * never takes the node back out.
+ * Makes the nodes `ids` the whole selection: a click on the first, then a Ctrl-click on each node
+ * still missing. A busy page may drop a click, or the modifier of a click given right after an
+ * earlier one (that node then becomes the selection alone, and the Ctrl-clicks that follow bring the
+ * others back). Only an unselected node is Ctrl-clicked, so none is taken back out, and a click is
+ * given again only after a wait, so no two make a double-click (which opens a text node's editor).
  */
-export async function ctrlClickIntoSelection(driver, nodeId) {
-  const isSelected = () => storeState(driver, `state.nodes.some((n) => n.id === ${JSON.stringify(nodeId)} && n.selected)`);
-  // A second click soon after the first would be a double-click, which opens a text node's editor.
+export async function selectNodes(driver, [first, ...others]) {
+  await clickToSelect(driver, first);
+  if (others.length === 0) return;
+  const ids = [first, ...others];
+  const selection = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id)");
   await actUntil(
     async () => {
-      if (!(await isSelected())) await driver.actions().keyDown(Key.CONTROL).click(nodeElement(driver, nodeId)).keyUp(Key.CONTROL).perform();
+      const now = await selection();
+      const missing = ids.find((id) => !now.includes(id));
+      if (missing) await driver.actions().keyDown(Key.CONTROL).click(nodeElement(driver, missing)).keyUp(Key.CONTROL).perform();
     },
-    isSelected,
-    `${nodeId} added to the selection`,
+    async () => {
+      const now = await selection();
+      return now.length === ids.length && ids.every((id) => now.includes(id));
+    },
+    `${ids.join(", ")} selected`,
+    { attempts: ids.length + 2 },
   );
 }
 
