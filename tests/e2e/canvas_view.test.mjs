@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, dragFromElementTo, goHome, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { canvasReady, clickToSelect, dragFromElementTo, goHome, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const B = "wf-1600000000000";
@@ -200,8 +200,7 @@ appTest(
   "Space pressed during a Ctrl selection box cancels it and restores the selection from before the box",
   async ({ driver }) => {
     await canvasReady(driver, A);
-    await nodeElement(driver, "t1").click();
-    await eventually(() => storeState(driver, "state.selectionOrder.join() === 't1'"), "t1 selected");
+    await clickToSelect(driver, "t1");
     const selected = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id).sort()");
 
     // A Ctrl box around t2 keeps t1 selected while it is drawn.
