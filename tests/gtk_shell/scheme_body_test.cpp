@@ -69,7 +69,7 @@ struct AsyncRead {
 };
 
 Read read_async(GInputStream* stream) {
-    AsyncRead state{stream};
+    AsyncRead state{stream, {}};
     state.next();
     while (!state.done) g_main_context_iteration(nullptr, TRUE);
     return state.read;

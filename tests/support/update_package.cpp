@@ -72,7 +72,10 @@ namespace {
 using Header = std::array<char, 512>;
 
 void put_octal(Header& h, size_t offset, size_t width, unsigned long long value) {
-    std::snprintf(h.data() + offset, width, "%0*llo", static_cast<int>(width - 1), value);
+    // width - 1 zero-padded octal digits, then the NUL.
+    for (size_t i = width - 1; i-- > 0; value >>= 3)
+        h[offset + i] = static_cast<char>('0' + (value & 7));
+    h[offset + width - 1] = '\0';
 }
 
 Header header_for(std::string_view name, char type, size_t size, int mode, std::string_view link) {

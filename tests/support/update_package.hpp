@@ -33,7 +33,7 @@ struct TarEntry {
     std::string content;
     char type = '0';  // '0' file, '5' folder, '2' symlink ...
     int mode = 0644;
-    std::string link;
+    std::string link{};
     // How a name longer than a header holds is carried: 'L' (GNU) or 'x' (pax).
     char long_name_as = 'L';
 };

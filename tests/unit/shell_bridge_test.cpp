@@ -27,8 +27,8 @@ std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 // A framed body: length of the head, the head, then the segments.
 Bytes framed(const std::string& head, const std::vector<Bytes>& segments) {
-    Bytes out = {static_cast<std::uint8_t>(head.size()), static_cast<std::uint8_t>(head.size() >> 8),
-                 static_cast<std::uint8_t>(head.size() >> 16), static_cast<std::uint8_t>(head.size() >> 24)};
+    Bytes out;
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(head.size() >> shift));
     out.insert(out.end(), head.begin(), head.end());
     for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());
     return out;

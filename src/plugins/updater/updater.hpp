@@ -18,13 +18,13 @@
 namespace parvel {
 
 struct UpdaterConfig {
-    std::vector<std::string> endpoints;  // tried in order until one answers
-    std::string public_key;              // base64 of the minisign ".pub" file
+    std::vector<std::string> endpoints{};  // tried in order until one answers
+    std::string public_key{};              // base64 of the minisign ".pub" file
     bool allow_insecure_transport = false;
-    std::string current_version;
-    std::string target;                  // the manifest's platform key
-    std::filesystem::path install_dir;   // the application folder that an install replaces
-    std::filesystem::path download_dir;  // where packages wait between download and install
+    std::string current_version{};
+    std::string target{};                  // the manifest's platform key
+    std::filesystem::path install_dir{};   // the application folder that an install replaces
+    std::filesystem::path download_dir{};  // where packages wait between download and install
 };
 
 struct AvailableUpdate {
