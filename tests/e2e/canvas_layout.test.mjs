@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launch } from "./support/app.mjs";
 import { readCanvasFile } from "./support/canvas_media.mjs";
-import { SHOWN_MATRIX, canvasReady, clickToSelect, selectNodes, dragFromElementTo, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { SHOWN_MATRIX, canvasReady, clickToSelect, dragFromElementTo, nodeElement, seedWorkflows, selectNodes, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 

@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
-import { canvasReady, selectNodes, nodeElement, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { canvasReady, nodeElement, seedWorkflows, selectNodes, storeState } from "./support/canvasView.mjs";
 import { inNode, openPanel } from "./support/generation.mjs";
 import { pixelAt } from "./support/png.mjs";
 import { clientWindows, openWorkflowWindowPage } from "./support/windows.mjs";

@@ -80,10 +80,8 @@ export async function clickToSelect(driver, nodeId) {
  * others back). Only an unselected node is Ctrl-clicked, so none is taken back out, and a click is
  * given again only after a wait, so no two make a double-click (which opens a text node's editor).
  */
-export async function selectNodes(driver, [first, ...others]) {
-  await clickToSelect(driver, first);
-  if (others.length === 0) return;
-  const ids = [first, ...others];
+export async function selectNodes(driver, ids) {
+  await clickToSelect(driver, ids[0]);
   const selection = () => storeState(driver, "state.nodes.filter((n) => n.selected).map((n) => n.id)");
   await actUntil(
     async () => {
