@@ -135,6 +135,18 @@ appTest(
   { prepare: (dirs) => void seedWithStoredText(dirs, utf16le(UTF16_TEXT)) },
 );
 
+appTest(
+  "a UTF-16 text without a byte-order mark is told by its NULs, shown as its text, and saved as UTF-16 with a mark",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await headingShown(driver);
+    await eventually(async () => (await noteOf(driver))?.includes("UTF-16"), "the note on the encoding");
+    const saved = await editBlock(driver, dirs, 1, "XYZ");
+    assert.deepEqual(saved, utf16le(UTF16_TEXT.replace("雨夜", "XYZ雨夜")));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, Buffer.from(UTF16_TEXT, "utf16le")) },
+);
+
 // "# 第一场", an empty line and "雨夜，街道空无一人。" in GBK.
 const GBK_TEXT = Buffer.from("2320b5dad2bbb3a10a0ad3ead2b9a3acbdd6b5c0bfd5ceded2bbc8cba1a30a", "hex");
 
