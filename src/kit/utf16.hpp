@@ -38,6 +38,15 @@ enum class Utf16Order { Little, Big };
 // The byte order a UTF-16 byte-order mark at the start of the bytes names; none without one.
 std::optional<Utf16Order> utf16_mark(std::string_view head);
 
+// Bytes of a file's head that tell a UTF-16 text without a mark.
+inline constexpr std::size_t kUtf16SniffBytes = 4096;
+
+// The byte order of a text whose head is given: its mark's, else, for a head whose NUL bytes lie
+// mostly at odd offsets (little-endian) or even ones (big-endian), the order they tell. A text
+// with NULs at one side of its units is UTF-16 of mostly ASCII or Latin characters, never UTF-8
+// anyone writes; without NULs it is not told and reads as UTF-8 or as another encoding.
+std::optional<Utf16Order> utf16_order_of_head(std::string_view head);
+
 struct Utf8FromUtf16 {
     std::string text;
     // False when an unpaired surrogate or a last odd byte was met.

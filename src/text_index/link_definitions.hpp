@@ -14,9 +14,10 @@ inline constexpr std::size_t kLinkDefinitionsBytes = 64 * 1024;
 // A longer line is taken for no definition.
 inline constexpr std::size_t kLinkDefinitionLineBytes = 2048;
 
-// Collects the lines that may define a link: "[label]:" after at most three spaces, opening a
-// block (after an empty line, another definition or fenced code, never inside a paragraph or
-// fenced code), each with a title on the line after it; separated by empty lines, in the text's
+// Collects the lines that may define a link: "[label]:" after at most three spaces (and quote
+// markers), opening a block (after an empty line, another definition or fenced code, never inside
+// a paragraph or fenced code), each with its destination on the next line when its own has none
+// and a title on the line after it; a quoted one without its markers; separated by empty lines, in the text's
 // order, whole, up to kLinkDefinitionsBytes. The text (UTF-8, without a byte-order mark) is fed
 // a run of whole lines at a time, so a large file is read a buffer at a time.
 class LinkDefinitionScan {
@@ -30,7 +31,11 @@ class LinkDefinitionScan {
     std::string take() && { return std::move(out_); }
 
   private:
-    bool take_line(std::string_view lines, std::size_t start, std::size_t end, char first);
+    enum class Pending { None, Destination, Title };
+
+    bool take_line(std::string_view lines, std::size_t start, std::size_t body, std::size_t end,
+                   char first);
+    bool finish_definition(std::string_view lines, std::size_t from);
     bool may_open(std::string_view lines, std::size_t start) const;
     bool keep(std::string_view separator, std::string_view line);
 
@@ -39,7 +44,10 @@ class LinkDefinitionScan {
     FenceRun fence_;
     // Of the line before the run being fed.
     bool opens_next_ = true;   // a block may open after it
-    bool title_next_ = false;  // it was a definition, whose title may follow
+    // The definition kept last: what may follow it, and whether it stood in a quotation.
+    Pending pending_ = Pending::None;
+    bool quoted_ = false;
+    std::size_t label_kept_at_ = 0;  // the size of the kept text before it
     // In the run being fed: where the line after the last kept one starts, and the line after the
     // last closing fence.
     std::size_t after_kept_ = 0;

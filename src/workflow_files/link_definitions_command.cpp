@@ -82,7 +82,9 @@ Reply text_link_definitions(CommandCall& call) {
             std::string bytes(static_cast<std::size_t>(*size), '\0');
             bytes.resize(read_or_fail(*file, 0, bytes.data(), bytes.size()));
             const std::string text = utf16_to_utf8(bytes, *order).text;
-            definitions = link_definitions(std::string_view(text).substr(kUtf8Mark.size()));
+            std::string_view body = text;
+            if (body.starts_with(kUtf8Mark)) body.remove_prefix(kUtf8Mark.size());
+            definitions = link_definitions(body);
         } else {
             definitions = definitions_of_utf8(*file, *size);
         }

@@ -57,8 +57,8 @@ Reply read_text_file(CommandCall& call) {
         auto file = platform::MappedFile::open(path);
         if (!file) fail(with_cause(kReadFileFailed, file.error()));
         std::string text;
-        if (const auto order = utf16_mark(file->bytes())) {
-            // Its mark makes the encoding certain; a text that would need replacements is refused.
+        if (const auto order = utf16_order_of_head(file->bytes())) {
+            // A text that would need replacements is refused.
             Utf8FromUtf16 decoded = utf16_to_utf8(file->bytes(), *order);
             if (!decoded.well_formed) fail(with_cause(kReadFileFailed, kNotUtf16));
             text = std::move(decoded.text);

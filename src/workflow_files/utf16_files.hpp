@@ -1,19 +1,20 @@
 #pragma once
-// Files that other systems wrote as UTF-16 with a byte-order mark.
+// Files that other systems wrote as UTF-16, with a byte-order mark or without.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "kit/utf16.hpp"
 #include "platform/file_access.hpp"
 
 namespace parvel::workflow_files {
 
-// The byte order the file's mark names; none for a file without one (or too short to hold one).
+// The byte order of a UTF-16 file, told by its head; none for another text (or an unreadable head).
 inline std::optional<Utf16Order> utf16_order_of(platform::FileReader& file, std::uint64_t size) {
-    char head[2];
-    if (size < sizeof head) return std::nullopt;
-    const auto read = file.read_at(0, head, sizeof head);
-    return read && *read == sizeof head ? utf16_mark({head, sizeof head}) : std::nullopt;
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kUtf16SniffBytes)), '\0');
+    const auto read = file.read_at(0, head.data(), head.size());
+    return read && *read == head.size() ? utf16_order_of_head(head) : std::nullopt;
 }
 
 }  // namespace parvel::workflow_files

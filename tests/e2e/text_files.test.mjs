@@ -123,17 +123,23 @@ appTest(
 const UTF16_TEXT = "# 第一场\r\n\r\n雨夜。\r\n";
 const utf16le = (text) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
 
-appTest(
-  "a UTF-16 text is shown as its text and said to be UTF-16, and a save writes UTF-16 again",
-  async ({ driver, dirs }) => {
-    await canvasReady(driver, STORED_TEXT_WORKFLOW);
-    await headingShown(driver);
-    await eventually(async () => (await noteOf(driver))?.includes("UTF-16"), "the note on the encoding");
-    const saved = await editBlock(driver, dirs, 1, "XYZ");
-    assert.deepEqual(saved, utf16le(UTF16_TEXT.replace("雨夜", "XYZ雨夜")));
-  },
-  { prepare: (dirs) => void seedWithStoredText(dirs, utf16le(UTF16_TEXT)) },
-);
+// A save writes UTF-16 again, with its mark, whether the file had one or was told by its NULs.
+for (const [name, stored] of [
+  ["a UTF-16 text is shown as its text and said to be UTF-16, and a save writes UTF-16 again", utf16le(UTF16_TEXT)],
+  ["a UTF-16 text without a byte-order mark is told by its NULs, shown as its text, and saved as UTF-16 with a mark", Buffer.from(UTF16_TEXT, "utf16le")],
+]) {
+  appTest(
+    name,
+    async ({ driver, dirs }) => {
+      await canvasReady(driver, STORED_TEXT_WORKFLOW);
+      await headingShown(driver);
+      await eventually(async () => (await noteOf(driver))?.includes("UTF-16"), "the note on the encoding");
+      const saved = await editBlock(driver, dirs, 1, "XYZ");
+      assert.deepEqual(saved, utf16le(UTF16_TEXT.replace("雨夜", "XYZ雨夜")));
+    },
+    { prepare: (dirs) => void seedWithStoredText(dirs, stored) },
+  );
+}
 
 // "# 第一场", an empty line and "雨夜，街道空无一人。" in GBK.
 const GBK_TEXT = Buffer.from("2320b5dad2bbb3a10a0ad3ead2b9a3acbdd6b5c0bfd5ceded2bbc8cba1a30a", "hex");

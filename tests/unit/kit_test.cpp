@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "kit/clock.hpp"
@@ -15,6 +16,7 @@
 #include "kit/json_write.hpp"
 #include "kit/os_error.hpp"
 #include "kit/text.hpp"
+#include "kit/utf16.hpp"
 #include "support/deep_json.hpp"
 #include "support/test_env.hpp"
 
@@ -103,6 +105,29 @@ TEST(Text, Utf8Lossy) {
         EXPECT_EQ(utf8_lossy(c.in), c.out);
         EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out);
     }
+}
+
+TEST(Utf16, OrderToldByMarkOrByNuls) {
+    using std::string_literals::operator""s;
+    // 一, then ten lines of 中标题 in little-endian: U+4E00's NUL lies on the other side.
+    std::string utf16le_cjk = "\x00\x4e"s;
+    for (int i = 0; i < 10; ++i) utf16le_cjk += "\x2d\x4e\x87\x68\x98\x98\x0a\x00"s;
+    struct Case {
+        const char* name;
+        std::string head;
+        std::optional<Utf16Order> order;
+    } cases[] = {
+        {"marked little-endian", "\xFF\xFE#\x00"s, Utf16Order::Little},
+        {"marked big-endian", "\xFE\xFF\x00#"s, Utf16Order::Big},
+        {"ASCII little-endian", "#\x00 \x00x\x00"s, Utf16Order::Little},
+        {"ASCII big-endian", "\x00#\x00 \x00x"s, Utf16Order::Big},
+        {"CJK lines, little-endian", utf16le_cjk, Utf16Order::Little},
+        {"UTF-8", "# \xE6\xA0\x87\xE9\xA2\x98"s, std::nullopt},
+        {"one NUL in a long UTF-8 text", std::string(200, 'a') + '\0' + std::string(200, 'b'), std::nullopt},
+        {"NULs on both sides", "\x00\x00\x01\x00\x00\x02"s, std::nullopt},
+        {"one byte", "\x00"s, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf16_order_of_head(c.head), c.order) << c.name;
 }
 
 TEST(Text, TrimUnicodeWhiteSpace) {

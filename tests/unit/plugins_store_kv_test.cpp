@@ -140,6 +140,8 @@ TEST_F(KvStoreTest, DamagedFileIsRefusedAndNeverOverwritten) {
         {"", "第 1 字节处不是有效的 JSON"},
         {R"(["SECRET-TOKEN"])", "文件内容不是 JSON 对象"},
         {"{\"k\": \"\xff\xfe\"}", "字节处不是有效的 JSON"},
+        {R"({"SECRET": 1e400})", "第 12 字节处的数超出了能读的范围"},
+        {R"({"SECRET": [-1.5e999]})", "第 13 字节处的数超出了能读的范围"},
         {R"({"SECRET": )" + test::nested_arrays(300000) + "}", "JSON nested deeper than 512 levels"},
     };
     for (const auto& c : cases) {

@@ -46,7 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
              "[d]: /d"},
         Case{"none for brackets that are no label",
              "[]: /x\n\n[a [b]]: /x\n\n[a] /x\n\n[a\\]]: /y\n", "[a\\]]: /y"},
-        Case{"none past a fence that never closes", "~~~~\n[a]: /a\n~~~\n", ""}),
+        Case{"none past a fence that never closes", "~~~~\n[a]: /a\n~~~\n", ""},
+        Case{"with the destination on the next line, a title after it; none without one",
+             "[a]:\n  /a\n  \"A\"\n[b]:\n\n[c]:\r\n<c d>\r\ntext\n",
+             "[a]:\n  /a\n  \"A\"\n\n[c]:\n<c d>"},
+        Case{"in a quotation, without its markers; none inside its paragraph",
+             "> See [a].\n>\n> [a]: /a\n> 'A'\n>> [b]:\n>> /b\n\n> text\n> [c]: /c\n",
+             "[a]: /a\n'A'\n\n[b]:\n/b"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(LinkDefinitionsBounds, KeepWholeLinesUpToTheLimit) {

@@ -103,10 +103,10 @@ TEST_F(TextReads, WholeFileRefusesInvalidUtf8ThatARangeDecodes) {
     EXPECT_EQ(range(p, 0, 10).text, json_text("ok\xEF\xBF\xBDok"));
 }
 
-// A text as UTF-16 of either byte order, its mark first.
-std::string utf16_bytes(std::u16string_view text, bool big_endian) {
+// A text as UTF-16 of either byte order, its mark first unless told otherwise.
+std::string utf16_bytes(std::u16string_view text, bool big_endian, bool marked = true) {
     std::string out;
-    for (const char16_t unit : std::u16string(u"\uFEFF") + std::u16string(text)) {
+    for (const char16_t unit : std::u16string(marked ? u"\uFEFF" : u"") + std::u16string(text)) {
         const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
         out += big_endian ? std::string{high, low} : std::string{low, high};
     }
@@ -120,27 +120,32 @@ std::vector<BlockIndexEntry> entries_of(const Bytes& bytes) {
     return out;
 }
 
-// Its mark makes a UTF-16 text's encoding certain: it is read whole and by ranges as the text it
-// is, and indexed as that text with byte offsets of its units.
-TEST_F(TextReads, Utf16TextsWithTheirMarkAreReadAsText) {
+// A UTF-16 text, told by its mark or by the NULs of its ASCII characters, is read whole and by
+// ranges as the text it is, and indexed as that text with byte offsets of its units.
+TEST_F(TextReads, Utf16TextsAreReadAsText) {
     const std::u16string text = u"# \u6807\u9898\r\n\r\n\u6b63\u6587\U0001F600";
-    const std::string utf8 = "\xEF\xBB\xBF# \xE6\xA0\x87\xE9\xA2\x98\r\n\r\n\xE6\xAD\xA3\xE6\x96\x87\xF0\x9F\x98\x80";
-    std::vector<BlockIndexEntry> expected = entries_of(build_block_index(utf8));
-    ASSERT_EQ(expected.size(), 2u);
-    for (BlockIndexEntry& e : expected) {
-        e.byte_start = 2 * e.cu_start;
-        e.byte_len = 2 * e.cu_len;
-    }
-    for (const bool big_endian : {false, true}) {
-        const auto p = file(big_endian ? "be.txt" : "le.txt", utf16_bytes(text, big_endian));
-        EXPECT_EQ(whole(p).text, json_text(utf8));
-        const Answer a = index(p);
-        ASSERT_EQ(a.kind, Answer::Kind::Bytes) << a.text;
-        EXPECT_EQ(entries_of(a.bytes), expected);
-        EXPECT_EQ(range(p, expected[1].byte_start, expected[1].byte_len).text,
-                  json_text("\xE6\xAD\xA3\xE6\x96\x87\xF0\x9F\x98\x80"));
-        // From inside '#' to inside the space after it: half a unit at either end.
-        EXPECT_EQ(range(p, 3, 4).text, json_text("\xEF\xBF\xBD \xEF\xBF\xBD"));
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string utf8 = "# \xE6\xA0\x87\xE9\xA2\x98\r\n\r\n\xE6\xAD\xA3\xE6\x96\x87\xF0\x9F\x98\x80";
+    for (const bool marked : {true, false}) {
+        std::vector<BlockIndexEntry> expected = entries_of(build_block_index(marked ? mark + utf8 : utf8));
+        ASSERT_EQ(expected.size(), 2u);
+        for (BlockIndexEntry& e : expected) {
+            e.byte_start = 2 * e.cu_start;
+            e.byte_len = 2 * e.cu_len;
+        }
+        const std::uint64_t first = marked ? 2 : 0;
+        for (const bool big_endian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (marked ? "marked " : "unmarked ") << (big_endian ? "BE" : "LE"));
+            const auto p = file("utf16.txt", utf16_bytes(text, big_endian, marked));
+            EXPECT_EQ(whole(p).text, json_text(marked ? mark + utf8 : utf8));
+            const Answer a = index(p);
+            ASSERT_EQ(a.kind, Answer::Kind::Bytes) << a.text;
+            EXPECT_EQ(entries_of(a.bytes), expected);
+            EXPECT_EQ(range(p, expected[1].byte_start, expected[1].byte_len).text,
+                      json_text("\xE6\xAD\xA3\xE6\x96\x87\xF0\x9F\x98\x80"));
+            // From inside '#' to inside the space after it: half a unit at either end.
+            EXPECT_EQ(range(p, first + 1, 4).text, json_text("\xEF\xBF\xBD \xEF\xBF\xBD"));
+        }
     }
 }
 
@@ -157,6 +162,7 @@ TEST_F(TextReads, LinkDefinitionsOfATextInEachEncoding) {
     };
     EXPECT_EQ(definitions(file("marked.txt", "\xEF\xBB\xBF[a]: /a\n\n[a]\n")), json_text("[a]: /a"));
     EXPECT_EQ(definitions(file("utf16.txt", utf16_bytes(u"[a]: /a\r\n\r\n[a]", true))), json_text("[a]: /a"));
+    EXPECT_EQ(definitions(file("unmarked.txt", utf16_bytes(u"[a]: /a\r\n\r\n[a]", false, false))), json_text("[a]: /a"));
     EXPECT_EQ(definitions(file("gbk.txt", "[a]: /\xB5\xDA\n")), json_text("[a]: /\xEF\xBF\xBD\xEF\xBF\xBD"));
     expect_error_prefix(f.call("text_link_definitions", Json{{"path", (f.dir / "missing").string()}}.dump()), "读取文件失败: ");
     // Read a buffer at a time: a line longer than one is passed over, lines across two are whole.

@@ -36,6 +36,10 @@ inline std::string not_an_object(std::string_view path) {
 inline std::string too_deep(std::string_view path) {
     return std::string(path) + ": " + json_too_deep_message();
 }
+// A number no double holds, by the byte it starts at; the number itself is not named.
+inline std::string number_too_large(std::string_view path, std::size_t start) {
+    return std::string(path) + ": 第 " + std::to_string(start) + " 字节处的数超出了能读的范围";
+}
 // A parse error's own text may quote the bytes around the fault, which can be a secret.
 inline std::string not_json(std::string_view path, std::size_t byte) {
     return std::string(path) + ": 第 " + std::to_string(byte) + " 字节处不是有效的 JSON";

@@ -1,7 +1,7 @@
 import { createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
 import { runAgentTool, type ToolDeps } from "./agentTools";
 import { LABEL_MAX_CHARS } from "./model/labelArg";
-import { CONTENT_ANSWER_MAX_CHARS } from "./model/nodeContent";
+import { CONTENT_ANSWER_MAX_BYTES } from "./model/nodeContent";
 import { CanvasRects } from "./model/placement";
 import { createTokenTotals } from "./store/tokenTotals";
 
@@ -34,7 +34,7 @@ function canvasWith(nodes: CanvasNode[], { edges = [], scripts = {}, viewport = 
         if (!(md5 in scripts)) throw "文本文件不存在";
         return scripts[md5]!;
       }),
-      readLengthAtMost: vi.fn((_wf: string, md5: string) => scripts[md5]?.length ?? 0),
+      answerBytesAtLeast: vi.fn((_wf: string, md5: string) => scripts[md5]?.length ?? 0),
       write: vi.fn(async (_wf: string, text: string, current: MediaRef) => {
         scripts[`new-${text.length}`] = text;
         return { md5: `new-${text.length}`, ext: current.ext };
@@ -85,26 +85,38 @@ describe("get_node_content", () => {
   });
 
   describe("an answer beyond its bound", () => {
-    // Each entry holds the million characters once more; the 17th passes the bound.
-    const million = "文".repeat(1_000_000);
+    // Each entry holds the million characters once more, written as JSON sends them: one byte for
+    // "a", three for "文", six for a control character's escape.
     const tooLarge = (entries: number) =>
-      failed("write_failed", `Answer too large: the ${entries} entries asked for hold more than ${CONTENT_ANSWER_MAX_CHARS} characters; ask for fewer nodes at a time`);
+      failed("write_failed", `Answer too large: the ${entries} entries asked for hold more than ${CONTENT_ANSWER_MAX_BYTES} bytes; ask for fewer nodes at a time`);
+    const sentBytes = (value: unknown) => new TextEncoder().encode(JSON.stringify(value)).length;
+    const texts: [string, number][] = [
+      ["a", 16],
+      ["文", 5],
+      ["\u0001", 2],
+    ];
 
-    it.each([
-      ["an inline text", node("big", "text", { content: million }), {}],
-      ["a script file", node("big", "text", { script: { md5: "m" } }), { m: million }],
-    ])("is refused for %s asked for too often, each repeat within it answered", async (_case, big, scripts) => {
-      const { call, deps } = canvasWith([big], { scripts });
-      const within = (await call("get_node_content", { node_ids: Array(16).fill("big") })) as { completed: { context: string }[] };
-      expect(within.completed.map((entry) => entry.context === million)).toEqual(Array(16).fill(true));
-      await expect(call("get_node_content", { node_ids: Array(17).fill("big") })).resolves.toEqual(tooLarge(17));
-      // A file is read once per call, however often it is named.
-      expect((deps.scripts.read as ReturnType<typeof vi.fn>).mock.calls.length).toBeLessThanOrEqual(1);
+    describe.each(texts)("of a million %j", (character, fitting) => {
+      const million = character.repeat(1_000_000);
+      it.each([
+        ["an inline text", node("big", "text", { content: million }), {}],
+        ["a script file", node("big", "text", { script: { md5: "m" } }), { m: million }],
+      ])("is refused for %s asked for too often, each repeat within it answered", async (_case, big, scripts) => {
+        const { call, deps } = canvasWith([big], { scripts });
+        // A file is read once per call at most, however often it is named.
+        const reads = () => (deps.scripts.read as ReturnType<typeof vi.fn>).mock.calls.length;
+        const within = (await call("get_node_content", { node_ids: Array(fitting).fill("big") })) as { completed: { context: string }[] };
+        expect(within.completed.map((entry) => entry.context === million)).toEqual(Array(fitting).fill(true));
+        expect(sentBytes(within.completed)).toBeLessThanOrEqual(CONTENT_ANSWER_MAX_BYTES);
+        expect(reads()).toBeLessThanOrEqual(1);
+        await expect(call("get_node_content", { node_ids: Array(fitting + 1).fill("big") })).resolves.toEqual(tooLarge(fitting + 1));
+        expect(reads()).toBeLessThanOrEqual(2);
+      });
     });
 
     it("is refused once read when a file is longer than its stored size", async () => {
-      const { call, deps } = canvasWith([node("s", "text", { script: { md5: "m" } })], { scripts: { m: million } });
-      (deps.scripts.readLengthAtMost as ReturnType<typeof vi.fn>).mockReturnValue(3);
+      const { call, deps } = canvasWith([node("s", "text", { script: { md5: "m" } })], { scripts: { m: "a".repeat(1_000_000) } });
+      (deps.scripts.answerBytesAtLeast as ReturnType<typeof vi.fn>).mockReturnValue(3);
       await expect(call("get_node_content", { node_ids: Array(17).fill("s") })).resolves.toEqual(tooLarge(17));
       expect(deps.scripts.read).toHaveBeenCalledTimes(1);
     });

@@ -6,7 +6,7 @@ import { isRecord, type JsonRecord } from "@/kit";
 import type { ToolCallId, ToolErrorCode } from "../socket/model/outgoing";
 import { isCreatableType, readCreateRequest } from "./model/createArgs";
 import { labelRefusal } from "./model/labelArg";
-import { contentAnswerRefusal, contentEntryChars, inlineContent, scriptFileOf } from "./model/nodeContent";
+import { contentAnswerRefusal, contentEntryBytes, inlineContent, jsonTextBytes, scriptFileOf } from "./model/nodeContent";
 import { nodeReference } from "./model/nodeReference";
 import { placeNewNode, type CanvasRects } from "./model/placement";
 import { planUpdate } from "./model/updatePatch";
@@ -21,8 +21,8 @@ export interface ToolAnswers {
 export interface ToolScripts {
   /** The start of the file's text; rejects when the workflow holds no such file or it cannot be read. */
   read(workflowId: string, md5: string): Promise<string>;
-  /** The most code units a read of the file can give; 0 when the workflow holds no such file. */
-  readLengthAtMost(workflowId: string, md5: string): number;
+  /** The fewest bytes a read of the file takes in an answer; 0 when the workflow holds no such file. */
+  answerBytesAtLeast(workflowId: string, md5: string): number;
   /** Stores `text` as a new file named like `current`; answers the new file. */
   write(workflowId: string, text: string, current: MediaRef): Promise<MediaRef>;
 }
@@ -89,14 +89,14 @@ async function getNodeContent(args: JsonRecord, deps: ToolDeps): Promise<ToolRes
   const references = new Map(distinct.map((node) => [node, nodeReference(node)]));
   // Sized before anything is read or built; the stored size of a script may be stale, so the texts
   // read are measured again.
-  const refuseOverlong = (contextChars: (node: CanvasNode) => number) => {
-    const sizes = new Map(distinct.map((node) => [node, contentEntryChars(references.get(node)!, contextChars(node))]));
+  const refuseOverlong = (contextBytes: (node: CanvasNode) => number) => {
+    const sizes = new Map(distinct.map((node) => [node, contentEntryBytes(references.get(node)!, contextBytes(node))]));
     const refusal = contentAnswerRefusal(nodes, sizes);
     if (refusal !== null) throw new ToolFailure("write_failed", refusal);
   };
   refuseOverlong((node) => {
     const script = scriptFileOf(node);
-    return script === null ? inlineContent(node).length : deps.scripts.readLengthAtMost(workflowId, script.md5);
+    return script === null ? jsonTextBytes(inlineContent(node)) : deps.scripts.answerBytesAtLeast(workflowId, script.md5);
   });
   // Each node's content once, however often it is asked for.
   const contexts = new Map(
@@ -108,7 +108,7 @@ async function getNodeContent(args: JsonRecord, deps: ToolDeps): Promise<ToolRes
       }),
     ),
   );
-  refuseOverlong((node) => contexts.get(node)!.length);
+  refuseOverlong((node) => jsonTextBytes(contexts.get(node)!));
   return { value: nodes.map((node) => ({ ...references.get(node)!, context: contexts.get(node)! })) };
 }
 

@@ -1,12 +1,12 @@
 // The top-level blocks of a Markdown text found from its lines alone, so that a long text can be
 // rendered a few blocks at a time. A cut is made only where the renderer surely starts a new
-// top-level block: after blank lines that no fence, raw HTML block, list or indented code goes on
-// past, and around headings, thematic breaks and fences. Where the lines leave that open, blocks
+// top-level block: after blank lines that no fence, raw HTML block, open HTML element, list or
+// indented code goes on past, and around headings, thematic breaks and fences. Where the lines leave that open, blocks
 // are merged: a merged slice still renders as it would within the whole text.
 
 import { Lexer } from "marked";
 import { atStart } from "./atStart";
-import { HTML_INTERRUPTING, rawHtmlOpening, startsHtmlBlock } from "./htmlBlocks";
+import { HTML_INTERRUPTING, openedElement, rawHtmlOpening, startsHtmlBlock, stillOpen, type OpenElement } from "./htmlBlocks";
 import { BULLET, FENCE, HEADING, INDENTED_CODE, QUOTE, QUOTE_MARKERS, TABLE_DELIMITER, THEMATIC_BREAK, isBlank, startsPlain } from "./lineRules";
 
 /** A block's place in the source: from the start of its first line to the end of its last (line feed excluded). */
@@ -70,6 +70,8 @@ interface ScanState {
    * again at a blank line and an unindented line; never, once a fence or raw HTML line came up.
    */
   unsure: "untilResync" | "forever" | null;
+  /** An element an HTML block opened, which holds every block up to the line with its end tag. */
+  openElement: OpenElement | null;
 }
 
 /** What a line means for cuts: a new block starts with it, or with the next line. */
@@ -309,7 +311,7 @@ function lineAfterBlank(state: ScanState, line: string): LineVerdict {
 export class BlockScanner {
   private readonly state: ScanState = {
     block: "none", closing: null, itemColumn: 0, listKind: "", bareMarker: false, emptyItem: false, lazyOk: false,
-    quoteFence: null, previousLine: "", afterBlank: false, lastIndented: false, unsure: null,
+    quoteFence: null, previousLine: "", afterBlank: false, lastIndented: false, unsure: null, openElement: null,
   };
   private start = -1;
   private end = -1;
@@ -377,12 +379,14 @@ export class BlockScanner {
       if (state.unsure === "untilResync" && (FENCE.test(line) || rawHtmlOpening(line))) state.unsure = "forever";
 
       const verdict = state.afterBlank ? lineAfterBlank(state, line) : lineInBlock(state, line);
-      const mayCut = state.unsure === null;
+      const mayCut = state.unsure === null && state.openElement === null;
       if (mayCut && (this.cutPending || verdict.cutBefore) && from > this.start) {
         spans.push({ start: this.start, end: this.end });
         this.start = from;
       }
-      this.cutPending = mayCut && verdict.cutAfter;
+      if (state.block === "html" && state.openElement === null) state.openElement = openedElement(line);
+      if (state.openElement && !stillOpen(state.openElement, line)) state.openElement = null;
+      this.cutPending = mayCut && state.openElement === null && verdict.cutAfter;
       this.end = lineEnd;
       state.afterBlank = false;
       state.lastIndented = INDENTED_CODE.test(line);

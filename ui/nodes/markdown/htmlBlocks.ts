@@ -44,3 +44,30 @@ export function rawHtmlOpening(line: string): RawHtmlOpening | null {
   if (match[4]) return { end: />/, rest, endsAtOnce: false };
   return { end: /\]\]>/, rest, endsAtOnce: false };
 }
+
+/**
+ * Elements an HTML block may open that hold what follows up to their end tag, past blank lines
+ * (elements whose end tag may be left out, and void ones, close by themselves).
+ */
+const HOLDING_OPENING = atStart(
+  /^ {0,3}<(address|article|aside|blockquote|center|details|dialog|dir|div|dl|fieldset|figcaption|figure|footer|form|h[1-6]|header|iframe|legend|main|menu|nav|noframes|ol|search|section|summary|table|ul)(?=[\s/>]|$)/i,
+);
+
+/** An element the HTML block opens with the line, whose end tag a later block may hold. */
+export interface OpenElement {
+  opening: RegExp;
+  closing: RegExp;
+  depth: number;
+}
+
+export function openedElement(line: string): OpenElement | null {
+  const name = HOLDING_OPENING.exec(line)?.[1];
+  if (!name) return null;
+  return { opening: new RegExp(`<${name}(?=[\\s/>]|$)`, "gi"), closing: new RegExp(`</${name}\\s*>`, "gi"), depth: 0 };
+}
+
+/** Follows the element through a line: false once the line closes it. */
+export function stillOpen(element: OpenElement, line: string): boolean {
+  element.depth += (line.match(element.opening)?.length ?? 0) - (line.match(element.closing)?.length ?? 0);
+  return element.depth > 0;
+}

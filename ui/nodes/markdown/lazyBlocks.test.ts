@@ -30,6 +30,8 @@ const SAME_BLOCKS: Record<string, string> = {
   "block quotes": "> quote\nlazy\n> more\n\n> second\n\n> ```\n> code\n>\n> ```\n\n> - item\n>\n> para\n",
   "tables": "| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\n\ntext\n\nx | y\n--|--\n1 | 2\n",
   "HTML blocks": "<div>\nhtml\n</div>\n\n<pre>\nkept\n\nas is\n</pre>\n\n<span>inline</span> text\n<div>interrupts</div>\n\n<p>\n\ntext\n",
+  "HTML elements holding the blocks up to their end tags":
+    "<details><summary>s</summary>\n\nhidden\n\n<details>\n\nnested\n\n</details>\n\n</DETAILS>\n\nafter\n\n<div class=\"a\">\n\n- x\n\n</div>\n",
   "reference links": "See [the site][site] and [Other].\n\n[site]: https://example.com \"Title\"\n[other]: https://other.example\n\n# Heading [site]\n",
   "definitions in a quote and a list": "> [q]: https://q.example\n\n- [l]: https://l.example\n\n[q] and [l]\n",
   "definition before a heading": "[a]: https://a.example\n# H\n\n[a]\n",
@@ -50,11 +52,6 @@ describe("blocks of a long text, rendered one by one", () => {
 
 // Where the blocks of a long text differ from the whole render, on purpose.
 const DIFFERENT_BLOCKS: [string, string, string[]][] = [
-  [
-    "markup opened in one block and closed in another is closed in each",
-    "<details><summary>s</summary>\n\nbody\n\n</details>\n",
-    ["<details><summary>s</summary></details>", "<p>body</p>", ""],
-  ],
   ["a block that renders to nothing stays, empty", "a\n\n<!-- note -->\n\nb\n", ["<p>a</p>", "", "<p>b</p>"]],
 ];
 

@@ -20,27 +20,49 @@ export function scriptFileOf(node: CanvasNode): MediaRef | null {
 }
 
 /**
- * The most a get_node_content answer may hold, in code units: a whole script file as read (8 MiB)
- * fits with room to spare. A repeated id repeats its entry, so a short call could otherwise ask for
+ * The most a get_node_content answer may send, in bytes of its JSON: a whole script file of text as
+ * read (8 MiB) fits. A repeated id repeats its entry, so a short call could otherwise ask for
  * gigabytes.
  */
-export const CONTENT_ANSWER_MAX_CHARS = 16 * 1024 * 1024;
+export const CONTENT_ANSWER_MAX_BYTES = 16 * 1024 * 1024;
 
-/** An entry's share of the answer: its reference as JSON, the context with its key and quotes, a comma. */
-export function contentEntryChars(reference: NodeReference, contextChars: number): number {
-  return JSON.stringify(reference).length + contextChars + 14;
+const SHORT_ESCAPES = new Set([0x08, 0x09, 0x0a, 0x0c, 0x0d, 0x22, 0x5c]);
+
+/** Bytes of the text written as a JSON string (quotes included) and sent as UTF-8, counted without writing it. */
+export function jsonTextBytes(text: string): number {
+  let bytes = 2;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (SHORT_ESCAPES.has(code)) bytes += 2;
+    else if (code < 0x20) bytes += 6;
+    else if (code < 0x80) bytes += 1;
+    else if (code < 0x800) bytes += 2;
+    else if (code >= 0xd800 && code <= 0xdfff) {
+      const next = text.charCodeAt(i + 1);
+      if (code <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+        bytes += 4;
+        i++;
+      } else bytes += 6; // a lone surrogate is written as its escape
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+/** An entry's share of the answer: its reference as JSON, the context with its key, a comma. */
+export function contentEntryBytes(reference: NodeReference, contextBytes: number): number {
+  return new TextEncoder().encode(JSON.stringify(reference)).length + ',"context":'.length + contextBytes + 1;
 }
 
 /**
  * Why the answer of these entries (each one's size, by node) is not to be built, or null when it may
  * be. Counts only until the bound is passed.
  */
-export function contentAnswerRefusal<Node>(entries: readonly Node[], entryChars: ReadonlyMap<Node, number>): string | null {
-  let chars = 2;
+export function contentAnswerRefusal<Node>(entries: readonly Node[], entryBytes: ReadonlyMap<Node, number>): string | null {
+  let bytes = 2;
   for (const entry of entries) {
-    chars += entryChars.get(entry) ?? 0;
-    if (chars > CONTENT_ANSWER_MAX_CHARS) {
-      return `Answer too large: the ${entries.length} entries asked for hold more than ${CONTENT_ANSWER_MAX_CHARS} characters; ask for fewer nodes at a time`;
+    bytes += entryBytes.get(entry) ?? 0;
+    if (bytes > CONTENT_ANSWER_MAX_BYTES) {
+      return `Answer too large: the ${entries.length} entries asked for hold more than ${CONTENT_ANSWER_MAX_BYTES} bytes; ask for fewer nodes at a time`;
     }
   }
   return null;

@@ -22,11 +22,11 @@ describe("the tools' script files", () => {
     expect(bridge.callsOf("read_text_file")).toEqual([]);
   });
 
-  it("bounds a read's length by the stored size and the read limit", async () => {
+  it("bounds what a read takes in an answer from below by half the bytes it reads", async () => {
     await pageMediaRegisters.script.registerExternal(WF, { md5: "huge", ext: "md", path: "/w/scripts/huge.md", name: "h.md", size: 2 ** 40 });
-    expect([pageScripts.readLengthAtMost(WF, "m1"), pageScripts.readLengthAtMost(WF, "huge"), pageScripts.readLengthAtMost(WF, "other")]).toEqual([
-      3,
-      SCRIPT_READ_LIMIT_BYTES,
+    expect([pageScripts.answerBytesAtLeast(WF, "m1"), pageScripts.answerBytesAtLeast(WF, "huge"), pageScripts.answerBytesAtLeast(WF, "other")]).toEqual([
+      1,
+      SCRIPT_READ_LIMIT_BYTES / 2,
       0,
     ]);
   });

@@ -15,11 +15,11 @@ export const pageScripts: ToolScripts = {
     if (path === null) throw new Error(`no script ${md5} in ${workflowId}`);
     return readTextRange(path, 0, SCRIPT_READ_LIMIT_BYTES);
   },
-  readLengthAtMost(workflowId, md5) {
+  answerBytesAtLeast(workflowId, md5) {
     const entry = scripts().getEntry(workflowId, md5);
-    if (entry === null) return 0;
-    // A read decodes at most one code unit from each byte.
-    return Number.isFinite(entry.size) && entry.size >= 0 ? Math.min(entry.size, SCRIPT_READ_LIMIT_BYTES) : SCRIPT_READ_LIMIT_BYTES;
+    if (entry === null || !(entry.size >= 0)) return 0;
+    // Every two bytes read give a character of one byte at least (ASCII in UTF-16).
+    return Math.floor(Math.min(entry.size, SCRIPT_READ_LIMIT_BYTES) / 2);
   },
   async write(workflowId, text, current: MediaRef) {
     const name = scripts().getEntry(workflowId, current.md5)?.name || `script.${current.ext}`;

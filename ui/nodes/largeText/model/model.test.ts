@@ -114,6 +114,12 @@ describe("a stored text's encoding", () => {
     ["UTF-8 whose head ends inside a character", [0x23, 0xe4, 0xb8], false, "utf-8"],
     ["a whole file ending inside a character", [0x23, 0xe4, 0xb8], true, "other"],
     ["GBK", [0x23, 0x20, 0xb5, 0xda, 0xd2, 0xbb], true, "other"],
+    ["UTF-16 of ASCII without a mark", [0x23, 0x00, 0x20, 0x00, 0x78, 0x00], true, "utf-16le"],
+    ["UTF-16 of ASCII without a mark, the other byte order", [0x00, 0x23, 0x00, 0x20, 0x00, 0x78], true, "utf-16be"],
+    // 一 (a NUL on the other side), then ten lines of 中标题.
+    ["UTF-16 of CJK lines without a mark", [0x00, 0x4e, ...Array(10).fill([0x2d, 0x4e, 0x87, 0x68, 0x98, 0x98, 0x0a, 0x00]).flat()], true, "utf-16le"],
+    ["UTF-8 with one NUL in a long text", [...Array(200).fill(0x61), 0x00, ...Array(200).fill(0x62)], true, "utf-8"],
+    ["NULs on both sides", [0x00, 0x00, 0x01, 0x00, 0x00, 0x02], true, "utf-8"],
   ])("is told from its head: %s", (_name, head, whole, encoding) => {
     expect(encodingOfHead(new Uint8Array(head), whole)).toBe(encoding);
   });

@@ -1,5 +1,5 @@
 // The encoding of a stored text, told by the head of its file: UTF-8 (a byte-order mark or none),
-// UTF-16 by its mark, or another that cannot be told for certain (GBK, Latin-1...), whose bytes
+// UTF-16 by its mark or by the NULs of its ASCII characters, or another that cannot be told for certain (GBK, Latin-1...), whose bytes
 // the native reads show as replacement characters and refuse to read whole.
 
 export type TextEncoding = "utf-8" | "utf-16le" | "utf-16be" | "other";
@@ -9,10 +9,34 @@ export const ENCODING_HEAD_BYTES = 64 * 1024;
 
 export const BYTE_ORDER_MARK = "\uFEFF";
 
+/** Bytes of the head that tell a UTF-16 text without a mark; the native reads look at as many. */
+const UTF16_SNIFF_BYTES = 4096;
+
+/**
+ * UTF-16 without a mark: NULs mostly on one side of the units (the high byte of ASCII and Latin
+ * characters), at least one in 64 units, as the line ends of a text in a script of its own give;
+ * characters whose other byte is 0 (U+4E00, U+0100...) put a few on the other side.
+ */
+function unmarkedUtf16(head: Uint8Array): TextEncoding | null {
+  const units = Math.floor(Math.min(head.length, UTF16_SNIFF_BYTES) / 2);
+  let nulFirst = 0;
+  let nulSecond = 0;
+  for (let i = 0; i < units; i++) {
+    if (head[2 * i] === 0) nulFirst++;
+    if (head[2 * i + 1] === 0) nulSecond++;
+  }
+  const tells = (side: number, other: number) => side > 0 && side * 64 >= units && other * 4 <= side;
+  if (tells(nulSecond, nulFirst)) return "utf-16le";
+  if (tells(nulFirst, nulSecond)) return "utf-16be";
+  return null;
+}
+
 /** `whole` when the head is the whole file (a character cut at its end is then no fault). */
 export function encodingOfHead(head: Uint8Array, whole: boolean): TextEncoding {
   if (head[0] === 0xff && head[1] === 0xfe) return "utf-16le";
   if (head[0] === 0xfe && head[1] === 0xff) return "utf-16be";
+  const unmarked = unmarkedUtf16(head);
+  if (unmarked) return unmarked;
   try {
     new TextDecoder("utf-8", { fatal: true }).decode(head, { stream: !whole });
     return "utf-8";
