@@ -124,13 +124,13 @@ describe("save failures", () => {
     stores.setStoreValue("last-view", "home");
     await vi.advanceTimersByTimeAsync(600);
     expect(events).toHaveLength(1);
-    expect(events[0]).toMatchObject({ failing: true, path: APP });
+    expect(events[0]).toMatchObject([{ path: APP, reading: false }]);
     await expect(stores.flushStores()).rejects.toContain("save");
 
     bus.setFailing(APP, "save", false);
     await stores.flushStores();
     expect(bus.savedFile(APP)).toEqual({ "auth-token": "secret-token-123", "last-view": "home" });
-    expect(events).toEqual([events[0], { failing: false }]);
+    expect(events).toEqual([events[0], []]);
   });
 
   it.each([

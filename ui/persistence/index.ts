@@ -36,5 +36,5 @@ export { normalizeCustomModels, sameCustomModels } from "./customModels";
 export type { CustomModel, CustomModelType, CustomModelVar } from "./customModels";
 export * from "./localPrefs";
 export { subscribeSaveHealth, isSaveFailing, watchStoreSaveStatus } from "./saveHealth";
-export type { SaveHealthEvent } from "./saveHealth";
+export type { FailingFile } from "./saveHealth";
 export type { StoreHandle } from "@/native";
