@@ -26,6 +26,7 @@ export {
   setCanvasData,
   readCanvasKeys,
   removeWorkflowFiles,
+  discardNewCanvasFile,
 } from "./canvasFiles";
 export * from "./storeKeys";
 export * from "./settingsRecord";

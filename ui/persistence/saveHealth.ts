@@ -58,6 +58,11 @@ export function reportStoreResult(path: string, operation: StoreOperation, error
   notify();
 }
 
+/** The file is gone (its project removed): nothing of it is waiting to be written. */
+export function forgetFailures(path: string): void {
+  if (failures.delete(path)) notify();
+}
+
 export function isSaveFailing(): boolean {
   return failures.size > 0;
 }
