@@ -32,19 +32,36 @@ function named(file: FailingFile): boolean {
 let failing: readonly FailingFile[] = [];
 /** The files the notice shown names, and how: it is shown again only when these change. */
 let shownFor = "";
+/**
+ * Each notice has an id of its own: a toast shown again under the id of one just dismissed (the
+ * canvas view going and coming back a frame later) could be taken away by that dismissal.
+ */
+let shownId: string | null = null;
+let noticesShown = 0;
+let updateQueued = false;
 
 function updateNotice(): void {
   const files = failing.filter(named);
-  const lines = files.map((file) => `${fileName(file.path)}${file.reading ? "无法读取" : "无法保存"}：${file.message}`);
   const shownNow = files.map((file) => `${file.path}\u0000${file.reading}`).join("\n");
   if (shownNow === shownFor) return;
   shownFor = shownNow;
-  if (files.length === 0) {
-    dismissToast(TOAST_ID);
-    return;
-  }
+  if (shownId !== null) dismissToast(shownId);
+  shownId = null;
+  if (files.length === 0) return;
+  shownId = `${TOAST_ID}-${++noticesShown}`;
   const message = files.every((file) => file.reading) ? READ_FAILURE_MESSAGE : SAVE_FAILURE_MESSAGE;
-  showToast("warning", message, { id: TOAST_ID, description: lines.join("\n"), duration: Infinity });
+  const lines = files.map((file) => `${fileName(file.path)}${file.reading ? "无法读取" : "无法保存"}：${file.message}`);
+  showToast("warning", message, { id: shownId, description: lines.join("\n"), duration: Infinity });
+}
+
+/** Changes of one moment (the canvas view going and coming back at once) make one update. */
+function queueUpdate(): void {
+  if (updateQueued) return;
+  updateQueued = true;
+  queueMicrotask(() => {
+    updateQueued = false;
+    updateNotice();
+  });
 }
 
 let installed = false;
@@ -54,7 +71,7 @@ export function installSaveFailureNotice(): void {
   installed = true;
   subscribeSaveHealth((files) => {
     failing = files;
-    updateNotice();
+    queueUpdate();
   });
-  subscribeCanvasView(updateNotice);
+  subscribeCanvasView(queueUpdate);
 }
