@@ -6,7 +6,6 @@ import path from "node:path";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, saveScreenshot } from "./support/app.mjs";
 import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
-import { toastShown } from "./support/media_nodes.mjs";
 
 const DAMAGED = "wf-1700000000003";
 const EMPTY = "wf-1700000000002";
@@ -129,7 +128,14 @@ appTest(
     await waitForHome(driver);
     await driver.findElement(By.xpath('//button[normalize-space()="＋ 新建项目"]')).click();
     await driver.findElement(By.xpath('//button[normalize-space()="创建"]')).click();
-    await toastShown(driver, "保存存储失败: canvases/wf-");
+    // The creation's own error, not the notice naming the same kind of failure.
+    await eventually(
+      () =>
+        driver.executeScript(
+          "return [...document.querySelectorAll('[data-sonner-toast][data-type=\"error\"]')].some((t) => t.textContent.includes('保存存储失败: canvases/wf-'))",
+        ),
+      "the creation's failure",
+    );
 
     for (const file of fillers) fs.rmSync(file, { force: true });
     // No further change: the retries alone bring them to disk.
