@@ -375,6 +375,40 @@ TEST_F(KvStoreTest, SaveFailuresAreReportedOnceAndTheStoreKeptUntilSaved) {
     EXPECT_EQ(statuses[2].payload, Json({{"path", "s.json"}, {"ok", true}, {"error", nullptr}}));
 }
 
+TEST_F(KvStoreTest, AFailedAutomaticSaveIsTriedAgainUntilItLands) {
+    const auto rid = registry_->load("main", "s.json", true);
+    // A folder where the file belongs makes every write fail, as a full disk does.
+    fs::create_directories(data_ / "s.json");
+    registry_->set("main", rid, "a", 1);
+    scheduler_->advance(kAutoSaveDelay);
+    ASSERT_EQ(sent("store://save-status").size(), 1u);
+    scheduler_->advance(kAutoSaveRetryDelay * 3);
+    EXPECT_EQ(sent("store://save-status").size(), 1u);  // told once, tried all the while
+
+    // Once it can be written, it is, with no further change.
+    fs::remove(data_ / "s.json");
+    scheduler_->advance(kAutoSaveRetryDelay);
+    EXPECT_EQ(file_json("s.json"), Json({{"a", 1}}));
+    EXPECT_EQ(sent("store://save-status").back().payload["ok"], true);
+    EXPECT_EQ(scheduler_->pending(), 0u);
+}
+
+TEST_F(KvStoreTest, AStoreEmptiedBeforeItsFileWasEverWrittenLeavesNothingBehind) {
+    const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", true);
+    registry_->set("main", rid, "data", Json::object());
+    fs::create_directories(data_ / "canvases/wf-1/canvas.json");
+    EXPECT_THAT(test::error_of([&] { registry_->save("main", rid); }), HasSubstr("保存存储失败"));
+
+    // The page gives the new file up: it empties the store and closes its handle.
+    registry_->clear("main", rid);
+    registry_->close("main", rid);
+    EXPECT_EQ(registry_->loaded_store_count(), 0u);
+    fs::remove_all(data_ / "canvases/wf-1");
+    scheduler_->advance(kAutoSaveRetryDelay * 2);
+    registry_->flush_all();
+    EXPECT_FALSE(fs::exists(data_ / "canvases/wf-1"));
+}
+
 // Saves that overlap are merged, yet each caller returns only once its own change is on disk.
 TEST_F(KvStoreTest, ConcurrentSetAndSaveLoseNothing) {
     const auto main_rid = registry_->load("main", "s.json", true);

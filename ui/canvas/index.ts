@@ -14,7 +14,7 @@ export type { CanvasViewApi } from "./view/viewApi";
 export { publishedViewport } from "./view/viewportPublication";
 export type { PublishedViewport } from "./view/viewportPublication";
 export { FrameOnlyBody, registerFarNodeBody, registerNodeBody } from "./view/nodes/nodeBodies";
-export { readScriptText, isDocumentFromFile } from "./wiring";
+export { readScriptText, isDocumentFromFile, isWindowClosing, setWindowClosing } from "./wiring";
 export { copyTextToClipboard, copyFileToClipboard } from "./clipboard";
 export { registerCanvasLayer } from "./view/canvasLayers";
 export { showInTitleBarCentre, hideTitleBarCentre } from "./view/titleBarCentre";

@@ -1,6 +1,10 @@
 // @vitest-environment happy-dom
 import { FakeStoreBus } from "../test/fakeStoreBus";
 import { openStoresWindow } from "../test/loadPage";
+import { STORE_WRITE_RETRY_MS } from "./delayedWriter";
+
+type Stores = Awaited<ReturnType<typeof openStoresWindow>>["stores"];
+const entry = { id: "wf-1234", name: "工作流 1", createdAt: 1, updatedAt: 1 };
 
 const APP = "parvel2-store.json";
 const INDEX = "parvel2-workflows.json";
@@ -124,13 +128,28 @@ describe("save failures", () => {
     stores.setStoreValue("last-view", "home");
     await vi.advanceTimersByTimeAsync(600);
     expect(events).toHaveLength(1);
-    expect(events[0]).toMatchObject({ failing: true, path: APP });
+    expect(events[0]).toMatchObject([{ path: APP, reading: false }]);
     await expect(stores.flushStores()).rejects.toContain("save");
 
     bus.setFailing(APP, "save", false);
     await stores.flushStores();
     expect(bus.savedFile(APP)).toEqual({ "auth-token": "secret-token-123", "last-view": "home" });
-    expect(events).toEqual([events[0], { failing: false }]);
+    expect(events).toEqual([events[0], []]);
+  });
+
+  it.each([
+    [APP, (stores: Stores) => stores.setStoreValue("last-view", "home"), "last-view", "home"],
+    [INDEX, (stores: Stores) => stores.setWorkflowIndex([entry]), "index", [entry]],
+  ])("writes what %s could not take on its own once it can, with no further change", async (file, change, key, value) => {
+    const { stores } = await openPage();
+    bus.setFailing(file, "save");
+    change(stores);
+    await vi.advanceTimersByTimeAsync(600 + STORE_WRITE_RETRY_MS * 3);
+    expect(bus.savedFile(file)).toBeUndefined();
+
+    bus.setFailing(file, "save", false);
+    await vi.advanceTimersByTimeAsync(STORE_WRITE_RETRY_MS);
+    expect(bus.savedValue(file, key)).toEqual(value);
   });
 
   it.each([

@@ -3,7 +3,7 @@
 
 import { isDesktop, openStore, removeWorkflow, type StoreHandle } from "@/native";
 import { reportingHandle } from "./reportingHandle";
-import { errorText, reportStoreResult } from "./saveHealth";
+import { errorText, forgetFailures, reportStoreResult } from "./saveHealth";
 import { CANVAS_DATA_KEY, canvasFilePath } from "./storeKeys";
 
 const handles = new Map<string, StoreHandle>();
@@ -98,6 +98,20 @@ export async function readCanvasKeys(workflowId: string, keys: readonly string[]
 }
 
 /**
+ * Gives up the canvas file of a project whose creation failed (its first save did not land): its
+ * store is emptied before its handle closes, so that nothing of it is written later (by the store's
+ * retries or at exit) into a folder no list names, and the folder the save may have made goes.
+ */
+export async function discardNewCanvasFile(workflowId: string): Promise<void> {
+  dataCache.delete(workflowId);
+  const handle = forgetHandle(workflowId);
+  await handle?.clear().catch(() => {});
+  await handle?.close().catch(() => {});
+  await removeWorkflow(workflowId).catch(() => {});
+  forgetFailures(canvasFilePath(workflowId));
+}
+
+/**
  * Forgets the workflow's canvas caches and removes its folder. Rejects with the command's text when
  * the folder stays (another window shows the workflow), so that its entry is not dropped either.
  */
@@ -106,5 +120,5 @@ export async function removeWorkflowFiles(workflowId: string): Promise<void> {
   // Closed first, so that no automatic save of the kept handle writes the file back after removal.
   await forgetHandle(workflowId)?.close().catch(() => {});
   await removeWorkflow(workflowId);
-  reportStoreResult(canvasFilePath(workflowId), "open", null);
+  forgetFailures(canvasFilePath(workflowId));
 }

@@ -1,7 +1,9 @@
 // Pending writes of one store file: the latest value per key, written together when the file's one
 // timer fires (each write restarts it) or when flushed. Writes that keep coming (a task's progress
 // every second) would restart the timer for good and leave the file unwritten until they stop, so a
-// pending value waits at most STORE_WRITE_MAX_WAIT_MS.
+// pending value waits at most STORE_WRITE_MAX_WAIT_MS. Entries that could not be written (a full
+// disk) are tried again every STORE_WRITE_RETRY_MS until they land, so that they do not wait for a
+// change that may never come.
 
 export type PendingEntry = [key: string, value: unknown];
 
@@ -16,6 +18,7 @@ export type WriteEntries = (entries: PendingEntry[]) => Promise<WriteOutcome>;
 
 export const STORE_WRITE_DELAY_MS = 600;
 export const STORE_WRITE_MAX_WAIT_MS = 5000;
+export const STORE_WRITE_RETRY_MS = 2000;
 
 export class DelayedWriter {
   private readonly pending = new Map<string, unknown>();
@@ -32,6 +35,7 @@ export class DelayedWriter {
     private readonly write: WriteEntries,
     private readonly delayMs = STORE_WRITE_DELAY_MS,
     private readonly maxWaitMs = STORE_WRITE_MAX_WAIT_MS,
+    private readonly retryMs = STORE_WRITE_RETRY_MS,
   ) {}
 
   schedule(key: string, value: unknown): void {
@@ -88,6 +92,10 @@ export class DelayedWriter {
     const run = this.write(entries).then((outcome) => {
       for (const [key, value] of outcome.failed) {
         if (taken.get(key) === this.revisionOf(key)) this.pending.set(key, value);
+      }
+      // A change made meanwhile has its own timer running.
+      if (outcome.failed.length > 0 && this.pending.size > 0 && this.timer === null) {
+        this.timer = setTimeout(() => void this.writePending(), this.retryMs);
       }
       return outcome;
     });

@@ -26,6 +26,7 @@ export {
   setCanvasData,
   readCanvasKeys,
   removeWorkflowFiles,
+  discardNewCanvasFile,
 } from "./canvasFiles";
 export * from "./storeKeys";
 export * from "./settingsRecord";
@@ -36,5 +37,5 @@ export { normalizeCustomModels, sameCustomModels } from "./customModels";
 export type { CustomModel, CustomModelType, CustomModelVar } from "./customModels";
 export * from "./localPrefs";
 export { subscribeSaveHealth, isSaveFailing, watchStoreSaveStatus } from "./saveHealth";
-export type { SaveHealthEvent } from "./saveHealth";
+export type { FailingFile } from "./saveHealth";
 export type { StoreHandle } from "@/native";

@@ -1,27 +1,37 @@
 // Whether what the page writes reaches the store files. Failures are kept per file and per kind of
-// operation; the page is told when a run of failures starts and when every file saves again.
+// operation; the page is told which files fail whenever a file starts or stops failing.
 // Only paths and error texts are kept here, never stored values (they hold tokens and API keys).
 
 import { onStoreSaveStatus } from "@/native";
 
 export type StoreOperation = "open" | "write" | "save";
 
-export type SaveHealthEvent =
-  /** `reading`: the run began with a file that could not be opened and read. */
-  | { failing: true; path: string; message: string; reading: boolean }
-  | { failing: false };
+export interface FailingFile {
+  path: string;
+  /** The failure's text: the opening's when the file could not be opened and read. */
+  message: string;
+  /** The file could not be opened and read: nothing of the page is written over it. */
+  reading: boolean;
+}
 
-type Listener = (event: SaveHealthEvent) => void;
+type Listener = (failing: readonly FailingFile[]) => void;
 
-const failures = new Map<string, string>();
+/** Per file, the error text of each kind of operation that fails. */
+const failures = new Map<string, Map<StoreOperation, string>>();
 const listeners = new Set<Listener>();
 
-const failureKey = (path: string, operation: StoreOperation) => `${operation}\u0000${path}`;
+function failingFiles(): FailingFile[] {
+  return [...failures].map(([path, byOperation]) => {
+    const opening = byOperation.get("open");
+    return { path, message: opening ?? [...byOperation.values()][0]!, reading: opening !== undefined };
+  });
+}
 
-function notify(event: SaveHealthEvent): void {
+function notify(): void {
+  const failing = failingFiles();
   for (const listener of listeners) {
     try {
-      listener(event);
+      listener(failing);
     } catch {
       // A broken listener must not stop the others.
     }
@@ -30,22 +40,34 @@ function notify(event: SaveHealthEvent): void {
 
 /** Records the outcome of one store operation: an error text, or null when it worked. */
 export function reportStoreResult(path: string, operation: StoreOperation, error: string | null): void {
-  const key = failureKey(path, operation);
-  const wasFailing = failures.size > 0;
+  const byOperation = failures.get(path);
   if (error === null) {
-    if (!failures.delete(key)) return;
-    if (failures.size === 0) notify({ failing: false });
+    if (!byOperation?.delete(operation)) return;
+    if (byOperation.size === 0) failures.delete(path);
+    else if (operation !== "open") return;
+    notify();
     return;
   }
-  failures.set(key, error);
-  if (!wasFailing) notify({ failing: true, path, message: error, reading: operation === "open" });
+  if (byOperation) {
+    const startsReading = operation === "open" && !byOperation.has("open");
+    byOperation.set(operation, error);
+    if (!startsReading) return;
+  } else {
+    failures.set(path, new Map([[operation, error]]));
+  }
+  notify();
+}
+
+/** The file is gone (its project removed): nothing of it is waiting to be written. */
+export function forgetFailures(path: string): void {
+  if (failures.delete(path)) notify();
 }
 
 export function isSaveFailing(): boolean {
   return failures.size > 0;
 }
 
-/** Called when a run of failures starts and when it ends. */
+/** Called with every failing file whenever a file starts failing, stops, or could be read again. */
 export function subscribeSaveHealth(listener: Listener): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);

@@ -35,4 +35,10 @@ export function canvasFilePath(workflowId: string): string {
   return ["canvases", workflowId, "canvas.json"].join("/");
 }
 
+/** The workflow whose canvas file the path names, or null for another file. */
+export function workflowIdOfCanvasFile(path: string): string | null {
+  const [folder, workflowId, file, ...rest] = path.split("/");
+  return folder === "canvases" && file === "canvas.json" && workflowId && rest.length === 0 ? workflowId : null;
+}
+
 export const CANVAS_DATA_KEY = "data";

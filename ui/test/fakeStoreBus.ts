@@ -69,6 +69,10 @@ export class FakeStoreBus {
     );
     on("has", (args) => this.storeOf(win, args.rid).has(String(args.key)));
     on("delete", (args) => this.delete(win, args.rid, String(args.key)));
+    on("clear", (args) => {
+      for (const key of [...this.storeOf(win, args.rid).keys()]) this.delete(win, args.rid, key);
+      return null;
+    });
     on("keys", (args) => [...this.storeOf(win, args.rid).keys()]);
     on("length", (args) => this.storeOf(win, args.rid).size);
     on("save", (args) => this.save(this.handleOf(win, args.rid).path));
@@ -100,6 +104,11 @@ export class FakeStoreBus {
 
   savedValue(path: string, key: string): unknown {
     return this.disk.get(path)?.[key];
+  }
+
+  /** The keys the process holds for the file, saved or not (none when it never loaded the file). */
+  keysInMemory(path: string): string[] {
+    return [...(this.memory.get(path)?.keys() ?? [])];
   }
 
   /** Makes an operation on the file fail (or work again). */

@@ -186,6 +186,11 @@ void KvStore::write(bool create_missing) {
     {
         std::lock_guard lock(mutex_);
         if (saved_generation_ >= wanted && (on_disk_ || !create_missing)) return;
+        // Emptied before its file was ever written (a creation given up): no file is needed.
+        if (!create_missing && !on_disk_ && data_.empty()) {
+            saved_generation_ = std::max(saved_generation_, generation_);
+            return;
+        }
         text = store_file_text(data_);
         generation = generation_;
     }
@@ -247,7 +252,14 @@ void KvStore::run_autosave(SaveScheduler& scheduler) {
     try {
         flush();
     } catch (const CommandError&) {
-        // The windows holding the store hear about it through the save-status event.
+        // The windows holding the store hear about it through the save-status event. Tried again
+        // until it lands (space freed on a full disk), so that no change waits for another one.
+        std::lock_guard lock(mutex_);
+        if (autosave_pending_) return;  // a change meanwhile asked for its own save
+        autosave_pending_ = true;
+        autosave_first_request_ = scheduler.now();
+        autosave_due_ = autosave_first_request_ + kAutoSaveRetryDelay;
+        schedule_autosave_locked(scheduler);
     }
 }
 

@@ -24,6 +24,9 @@ namespace parvel {
 using StoreEmit =
     std::function<void(const std::string& label, std::string_view event, const Json& payload)>;
 
+// How long after a failed automatic save it is tried again.
+inline constexpr std::chrono::milliseconds kAutoSaveRetryDelay{2000};
+
 class KvStore : public std::enable_shared_from_this<KvStore> {
   public:
     // `path` is relative to `data_dir`, as the pages spell it.
@@ -69,12 +72,13 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
     // or a save that started after this call wrote it (overlapping saves are merged).
     // A store without a file gets one. Throws CommandError.
     void save();
-    // Writes the content when it changed since the last save. Throws CommandError.
+    // Writes the content when it changed since the last save; a store that never had a file and
+    // is empty needs none. Throws CommandError.
     void flush();
     bool dirty() const;
     // Saves `delay` after the last of a run of requests, but no later than `max_wait` after the
     // first, so a store that keeps changing is still written. All requests of a run share one
-    // write.
+    // write; one that fails is tried again every kAutoSaveRetryDelay until it lands.
     void request_autosave(SaveScheduler& scheduler, std::chrono::milliseconds delay,
                           std::chrono::milliseconds max_wait);
 

@@ -1,5 +1,5 @@
 import { createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
-import { runAgentTool, type ToolDeps } from "./agentTools";
+import { runAgentTool, WINDOW_CLOSING_MESSAGE, type ToolDeps } from "./agentTools";
 import { LABEL_MAX_CHARS } from "./model/labelArg";
 import { CONTENT_ANSWER_MAX_BYTES } from "./model/nodeContent";
 import { CanvasRects } from "./model/placement";
@@ -22,10 +22,11 @@ function canvasWith(nodes: CanvasNode[], { edges = [], scripts = {}, viewport = 
   store.getState().loadDocument({ nodes, edges }, WF);
   const answers: unknown[] = [];
   let uuids = 0;
-  const shown = { canvas: true };
+  const shown = { canvas: true, closing: false };
   const deps: ToolDeps = {
     store,
     canvasOpen: () => shown.canvas,
+    windowClosing: () => shown.closing,
     viewport: () => viewport,
     rects: new CanvasRects(),
     workflowId: () => WF,
@@ -388,6 +389,31 @@ describe("while no canvas is shown", () => {
     shown.canvas = false;
     await call("token", { input_tokens: 3 });
     expect(deps.tokens.getState().input).toBe(3);
+  });
+});
+
+describe("once the window's last save is taken", () => {
+  it.each([
+    ["create_canvas_node", { node_type: "text", content: "新" }],
+    ["update_canvas_node", { node_id: "t", content: "新" }],
+  ])("%s is refused as not written, the canvas kept as it was", async (tool, args) => {
+    const { call, store, shown } = canvasWith([node("t", "text", { content: "旧" })]);
+    shown.closing = true;
+    const before = store.getState().nodes;
+    await expect(call(tool, args)).resolves.toEqual(failed("write_failed", WINDOW_CLOSING_MESSAGE));
+    expect(store.getState().nodes).toBe(before);
+  });
+
+  it("a script write that finishes after it changes nothing; reading still answers", async () => {
+    const { call, deps, store, shown } = canvasWith([node("s", "text", { content: "在", script: { md5: "old", ext: "md" } })], { scripts: { old: "原文" } });
+    (deps.scripts.write as ReturnType<typeof vi.fn>).mockImplementation(async () => {
+      shown.closing = true;
+      return { md5: "new", ext: "md" };
+    });
+    const before = store.getState().nodes;
+    await expect(call("update_canvas_node", { node_id: "s", content: "x" })).resolves.toEqual(failed("write_failed", WINDOW_CLOSING_MESSAGE));
+    expect(store.getState().nodes).toBe(before);
+    await expect(call("get_node_content", { node_ids: ["s"] })).resolves.toMatchObject(completed([{ id: "s", context: "原文" }]));
   });
 });
 

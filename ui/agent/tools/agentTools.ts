@@ -31,6 +31,8 @@ export interface ToolDeps {
   store: CanvasStore;
   /** Whether the window shows the canvas the store holds: on the home view, or while another workflow loads, it does not. */
   canvasOpen(): boolean;
+  /** Whether the window's last save has been taken: a change now would never reach the file. */
+  windowClosing(): boolean;
   viewport(): PublishedViewport | null;
   /** Kept from call to call, so that a burst of creations does not index the whole canvas each time. */
   rects: CanvasRects;
@@ -65,6 +67,14 @@ function refuseOverlongArgs(args: JsonRecord): void {
 /** The tools work on the canvas the user sees; a hidden one would be changed and saved unseen. */
 function requireCanvas(deps: ToolDeps, code: ToolErrorCode): void {
   if (!deps.canvasOpen()) throw new ToolFailure(code, "No canvas is open");
+}
+
+export const WINDOW_CLOSING_MESSAGE = "The window is closing; nothing was changed";
+
+/** A change of the shown canvas that will reach its file, unless the window is closing. */
+function requireWritableCanvas(deps: ToolDeps, code: ToolErrorCode): void {
+  requireCanvas(deps, code);
+  if (deps.windowClosing()) throw new ToolFailure("write_failed", WINDOW_CLOSING_MESSAGE);
 }
 
 function findNode(deps: ToolDeps, id: string): CanvasNode | undefined {
@@ -116,7 +126,7 @@ function createCanvasNode(args: JsonRecord, deps: ToolDeps): ToolResult {
   if (!isCreatableType(args.node_type)) {
     throw new ToolFailure("invalid_node_type", `Unknown or invalid node_type: ${json(args.node_type)}`);
   }
-  requireCanvas(deps, "write_failed");
+  requireWritableCanvas(deps, "write_failed");
   refuseOverlongArgs(args);
   const request = readCreateRequest(args.node_type, args);
   const { nodes } = deps.store.getState();
@@ -138,7 +148,7 @@ async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolR
   if (typeof id !== "string" || id === "") {
     throw new ToolFailure("node_not_found", `Missing or invalid node_id in args: ${json(args)}`);
   }
-  requireCanvas(deps, "node_not_found");
+  requireWritableCanvas(deps, "node_not_found");
   const missing = () => new ToolFailure("node_not_found", `No node found for id: ${id}`);
   const node = findNode(deps, id);
   if (!node) throw missing();
@@ -154,7 +164,7 @@ async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolR
       throw new ToolFailure("write_failed", `Failed to write script content for node ${id}: ${reason}`);
     }
     // The write takes a while: the node may have been deleted, another workflow shown or the canvas left meanwhile.
-    requireCanvas(deps, "node_not_found");
+    requireWritableCanvas(deps, "node_not_found");
     if (deps.store.getState().documentLoads !== loadsBefore || !findNode(deps, id)) throw missing();
   }
   if (plan.fields.length > 0) deps.store.getState().updateNodeData(id, plan.patch);

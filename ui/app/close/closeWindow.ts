@@ -2,6 +2,7 @@
 // stores written and the workflow folder tidied before the window goes; without one, the pending
 // store writes get a short wait and the window goes without a question.
 
+import { setWindowClosing } from "@/canvas";
 import { flushStores } from "@/persistence";
 import { showToast } from "@/widgets";
 import { settleWithin } from "../settleWithin";
@@ -40,6 +41,8 @@ async function closeWithoutCanvas(): Promise<void> {
 
 export async function closeWindowFlow(canvasGuard: CanvasCloseGuard): Promise<void> {
   if (!(await requestCloseConfirmation({ kind: "close", total: trackedTaskCount() }))) return;
+  // Taken with the last save: what the canvas took until now is in it, nothing later is answered as done.
+  setWindowClosing(true);
   const pendingSave = canvasGuard.takePendingSave();
   let failed = false;
   if (pendingSave) await canvasGuard.saveNow(pendingSave).catch(() => (failed = true));
@@ -54,6 +57,7 @@ async function destroyOrReport(): Promise<void> {
   try {
     await destroyWindow();
   } catch {
+    setWindowClosing(false);
     showToast("error", CLOSE_FAILED_TEXT);
   }
 }

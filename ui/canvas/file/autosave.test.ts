@@ -59,6 +59,23 @@ describe("canvas autosave", () => {
     expect(index.saves).toHaveLength(1);
   });
 
+  it("lets the file lag at most 5 s behind changes that keep coming faster than the delay", () => {
+    const { store, index } = setup();
+    store.getState().loadDocument({ nodes: [node("a", "text", { content: "" })], edges: [] }, "wf-1");
+    const contents = () => index.saves.map((s) => s.document.nodes[0]!.data!.content);
+    // An agent run changing the canvas every half second, for 12 s.
+    for (let i = 1; i <= 24; i++) {
+      vi.advanceTimersByTime(500);
+      store.getState().updateNodeData("a", { content: String(i) });
+    }
+    // Saved 5 s after the load, and 5 s after the first change that the save did not hold.
+    expect(contents()).toEqual(["9", "19"]);
+    vi.advanceTimersByTime(799);
+    expect(index.saves).toHaveLength(2);
+    vi.advanceTimersByTime(1);
+    expect(contents()).toEqual(["9", "19", "24"]);
+  });
+
   it("saves an opened and untouched workflow once", () => {
     const { store, index } = setup();
     store.getState().loadDocument({ nodes: [], edges: [] }, "wf-1");

@@ -1,6 +1,8 @@
 /**
  * Writes the shown workflow's canvas 800 ms after its last change, and with it the media
- * reference counts and the workflow's statistics and cover.
+ * reference counts and the workflow's statistics and cover. Changes that keep coming faster than
+ * that (an agent run) would hold the file back until they pause, and a crash would lose the whole
+ * run: a change waits at most AUTOSAVE_MAX_WAIT_MS.
  */
 
 import type { CanvasDocument } from "../model/types";
@@ -11,6 +13,7 @@ import { toSavedDocument, type SavedCanvasDocument } from "./savedForm";
 import { computeWorkflowStats, pickCover, type WorkflowCover, type WorkflowStats } from "./workflowStats";
 
 export const AUTOSAVE_DELAY_MS = 800;
+export const AUTOSAVE_MAX_WAIT_MS = 5000;
 
 /** The workflow index operations a save goes through. */
 export interface CanvasSaveTarget {
@@ -56,10 +59,13 @@ export function startCanvasAutosave(options: {
   target: CanvasSaveTarget;
   registers: MediaRegisters;
   delayMs?: number;
+  maxWaitMs?: number;
 }): CanvasAutosave {
-  const { store, target, registers, delayMs = AUTOSAVE_DELAY_MS } = options;
+  const { store, target, registers, delayMs = AUTOSAVE_DELAY_MS, maxWaitMs = AUTOSAVE_MAX_WAIT_MS } = options;
   let pending: PendingSave | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
+  /** When the oldest change not yet saved was made. */
+  let pendingSince = 0;
 
   const stopTimer = () => {
     if (timer !== null) clearTimeout(timer);
@@ -101,9 +107,12 @@ export function startCanvasAutosave(options: {
 
   const schedule = (state: CanvasStoreState) => {
     if (pending && pending.workflowId !== state.workflowId) save(takePending());
+    const now = Date.now();
+    if (pending === null) pendingSince = now;
     pending = { workflowId: state.workflowId, document: { nodes: state.nodes, edges: state.edges } };
     stopTimer();
-    timer = setTimeout(() => save(takePending()), delayMs);
+    const delay = Math.min(delayMs, Math.max(0, pendingSince + maxWaitMs - now));
+    timer = setTimeout(() => save(takePending()), delay);
   };
 
   const unsubscribe = store.subscribe((state, previous) => {

@@ -6,3 +6,4 @@ export { setWorkflowIndexSaves, workflowIndexSaveTarget } from "./saveTarget";
 export type { WorkflowIndexSaves } from "./saveTarget";
 export { readScriptText, writeStoredAudioWaveform } from "./storedMedia";
 export { isDocumentFromFile } from "./documentSource";
+export { isWindowClosing, setWindowClosing } from "./windowClosing";

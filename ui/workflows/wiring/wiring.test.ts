@@ -157,6 +157,19 @@ describe("a new project", () => {
     expect(await next.workflows.preloadWorkflow(created.id)).toEqual({ nodes: [], edges: [] });
   });
 
+  it("that cannot be saved leaves nothing behind: no entry, no folder, nothing held to write later", async () => {
+    const main = await openWindow("main");
+    const file = "canvases/wf-1800000000000/canvas.json";
+    bus.setFailing(file, "save");
+    main.bridge.answer("remove_workflow", null);
+    await expect(main.workflows.createWorkflow("新建项目1")).rejects.toContain("模拟的存储失败 (save)");
+    await main.stores.flushStores();
+    expect(bus.savedValue(INDEX, "index")).toEqual([entry(A, "甲", 2), entry(B, "乙", 1)]);
+    expect(main.bridge.callsOf("remove_workflow")).toEqual([{ workflowId: "wf-1800000000000" }]);
+    expect(bus.keysInMemory(file)).toEqual([]);
+    expect(main.bridge.callsOf("plugin:store|close")).toHaveLength(1);
+  });
+
   it("gets a fresh id when two are created in one millisecond", async () => {
     const main = await openWindow("main");
     const [first, second] = await Promise.all([main.workflows.createWorkflow("一"), main.workflows.createWorkflow("二")]);

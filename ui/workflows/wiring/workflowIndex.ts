@@ -4,6 +4,7 @@
 
 import {
   deleteFromWorkflowIndex,
+  discardNewCanvasFile,
   flushStores,
   getWorkflowIndex,
   loadCanvasFile,
@@ -60,7 +61,8 @@ export const CREATE_WITHOUT_INDEX_MESSAGE = "项目列表无法读取，不能�
  * Creates a project. Its canvas file is saved and the index written before this completes, so that
  * a window opened for it at once finds both its folder and its entry.
  * `savedDocument` is already in the canvas file's stored form. Refused while the stored list cannot
- * be read: the project would be a folder that no list shows.
+ * be read: the project would be a folder that no list shows; for that reason a creation whose file
+ * could not be saved leaves nothing behind.
  */
 export async function createWorkflow(name: string, savedDocument: unknown = EMPTY_DOCUMENT): Promise<WorkflowMeta> {
   if (workflowIndexReadFailure() !== null) throw CREATE_WITHOUT_INDEX_MESSAGE;
@@ -73,6 +75,7 @@ export async function createWorkflow(name: string, savedDocument: unknown = EMPT
     await setCanvasData(entry.id, savedDocument, true);
   } catch (error) {
     setWorkflowIndex(getWorkflowIndex().filter((listed) => listed.id !== entry.id));
+    await discardNewCanvasFile(entry.id);
     throw error;
   }
   await flushStores();

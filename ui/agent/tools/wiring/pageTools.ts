@@ -1,7 +1,7 @@
 // The tools as the page runs them: on the page's canvas store, the shown workflow and the page's
 // connection to the agent.
 
-import { canvasStore, currentCanvasView, publishedViewport } from "@/canvas";
+import { canvasStore, currentCanvasView, isWindowClosing, publishedViewport } from "@/canvas";
 import { getCurrentWorkflowId } from "@/workflows";
 import { runAgentTool, type ToolAnswers, type ToolDeps } from "../agentTools";
 import { CanvasRects } from "../model/placement";
@@ -34,6 +34,7 @@ export function runPageTool(name: unknown, toolCallId: unknown, answer: boolean,
   const deps: ToolDeps = {
     store: canvasStore,
     canvasOpen,
+    windowClosing: isWindowClosing,
     viewport: () => publishedViewport.getState(),
     rects,
     workflowId: getCurrentWorkflowId,
