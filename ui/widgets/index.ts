@@ -3,7 +3,7 @@ import "./widgets.css";
 
 export { AppToaster, showToast, dismissToast, TOAST_OFFSET_PX, TOAST_TEXT_MAX_CHARS } from "./toasts";
 export type { ToastKind, ToastOptions } from "./toasts";
-export { errorMessageOf, showErrorToast } from "./errors";
+export { errorMessageOf, showErrorToast, ERROR_TEXT_MAX_CHARS } from "./errors";
 export { installTooltips, showPointTooltip, hideTooltip } from "./tooltips";
 export { ConfirmDialog } from "./ConfirmDialog";
 export type { ConfirmDialogProps } from "./ConfirmDialog";
