@@ -25,7 +25,7 @@ export { spaceKey, createSpaceKeyService, isSpaceKey, SPACE_TAP_MAX_MS } from ".
 export type { SpaceHandler, SpaceKeyService } from "./spaceKey";
 export { pointerDragHandler } from "./pointerDrag";
 export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./pointerDrag";
-export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";
+export { isEditableTarget, isDialogLikeTarget, isButtonTarget, keepsFocus } from "./targets";
 export { prefersReducedMotion } from "./motion";
 export { Switch } from "./Switch";
 export { ToolIcon } from "./icons";
