@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { afterPageDelay, appTest, eventually, launch } from "./support/app.mjs";
+import { afterPageDelay, appTest, call, eventually, launch, screenshotWhenPainted } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
@@ -386,4 +386,30 @@ appTest(
     assert.ok(secrets.every((secret) => typeof secret === "string" && secret !== "" && !printed.includes(secret)));
   },
   withGeneration(),
+);
+
+appTest(
+  "the login prompt of a logged-out user closes once the user logs in through another way than its 去登录",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("balance", "PUT", { balance: 100 });
+    await canvasReady(driver, WF);
+    const mainHandle = await driver.getWindowHandle();
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    const prompt = await eventually(async () => (await driver.findElements(By.css(".confirm-dialog")))[0], "the login prompt");
+    assert.equal(await prompt.findElement(By.css(".confirm-dialog__title")).getText(), "登录后才能生成");
+    await screenshotWhenPainted(driver, "login-prompt-open");
+
+    await call(driver, "open_login_window");
+    await logIn(driver);
+    await driver.switchTo().window(mainHandle);
+    const badge = () => driver.executeScript("return document.querySelector('.wallet-badge')?.getAttribute('aria-label') ?? null");
+    await eventually(async () => (await badge()) === "电量 100", "the new account's balance in the badge");
+    await eventually(async () => (await driver.findElements(By.css(".confirm-dialog"))).length === 0, "the login prompt to close");
+    await screenshotWhenPainted(driver, "login-prompt-closed-after-login");
+  },
+  withOwnBackend({
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: WF, name: "生成", nodes: [imageNode(IMAGE_NODE)], edges: [] }]);
+    },
+  }),
 );
