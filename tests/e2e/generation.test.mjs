@@ -413,3 +413,23 @@ appTest(
     },
   }),
 );
+
+appTest(
+  "a generation refused with a 10 MB error shows the error's start in a toast that leaves the panel's generate button free",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("generate-faults", "POST", [{ status: 500, message: "上游服务错误：" + "x".repeat(10_000_000) }]);
+    await canvasReady(driver, WF);
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    await toastShown(driver, "上游服务错误：xxx");
+    await screenshotWhenPainted(driver, "huge-error-toast");
+    const layout = await driver.executeScript(`
+      const toast = [...document.querySelectorAll("[data-sonner-toast]")].find((shown) => shown.textContent.includes("上游服务错误"));
+      const button = document.querySelector('.react-flow__node[data-id="${IMAGE_NODE}"] .gen-panel .gen-generate');
+      const place = button.getBoundingClientRect();
+      const hit = document.elementFromPoint(place.left + place.width / 2, place.top + place.height / 2);
+      return { chars: toast.textContent.length, toast: toast.getBoundingClientRect().toJSON(), button: place.toJSON(), buttonFree: button.contains(hit) };`);
+    assert.ok(layout.chars <= 1_100, `the toast holds ${layout.chars} characters`);
+    assert.ok(layout.buttonFree, `the toast covers the generate button: ${JSON.stringify(layout)}`);
+  },
+  withGeneration(),
+);
