@@ -415,21 +415,29 @@ appTest(
 );
 
 appTest(
-  "a generation refused with a 10 MB error shows the error's start in a toast that leaves the panel's generate button free",
+  "a generation refused with a 10 MB error shows the error's start in a toast that leaves the panel under it free",
   async ({ driver, dirs }) => {
-    await dirs.backend.control("generate-faults", "POST", [{ status: 500, message: "上游服务错误：" + "x".repeat(10_000_000) }]);
+    await dirs.backend.control("generate-faults", "POST", [{ status: 500, message: "上游服务错误：" + "错".repeat(3_500_000) }]);
     await canvasReady(driver, WF);
     await generateFromPanel(driver, IMAGE_NODE, "一只猫");
-    await toastShown(driver, "上游服务错误：xxx");
+    await toastShown(driver, "上游服务错误：错错错");
+    // The toast slides in: its place is read once it has come to rest.
+    const place = () =>
+      driver.executeScript(`
+        const toast = [...document.querySelectorAll("[data-sonner-toast]")].find((shown) => shown.textContent.includes("上游服务错误"));
+        const panel = document.querySelector('.react-flow__node[data-id="${IMAGE_NODE}"] .gen-panel');
+        return { chars: toast.textContent.length, toast: toast.getBoundingClientRect().toJSON(), panel: panel.getBoundingClientRect().toJSON() };`);
+    let layout = await place();
+    await eventually(async () => {
+      const earlier = layout;
+      layout = await place();
+      return JSON.stringify(earlier.toast) === JSON.stringify(layout.toast);
+    }, "the toast at rest");
     await screenshotWhenPainted(driver, "huge-error-toast");
-    const layout = await driver.executeScript(`
-      const toast = [...document.querySelectorAll("[data-sonner-toast]")].find((shown) => shown.textContent.includes("上游服务错误"));
-      const button = document.querySelector('.react-flow__node[data-id="${IMAGE_NODE}"] .gen-panel .gen-generate');
-      const place = button.getBoundingClientRect();
-      const hit = document.elementFromPoint(place.left + place.width / 2, place.top + place.height / 2);
-      return { chars: toast.textContent.length, toast: toast.getBoundingClientRect().toJSON(), button: place.toJSON(), buttonFree: button.contains(hit) };`);
+    const { toast, panel } = layout;
+    const overlaps = toast.left < panel.right && panel.left < toast.right && toast.top < panel.bottom && panel.top < toast.bottom;
+    assert.equal(overlaps, false, `the toast covers the generation panel: ${JSON.stringify(layout)}`);
     assert.ok(layout.chars <= 1_100, `the toast holds ${layout.chars} characters`);
-    assert.ok(layout.buttonFree, `the toast covers the generate button: ${JSON.stringify(layout)}`);
   },
   withGeneration(),
 );

@@ -228,10 +228,10 @@ appTest(
       const screen = document.querySelector(".settings-screen").getBoundingClientRect();
       return { chars: box.textContent.length, left, right, bottom, width: innerWidth, screenRight: screen.right,
                textWiderThanBox: box.scrollWidth > box.clientWidth, tallerThanWindow: box.offsetHeight > innerHeight };`);
-    assert.ok(shown.chars <= 1000, `the whole error is shown: ${shown.chars} characters`);
     assert.equal(shown.textWiderThanBox, false, "the error's text runs out of its box");
     assert.ok(shown.left >= 0 && shown.right <= Math.min(shown.width, shown.screenRight), `the box leaves the window: ${JSON.stringify(shown)}`);
     assert.equal(shown.tallerThanWindow, false);
+    assert.ok(shown.chars <= 1000, `the whole error is shown: ${shown.chars} characters`);
   },
   {
     prepare: (dirs) =>
