@@ -4,10 +4,11 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { corsHeaders, preflight } from "../fakes/backend-service/lib/cors.mjs";
-import { appTest, call, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
+import { appTest, call, eventually, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
+import { readStore, userToken } from "./support/generation.mjs";
 import { switchToLabel } from "./support/windows.mjs";
 
 const PASSWORD = "pw-Secret-42";
@@ -59,6 +60,41 @@ appTest(
     prepare(dirs) {
       fs.mkdirSync(dirs.dataFolder, { recursive: true });
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));
+    },
+  }),
+);
+
+appTest(
+  "the logout confirmation opens with 取消 focused: Enter dismisses it and the user stays logged in",
+  async ({ driver, dirs }) => {
+    await splashGone(driver);
+    const badge = await eventually(async () => (await driver.findElements(By.css(".user-badge:not(.user-badge--guest)")))[0], "the user's badge");
+    const logoutItem = await eventually(async () => {
+      await driver.actions().move({ origin: badge }).perform();
+      return (await driver.findElements(By.xpath('//*[@role="menu"]//button[normalize-space()="退出登录"]')))[0];
+    }, "the user menu");
+    await eventually(async () => (await driver.findElement(By.css(".wallet-figures")).getText()).includes("🔋100"), "the wallet figures");
+    await screenshotWhenPainted(driver, "user-menu");
+    await logoutItem.click();
+
+    await eventually(async () => (await driver.findElements(By.css(".confirm-dialog"))).length === 1, "the logout confirmation");
+    const focused = await eventually(
+      () => driver.executeScript("const shown = document.activeElement; return shown?.closest('.confirm-dialog') ? shown.textContent : null"),
+      "the focus in the confirmation",
+    );
+    assert.equal(focused, "取消");
+    await screenshotWhenPainted(driver, "logout-confirmation");
+    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
+    await eventually(async () => (await driver.findElements(By.css(".confirm-dialog"))).length === 0, "the confirmation to close");
+    assert.equal(readStore(dirs)["auth-token"], dirs.seededToken);
+    assert.equal((await driver.getAllWindowHandles()).length, 1, "no login window");
+    assert.equal(await badge.getText(), "ming");
+  },
+  withOwnBackend({
+    async prepare(dirs) {
+      dirs.seededToken = await userToken(dirs.backend, "ming@example.com", PASSWORD);
+      fs.mkdirSync(dirs.dataFolder, { recursive: true });
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", "auth-token": dirs.seededToken }));
     },
   }),
 );

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { afterPageDelay, appTest, eventually, launch } from "./support/app.mjs";
+import { afterPageDelay, appTest, call, eventually, launch, screenshotWhenPainted } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
@@ -384,6 +384,60 @@ appTest(
     const printed = output() + log() + backend.output();
     const secrets = [dirs.seeded.token, readStore(dirs)["auth-token"], PASSWORD];
     assert.ok(secrets.every((secret) => typeof secret === "string" && secret !== "" && !printed.includes(secret)));
+  },
+  withGeneration(),
+);
+
+appTest(
+  "the login prompt of a logged-out user closes once the user logs in through another way than its 去登录",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("balance", "PUT", { balance: 100 });
+    await canvasReady(driver, WF);
+    const mainHandle = await driver.getWindowHandle();
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    const prompt = await eventually(async () => (await driver.findElements(By.css(".confirm-dialog")))[0], "the login prompt");
+    assert.equal(await prompt.findElement(By.css(".confirm-dialog__title")).getText(), "登录后才能生成");
+    await screenshotWhenPainted(driver, "login-prompt-open");
+
+    await call(driver, "open_login_window");
+    await logIn(driver);
+    await driver.switchTo().window(mainHandle);
+    const badge = () => driver.executeScript("return document.querySelector('.wallet-badge')?.getAttribute('aria-label') ?? null");
+    await eventually(async () => (await badge()) === "电量 100", "the new account's balance in the badge");
+    await eventually(async () => (await driver.findElements(By.css(".confirm-dialog"))).length === 0, "the login prompt to close");
+    await screenshotWhenPainted(driver, "login-prompt-closed-after-login");
+  },
+  withOwnBackend({
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: WF, name: "生成", nodes: [imageNode(IMAGE_NODE)], edges: [] }]);
+    },
+  }),
+);
+
+appTest(
+  "a generation refused with a 10 MB error shows the error's start in a toast that leaves the panel under it free",
+  async ({ driver, dirs }) => {
+    await dirs.backend.control("generate-faults", "POST", [{ status: 500, message: "上游服务错误：" + "错".repeat(3_500_000) }]);
+    await canvasReady(driver, WF);
+    await generateFromPanel(driver, IMAGE_NODE, "一只猫");
+    await toastShown(driver, "上游服务错误：错错错");
+    // The toast slides in: its place is read once it has come to rest.
+    const place = () =>
+      driver.executeScript(`
+        const toast = [...document.querySelectorAll("[data-sonner-toast]")].find((shown) => shown.textContent.includes("上游服务错误"));
+        const panel = document.querySelector('.react-flow__node[data-id="${IMAGE_NODE}"] .gen-panel');
+        return { chars: toast.textContent.length, toast: toast.getBoundingClientRect().toJSON(), panel: panel.getBoundingClientRect().toJSON() };`);
+    let layout = await place();
+    await eventually(async () => {
+      const earlier = layout;
+      layout = await place();
+      return JSON.stringify(earlier.toast) === JSON.stringify(layout.toast);
+    }, "the toast at rest");
+    await screenshotWhenPainted(driver, "huge-error-toast");
+    const { toast, panel } = layout;
+    const overlaps = toast.left < panel.right && panel.left < toast.right && toast.top < panel.bottom && panel.top < toast.bottom;
+    assert.equal(overlaps, false, `the toast covers the generation panel: ${JSON.stringify(layout)}`);
+    assert.ok(layout.chars <= 1_100, `the toast holds ${layout.chars} characters`);
   },
   withGeneration(),
 );

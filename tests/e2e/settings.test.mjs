@@ -4,7 +4,7 @@ import http from "node:http";
 import path from "node:path";
 import { after } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
+import { appTest, eventually, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { seedWorkflows } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
@@ -209,6 +209,39 @@ appTest(
         customModels: [
           { id: "big", name: "大结果", createTaskCode: `({ request: { url: "${service.base}/big" }, extractor: () => "x".repeat(200 * 1024 * 1024) })` },
           { id: "long", name: "长结果", createTaskCode: `({ request: { url: "${service.base}/long" }, extractor: () => "结".repeat(100000) })` },
+        ],
+      }),
+  },
+);
+
+appTest(
+  "a model's error of one long unbroken text stays inside its result box and the window, only its start shown",
+  async ({ driver }) => {
+    await openSettingsOn(driver, "models");
+    await (await modelTestButton(driver)).click();
+    await eventually(async () => /提取器执行失败：upstream_unavailable/.test(await pageText(driver)), "the error in the result box");
+    await driver.executeScript('document.querySelector(".model-result--fail").scrollIntoView({ block: "center" })');
+    await screenshotWhenPainted(driver, "model-long-error");
+    const shown = await driver.executeScript(`
+      const box = document.querySelector(".model-result--fail");
+      const { left, right, bottom } = box.getBoundingClientRect();
+      const screen = document.querySelector(".settings-screen").getBoundingClientRect();
+      return { chars: box.textContent.length, left, right, bottom, width: innerWidth, screenRight: screen.right,
+               textWiderThanBox: box.scrollWidth > box.clientWidth, tallerThanWindow: box.offsetHeight > innerHeight };`);
+    assert.equal(shown.textWiderThanBox, false, "the error's text runs out of its box");
+    assert.ok(shown.left >= 0 && shown.right <= Math.min(shown.width, shown.screenRight), `the box leaves the window: ${JSON.stringify(shown)}`);
+    assert.equal(shown.tallerThanWindow, false);
+    assert.ok(shown.chars <= 1000, `the whole error is shown: ${shown.chars} characters`);
+  },
+  {
+    prepare: (dirs) =>
+      seedHome(dirs, {
+        customModels: [
+          {
+            id: "failing",
+            name: "出错模型",
+            createTaskCode: `({ request: { url: "${service.base}/fail" }, extractor: () => { throw new Error("upstream_unavailable_" + "x".repeat(200000)); } })`,
+          },
         ],
       }),
   },

@@ -2,7 +2,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
+import { seedWorkflows } from "./support/canvasView.mjs";
 import { toastShown } from "./support/media_nodes.mjs";
 import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
@@ -136,6 +137,48 @@ appTest(
         path.join(dirs.dataFolder, "parvel2-store.json"),
         JSON.stringify({ "last-view": "canvas", "last-workflow": WF, ...AGENT_PANEL_HIDDEN }),
       );
+    },
+  },
+);
+
+/** Where the open dialog, its buttons and the window are; whether a part of it scrolls what it cannot show. */
+const dialogLayout = (driver) =>
+  driver.executeScript(`
+    const dialog = document.querySelector('[role="dialog"]');
+    const box = (element) => element.getBoundingClientRect().toJSON();
+    const scrolling = [...dialog.querySelectorAll("*")].filter((element) => {
+      const overflowY = getComputedStyle(element).overflowY;
+      return (overflowY === "auto" || overflowY === "scroll") && element.scrollHeight > element.clientHeight;
+    });
+    return { dialog: box(dialog), buttons: [...dialog.querySelectorAll(".confirm-dialog__actions button, .home-dialog__actions button")].map(box),
+             scrolls: scrolling.length > 0, width: innerWidth, height: innerHeight };`);
+
+appTest(
+  "a project name of 2,000 characters without break points: its info dialog and delete confirmation stay inside the window, their buttons shown, the name scrolling",
+  async ({ driver }) => {
+    await splashGone(driver);
+    for (const [entry, shot] of [["项目信息", "long-name-info-dialog"], ["删除", "long-name-delete-confirmation"]]) {
+      const more = await eventually(async () => (await driver.findElements(By.css('.project-card [aria-label="更多操作"]')))[0], "the card's menu button");
+      await driver.actions().move({ origin: more }).click().perform();
+      const item = await eventually(async () => (await driver.findElements(By.xpath(`//*[@role="menuitem" and normalize-space()="${entry}"]`)))[0], `the menu entry ${entry}`);
+      await item.click();
+      await eventually(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 1, `the dialog of ${entry}`);
+      await screenshotWhenPainted(driver, shot);
+      const layout = await dialogLayout(driver);
+      for (const [what, { left, top, right, bottom }] of [["dialog", layout.dialog], ...layout.buttons.map((button, i) => [`button ${i}`, button])]) {
+        assert.ok(left >= 0 && top >= 0 && right <= layout.width && bottom <= layout.height, `${entry}: the ${what} leaves the window: ${JSON.stringify(layout)}`);
+      }
+      assert.equal(layout.buttons.length, 2);
+      assert.ok(layout.scrolls, `${entry}: nothing scrolls the name`);
+      await driver.findElement(By.xpath('//*[@role="dialog"]//button[normalize-space()="取消"]')).click();
+      await eventually(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, `the dialog of ${entry} to close`);
+    }
+  },
+  {
+    prepare(dirs) {
+      fs.mkdirSync(dirs.dataFolder, { recursive: true });
+      seedWorkflows(dirs, [{ id: WF, name: "长".repeat(20) + "RenderPass_Final_v2_".repeat(99) }]);
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
     },
   },
 );

@@ -1,8 +1,9 @@
 // Rules for every window's page, installed as its script loads: buttons never keep the keyboard
-// focus (shortcuts keep working after a click), the web view's own context menu never opens, the
-// page's tooltips replace the web view's, and the page cannot be reloaded from the keyboard.
+// focus (shortcuts keep working after a click), except the one a dialog opens with (Enter answers
+// the dialog); the web view's own context menu never opens, the page's tooltips replace the web
+// view's, and the page cannot be reloaded from the keyboard.
 
-import { installTooltips } from "@/widgets";
+import { installTooltips, keepsFocus } from "@/widgets";
 
 export function isReloadKey(event: KeyboardEvent): boolean {
   if (event.key === "F5") return true;
@@ -13,7 +14,7 @@ export function installPageRules(target: Window = window): void {
   target.addEventListener(
     "focusin",
     (event) => {
-      if (event.target instanceof HTMLButtonElement) event.target.blur();
+      if (event.target instanceof HTMLButtonElement && !keepsFocus(event.target)) event.target.blur();
     },
     true,
   );

@@ -2,6 +2,7 @@
 
 import { useEffect, useRef, type ReactNode } from "react";
 import { overlayAround, pushEscapeHandler } from "./keyboard";
+import { KEEPS_FOCUS_ATTRIBUTE } from "./targets";
 
 export interface ConfirmDialogProps {
   open: boolean;
@@ -54,7 +55,7 @@ export function ConfirmDialog({
         <div className="confirm-dialog__title">{title}</div>
         <div className="confirm-dialog__message">{message}</div>
         <div className="confirm-dialog__actions">
-          <button type="button" ref={cancelRef} className="confirm-dialog__cancel" onClick={onCancel}>
+          <button type="button" ref={cancelRef} className="confirm-dialog__cancel" onClick={onCancel} {...{ [KEEPS_FOCUS_ATTRIBUTE]: "" }}>
             {cancelText}
           </button>
           <button

@@ -1,7 +1,18 @@
+import { textHead } from "@/kit";
 import { showToast } from "./toasts";
 
-/** A text for any thrown value; the fallback when the value gives none. */
+/**
+ * What an error shows at most: a peer's message (a backend's, a custom model service's) may be
+ * megabytes long, and laying out such a text stalls the page for seconds.
+ */
+export const ERROR_TEXT_MAX_CHARS = 1_000;
+
+/** A text for any thrown value, its start when it is long; the fallback when the value gives none. */
 export function errorMessageOf(error: unknown, fallback: string): string {
+  return textHead(fullMessageOf(error, fallback), ERROR_TEXT_MAX_CHARS);
+}
+
+function fullMessageOf(error: unknown, fallback: string): string {
   if (error instanceof Error) return error.message || error.name || fallback;
   if (typeof error === "string") return error || fallback;
   if (typeof error === "object" && error !== null) {

@@ -3,7 +3,7 @@ import "./widgets.css";
 
 export { AppToaster, showToast, dismissToast, TOAST_OFFSET_PX, TOAST_TEXT_MAX_CHARS } from "./toasts";
 export type { ToastKind, ToastOptions } from "./toasts";
-export { errorMessageOf, showErrorToast } from "./errors";
+export { errorMessageOf, showErrorToast, ERROR_TEXT_MAX_CHARS } from "./errors";
 export { installTooltips, showPointTooltip, hideTooltip } from "./tooltips";
 export { ConfirmDialog } from "./ConfirmDialog";
 export type { ConfirmDialogProps } from "./ConfirmDialog";
@@ -25,7 +25,7 @@ export { spaceKey, createSpaceKeyService, isSpaceKey, SPACE_TAP_MAX_MS } from ".
 export type { SpaceHandler, SpaceKeyService } from "./spaceKey";
 export { pointerDragHandler } from "./pointerDrag";
 export type { PointerDragHandlers, PointerDragOptions, PointerPress } from "./pointerDrag";
-export { isEditableTarget, isDialogLikeTarget, isButtonTarget } from "./targets";
+export { isEditableTarget, isDialogLikeTarget, isButtonTarget, keepsFocus } from "./targets";
 export { prefersReducedMotion } from "./motion";
 export { Switch } from "./Switch";
 export { ToolIcon } from "./icons";

@@ -39,3 +39,13 @@ export function isButtonTarget(target: EventTarget | null): boolean {
   }
   return false;
 }
+
+/**
+ * Marks the one button that keeps the focus it is given, where the page takes it from every other:
+ * the button a dialog focuses on opening, so that Enter answers the dialog.
+ */
+export const KEEPS_FOCUS_ATTRIBUTE = "data-keeps-focus";
+
+export function keepsFocus(target: EventTarget | null): boolean {
+  return elementOf(target)?.hasAttribute(KEEPS_FOCUS_ATTRIBUTE) === true;
+}

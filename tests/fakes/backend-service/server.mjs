@@ -21,7 +21,8 @@
 //   POST /__control/generate-faults  [fault...] one per coming generate request, in order:
 //                                    {"fault":"hang"} (task made, answer never sent),
 //                                    {"fault":"drop"} (task made, connection closed unanswered),
-//                                    {"code":40100|40101|40102|40201|40300} (that error answer)
+//                                    {"code":40100|40101|40102|40201|40300} (that error answer),
+//                                    {"status":500-599,"message":text} (a server error with it)
 //   POST /__control/expire-tokens    {"kind":"user"|"guest","code":40101|40102}: every token of
 //                                    the kind handed out so far answers that code; their sockets close
 //   POST /__control/push             {message}: sent to every open socket as it is (text or JSON)

@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { ERROR_TEXT_MAX_CHARS } from "@/widgets";
 import { NETWORK_FAILURE_MESSAGE } from "../model/apiError";
 import { backendTestBed, TEST_START_TIME } from "../../test/fakeBackend";
 import { canvasFile, mediaNode, openTaskWindow, startTask, TASK_WF, type TaskWindow } from "../../test/taskWindow";
@@ -82,6 +83,17 @@ describe("submitting", () => {
     expect(await outcome).toMatchObject({ ok: false, error: { message } });
     expect(w.node("n1")?.data.generating).not.toBe(true);
     expect(w.api.trackedTaskCount().total).toBe(0);
+  });
+
+  it("keeps the start of a failure's message of megabytes in the record, which every window reads from the store", async () => {
+    bed.backend.on("POST", GENERATE, { status: 500, body: { message: "上游服务错误：" + "x".repeat(5_000_000) } });
+    const w = await page();
+    const { id, outcome } = startImage(w);
+    await advance(800 + 1_600);
+    const stored = w.task(id)?.error ?? "";
+    expect(stored).toMatch(/^上游服务错误：x+…$/);
+    expect(stored.length).toBeLessThanOrEqual(ERROR_TEXT_MAX_CHARS);
+    expect(await outcome).toMatchObject({ ok: false });
   });
 });
 

@@ -3,7 +3,7 @@
 import { manifestOf } from "./agent_package.mjs";
 import { callPrice, mediaKind } from "./catalogue.mjs";
 import { paramsProblem } from "./params.mjs";
-import { accessDenied, badRequest, errorOfCode, insufficientBalance, notFound } from "./errors.mjs";
+import { accessDenied, badRequest, errorOfCode, insufficientBalance, notFound, serverError } from "./errors.mjs";
 import { Tasks } from "./tasks.mjs";
 
 export const NO_ANSWER = Symbol("no answer");
@@ -137,6 +137,7 @@ function generate(r, svc) {
   const account = r.user();
   const fault = svc.scenario.generateFaults.shift();
   if (fault?.code) throw errorOfCode(fault.code);
+  if (fault?.status) throw serverError(fault.status, fault.message);
   const key = r.req.headers["idempotency-key"] || null;
   const remembered = key && svc.answersByKey.get(`${account.id}\n${key}`);
   const answer = remembered || createTask(r, svc, account, key);

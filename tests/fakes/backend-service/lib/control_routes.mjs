@@ -22,7 +22,10 @@ function outcomeOf(body) {
 
 function faultOf(entry) {
   if (FAULTS.includes(entry?.fault) || errorOfCode(entry?.code)) return entry;
-  throw badRequest(`a fault is {"fault": "hang" | "drop"} or {"code": 40100 | 40101 | 40102 | 40201 | 40300}`);
+  if (Number.isInteger(entry?.status) && entry.status >= 500 && entry.status <= 599 && typeof entry.message === "string") return entry;
+  throw badRequest(
+    `a fault is {"fault": "hang" | "drop"}, {"code": 40100 | 40101 | 40102 | 40201 | 40300} or {"status": 500-599, "message": text}`,
+  );
 }
 
 export const controlRoutes = [

@@ -20,6 +20,7 @@ export const insufficientBalance = make(402, 40201, "电量不足");
 export const accessDenied = make(403, 40300, "无权访问");
 export const notFound = (what = "接口不存在") => new ServiceError(404, 40400, what);
 export const badRequest = (message) => new ServiceError(400, 40000, message);
+export const serverError = (status, message) => new ServiceError(status, 50000, message);
 
 /** The error a test names by its code, for a token it expires or a request it fails. */
 export function errorOfCode(code) {

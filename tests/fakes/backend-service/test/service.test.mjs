@@ -237,6 +237,10 @@ describe("creating tasks", () => {
     assert.deepEqual([(await s.generate(s.user)).status, (await s.generate(s.user)).body.code], [402, 40101]);
     assert.equal((await s.generate(s.user)).status, 200);
     assert.equal((await s.control("generate-faults", "POST", [{ fault: "explode" }])).status, 400);
+    assert.equal((await s.control("generate-faults", "POST", [{ status: 404, message: "x" }])).status, 400);
+    await s.control("generate-faults", "POST", [{ status: 503, message: "上游不可用" }]);
+    const failed = await s.generate(s.user);
+    assert.deepEqual([failed.status, failed.body], [503, { message: "上游不可用", code: 50000 }]);
   });
 });
 

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { backendTestBed } from "../../../test/fakeBackend";
 import type { FakeReply } from "../../../test/fakeBackend";
+import { ERROR_TEXT_MAX_CHARS } from "@/widgets";
 
 const APP = "parvel2-store.json";
 const CLOSE = "plugin:window|close";
@@ -79,6 +80,18 @@ describe("the login form", () => {
     await page.send();
     expect(page.alert()).toBeNull();
     expect(page.closed()).toBe(true);
+  });
+
+  it("shows only the start of a backend message of megabytes, and takes another try", async () => {
+    const huge = "后端内部错误：" + "x".repeat(10_000_000);
+    bed.backend.on("POST", LOGIN, { status: 500, body: { message: huge } });
+    const page = await loginPage();
+    page.fill("a@b.c", "pw");
+    await page.send();
+    const shown = page.alert()!;
+    expect(shown.length).toBeLessThanOrEqual(ERROR_TEXT_MAX_CHARS);
+    expect(shown).toMatch(/^后端内部错误：x+…$/);
+    expect(page.submit().disabled).toBe(false);
   });
 
   it("sends one request for two quick presses, showing 登录中… meanwhile", async () => {

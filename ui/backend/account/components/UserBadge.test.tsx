@@ -90,6 +90,18 @@ describe("the user badge", () => {
     expect([...menu.querySelectorAll(".wallet-figures__value")].map((figure) => figure.textContent)).toEqual(["—", "—"]);
   });
 
+  it.each([
+    ["a text", { balance: "88", todayConsume: 3 }, ["—", "⚡-3"]],
+    ["missing", { todayConsume: 3 }, ["—", "⚡-3"]],
+    ["null, with no consumption either", { balance: null }, ["—", "⚡-0"]],
+  ])("menu: a balance that is %s reads —, not a balance of 0", async (_case, wallet, figures) => {
+    bed.backend.on("GET", "/api/auth/me", { body: ME }).on("GET", "/api/wallet", { body: wallet });
+    const badge = await homeBadge({ "auth-token": "tok-1" });
+    await badge.openMenu();
+    const shown = [...badge.screen.getByRole("menu").querySelectorAll(".wallet-figures__value")].map((figure) => figure.textContent);
+    expect(shown).toEqual(figures);
+  });
+
   it("profile: empty nickname and phone are sent as null, then the user loads again", async () => {
     bed.backend.on("GET", "/api/auth/me", { body: ME }).on("PUT", "/api/users/me", { body: {} });
     const badge = await homeBadge({ "auth-token": "tok-1" });

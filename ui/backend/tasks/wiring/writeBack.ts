@@ -3,7 +3,8 @@
 
 import { canvasStore, isDocumentFromFile, pageMediaRegisters } from "@/canvas";
 import { flushStores } from "@/persistence";
-import { showToast } from "@/widgets";
+import { textHead } from "@/kit";
+import { ERROR_TEXT_MAX_CHARS, showToast } from "@/widgets";
 import { TaskMessage } from "../model/messages";
 import { isActiveOrPaused, type GenerationTask } from "../model/record";
 import { isRoundSettled, resultPatch, roundMedia, roundOf } from "../model/round";
@@ -33,6 +34,9 @@ function errorMessage(error: unknown): string {
   return typeof error === "string" ? error : String(error);
 }
 
+/** The record is written to the store and read by every window: a peer's message of megabytes is cut. */
+const recordedError = (error: unknown) => textHead(errorMessage(error), ERROR_TEXT_MAX_CHARS);
+
 const asError = (error: unknown) => (error instanceof Error ? error : new Error(errorMessage(error)));
 
 /** The node of the record in the canvas, when the canvas shows the record's workflow here. */
@@ -43,7 +47,7 @@ function shownCanvas(task: GenerationTask) {
 }
 
 export function failTask(clientTaskId: string, error: unknown): void {
-  const message = errorMessage(error);
+  const message = recordedError(error);
   const task = updateRecord(clientTaskId, { phase: "failed", error: message });
   if (!task) return;
   void flushStores().catch(() => {});

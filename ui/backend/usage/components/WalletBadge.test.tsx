@@ -91,6 +91,19 @@ describe("the wallet badge and menu", () => {
     expect(bed.backend.requestsTo("/api/wallet/consume/daily")[0]!.path).toBe("/api/wallet/consume/daily?days=7");
   });
 
+  it.each([
+    ["7 days of 1,000 answered", 7, "/api/wallet/consume/daily", Array.from({ length: 1_000 }, (_, i) => ({ date: `2027-01-${String((i % 28) + 1).padStart(2, "0")}`, net: i })), 7, 999],
+    ["today's 24 hours of 1,000 answered", 1, "/api/wallet/consume/hourly", Array.from({ length: 1_000 }, (_, i) => ({ hour: i % 24, net: i })), 24, 999],
+    ["today's hours, those outside 0 to 23 left out", 1, "/api/wallet/consume/hourly", [{ hour: 24, net: 50 }, { hour: -1, net: 50 }, { hour: 2.5, net: 50 }, { hour: 3, net: 4 }], 1, 4],
+  ])("an answer longer than the chart: %s", async (_case, days, path, answer, bars, last) => {
+    bed.backend.on("GET", path, { body: answer });
+    const page = await canvasBadges({ "auth-token": "tok", ...settingsWith("energy", days) });
+    await page.openMenu();
+    const tips = [...page.menu()!.querySelectorAll(".bar-chart__slot")].map((slot) => slot.getAttribute("title"));
+    expect(tips).toHaveLength(bars);
+    expect(tips.at(-1)).toMatch(new RegExp(`  ${last}$`));
+  });
+
   it("the title cycles 1, 7, 30 days; an answer for an earlier choice is dropped", async () => {
     const answers: ((reply: { body: unknown }) => void)[] = [];
     bed.backend

@@ -27,7 +27,7 @@ export function WalletFigures() {
     <div className="wallet-figures">
       <div className="wallet-figures__item">
         <div className="wallet-figures__name">电量</div>
-        <div className="wallet-figures__value">{figureText(figures, (wallet) => `🔋${wallet.balance ?? 0}`)}</div>
+        <div className="wallet-figures__value">{figureText(figures, (wallet) => (wallet.balance === null ? "—" : `🔋${wallet.balance}`))}</div>
       </div>
       <div className="wallet-figures__item">
         <div className="wallet-figures__name">今日消耗</div>

@@ -37,12 +37,19 @@ function entriesOf<T>(answer: unknown, read: (entry: Record<string, unknown>) =>
 
 const netOf = (entry: Record<string, unknown>) => (isFiniteNumber(entry.net) ? entry.net : 0);
 
+const HOURS_OF_A_DAY = 24;
+const isHourOfDay = (hour: unknown): hour is number => Number.isInteger(hour) && (hour as number) >= 0 && (hour as number) < HOURS_OF_A_DAY;
+
+/** The last `days` entries (oldest first): an answer of more would draw thousands of bars. */
 export async function fetchDailyConsumption(days = 7): Promise<DailyConsumption[]> {
-  const answer = await apiRequest(`/api/wallet/consume/daily?days=${Math.trunc(days)}`);
-  return entriesOf(answer, (entry) => (typeof entry.date === "string" ? { date: entry.date, net: netOf(entry) } : null));
+  const asked = Math.trunc(days);
+  const answer = await apiRequest(`/api/wallet/consume/daily?days=${asked}`);
+  const entries = entriesOf(answer, (entry) => (typeof entry.date === "string" ? { date: entry.date, net: netOf(entry) } : null));
+  return asked > 0 ? entries.slice(-asked) : [];
 }
 
+/** Today's hours, at most one entry an hour. */
 export async function fetchHourlyConsumption(): Promise<HourlyConsumption[]> {
   const answer = await apiRequest("/api/wallet/consume/hourly");
-  return entriesOf(answer, (entry) => (isFiniteNumber(entry.hour) ? { hour: entry.hour, net: netOf(entry) } : null));
+  return entriesOf(answer, (entry) => (isHourOfDay(entry.hour) ? { hour: entry.hour, net: netOf(entry) } : null)).slice(-HOURS_OF_A_DAY);
 }
