@@ -13,6 +13,9 @@ export type LoadRepairKind =
   | "nodesRenamed"
   | "nodeDataCleared"
   | "nodesMoved"
+  | "labelsReplaced"
+  | "sizesReset"
+  | "textKindsReset"
   | "nodesUngrouped"
   | "edgesDropped"
   | "edgesRenamed";
@@ -38,6 +41,9 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["nodesRenamed", (n) => `${n} 个节点的 id 缺失或重复，已换新 id`],
   ["nodeDataCleared", (n) => `${n} 个节点的数据无法识别，已清空`],
   ["nodesMoved", (n) => `${n} 个节点的位置无法识别，已移到原点`],
+  ["labelsReplaced", (n) => `${n} 个节点的标题无法识别，已换成默认标题`],
+  ["sizesReset", (n) => `${n} 个节点的尺寸无效，已恢复默认尺寸`],
+  ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
   ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
   ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],
   ["edgesRenamed", (n) => `${n} 条连线的 id 缺失或重复，已换新 id`],
