@@ -49,11 +49,15 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["edgesRenamed", (n) => `${n} 条连线的 id 缺失或重复，已换新 id`],
 ];
 
-/** "已修复画布文件：" and what was repaired, e.g. "已修复画布文件：丢弃 1 条无效连线". */
-export function loadRepairsMessage(repairs: LoadRepairs): string {
+/**
+ * "已修复画布文件：" and what was repaired, e.g. "已修复画布文件：丢弃 1 条无效连线"; with the project's
+ * name, "已修复项目「名」的画布文件：…".
+ */
+export function loadRepairsMessage(repairs: LoadRepairs, projectName?: string): string {
   const parts = REPAIR_TEXTS.flatMap(([kind, text]) => {
     const count = repairs[kind] ?? 0;
     return count > 0 ? [text(count)] : [];
   });
-  return `已修复画布文件：${parts.join("；")}`;
+  const whose = projectName === undefined ? "" : `项目「${projectName}」的`;
+  return `已修复${whose}画布文件：${parts.join("；")}`;
 }

@@ -4,6 +4,7 @@
 
 import {
   deleteFromWorkflowIndex,
+  isWorkflowId,
   flushStores,
   getWorkflowIndex,
   loadCanvasFile,
@@ -133,6 +134,7 @@ export function setWorkflowStats(
  * entry stays too.
  */
 export async function deleteWorkflow(workflowId: string): Promise<void> {
-  await removeWorkflowFiles(workflowId);
+  // An id the core refuses names no folder: such an entry (a hand-edited list) is only taken out.
+  if (isWorkflowId(workflowId)) await removeWorkflowFiles(workflowId);
   deleteFromWorkflowIndex(workflowId);
 }
