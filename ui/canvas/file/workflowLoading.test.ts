@@ -49,7 +49,7 @@ describe("reading a canvas file's data", () => {
     { case: "data that is no record", data: [a], nodes: [], edges: [], told: "已修复画布文件：画布数据无法识别，已按空画布打开" },
     {
       case: "a label that is no text and a height below zero",
-      data: { nodes: [node("c", "text", { label: 123, height: -5 })], edges: [] },
+      data: { nodes: [{ id: "c", type: "text", position: { x: 0, y: 0 }, data: { label: 123, height: -5 } }], edges: [] },
       nodes: ["c"],
       edges: [],
       told: "已修复画布文件：1 个节点的标题无法识别，已换成默认标题；1 个节点的尺寸无效，已恢复默认尺寸",
