@@ -32,7 +32,6 @@ export function keptOriginalText(original: KeptOriginal): string {
 export function showLoadRepairs(workflowId: string, repairs: LoadRepairs, original: KeptOriginal): void {
   const name = getWorkflowIndex().find((entry) => entry.id === workflowId)?.name;
   const id = showToast("warning", loadRepairsMessage(repairs, name), {
-    id: `load-repairs-${workflowId}`,
     description: keptOriginalText(original),
     duration: Infinity,
   });
