@@ -2,7 +2,8 @@
  * An arrangement kept while its nodes take their sizes. Media nodes grow to their media's size only
  * once the file is stored and the node drawn, so nodes arranged right after a bulk import would be
  * spaced for their default size and then cover each other. Until the user changes the canvas
- * (anything the history records: an edit, an undo, a redo) or another document is shown, each size
+ * (anything the history records: an edit, an undo, a redo, or an edit still under way, such as a
+ * resize by its handle) or another document is shown, each size
  * change of the arranged nodes arranges them again, as part of the arrangement's own undo step.
  */
 
@@ -58,6 +59,11 @@ export function holdArrangement(store: CanvasStore, arrangement: Arrangement, id
     queueMicrotask(() => {
       due = false;
       if (holds.get(store) !== release) return;
+      // An edit still open now is the user's own (a node being resized): theirs to place.
+      if (!store.getState().isTracking) {
+        release();
+        return;
+      }
       const now = sizesOf(store.getState(), ids);
       if (now === sizes) return;
       sizes = now;

@@ -1,5 +1,7 @@
 import { node } from "../testSupport";
 import { resizeNodeUntracked } from "../store/memberPlaces";
+import { beginCompoundEdit } from "../store/compoundEdit";
+import type { CanvasStore } from "../store/canvasStore";
 import type { CanvasNode, XY } from "../model/types";
 import {
   alignSelectedNodes,
@@ -170,13 +172,29 @@ describe("an arrangement made before its nodes took their media's sizes", () => 
     expect(stored()).toMatchObject({ a: { x: 0, y: 0 }, b: { x: 30, y: 30 } });
   });
 
-  it("is held no longer once the user has changed the canvas", async () => {
+  it.each<[string, (store: CanvasStore) => void, Record<string, XY>]>([
+    [
+      "a node moved",
+      (store) => {
+        store.getState().updateNode("b", { position: { x: 2000, y: 0 } });
+        resizeNodeUntracked(store, "a", tall);
+      },
+      { a: { x: 0, y: 0 }, b: { x: 2000, y: 0 }, c: { x: 0, y: 310 }, d: { x: 520, y: 310 } },
+    ],
+    [
+      "a node being resized by its handle",
+      (store) => {
+        beginCompoundEdit(store);
+        store.getState().updateNodeData("a", tall);
+      },
+      { a: { x: 0, y: 0 }, b: { x: 520, y: 0 }, c: { x: 0, y: 310 }, d: { x: 520, y: 310 } },
+    ],
+  ])("is held no longer once the user changes the canvas: %s", async (_case, change, places) => {
     const { store, context, stored } = layoutFixture(imported());
     arrangeSelectedNodes("grid", context);
-    store.getState().updateNode("b", { position: { x: 2000, y: 0 } });
-    resizeNodeUntracked(store, "a", tall);
+    change(store);
     await Promise.resolve();
-    expect(stored()).toEqual({ a: { x: 0, y: 0 }, b: { x: 2000, y: 0 }, c: { x: 0, y: 310 }, d: { x: 520, y: 310 } });
+    expect(stored()).toEqual(places);
   });
 });
 
