@@ -249,16 +249,26 @@ appTest(
       const name = ([red, green, blue]) => (green > 100 && red < 80 && blue < 80 ? "green" : blue > 150 && red < 80 && green < 80 ? "blue" : "other");
       return `${name(pixelAt(shot, at.x, at.top))}/${name(pixelAt(shot, at.x, at.bottom))}`;
     };
-    await eventually(async () => /\/thumbs\//.test(decodeURIComponent((await shownPicture(driver)) ?? "")), "the thumbnail drawn");
-    await eventually(async () => (await edgeColours()) === "green/blue", "the thumbnail's top and bottom shown");
-    await saveScreenshot(driver, "phone photo upright");
-    // Zoomed in, the stored file itself is drawn, turned by the web view.
-    await driver.executeScript(`
-      const node = document.querySelector('.react-flow__node[data-id="img"]').getBoundingClientRect();
-      document.querySelector(".react-flow__pane").dispatchEvent(new WheelEvent("wheel", {
-        deltaY: -300, ctrlKey: true, clientX: node.x + node.width / 2, clientY: node.y + node.height / 2, bubbles: true, cancelable: true }));`);
-    await eventually(async () => /\/images\/[0-9a-f]+\.jpg$/.test(decodeURIComponent(await shownPicture(driver))), "the stored file drawn");
+    // A pinch step over the node's middle, as the touchpad sends it (the wheel with Ctrl).
+    const pinch = (deltaY) =>
+      driver.executeScript(`
+        const node = document.querySelector('.react-flow__node[data-id="img"]').getBoundingClientRect();
+        document.querySelector(".react-flow__pane").dispatchEvent(new WheelEvent("wheel", {
+          deltaY: ${deltaY}, ctrlKey: true, clientX: node.x + node.width / 2, clientY: node.y + node.height / 2, bubbles: true, cancelable: true }));`);
+    const drawnFile = async () => decodeURIComponent((await shownPicture(driver)) ?? "");
+    // Fitted to the window, the node is drawn wider than its thumbnail: the stored file itself is
+    // drawn, turned by the web view.
+    await (await driver.findElement(By.css('button[aria-label="缩放选项"]'))).click();
+    await eventually(async () => /\/images\/[0-9a-f]+\.jpg$/.test(await drawnFile()), "the stored file drawn");
     await eventually(async () => (await edgeColours()) === "green/blue", "the file's top and bottom shown");
+    await saveScreenshot(driver, "phone photo upright");
+    // Zoomed out, the node draws its thumbnail, which the core made from the turned picture.
+    await eventually(async () => {
+      const zoomedOut = (await shownViewport(driver)).zoom <= 0.45;
+      if (!zoomedOut) await pinch(60);
+      return zoomedOut && /\/thumbs\//.test(await drawnFile());
+    }, "the thumbnail drawn");
+    await eventually(async () => (await edgeColours()) === "green/blue", "the thumbnail's top and bottom shown");
   },
   {
     prepare(dirs) {
