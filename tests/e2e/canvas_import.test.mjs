@@ -260,7 +260,8 @@ appTest(
     });
     const pane = await driver.findElement(By.css(".react-flow__pane")).getRect();
     const ratio = await driver.executeScript("return window.devicePixelRatio || 1");
-    const at = { x: Math.round(pane.x + 60), y: Math.round(pane.y + 60) };
+    // Right of the left toolbar, so that the selection box starts on the empty pane.
+    const at = { x: Math.round(pane.x + 240), y: Math.round(pane.y + 120) };
     await playDrop(dropPipe, { window: `wf-${WF}`, paths, x: at.x * ratio, y: at.y * ratio });
     await nodesWhen(driver, (found) => found.length === count, "a node for every picture");
 
