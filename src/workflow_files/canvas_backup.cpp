@@ -1,11 +1,12 @@
 // back_up_canvas_file: the workflow's canvas file as it is, copied beside it under a name of its
-// own, before the page writes a repaired document over it.
+// own, before the page writes a repaired document over it; answers the copy's path.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "kit/clock.hpp"
+#include "kit/text.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/files.hpp"
 #include "platform/local_time.hpp"
@@ -68,7 +69,8 @@ Reply back_up_canvas_file(CommandCall& call) {
             const std::string name = backup_name(stamp, n);
             if (platform::entry_present(folder / name)) continue;
             copy_durably(source, folder / name);
-            return Json(name);
+            // The whole path: the user is told where to find the copy.
+            return Json(utf8_lossy((folder / name).string()));
         }
         fail(with_cause(kCanvasBackupFailed, kCanvasBackupNamesTaken));
     });

@@ -9,6 +9,8 @@ import { activeWindowName, clientWindows, switchToLabel, windowLabels } from "./
 
 const A = "wf-1700000000000";
 const B = "wf-1600000000000";
+/** An id no workflow folder can have, as a hand-edited list may hold. */
+const ODD_ID = "项目 1";
 
 const readJson = (file) => {
   try {
@@ -121,6 +123,38 @@ appTest(
     assert.equal(fs.existsSync(path.join(dirs.dataFolder, "canvases", created.id)), false);
   },
   { prepare: seedProjects },
+);
+
+appTest(
+  "a hand-edited project list: a creation time past what a date holds shows no date nor counts as new, and an entry whose id names no folder can be removed",
+  async ({ driver, dirs }) => {
+    await waitForView(driver, "home");
+    const header = await eventually(async () => {
+      const text = await driver.executeScript("return document.querySelector('.home-view')?.textContent ?? ''");
+      return text.includes("共 3 个项目") && text;
+    }, "the three projects");
+    assert.match(header, /本周新建 0 个/);
+    assert.doesNotMatch(header, /NaN/);
+    await saveScreenshot(driver, "app-shell-hand-edited-list");
+
+    await cardMenu(driver, ODD_ID, "删除");
+    await driver.findElement(By.xpath('//*[@role="dialog"]//button[normalize-space()="删除"]')).click();
+    await eventually(async () => !(await hasCard(driver, ODD_ID)), "the odd entry's card to go");
+    await eventually(() => !storedIndex(dirs).some((entry) => entry.id === ODD_ID), "the odd entry to leave the stored index");
+    assert.ok(await hasCard(driver, A));
+    assert.ok(await hasCard(driver, B));
+    assert.ok(!(await toastTexts(driver)).some((text) => text.includes("非法")), "no refusal shown");
+  },
+  {
+    prepare(dirs) {
+      seedProjects(dirs);
+      const file = path.join(dirs.dataFolder, "parvel2-workflows.json");
+      const { index } = readJson(file);
+      index[0].createdAt = 1e20;
+      index.push({ id: ODD_ID, name: "手改的项目", createdAt: 1, updatedAt: 3 });
+      fs.writeFileSync(file, JSON.stringify({ index }));
+    },
+  },
 );
 
 appTest(

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
+import { canvasReady, goHome, homeShown, openCard, seedWorkflows } from "./support/canvasView.mjs";
 import { appTest, call, eventually, saveScreenshot } from "./support/app.mjs";
 import { toastShown } from "./support/media_nodes.mjs";
 import { switchToLabel } from "./support/windows.mjs";
@@ -120,27 +120,30 @@ const REPAIRED = "wf-1700000000001";
 // Written by hand, spaces and line breaks included: the copy must be this very text.
 const withoutEdges = `{"data": {"nodes": [
   {"id": "a", "type": "text", "position": {"x": 0, "y": 0}, "data": {"label": "甲", "kind": "text", "content": "第一段"}},
-  {"id": "b", "type": "text", "position": {"x": 520, "y": 0}, "data": {"label": "乙", "kind": "text", "content": "第二段"}}
+  {"id": "b", "type": "text", "position": {"x": 520, "y": 0}, "data": {"label": "乙", "kind": "text", "content": "第二段"}},
+  {"id": "c", "type": "text", "position": {"x": 0, "y": 300}, "data": {"label": 123, "kind": "text", "content": "第三段", "width": "wide", "height": -5}}
 ]}, "image-manifest": []}
 `;
+const OTHER = "wf-1700000000002";
 
 appTest(
   "a canvas file without an edge list opens with both nodes, says what was repaired, and keeps the file as it was beside it",
   async ({ driver, dirs }) => {
     await canvasReady(driver, REPAIRED);
-    await toastShown(driver, "已修复画布文件：缺少连线列表");
-    await toastShown(driver, "原文件已另存为 canvas.before-repair-");
-
+    await toastShown(driver, "已修复项目「修复」的画布文件：缺少连线列表；1 个节点的标题无法识别，已换成默认标题；1 个节点的尺寸无效，已恢复默认尺寸");
     const folder = path.join(dirs.dataFolder, "canvases", REPAIRED);
+    await toastShown(driver, `原文件已另存为 ${folder}/canvas.before-repair-`);
+
     const saved = await eventually(() => {
       const content = readJson(path.join(folder, "canvas.json"));
       return Array.isArray(content?.data?.edges) && content;
     }, "the repaired canvas saved");
     assert.deepEqual(
-      saved.data.nodes.map((node) => [node.id, node.data.content]),
+      saved.data.nodes.map((node) => [node.id, node.data.content, node.data.label, node.data.width, node.data.height]),
       [
-        ["a", "第一段"],
-        ["b", "第二段"],
+        ["a", "第一段", "甲", 437, 169],
+        ["b", "第二段", "乙", 437, 169],
+        ["c", "第三段", "Text 3", 437, 169],
       ],
     );
     assert.deepEqual(saved.data.edges, []);
@@ -150,10 +153,17 @@ appTest(
     assert.equal(fs.readFileSync(path.join(folder, copies[0]), "utf8"), withoutEdges);
     assert.ok((await toastTexts(driver)).some((text) => text.includes(copies[0])), "the toast names the copy");
     await saveScreenshot(driver, "canvas-file-repaired-on-load");
+
+    // The next project opened was not repaired: the message does not stay over it.
+    await goHome(driver);
+    await homeShown(driver);
+    await openCard(driver, OTHER);
+    await canvasReady(driver, OTHER);
+    await eventually(async () => !(await toastTexts(driver)).some((text) => text.includes("已修复")), "the repair message gone");
   },
   {
     prepare(dirs) {
-      seedWorkflows(dirs, [{ id: REPAIRED, name: "修复" }]);
+      seedWorkflows(dirs, [{ id: REPAIRED, name: "修复" }, { id: OTHER, name: "完好" }]);
       fs.writeFileSync(path.join(dirs.dataFolder, "canvases", REPAIRED, "canvas.json"), withoutEdges);
     },
   },

@@ -5,9 +5,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually, splashGone } from "./support/app.mjs";
+import { appTest, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
 import { SHOWN_MATRIX } from "./support/canvasView.mjs";
 import { dropEnv, playDrop } from "./support/drops.mjs";
+import { pngOf } from "./support/png.mjs";
 import { openWorkflowWindowPage } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -239,6 +240,61 @@ appTest(
     await driver.actions().doubleClick(driver.findElement(By.css(".text-node .large-text [data-block]"))).perform();
     await eventually(() => driver.executeScript("return document.body.innerText.includes('编辑上限 200 万字')"), "the limit toast");
     assert.equal((await driver.findElements(By.css(".text-node textarea"))).length, 0);
+  },
+  { prepare: seedWorkflow, env: dropEnv(dropPipe) },
+);
+
+/** Whether two canvas boxes {x, y, width, height} share any area. */
+const overlapping = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+appTest(
+  "a grid arranged right after dropping many pictures spaces them for the sizes they take once stored, none covering another",
+  async ({ driver }) => {
+    await openCanvas(driver);
+    // 800 x 600 pictures: each node starts at 480 x 270 and grows to 480 x 360 once its file is read.
+    const count = 60;
+    const paths = Array.from({ length: count }, (_, i) => {
+      const rgba = Buffer.alloc(800 * 600 * 4, 255);
+      for (let p = 0; p < rgba.length; p += 4) rgba[p] = (i * 4) % 256;
+      return scratchFile(`照片 ${i + 1}.png`, pngOf(800, 600, rgba));
+    });
+    const pane = await driver.findElement(By.css(".react-flow__pane")).getRect();
+    const ratio = await driver.executeScript("return window.devicePixelRatio || 1");
+    // Right of the left toolbar, so that the selection box starts on the empty pane.
+    const at = { x: Math.round(pane.x + 240), y: Math.round(pane.y + 120) };
+    await playDrop(dropPipe, { window: `wf-${WF}`, paths, x: at.x * ratio, y: at.y * ratio });
+    await nodesWhen(driver, (found) => found.length === count, "a node for every picture");
+
+    // A selection box over the cascade of new nodes, from the empty pane above and left of it.
+    const viewport = await driver.executeScript(`${SHOWN_MATRIX} const m = shownMatrix(); return { x: m.e, y: m.f, zoom: m.a };`);
+    const screen = (x, y) => ({ x: Math.round(pane.x + viewport.x + x * viewport.zoom), y: Math.round(pane.y + viewport.y + y * viewport.zoom) });
+    const nodes = await nodesOf(driver);
+    const right = Math.max(...nodes.map((n) => n.position.x + 480));
+    const bottom = Math.max(...nodes.map((n) => n.position.y + 400));
+    const left = Math.min(...nodes.map((n) => n.position.x));
+    const top = Math.min(...nodes.map((n) => n.position.y));
+    const from = screen(left - 40 / viewport.zoom, top - 40 / viewport.zoom);
+    await driver.actions().move(from).press().move({ ...screen(right, bottom), duration: 300 }).release().perform();
+    await nodesWhen(driver, (found) => found.every((n) => n.selected), "every new node selected");
+    const layout = await eventually(async () => (await driver.findElements(By.xpath('//button[normalize-space()="布局"]')))[0], "the 布局 button");
+    await layout.click();
+    const grid = await eventually(async () => (await driver.findElements(By.xpath('//*[normalize-space()="宫格排列"]')))[0], "the 宫格排列 entry");
+    await grid.click();
+
+    // Once every picture is stored and measured, the grid stands 40 apart by the grown size.
+    const boxesOf = (found) => found.map((n) => ({ id: n.id, x: n.position.x, y: n.position.y, width: n.data.width, height: n.data.height }));
+    const settled = await nodesWhen(
+      driver,
+      (found) => found.every((n) => n.data.image?.md5 && n.data.height === 360) && new Set(found.map((n) => n.position.y)).size === 8,
+      "every picture stored and sized, in 8 rows",
+    );
+    const boxes = boxesOf(settled);
+    const rows = [...new Set(boxes.map((b) => b.y))].sort((a, b) => a - b);
+    assert.deepEqual(rows.slice(1).map((y, i) => y - rows[i]), new Array(7).fill(400));
+    for (const [i, a] of boxes.entries()) {
+      for (const b of boxes.slice(i + 1)) assert.ok(!overlapping(a, b), `${JSON.stringify(a)} covers ${JSON.stringify(b)}`);
+    }
+    await saveScreenshot(driver, "grid arranged after a bulk drop");
   },
   { prepare: seedWorkflow, env: dropEnv(dropPipe) },
 );

@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually } from "./support/app.mjs";
-import { canvasReady, clickToSelect, dragFromElementTo, goHome, nodeElement, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
+import { canvasReady, clickToSelect, dragFromElementTo, goHome, homeShown, nodeElement, openCard, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const A = "wf-1700000000000";
 const B = "wf-1600000000000";
@@ -34,22 +34,6 @@ const steppedDrag = (driver, origin) =>
     .move({ origin, x: 10, y: 5 })
     .move({ origin, x: 40, y: 20 })
     .move({ origin, x: 80, y: 40 });
-
-async function openCard(driver, id) {
-  const card = By.css(`[data-section="main"] [data-project="${id}"]`);
-  // The home view lays its cards out after they appear: click once the card stays put.
-  let last = null;
-  await eventually(async () => {
-    const cards = await driver.findElements(card);
-    const rect = cards.length > 0 ? JSON.stringify(await cards[0].getRect()) : null;
-    const settled = rect !== null && rect === last;
-    last = rect;
-    return settled;
-  }, `the card of ${id} in place`);
-  await driver.findElement(card).click();
-}
-const homeShown = (driver) =>
-  eventually(() => driver.executeScript("return document.querySelector('[data-page=\"app\"]').dataset.view === 'home'"), "home");
 
 appTest(
   "a workflow opens fitted at zoom 0.8 (an empty one at 0.1) and reopens at the viewport it was left at",

@@ -207,3 +207,77 @@ appTest(
     },
   },
 );
+
+/** The JPEG with an EXIF block stating the orientation put before its first segment, as a phone camera writes it. */
+function withOrientation(file, orientation) {
+  const tiff = Buffer.alloc(26);
+  tiff.write("MM", 0, "latin1");
+  tiff.writeUInt16BE(42, 2);
+  tiff.writeUInt32BE(8, 4);
+  tiff.writeUInt16BE(1, 8);
+  tiff.writeUInt16BE(0x0112, 10);
+  tiff.writeUInt16BE(3, 12);
+  tiff.writeUInt32BE(1, 14);
+  tiff.writeUInt16BE(orientation, 18);
+  const head = Buffer.alloc(10);
+  head.writeUInt16BE(0xffe1, 0);
+  head.writeUInt16BE(2 + 6 + tiff.length, 2);
+  head.write("Exif\0\0", 4, "latin1");
+  const jpeg = fs.readFileSync(file);
+  fs.writeFileSync(file, Buffer.concat([jpeg.subarray(0, 2), head, tiff, jpeg.subarray(2)]));
+  return file;
+}
+
+appTest(
+  "a phone photo turned by its orientation tag makes an upright node that shows all of it",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // Stored 1200 × 800 and turned a quarter clockwise: 800 × 1200 upright, a 2:3 node.
+    await nodeDataWhen(driver, "img", (data) => data.width === 480 && data.height === 720, "the upright size written");
+    await eventually(async () => (await drawnSize(driver)) === "480×720", "the node drawn upright");
+    await eventually(async () => /800×1200/.test(await headerText(driver, "img")), "the upright natural size in the header");
+    // The stored frame's left band is green and its right band blue: turned, they are the picture's
+    // top and bottom, which a node cropping the picture would cut off.
+    const edgeColours = async () => {
+      const at = await driver.executeScript(`
+        const picture = document.querySelector('.react-flow__node[data-id="img"] img');
+        if (!picture?.complete || picture.naturalWidth === 0) return null;
+        const r = picture.getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), top: Math.round(r.top + r.height * 0.03), bottom: Math.round(r.bottom - r.height * 0.03) };`);
+      if (!at) return null;
+      const shot = Buffer.from(await driver.takeScreenshot(), "base64");
+      const name = ([red, green, blue]) => (green > 100 && red < 80 && blue < 80 ? "green" : blue > 150 && red < 80 && green < 80 ? "blue" : "other");
+      return `${name(pixelAt(shot, at.x, at.top))}/${name(pixelAt(shot, at.x, at.bottom))}`;
+    };
+    // A pinch step over the node's middle, as the touchpad sends it (the wheel with Ctrl).
+    const pinch = (deltaY) =>
+      driver.executeScript(`
+        const node = document.querySelector('.react-flow__node[data-id="img"]').getBoundingClientRect();
+        document.querySelector(".react-flow__pane").dispatchEvent(new WheelEvent("wheel", {
+          deltaY: ${deltaY}, ctrlKey: true, clientX: node.x + node.width / 2, clientY: node.y + node.height / 2, bubbles: true, cancelable: true }));`);
+    const drawnFile = async () => decodeURIComponent((await shownPicture(driver)) ?? "");
+    // Fitted to the window, the node is drawn wider than its thumbnail: the stored file itself is
+    // drawn, turned by the web view.
+    await (await driver.findElement(By.css('button[aria-label="缩放选项"]'))).click();
+    await eventually(async () => /\/images\/[0-9a-f]+\.jpg$/.test(await drawnFile()), "the stored file drawn");
+    await eventually(async () => (await edgeColours()) === "green/blue", "the file's top and bottom shown");
+    await saveScreenshot(driver, "phone photo upright");
+    // Zoomed out, the node draws its thumbnail, which the core made from the turned picture.
+    await eventually(async () => {
+      const zoomedOut = (await shownViewport(driver)).zoom <= 0.45;
+      if (!zoomedOut) await pinch(60);
+      return zoomedOut && /\/thumbs\//.test(await drawnFile());
+    }, "the thumbnail drawn");
+    await eventually(async () => (await edgeColours()) === "green/blue", "the thumbnail's top and bottom shown");
+  },
+  {
+    prepare(dirs) {
+      const made = path.join(dirs.root, "made");
+      fs.mkdirSync(made);
+      const bands = "color=c=red:s=1200x800,drawbox=x=0:y=0:w=150:h=800:color=green:t=fill,drawbox=x=1050:y=0:w=150:h=800:color=blue:t=fill";
+      const photo = withOrientation(makeMedia(made, "photo.jpg", bands, ["-frames:v", "1"]), 6);
+      const entry = storeMedia(dirs, WF, "image", photo, "手机照片.jpg");
+      seedImageNode(dirs, { label: "", image: { md5: entry.md5, ext: "jpg" } }, [entry]);
+    },
+  },
+);

@@ -43,12 +43,15 @@ TEST_F(CanvasBackup, CopiesTheFileByteForByteUnderTheLocalTimeOncePerCall) {
         "{\"data\":{\"nodes\":[{\"id\":\"a\",\"n\":12345678901234567890}]}}";
     test::write_file(workflow / "canvas.json", original);
     const std::vector<std::string> expected = {
-        "\"canvas.before-repair-20240301-142233.json\"",
-        "\"canvas.before-repair-20240301-142233-2.json\"",
+        "canvas.before-repair-20240301-142233.json",
+        "canvas.before-repair-20240301-142233-2.json",
     };
-    for (const std::string& name : expected) EXPECT_EQ(back_up().text, name);
+    // Answered as the whole path, which the page shows the user.
     for (const std::string& name : expected) {
-        EXPECT_EQ(test::read_file(workflow / Json::parse(name).get<std::string>()), original);
+        EXPECT_EQ(Json::parse(back_up().text).get<std::string>(), (workflow / name).string());
+    }
+    for (const std::string& name : expected) {
+        EXPECT_EQ(test::read_file(workflow / name), original);
     }
     EXPECT_EQ(fs::status(workflow / "canvas.before-repair-20240301-142233.json").permissions() &
                   fs::perms::all,
@@ -58,7 +61,7 @@ TEST_F(CanvasBackup, CopiesTheFileByteForByteUnderTheLocalTimeOncePerCall) {
 
 TEST_F(CanvasBackup, TheCopyOutlivesTheSweep) {
     test::write_file(workflow / "canvas.json", "{}");
-    const std::string name = Json::parse(back_up().text).get<std::string>();
+    const fs::path name = Json::parse(back_up().text).get<std::string>();
     clock->advance(hours(24 * 30));
     test::set_mtime(workflow / name, clock->now() - hours(24 * 30));
     const Answer swept = f.call("sweep_workflow_aux", R"({"workflowId":"wf-1","keepMd5s":[]})");

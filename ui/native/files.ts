@@ -42,7 +42,7 @@ export async function removeWorkflow(workflowId: string): Promise<void> {
   await invoke("remove_workflow", { workflowId });
 }
 
-/** Copies the workflow's canvas file as it is beside it; answers the copy's file name. */
+/** Copies the workflow's canvas file as it is beside it; answers the copy's path. */
 export function backUpCanvasFile(workflowId: string): Promise<string> {
   return invoke<string>("back_up_canvas_file", { workflowId });
 }

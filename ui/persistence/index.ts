@@ -18,6 +18,7 @@ export {
   deleteFromWorkflowIndex,
   workflowIndexReadFailure,
 } from "./workflowIndexStore";
+export { isWorkflowId } from "./workflowIndexEntries";
 export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./workflowMeta";
 export {
   loadCanvasFile,

@@ -147,7 +147,8 @@ describe("workflow index shared by windows", () => {
   });
 
   it("reads fields of another type as absent, and writes back what it did not change as it was stored", async () => {
-    const odd = { id: "wf-1", name: 5, createdAt: "昨天", tags: "镜头", pinned: "yes", extra: { kept: true } };
+    // A time past what a date can hold (hand-edited) has no date to show or count by.
+    const odd = { id: "wf-1", name: 5, createdAt: "昨天", updatedAt: 1e20, tags: "镜头", pinned: "yes", extra: { kept: true } };
     const aside = [null, { name: "没有 id" }, "wf-9"];
     bus.seedFile(INDEX, { index: [aside[0], odd, aside[1], entry("wf-2"), aside[2]] });
     const main = await openWindow("main");

@@ -13,13 +13,27 @@ function namesAProject(value: unknown): value is StoredEntry {
 
 const isTextList = (value: unknown) => Array.isArray(value) && value.every((item) => typeof item === "string");
 
-/** Optional fields of another type read as absent; a name that is no text reads as the id. */
+/** The largest distance from 1970, in milliseconds, that a date can hold. */
+const DATE_LIMIT_MS = 8.64e15;
+
+/** A time a date can show; a hand-edited 1e20 cannot. */
+const isDateTime = (value: unknown): value is number => isFiniteNumber(value) && Math.abs(value) <= DATE_LIMIT_MS;
+
+/**
+ * Whether an id can name a workflow folder: "wf-" and 1 to 60 digits, the rule the core holds every
+ * workflow id to. An entry with another id (a hand-edited list) has no folder to open or remove.
+ */
+export function isWorkflowId(id: string): boolean {
+  return /^wf-[0-9]{1,60}$/.test(id);
+}
+
+/** Optional fields of another type read as absent; a name that is no text reads as the id; a time no date can hold as 0. */
 function readableEntry(stored: StoredEntry): WorkflowMeta {
   const entry: JsonRecord = {
     ...stored,
     name: textOr(stored.name, stored.id),
-    createdAt: isFiniteNumber(stored.createdAt) ? stored.createdAt : 0,
-    updatedAt: isFiniteNumber(stored.updatedAt) ? stored.updatedAt : 0,
+    createdAt: isDateTime(stored.createdAt) ? stored.createdAt : 0,
+    updatedAt: isDateTime(stored.updatedAt) ? stored.updatedAt : 0,
   };
   const optional: [string, (value: unknown) => boolean][] = [
     ["description", (value) => typeof value === "string"],

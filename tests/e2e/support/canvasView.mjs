@@ -109,3 +109,21 @@ export async function goHome(driver) {
   const button = await eventually(async () => (await driver.findElements(By.css('[aria-label="返回首页"]')))[0], "the way home");
   await button.click();
 }
+
+export const homeShown = (driver) =>
+  eventually(() => driver.executeScript("return document.querySelector('[data-page=\"app\"]').dataset.view === 'home'"), "home");
+
+/** Opens the project's card in the home view's main section. */
+export async function openCard(driver, id) {
+  const card = By.css(`[data-section="main"] [data-project="${id}"]`);
+  // The home view lays its cards out after they appear: click once the card stays put.
+  let last = null;
+  await eventually(async () => {
+    const cards = await driver.findElements(card);
+    const rect = cards.length > 0 ? JSON.stringify(await cards[0].getRect()) : null;
+    const settled = rect !== null && rect === last;
+    last = rect;
+    return settled;
+  }, `the card of ${id} in place`);
+  await driver.findElement(card).click();
+}

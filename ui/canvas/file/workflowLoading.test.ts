@@ -47,6 +47,13 @@ describe("reading a canvas file's data", () => {
     },
     { case: "nodes and a list of another type", data: { nodes: [a], edges: {} }, nodes: ["a"], edges: [], told: "已修复画布文件：连线列表无法识别，已按空列表打开" },
     { case: "data that is no record", data: [a], nodes: [], edges: [], told: "已修复画布文件：画布数据无法识别，已按空画布打开" },
+    {
+      case: "a label that is no text and a height below zero",
+      data: { nodes: [{ id: "c", type: "text", position: { x: 0, y: 0 }, data: { label: 123, height: -5 } }], edges: [] },
+      nodes: ["c"],
+      edges: [],
+      told: "已修复画布文件：1 个节点的标题无法识别，已换成默认标题；1 个节点的尺寸无效，已恢复默认尺寸",
+    },
   ])("$case", ({ data, nodes, edges, told }) => {
     const { document, repairs } = readStoredDocument(data);
     expect(document.nodes.map((n) => n.id)).toEqual(nodes);

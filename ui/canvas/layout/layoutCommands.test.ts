@@ -1,4 +1,7 @@
 import { node } from "../testSupport";
+import { resizeNodeUntracked } from "../store/memberPlaces";
+import { beginCompoundEdit } from "../store/compoundEdit";
+import type { CanvasStore } from "../store/canvasStore";
 import type { CanvasNode, XY } from "../model/types";
 import {
   alignSelectedNodes,
@@ -145,6 +148,53 @@ describe("layout commands measure nodes as the canvas store keeps them", () => {
     expect(a!.data).toMatchObject({ width: 416, height: 234 });
     expect(v!.data.width).toBeUndefined();
     expect(fixture.steps()).toBe(1);
+  });
+});
+
+describe("an arrangement made before its nodes took their media's sizes", () => {
+  // Imported pictures start at the default size and grow to their own once stored and measured.
+  const imported = () => [box("a", 0, 0, 480, 270), box("b", 30, 30, 480, 270), box("c", 60, 60, 480, 270), box("d", 90, 90, 480, 270)];
+  const tall = { width: 480, height: 960 };
+
+  it.each<[string, Parameters<typeof arrangeSelectedNodes>[0], Record<string, XY>]>([
+    ["grid: the rows move apart for the tallest", "grid", { a: { x: 0, y: 0 }, b: { x: 520, y: 0 }, c: { x: 0, y: 1000 }, d: { x: 520, y: 1000 } }],
+    ["column: each node below the one above as it is now", "vertical", { a: { x: 0, y: 0 }, b: { x: 0, y: 1000 }, c: { x: 0, y: 1310 }, d: { x: 0, y: 1620 } }],
+  ])("%s", async (_case, arrangement, places) => {
+    const { store, context, stored, steps } = layoutFixture(imported());
+    arrangeSelectedNodes(arrangement, context);
+    resizeNodeUntracked(store, "a", tall);
+    resizeNodeUntracked(store, "d", tall);
+    await Promise.resolve();
+    expect(stored()).toEqual(places);
+    // Undone at once, as the one step it was: the later placing is part of it.
+    expect(steps()).toBe(1);
+    store.getState().undo();
+    expect(stored()).toMatchObject({ a: { x: 0, y: 0 }, b: { x: 30, y: 30 } });
+  });
+
+  it.each<[string, (store: CanvasStore) => void, Record<string, XY>]>([
+    [
+      "a node moved",
+      (store) => {
+        store.getState().updateNode("b", { position: { x: 2000, y: 0 } });
+        resizeNodeUntracked(store, "a", tall);
+      },
+      { a: { x: 0, y: 0 }, b: { x: 2000, y: 0 }, c: { x: 0, y: 310 }, d: { x: 520, y: 310 } },
+    ],
+    [
+      "a node being resized by its handle",
+      (store) => {
+        beginCompoundEdit(store);
+        store.getState().updateNodeData("a", tall);
+      },
+      { a: { x: 0, y: 0 }, b: { x: 520, y: 0 }, c: { x: 0, y: 310 }, d: { x: 520, y: 310 } },
+    ],
+  ])("is held no longer once the user changes the canvas: %s", async (_case, change, places) => {
+    const { store, context, stored } = layoutFixture(imported());
+    arrangeSelectedNodes("grid", context);
+    change(store);
+    await Promise.resolve();
+    expect(stored()).toEqual(places);
   });
 });
 

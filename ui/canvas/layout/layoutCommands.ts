@@ -5,6 +5,7 @@
 
 import type { CanvasNode } from "../model/types";
 import { alignTargets, matchSizePatches, type AlignSide, type SizeMatch } from "./model/align";
+import { holdArrangement } from "./arrangementHold";
 import { arrangeTargets, type Arrangement } from "./model/arrange";
 import { layoutBoxes } from "./model/geometry";
 import { distributeTargets, toggleArrangementTargets } from "./model/spacing";
@@ -41,10 +42,13 @@ export function toggleSelectedArrangement(context: LayoutContext = pageLayoutCon
   return moveToTargets(context, toggleArrangementTargets(boxesOf(context, operands)));
 }
 
+/** The arrangement stays held while its nodes are still taking their media's sizes. */
 export function arrangeSelectedNodes(arrangement: Arrangement, context: LayoutContext = pageLayoutContext()): boolean {
   const operands = selectedNodes(context);
   if (operands.length < 2) return false;
-  return moveToTargets(context, arrangeTargets(boxesOf(context, operands), arrangement));
+  const moved = moveToTargets(context, arrangeTargets(boxesOf(context, operands), arrangement));
+  holdArrangement(context.store, arrangement, operands.map((node) => node.id));
+  return moved;
 }
 
 function boxesOf(context: LayoutContext, operands: readonly CanvasNode[]) {

@@ -13,6 +13,9 @@ export type LoadRepairKind =
   | "nodesRenamed"
   | "nodeDataCleared"
   | "nodesMoved"
+  | "labelsReplaced"
+  | "sizesReset"
+  | "textKindsReset"
   | "nodesUngrouped"
   | "edgesDropped"
   | "edgesRenamed";
@@ -38,16 +41,23 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["nodesRenamed", (n) => `${n} 个节点的 id 缺失或重复，已换新 id`],
   ["nodeDataCleared", (n) => `${n} 个节点的数据无法识别，已清空`],
   ["nodesMoved", (n) => `${n} 个节点的位置无法识别，已移到原点`],
+  ["labelsReplaced", (n) => `${n} 个节点的标题无法识别，已换成默认标题`],
+  ["sizesReset", (n) => `${n} 个节点的尺寸无效，已恢复默认尺寸`],
+  ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
   ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
   ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],
   ["edgesRenamed", (n) => `${n} 条连线的 id 缺失或重复，已换新 id`],
 ];
 
-/** "已修复画布文件：" and what was repaired, e.g. "已修复画布文件：丢弃 1 条无效连线". */
-export function loadRepairsMessage(repairs: LoadRepairs): string {
+/**
+ * "已修复画布文件：" and what was repaired, e.g. "已修复画布文件：丢弃 1 条无效连线"; with the project's
+ * name, "已修复项目「名」的画布文件：…".
+ */
+export function loadRepairsMessage(repairs: LoadRepairs, projectName?: string): string {
   const parts = REPAIR_TEXTS.flatMap(([kind, text]) => {
     const count = repairs[kind] ?? 0;
     return count > 0 ? [text(count)] : [];
   });
-  return `已修复画布文件：${parts.join("；")}`;
+  const whose = projectName === undefined ? "" : `项目「${projectName}」的`;
+  return `已修复${whose}画布文件：${parts.join("；")}`;
 }

@@ -89,6 +89,28 @@ describe("normalising a loaded document", () => {
       edges: [],
       repairs: { nodesMoved: 1, nodeDataCleared: 1 },
     },
+    {
+      case: "labels, sizes and text kinds that are there but cannot be used get the defaults",
+      document: {
+        nodes: [
+          { id: "l", type: "text", position: at(0, 0), data: { label: 123 } },
+          { id: "w", type: "text", position: at(0, 0), data: { label: "宽", width: "wide", height: 0 } },
+          { id: "h", type: "image", position: at(0, 0), data: { label: "负", width: 480, height: -5 } },
+          { id: "k", type: "text", position: at(0, 0), data: { label: "诗", kind: "poem" } },
+          { id: "i", type: "video", position: at(0, 0), data: { label: "无穷", width: Infinity } },
+        ],
+        edges: [],
+      },
+      nodes: [
+        { id: "l", data: { label: "Text" } },
+        { id: "w", data: { width: 437, height: 169 } },
+        { id: "h", data: { width: 480, height: 270 } },
+        { id: "k", data: { kind: "text" } },
+        { id: "i", data: { width: 416, height: 234 } },
+      ],
+      edges: [],
+      repairs: { labelsReplaced: 1, sizesReset: 3, textKindsReset: 1 },
+    },
   ])("$case", ({ document, nodes, ungrouped = [], edges, repairs }) => {
     const found: LoadRepairs = {};
     const result = normalizeDocument(document, found);

@@ -1,7 +1,8 @@
 /**
  * Repairs a document read from a file so the rest of the page can rely on its shape. What it had
  * to drop or change is counted in the repairs given; filling what a node simply lacks (a label, a
- * data size, a text kind) is the usual reading of older files and counts as nothing.
+ * data size, a text kind) is the usual reading of older files and counts as nothing, while replacing
+ * one it has that cannot be used (a label that is no text, a size that is no positive number) counts.
  */
 
 import { edgeId, freshId } from "./ids";
@@ -50,23 +51,31 @@ export function normalizeNodes(raw: readonly unknown[], repairs?: LoadRepairs): 
       ...(entry as unknown as CanvasNode),
       id: id as string,
       position: isPosition(entry.position) ? entry.position : { x: 0, y: 0 },
-      data: normalizeData(entry.type, entry.data, before),
+      data: normalizeData(entry.type, entry.data, before, repairs),
     });
   }
   return result;
 }
 
-function normalizeData(type: unknown, raw: unknown, sameTypeBefore: number): NodeData {
+function normalizeData(type: unknown, raw: unknown, sameTypeBefore: number, repairs: LoadRepairs | undefined): NodeData {
   const data: NodeData = isRecord(raw) ? { ...raw } : {};
   if (nonBlankLabel(data.label) === null) {
+    // A blank label is how the page stores an emptied title; only one of another type is a repair.
+    if (data.label !== undefined && typeof data.label !== "string") countRepair(repairs, "labelsReplaced");
     data.label = numberedName(typeDisplayName(type), sameTypeBefore);
   }
   const size = defaultDataSize(type);
   if (size) {
-    if (typeof data.width !== "number") data.width = size.width;
-    if (typeof data.height !== "number") data.height = size.height;
+    const unusable = (value: unknown) => !(typeof value === "number" && Number.isFinite(value) && value > 0);
+    const stated = (value: unknown) => value !== undefined && unusable(value);
+    if (stated(data.width) || stated(data.height)) countRepair(repairs, "sizesReset");
+    if (unusable(data.width)) data.width = size.width;
+    if (unusable(data.height)) data.height = size.height;
   }
-  if (type === "text" && !isTextKind(data.kind)) data.kind = "text";
+  if (type === "text" && !isTextKind(data.kind)) {
+    if (data.kind !== undefined) countRepair(repairs, "textKindsReset");
+    data.kind = "text";
+  }
   return data;
 }
 

@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { toast } from "sonner";
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
 import { watchToasts } from "../../test/toasts";
@@ -144,7 +145,7 @@ describe("the page's canvas on its stores", () => {
     let copied: unknown;
     bridge.handle("back_up_canvas_file", () => {
       copied = bus.savedValue(FILE, "data");
-      return "canvas.before-repair-20240301-142233.json";
+      return "/data/canvases/wf/canvas.before-repair-20240301-142233.json";
     });
     const toasts = watchToasts();
     wiring.startPageAutosave();
@@ -153,8 +154,8 @@ describe("the page's canvas on its stores", () => {
     expect(toasts()).toEqual([
       {
         type: "warning",
-        title: "已修复画布文件：缺少连线列表",
-        description: "原文件已另存为 canvas.before-repair-20240301-142233.json",
+        title: "已修复项目「工作流 1」的画布文件：缺少连线列表",
+        description: "原文件已另存为 /data/canvases/wf/canvas.before-repair-20240301-142233.json",
         duration: Infinity,
       },
     ]);
@@ -170,6 +171,11 @@ describe("the page's canvas on its stores", () => {
     // Loaded again, the file needs no repair: no second copy.
     await wiring.openWorkflowInCanvas(WF);
     expect(bridge.callsOf("back_up_canvas_file")).toHaveLength(1);
+    expect(toast.getToasts().map((shown) => ("title" in shown ? shown.title : null))).toContain("已修复项目「工作流 1」的画布文件：缺少连线列表");
+
+    // Another project shown: the message, which speaks of this one, goes.
+    canvasStore.getState().loadDocument({ nodes: [], edges: [] }, "wf-2");
+    expect(toast.getToasts().map((shown) => ("title" in shown ? shown.title : null))).not.toContain("已修复项目「工作流 1」的画布文件：缺少连线列表");
   });
 
   it("shows a repaired document but writes none of it when the file as it was could not be copied", async () => {
@@ -183,7 +189,7 @@ describe("the page's canvas on its stores", () => {
     expect(canvasStore.getState().nodes.map((n) => n.id)).toEqual(["i"]);
     expect(toasts()).toMatchObject([
       {
-        title: "已修复画布文件：丢弃 1 个无效节点",
+        title: "已修复项目「工作流 1」的画布文件：丢弃 1 个无效节点",
         description: "原文件未能另存（备份画布文件失败: No space left on device (os error 28)），修复后的画布不会保存",
       },
     ]);

@@ -61,7 +61,7 @@ async function showStored(workflowId: string, stored: unknown): Promise<void> {
   const original: KeptOriginal | null = repaired ? await keepOriginalCanvasFile(workflowId) : null;
   recordDocumentSource(workflowId, fromFile, original?.kept ?? true);
   await showWorkflow(canvasStore, pageMediaRegisters, workflowId, document);
-  if (original) showLoadRepairs(repairs, original);
+  if (original) showLoadRepairs(workflowId, repairs, original);
   if (!fromFile) reopenLater(workflowId);
 }
 

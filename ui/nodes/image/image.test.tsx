@@ -106,13 +106,27 @@ describe("the natural size from the head of the file", () => {
   const le32 = (n: number) => [n & 255, (n >> 8) & 255, (n >> 16) & 255, (n >>> 24) & 255];
   const svg = (tag: string) => new TextEncoder().encode(`<?xml version="1.0"?>\n${tag}<rect/></svg>`);
   const png = pngHead(1920, 1080);
-  const jpeg = bytes([0xff, 0xd8], [0xff, 0xe1], [0, 8], "Exif\0\0", [0xff, 0xc4, 0, 4, 0, 0], [0xff, 0xc0, 0, 17, 8], [0x04, 0x38], [0x07, 0x80], [3]);
+  const u16be = (n: number) => [n >> 8, n & 255];
+  const frame1080p = [0xff, 0xc0, 0, 17, 8, 0x04, 0x38, 0x07, 0x80, 3];
+  const jpeg = bytes([0xff, 0xd8], [0xff, 0xe1], [0, 8], "Exif\0\0", [0xff, 0xc4, 0, 4, 0, 0], frame1080p);
+  /** A JPEG whose EXIF block states an orientation, in either byte order, before its frame header. */
+  const orientedJpeg = (orientation: number, order: "MM" | "II") => {
+    const u16 = (n: number) => (order === "MM" ? [n >> 8, n & 255] : [n & 255, n >> 8]);
+    const u32o = (n: number) => (order === "MM" ? u32(n) : u32(n).reverse());
+    const tiff = bytes(order, u16(42), u32o(8), u16(1), u16(0x0112), u16(3), u32o(1), u16(orientation), [0, 0], u32o(0));
+    return bytes([0xff, 0xd8], [0xff, 0xe1], u16be(2 + 6 + tiff.length), "Exif\0\0", [...tiff], frame1080p);
+  };
 
   it.each<[string, Uint8Array, boolean, unknown]>([
     ["PNG", png, false, { size: { width: 1920, height: 1080 } }],
     ["PNG cut short, more to come", png.subarray(0, 20), false, { more: true }],
     ["PNG cut short, nothing more", png.subarray(0, 20), true, { size: null }],
     ["JPEG past its EXIF and tables", jpeg, false, { size: { width: 1920, height: 1080 } }],
+    ["JPEG turned a quarter by its EXIF orientation (6)", orientedJpeg(6, "MM"), false, { size: { width: 1080, height: 1920 } }],
+    ["JPEG turned a quarter the other way, little-endian EXIF (8)", orientedJpeg(8, "II"), false, { size: { width: 1080, height: 1920 } }],
+    ["JPEG mirrored across its diagonal (5)", orientedJpeg(5, "II"), false, { size: { width: 1080, height: 1920 } }],
+    ["JPEG turned upside down keeps its size (3)", orientedJpeg(3, "MM"), false, { size: { width: 1920, height: 1080 } }],
+    ["JPEG cut inside its EXIF block, more to come", orientedJpeg(6, "MM").subarray(0, 24), false, { more: true }],
     ["GIF", bytes("GIF89a", le16(64), le16(48)), false, { size: { width: 64, height: 48 } }],
     ["BMP stored top-down", bytes("BM", new Array(16).fill(0), le32(640), le32(-480)), false, { size: { width: 640, height: 480 } }],
     ["WebP extended", bytes("RIFF", le32(100), "WEBP", "VP8X", le32(10), [0, 0, 0, 0], [0x7f, 0x07, 0], [0x37, 0x04, 0]), false, { size: { width: 1920, height: 1080 } }],

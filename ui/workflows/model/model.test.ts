@@ -1,5 +1,5 @@
 import type { WorkflowMeta } from "../wiring/records";
-import { filterProjects, isFilterActive, nextNewProjectName, sortProjects, tagCounts, NO_FILTER } from "./projectList";
+import { countCreatedSince, filterProjects, isFilterActive, nextNewProjectName, sortProjects, tagCounts, NO_FILTER } from "./projectList";
 import { hasOutdatedStats } from "./statsRefresh";
 import { addTag, withPendingTag } from "./tags";
 import { formatRelativeTime } from "./time";
@@ -34,6 +34,19 @@ describe("relative times", () => {
     [-5_000_000, "刚刚"],
   ])("%i ms ago reads %s", (ago, text) => {
     expect(formatRelativeTime(now - ago, now)).toBe(text);
+  });
+});
+
+describe("projects created this week", () => {
+  const now = new Date(2026, 11, 14, 12, 0, 0).getTime();
+  const week = 604_800_000;
+  it.each([
+    ["just now", true, 0],
+    ["exactly seven days ago", true, week],
+    ["a moment more than seven days ago", false, week + 1],
+    ["tomorrow, a time not yet come", false, -86_400_000],
+  ])("one created %s counts: %s", (_when, counted, ago) => {
+    expect(countCreatedSince([project("甲", { createdAt: now - ago })], now)).toBe(counted ? 1 : 0);
   });
 });
 

@@ -60,8 +60,9 @@ export function tagCounts(list: readonly WorkflowMeta[]): TagCount[] {
 
 export const CREATED_RECENTLY_MS = 604_800_000;
 
+/** Projects created within the week up to now; a creation time still to come is none of them. */
 export function countCreatedSince(list: readonly WorkflowMeta[], now: number): number {
-  return list.filter((entry) => entry.createdAt >= now - CREATED_RECENTLY_MS).length;
+  return list.filter((entry) => entry.createdAt >= now - CREATED_RECENTLY_MS && entry.createdAt <= now).length;
 }
 
 export const NEW_PROJECT_NAME = "新建项目";

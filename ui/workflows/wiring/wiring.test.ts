@@ -113,6 +113,18 @@ describe("deleting a project", () => {
     expect(bus.savedValue(APP, "last-workflow")).toBe(A);
   });
 
+  it("removes an entry whose id no folder can have (a hand-edited list) without asking the core", async () => {
+    bus.seedFile(INDEX, { index: [entry(A, "甲", 2), entry("项目 1", "手改", 3), entry(B, "乙", 1)] });
+    bus.seedFile(APP, { "last-workflow": "项目 1" });
+    const main = await openWindow("main");
+    main.bridge.fail("remove_workflow", "非法的 workflow_id");
+    await main.workflows.deleteProject("项目 1");
+    await main.stores.flushStores();
+    expect(main.bridge.callsOf("remove_workflow")).toEqual([]);
+    expect(bus.savedValue(INDEX, "index")).toEqual([entry(A, "甲", 2), entry(B, "乙", 1)]);
+    expect(bus.savedValue(APP, "last-workflow")).toBe(A);
+  });
+
   // The steps the refusal asks for: the project's own window edits it and closes, then the home
   // window deletes it. No window's older copy of the entry may bring it back, nor may a restart.
   it("stays deleted once its folder is gone, whatever older copies other windows write", async () => {

@@ -5,6 +5,7 @@
 import {
   deleteFromWorkflowIndex,
   discardNewCanvasFile,
+  isWorkflowId,
   flushStores,
   getWorkflowIndex,
   loadCanvasFile,
@@ -136,6 +137,7 @@ export function setWorkflowStats(
  * entry stays too.
  */
 export async function deleteWorkflow(workflowId: string): Promise<void> {
-  await removeWorkflowFiles(workflowId);
+  // An id the core refuses names no folder: such an entry (a hand-edited list) is only taken out.
+  if (isWorkflowId(workflowId)) await removeWorkflowFiles(workflowId);
   deleteFromWorkflowIndex(workflowId);
 }

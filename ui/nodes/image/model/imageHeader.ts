@@ -52,8 +52,40 @@ function isFrameMarker(marker: number): boolean {
   return marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
 }
 
+/**
+ * The EXIF orientation an APP1 segment at `start` states: undefined when it is no EXIF block (XMP
+ * shares the marker) or names none, null when the bytes read end before its first directory does.
+ */
+function exifOrientation(bytes: Uint8Array, view: DataView, start: number): number | null | undefined {
+  const end = start + 2 + view.getUint16(start + 2);
+  const tiff = start + 10;
+  const within = (last: number) => (last > end ? "outside" : last > bytes.length ? "unread" : "read");
+  const header = within(tiff + 8);
+  if (header !== "read") return header === "unread" ? null : undefined;
+  if (ascii(bytes, start + 4, 6) !== "Exif\0\0") return undefined;
+  const order = ascii(bytes, tiff, 2);
+  if (order !== "II" && order !== "MM") return undefined;
+  const little = order === "II";
+  const directory = tiff + view.getUint32(tiff + 4, little);
+  const count = within(directory + 2) === "read" ? view.getUint16(directory, little) : 0;
+  for (let i = 0; i < count; i += 1) {
+    const entry = directory + 2 + 12 * i;
+    const place = within(entry + 12);
+    if (place !== "read") return place === "unread" ? null : undefined;
+    if (view.getUint16(entry, little) === 0x0112) return view.getUint16(entry + 8, little);
+  }
+  return within(directory + 2) === "unread" ? null : undefined;
+}
+
+/** Orientations 5 to 8 turn the picture a quarter (mirrored or not): its width is stored as its height. */
+function turnedAQuarter(orientation: number): boolean {
+  return orientation >= 5 && orientation <= 8;
+}
+
 function jpeg(bytes: Uint8Array, view: DataView): HeaderSize {
   let offset = 2;
+  // Phone cameras store the sensor's frame and a tag saying how to turn it; the web view draws it turned.
+  let orientation = 1;
   while (offset + 4 <= bytes.length) {
     if (bytes[offset] !== 0xff) return NO_SIZE;
     const marker = bytes[offset + 1]!;
@@ -66,7 +98,17 @@ function jpeg(bytes: Uint8Array, view: DataView): HeaderSize {
       continue;
     }
     if (marker === 0xd9 || marker === 0xda) return NO_SIZE;
-    if (isFrameMarker(marker)) return offset + 9 <= bytes.length ? sized(view.getUint16(offset + 7), view.getUint16(offset + 5)) : MORE;
+    if (isFrameMarker(marker)) {
+      if (offset + 9 > bytes.length) return MORE;
+      const width = view.getUint16(offset + 7);
+      const height = view.getUint16(offset + 5);
+      return turnedAQuarter(orientation) ? sized(height, width) : sized(width, height);
+    }
+    if (marker === 0xe1) {
+      const stated = exifOrientation(bytes, view, offset);
+      if (stated === null) return MORE;
+      orientation = stated ?? orientation;
+    }
     offset += 2 + view.getUint16(offset + 2);
   }
   return MORE;
