@@ -4,6 +4,9 @@
 //   text_block_index_bench [MiB per file, default 1024] [folder, default the temp folder]
 //                          [texts whose label contains this, default all]
 //
+// PARVEL_SCAN_KERNELS=AVX2 measures the AVX2 kernels on a processor that runs AVX-512 (the line
+// "AVX2 scans" says which ran).
+//
 // Prints, per text: MB/s of text_block_index (through the dispatcher, as the page calls it) and
 // of `wc -l`, and their ratio, by the wall clock and by CPU time (medians of rounds that run
 // each in turn), the peak resident memory one call added next to the size of the index it

@@ -62,6 +62,14 @@ Reply read_clipboard_file_paths(CommandCall&) {
         run_job(text::kReadTask, [] { return read_hdrop_paths(*platform::clipboard_backend()); }));
 }
 
+// The page's own clipboard reading takes only MIME text types, which many X programs do not
+// offer (xclip and terminals offer UTF8_STRING and the like), and reads "text/plain" as Latin-1.
+Reply read_clipboard_text(CommandCall&) {
+    auto text =
+        run_job(text::kReadTask, [] { return read_plain_text(*platform::clipboard_backend()); });
+    return text ? Json(*text) : Json(nullptr);
+}
+
 }  // namespace
 
 std::vector<CommandEntry> clipboard_paths_commands() {
@@ -70,6 +78,7 @@ std::vector<CommandEntry> clipboard_paths_commands() {
         {"write_clipboard_payload", RunMode::Task, write_clipboard_payload},
         {"write_clipboard_file_paths", RunMode::Task, write_clipboard_file_paths},
         {"read_clipboard_file_paths", RunMode::Task, read_clipboard_file_paths},
+        {"read_clipboard_text", RunMode::Task, read_clipboard_text},
     };
 }
 

@@ -56,6 +56,14 @@ std::vector<std::string> read_hdrop_paths(platform::Clipboard& clipboard) {
     return paths;
 }
 
+std::optional<std::string> read_plain_text(platform::Clipboard& clipboard) {
+    auto session = clipboard.open();
+    if (!session) return std::nullopt;
+    auto block = session->get_data(platform::kFormatUnicodeText);
+    if (!block) return std::nullopt;
+    return platform::utf8_of(platform::unicode_text_of(block->bytes()));
+}
+
 std::optional<std::string> read_payload_text(platform::Clipboard& clipboard,
                                              const fs::path& payload_path) {
     if (auto text = payload_from_formats(clipboard)) return text;

@@ -1,6 +1,6 @@
 #pragma once
-// Reading copied content back: the nodes payload and the paths of a file drop. Nothing here
-// fails; what cannot be read gives none or an empty list.
+// Reading copied content back: the nodes payload, the paths of a file drop and plain text.
+// Nothing here fails; what cannot be read gives none or an empty list.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,5 +17,8 @@ std::vector<std::string> read_hdrop_paths(platform::Clipboard& clipboard);
 // the payload file (in any folder).
 std::optional<std::string> read_payload_text(platform::Clipboard& clipboard,
                                              const std::filesystem::path& payload_path);
+
+// The plain text on the clipboard, from whichever text form its owner offers.
+std::optional<std::string> read_plain_text(platform::Clipboard& clipboard);
 
 }  // namespace parvel

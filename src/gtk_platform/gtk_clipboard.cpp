@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "gtk_platform/g_owned.hpp"
 #include "gtk_platform/main_thread.hpp"
@@ -51,24 +52,37 @@ bool publish(Targets targets) {
     return owned && *owned;
 }
 
+// One request for a target's contents, answered by `on_contents`.
+struct ContentsRequest {
+    std::shared_ptr<std::promise<std::optional<ClipboardBytes>>> promise;
+    // Deliver the text as UTF-8, decoded by the encoding the reply names.
+    bool decode_text = false;
+};
+
 void on_contents(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
-    auto* promise =
-        static_cast<std::shared_ptr<std::promise<std::optional<ClipboardBytes>>>*>(data);
-    const gint length = gtk_selection_data_get_length(selection);
-    if (length < 0) {
-        (*promise)->set_value(std::nullopt);
-    } else {
+    const std::unique_ptr<ContentsRequest> request(static_cast<ContentsRequest*>(data));
+    std::optional<ClipboardBytes> delivered;
+    if (request->decode_text) {
+        const GFreed<guchar> text(gtk_selection_data_get_text(selection));
+        if (text) {
+            const guchar* bytes = text.get();
+            delivered =
+                ClipboardBytes(bytes, bytes + std::strlen(reinterpret_cast<const char*>(bytes)));
+        }
+    } else if (const gint length = gtk_selection_data_get_length(selection); length >= 0) {
         const guchar* bytes = gtk_selection_data_get_data(selection);
-        (*promise)->set_value(ClipboardBytes(bytes, bytes + length));
+        delivered = ClipboardBytes(bytes, bytes + length);
     }
-    delete promise;
+    request->promise->set_value(std::move(delivered));
 }
 
-// What the clipboard's owner delivers for one target; none when it has no such target.
-std::optional<ClipboardBytes> request_target(const std::string& target) {
-    auto delivered = call_on_main<std::optional<ClipboardBytes>>([target](auto promise) {
+// What the clipboard's owner delivers for one target; none when it has no such target (or, to
+// be decoded, holds no text).
+std::optional<ClipboardBytes> request_target(const std::string& target, bool decode_text) {
+    auto delivered = call_on_main<std::optional<ClipboardBytes>>([target,
+                                                                  decode_text](auto promise) {
         gtk_clipboard_request_contents(system_clipboard(), gdk_atom_intern(target.c_str(), FALSE),
-                                       on_contents, new decltype(promise)(promise));
+                                       on_contents, new ContentsRequest{promise, decode_text});
     });
     if (!delivered) return std::nullopt;
     return std::move(*delivered);
@@ -131,9 +145,15 @@ class Session : public platform::ClipboardSession {
         // Some owners (xclip) deliver their one content for whatever target is asked for, so
         // only targets the owner offers are asked for. The offer is asked once per opening.
         if (!offered_) offered_ = offered_targets();
+        // An owner that lists no targets (xclip serving STRING) is asked for text all the same,
+        // its reply decoded by the type the reply names.
+        const bool unlisted_text = offered_->empty() && format == platform::kFormatUnicodeText;
         for (const auto& target : platform::x11::requested_targets(format, name)) {
-            if (std::find(offered_->begin(), offered_->end(), target) == offered_->end()) continue;
-            auto delivered = request_target(target);
+            const bool offered =
+                std::find(offered_->begin(), offered_->end(), target) != offered_->end();
+            if (!offered && !unlisted_text) continue;
+            auto delivered = request_target(
+                target, unlisted_text || platform::x11::is_encoded_text_target(target));
             if (!delivered) continue;
             if (auto block = platform::x11::block_from_target(format, target, *delivered)) {
                 return MovableBlock::holding(std::move(*block));

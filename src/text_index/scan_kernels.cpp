@@ -1,8 +1,10 @@
 #include "text_index/scan_kernels.hpp"
 
 #include <immintrin.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace parvel {
@@ -222,14 +224,18 @@ struct Runnable {
 
     Runnable() {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
-            kernels[count++] = &kAvx512;
-        }
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-            __builtin_cpu_supports("popcnt")) {
-            kernels[count++] = &kAvx2;
-        }
+        // The widest set the environment allows, by name in any case; unset, all of them.
+        const char* widest = std::getenv("PARVEL_SCAN_KERNELS");
+        bool allowed = widest == nullptr;
+        auto offer = [&](const ScanKernels& k, bool runs) {
+            allowed = allowed || strcasecmp(widest, k.name) == 0;
+            if (runs && allowed) kernels[count++] = &k;
+        };
+        offer(kAvx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"));
+        offer(kAvx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                         __builtin_cpu_supports("popcnt"));
+        // Every x86-64 processor runs SSE2, whatever the environment names.
         kernels[count++] = &kSse2;
     }
 };

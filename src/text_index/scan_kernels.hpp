@@ -1,6 +1,8 @@
 #pragma once
 // The byte-level work of the block index, written once for the SSE2 every x86-64 processor has,
 // once for AVX2 and once for AVX-512BW, chosen when first used by what the processor can run.
+// PARVEL_SCAN_KERNELS=AVX2 (or SSE2) in the environment stops the choice at that set, so that the
+// narrower kernels can be measured on a processor that runs wider ones.
 #include <cstddef>
 #include <cstdint>
 #include <span>

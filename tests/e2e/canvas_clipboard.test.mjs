@@ -144,6 +144,40 @@ appTest(
   },
 );
 
+appTest(
+  "text from programs that offer no MIME text type, or UTF-8 under text/plain, is pasted as it reads",
+  async ({ driver }) => {
+    await openWorkflowWindowPage(driver, TARGET);
+    await canvasShown(driver, TARGET);
+    // xclip's default target is UTF8_STRING alone; text/plain names no character set.
+    const texts = [
+      ["UTF8_STRING", "终端里复制的一行 ✓"],
+      ["text/plain", "文字"],
+    ];
+    for (const [target, text] of texts) {
+      const clipboard = await serveClipboard(target, text);
+      try {
+        const before = (await canvasNodes(driver)).length;
+        await pressOnCanvas(driver, "v");
+        await eventually(async () => (await canvasNodes(driver)).length > before, `the text pasted from ${target}`);
+      } finally {
+        clipboard.stop();
+      }
+    }
+    const nodes = await canvasNodes(driver);
+    assert.deepEqual(
+      nodes.map((n) => [n.type, n.data.content]),
+      texts.map(([, text]) => ["text", text]),
+    );
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, { data: { nodes: [], edges: [] } });
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
+    },
+  },
+);
+
 let outside;
 let inside;
 

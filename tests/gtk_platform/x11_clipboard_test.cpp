@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "clipboard/diagnostics.hpp"
-#include "platform/clipboard.hpp"
-#include "platform/image_decoder.hpp"
 #include "gtk_platform/install_gtk_clipboard.hpp"
 #include "gtk_platform/main_thread.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/image_decoder.hpp"
 #include "platform/linux/x11_targets.hpp"
 #include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
@@ -364,6 +364,36 @@ TEST_F(X11Clipboard, InlineTextIsPastedAsUtf8Text) {
     EXPECT_EQ(paste("UTF8_STRING").bytes, "h\u00e9llo \u4E16\u754C");
     EXPECT_EQ(paste("text/plain;charset=utf-8").bytes, "h\u00e9llo \u4E16\u754C");
     EXPECT_EQ(paste(kPayloadTarget).bytes, "{}");
+}
+
+// As the desktop's text widgets read it: whichever text target the owner offers, in the
+// encoding that target names; text/plain (no character set named) as UTF-8 when it is that.
+TEST_F(X11Clipboard, TextOfOtherProgramsIsReadFromWhicheverTextTargetTheyOffer) {
+    struct Case {
+        const char* target;
+        std::string served;
+        Json text;
+    };
+    const Case cases[] = {
+        {"UTF8_STRING", "\u6587\u5B57 \U0001F600\nnext", "\u6587\u5B57 \U0001F600\nnext"},
+        {"text/plain", "\u6587\u5B57", "\u6587\u5B57"},
+        {"COMPOUND_TEXT", "caf\xE9", "caf\u00E9"},
+        {"STRING", "caf\xE9", "caf\u00E9"},  // xclip lists no targets for it
+        {"image/png", "\x89PNG\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        ForeignOwner xclip(c.target, c.served);
+        ASSERT_TRUE(xclip.owns_clipboard()) << c.target;
+        EXPECT_EQ(Json::parse(call("read_clipboard_text", "{}").text), c.text) << c.target;
+    }
+}
+
+TEST_F(X11Clipboard, TextCopiedHereIsReadBack) {
+    ASSERT_EQ(call("write_clipboard_payload",
+                   Json{{"json", "{}"}, {"textValue", "h\u00e9llo \u4E16\u754C"}}.dump())
+                  .text,
+              "null");
+    EXPECT_EQ(Json::parse(call("read_clipboard_text", "{}").text), "h\u00e9llo \u4E16\u754C");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// read_clipboard_payload and read_clipboard_file_paths against what a copy, an earlier version
-// or another program left on the clipboard.
+// read_clipboard_payload, read_clipboard_file_paths and read_clipboard_text against what a copy,
+// an earlier version or another program left on the clipboard.
 #include <gtest/gtest.h>
 
 #include "clipboard_fixture.hpp"
@@ -34,6 +34,7 @@ class ReadClipboard : public test::ClipboardTest {
 
     Answer payload() { return shell.call("read_clipboard_payload", "{}"); }
     Answer paths() { return shell.call("read_clipboard_file_paths", "{}"); }
+    Answer text() { return shell.call("read_clipboard_text", "{}"); }
 };
 
 TEST_F(ReadClipboard, PayloadComesFromTheFirstUsableCustomFormat) {
@@ -142,6 +143,23 @@ TEST_F(ReadClipboard, WhatAWriteLeavesIsReadBack) {
               "null");
     EXPECT_EQ(Json::parse(payload().text), json) << "through the custom format";
     EXPECT_EQ(paths().text, "[]");
+}
+
+TEST_F(ReadClipboard, PlainTextComesBackAsUtf8OrNull) {
+    EXPECT_EQ(text().text, "null") << "nothing on the clipboard";
+    clipboard->put(kCurrent, bytes_of("{}"));
+    EXPECT_EQ(text().text, "null") << "a payload is no text";
+
+    clipboard->put(platform::kFormatUnicodeText,
+                   platform::unicode_text_block(u"\u6587\u5B57 \U0001F600\r\nnext"));
+    EXPECT_EQ(Json::parse(text().text), "\u6587\u5B57 \U0001F600\r\nnext");
+    clipboard->hold(true);
+    EXPECT_EQ(text().text, "null") << "held by another program";
+    clipboard->hold(false);
+
+    ASSERT_EQ(shell.call("write_clipboard_payload", R"({"json":"{}","textValue":" copied "})").text,
+              "null");
+    EXPECT_EQ(Json::parse(text().text), " copied ");
 }
 
 }  // namespace

@@ -164,13 +164,13 @@ TEST(Dispatcher, ApplicationHasExactlyItsCommands) {
         "copy_media_file", "file_sizes", "read_text_file", "read_text_range", "text_block_index",
         "save_script", "save_script_bytes", "sweep_workflow_aux", "read_clipboard_payload",
         "write_clipboard_payload", "write_clipboard_file_paths", "read_clipboard_file_paths",
-        "parvel_agent_install", "parvel_agent_start", "parvel_agent_stop", "parvel_agent_status",
+        "read_clipboard_text", "parvel_agent_install", "parvel_agent_start", "parvel_agent_stop", "parvel_agent_status",
         "open_in_jianying", "open_in_resolve", "http_probe", "back_up_canvas_file",
         "text_link_definitions",
     };
     for (const char* name : names) EXPECT_TRUE(application_dispatcher().knows(name)) << name;
     EXPECT_EQ(application_dispatcher().size(), std::size(names));
-    EXPECT_EQ(std::size(names), 50u);
+    EXPECT_EQ(std::size(names), 51u);
 }
 
 }  // namespace

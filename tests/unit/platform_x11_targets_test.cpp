@@ -1,10 +1,9 @@
 // How clipboard formats are offered as X11 targets and read back from other programs' targets.
-#include "platform/linux/x11_targets.hpp"
-
 #include <gtest/gtest.h>
 
 #include "clipboard/bitmap.hpp"
 #include "platform/clipboard_blocks.hpp"
+#include "platform/linux/x11_targets.hpp"
 
 namespace parvel::platform::x11 {
 namespace {
@@ -128,6 +127,35 @@ TEST(X11Targets, ReadTargetsBecomeTheFormatsBlocks) {
         << "an empty block stays empty, for the reader to skip";
     EXPECT_EQ(block_from_target(kFormatUnicodeText, "UTF8_STRING", bytes_of("h\u00e9")),
               unicode_text_block(u"h\u00e9"));
+}
+
+// Other programs' text: UTF-8 targets first, those the X library decodes next, and text/plain
+// (no character set named) last, taken as UTF-8 when it is that.
+TEST(X11Targets, TextIsReadFromWhicheverTextTargetIsOffered) {
+    EXPECT_EQ(requested_targets(kFormatUnicodeText, std::nullopt),
+              (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8", "COMPOUND_TEXT",
+                                        "TEXT", "STRING", "text/plain"}));
+    for (const char* decoded : {"COMPOUND_TEXT", "TEXT", "STRING"})
+        EXPECT_TRUE(is_encoded_text_target(decoded)) << decoded;
+    for (const char* raw : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
+        EXPECT_FALSE(is_encoded_text_target(raw)) << raw;
+
+    struct Case {
+        const char* target;
+        std::string delivered;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"text/plain", "\xE6\x96\x87\xE5\xAD\x97", u"\u6587\u5B57"},
+        {"text/plain", "caf\xE9 \xFF", u"caf\u00E9 \u00FF"},
+        {"UTF8_STRING", "caf\xE9", u"caf\uFFFD"},
+        {"STRING", "caf\xC3\xA9", u"caf\u00E9"},  // decoded to UTF-8 before it arrives
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(block_from_target(kFormatUnicodeText, c.target, bytes_of(c.delivered)),
+                  unicode_text_block(c.text))
+            << c.target << " " << c.delivered;
+    }
 }
 
 }  // namespace

@@ -36,10 +36,14 @@ export async function writeClipboardFilePaths(files: ClipboardFile[]): Promise<v
   await invoke("write_clipboard_file_paths", { files: files.map(({ path, name }) => ({ path, name })) });
 }
 
-/** The system clipboard's plain text; a clipboard that cannot be read counts as holding none. */
+/**
+ * The system clipboard's plain text; a clipboard that cannot be read counts as holding none. The
+ * desktop application reads it natively: the web view's own reading takes only MIME text types,
+ * which many X programs do not offer.
+ */
 export async function readClipboardText(): Promise<string> {
   try {
-    const text = await navigator.clipboard.readText();
+    const text = isDesktop() ? await invoke<unknown>("read_clipboard_text") : await navigator.clipboard.readText();
     return typeof text === "string" ? text : "";
   } catch {
     return "";

@@ -15,6 +15,7 @@ import {
   pickMediaFile,
   readAudioWaveform,
   readClipboardFilePaths,
+  readClipboardText,
   readScriptFile,
   storeMediaBytes,
   storeMediaFromPath,
@@ -225,5 +226,20 @@ describe("windows and clipboard", () => {
   it("answers an empty list when reading clipboard paths fails", async () => {
     desktop().fail("read_clipboard_file_paths", "剪贴板被占用");
     await expect(readClipboardFilePaths()).resolves.toEqual([]);
+  });
+
+  it("reads the clipboard's text natively, and counts none read as none", async () => {
+    const pageReading = vi.fn(async () => "page");
+    vi.stubGlobal("navigator", { clipboard: { readText: pageReading } });
+    desktop().answer("read_clipboard_text", "文字");
+    await expect(readClipboardText()).resolves.toBe("文字");
+    bridge.answer("read_clipboard_text", null);
+    await expect(readClipboardText()).resolves.toBe("");
+    bridge.fail("read_clipboard_text", "剪贴板读取任务失败: stopped");
+    await expect(readClipboardText()).resolves.toBe("");
+    expect(pageReading).not.toHaveBeenCalled();
+
+    setBridgeTransport(null);
+    await expect(readClipboardText()).resolves.toBe("page");
   });
 });

@@ -70,6 +70,14 @@ std::optional<std::string> local_path_of_uri(std::string_view uri) {
     return percent_decoded(rest);
 }
 
+// Every byte is the code point of its value.
+std::u16string utf16_of_latin1(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) out += static_cast<char16_t>(c);
+    return out;
+}
+
 std::vector<std::string> paths_of_dropfiles(std::span<const std::uint8_t> block) {
     std::vector<std::string> paths;
     for (const auto& p : dropfiles_paths(block)) paths.push_back(utf8_of(p));
@@ -184,7 +192,10 @@ std::vector<std::string> requested_targets(ClipboardFormat format,
         case kFormatDib:
             return {kTargetBmp};
         case kFormatUnicodeText:
-            return {kTargetUtf8String, kTargetPlainUtf8};
+            // The order of the desktop's own text widgets, then the plain type without a
+            // character set, which some programs fill with UTF-8 and others with Latin-1.
+            return {kTargetUtf8String, kTargetPlainUtf8, kTargetCompoundText,
+                    kTargetText,       kTargetString,    kTargetPlain};
         default:
             return {};
     }
@@ -207,10 +218,17 @@ std::optional<ClipboardBytes> block_from_target(ClipboardFormat format, std::str
             }
             return ClipboardBytes(data.begin() + kBmpFileHeaderSize, data.end());
         case kFormatUnicodeText:
+            if (target == kTargetPlain && !is_valid_utf8(text)) {
+                return unicode_text_block(utf16_of_latin1(text));
+            }
             return unicode_text_block(utf16_of(text));
         default:
             return std::nullopt;
     }
+}
+
+bool is_encoded_text_target(std::string_view target) {
+    return target == kTargetCompoundText || target == kTargetText || target == kTargetString;
 }
 
 }  // namespace parvel::platform::x11

@@ -1,7 +1,7 @@
 #pragma once
 // How clipboard formats travel as X11 selection targets. A registered format is a target of its
 // own name; files are a list of file:// URIs (also in the GNOME file manager's copy form); the
-// bitmap is a BMP file; text is UTF-8.
+// bitmap is a BMP file; text is UTF-8, and is read from whichever text target the owner offers.
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +17,10 @@ inline constexpr const char* kTargetGnomeCopiedFiles = "x-special/gnome-copied-f
 inline constexpr const char* kTargetBmp = "image/bmp";
 inline constexpr const char* kTargetUtf8String = "UTF8_STRING";
 inline constexpr const char* kTargetPlainUtf8 = "text/plain;charset=utf-8";
+inline constexpr const char* kTargetCompoundText = "COMPOUND_TEXT";
+inline constexpr const char* kTargetText = "TEXT";
+inline constexpr const char* kTargetString = "STRING";
+inline constexpr const char* kTargetPlain = "text/plain";
 
 struct Target {
     std::string name;
@@ -34,8 +38,14 @@ std::vector<Target> served_targets(ClipboardFormat format,
 std::vector<std::string> requested_targets(ClipboardFormat format,
                                            const std::optional<std::string>& registered_name);
 
+// Text targets whose reply names its own encoding (STRING is Latin-1, COMPOUND_TEXT switches
+// character sets, TEXT may answer as either): what the owner delivers for them is decoded to
+// UTF-8 by the selection layer before it reaches `block_from_target`.
+bool is_encoded_text_target(std::string_view target);
+
 // The format's block made from what the owner delivered for one of those targets; none when
-// it holds nothing the format can carry.
+// it holds nothing the format can carry. Text of "text/plain" names no character set: UTF-8
+// when it is valid UTF-8, else Latin-1.
 std::optional<ClipboardBytes> block_from_target(ClipboardFormat format, std::string_view target,
                                                 std::span<const std::uint8_t> data);
 

@@ -102,8 +102,8 @@ beforeEach(() => {
       return null;
     })
     .handle("read_clipboard_payload", () => clipboard)
-    .answer("read_clipboard_file_paths", []);
-  vi.spyOn(navigator.clipboard, "readText").mockResolvedValue("");
+    .answer("read_clipboard_file_paths", [])
+    .answer("read_clipboard_text", null);
 });
 
 afterEach(() => {
@@ -312,7 +312,7 @@ describe("pasting text", () => {
     select(window.store, "t");
     // The clipboard names no payload now: something else was copied after the kept one.
     keepPayloadInMemory(JSON.stringify({ version: 2, nodes: [{ id: "k", type: "text", relX: 0, relY: 0, data: {} }], edges: [] }));
-    vi.mocked(navigator.clipboard.readText).mockResolvedValue("  /a/one.png\n/a/two.png\n");
+    bridge.answer("read_clipboard_text", "  /a/one.png\n/a/two.png\n");
     await paste(window.ctx);
     const pasted = pastedNodes(window.store);
     expect(pasted).toEqual([
@@ -329,7 +329,7 @@ describe("pasting text", () => {
     await copyNodes(window.ctx);
     // An owner that answers every format with its one text, as xclip does.
     clipboard = "别的程序的文字";
-    vi.mocked(navigator.clipboard.readText).mockResolvedValue("别的程序的文字");
+    bridge.answer("read_clipboard_text", "别的程序的文字");
     await paste(window.ctx);
     expect(pastedNodes(window.store).map((n) => n.data.content)).toEqual(["别的程序的文字"]);
   });
@@ -339,7 +339,7 @@ describe("pasting text", () => {
     ["paths of media files that the clipboard also holds as files", "/a/x.png\n\n C:\\b\\y.MP4 ", ["/a/x.png"]],
   ])("pastes nothing for %s", async (_case, text, files) => {
     const window = await openWindow(SRC);
-    vi.mocked(navigator.clipboard.readText).mockResolvedValue(text);
+    bridge.answer("read_clipboard_text", text);
     bridge.answer("read_clipboard_file_paths", files);
     await paste(window.ctx);
     expect(window.store.getState().nodes).toEqual([]);
@@ -348,9 +348,9 @@ describe("pasting text", () => {
   it("pastes a text when one of its lines is no media path, and when the clipboard cannot be read nothing", async () => {
     const window = await openWindow(SRC);
     bridge.answer("read_clipboard_file_paths", ["/a/x.png"]);
-    vi.mocked(navigator.clipboard.readText).mockResolvedValue("/a/x.png\nnotes");
+    bridge.answer("read_clipboard_text", "/a/x.png\nnotes");
     await paste(window.ctx);
-    vi.mocked(navigator.clipboard.readText).mockRejectedValue(new Error("denied"));
+    bridge.fail("read_clipboard_text", "剪贴板读取任务失败: stopped");
     await paste(window.ctx);
     expect(window.store.getState().nodes.map((n) => n.data.content)).toEqual(["/a/x.png\nnotes"]);
   });
