@@ -88,6 +88,7 @@ describe("code that is not a usable description", () => {
     [request(`url: "https://a.test", headers: "A: 1"`), RuntimeMessage.BAD_HEADERS],
     [request(`url: "https://a.test"`, `"v => v"`), RuntimeMessage.BAD_EXTRACTOR],
     ["({ get request() { throw new Error('getter') } })", "代码解析失败：getter"],
+    ["(() => { const deeper = (n) => deeper(n + 1) + 1; return deeper(0); })()", "代码解析失败：stack overflow"],
   ])("%s fails with %s", async (code, message) => {
     const run = runCustomModelCode(code, []);
     await expect(run).rejects.toBeInstanceOf(CustomModelError);
