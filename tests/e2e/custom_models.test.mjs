@@ -114,31 +114,34 @@ appTest("model code that keeps allocating is ended at its memory bound while the
   await pageStarted(driver);
   const [web] = appProcesses(app.pid()).webs;
   const before = residentMiB(web);
-  const grow = "hog.push(new Array(1 << 20).fill(hog.length))";
+  // 16 MB a step, each byte written.
+  const grow = "hog.push(new Uint8Array(1 << 24).fill(hog.length))";
   const cases = [
     // Its request answered at once, then growing step by step in its extractor's awaited work.
     [`({ request: { url: "{{base}}/hog" }, extractor: async () => { const hog = []; for (;;) { ${grow}; await null; } } })`, OVER_MEMORY],
-    [`(() => { const hog = []; for (;;) ${grow}; })()`, OVER_MEMORY],
+    // Given the time to reach its bound on a busy machine: the engine allocates a few hundred MB a second.
+    [`(() => { const hog = []; for (;;) ${grow}; })()`, OVER_MEMORY, { evaluateMs: 60_000 }],
     // No timer to keep growing between the exchanges.
     [`(setInterval(() => {}, 10), { request: { url: "{{base}}/timer" } })`, /^代码解析失败：.*setInterval/],
   ];
-  for (const [code, message] of cases) {
+  for (const [code, message, limits = {}] of cases) {
     await driver.executeScript(
-      `const [code, vars] = arguments;
+      `const [code, vars, limits] = arguments;
        window.__memoryRun = null;
        window.__PARVEL_AUTOMATION__.customModelRuntime()
-         .then((runtime) => runtime.runCustomModelCode(code, vars))
+         .then((runtime) => runtime.runCustomModelCode(code, vars, {}, limits))
          .then(() => (window.__memoryRun = { finished: true }), (error) => (window.__memoryRun = { name: error.name, message: error.message }));`,
       code,
       [{ key: "base", value: serviceBase }],
+      limits,
     );
     const ended = await eventually(async () => {
       assert.equal(await pageAnswers(driver), true);
       return driver.executeScript("return window.__memoryRun");
     }, "the run to end");
-    assert.equal(ended.name, "CustomModelError", JSON.stringify(ended));
-    if (typeof message === "string") assert.equal(ended.message, message);
-    else assert.match(ended.message, message);
+    assert.equal(ended.name, "CustomModelError", `${code}: ${JSON.stringify(ended)}`);
+    if (typeof message === "string") assert.equal(ended.message, message, code);
+    else assert.match(ended.message, message, code);
   }
   // The highest the web process ever stood, against where it stood before: within the stated 1 GB.
   const { peak } = residentMiB(web);

@@ -207,7 +207,7 @@ appTest(
           {
             id: "hog",
             name: "占内存模型",
-            createTaskCode: `({ request: { url: "${service.base}/hog" }, extractor: async () => { const hog = []; for (;;) { hog.push(new Array(1 << 20).fill(1)); await null; } } })`,
+            createTaskCode: `({ request: { url: "${service.base}/hog" }, extractor: async () => { const hog = []; for (;;) { hog.push(new Uint8Array(1 << 24).fill(1)); await null; } } })`,
           },
         ],
       }),
