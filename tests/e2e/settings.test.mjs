@@ -198,6 +198,7 @@ appTest(
       return /模型代码占用内存超过上限（256 MB），已终止/.test(await pageText(driver));
     }, "the memory bound in the result box");
     assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
+    await driver.executeScript("document.querySelector('.model-result').scrollIntoView({ block: 'center' })");
     await screenshotWhenPainted(driver, "custom-model-memory");
   },
   {
