@@ -32,7 +32,21 @@ const engine = newQuickJSWASMModuleFromVariant(
   newVariant(engineVariant, {
     wasmMemory: new WebAssembly.Memory({ initial: 256, maximum: ENGINE_MEMORY_CAP_BYTES / PAGE_BYTES }),
   }),
-);
+).then((module) => {
+  warmUp(module);
+  return module;
+});
+
+// A spare worker waits for its run: running a trivial piece once now takes the engine's first-use
+// costs off that run.
+function warmUp(module: QuickJSWASMModule): void {
+  const runtime = module.newRuntime();
+  const context = runtime.newContext();
+  const piece = JSON.stringify('({ request: { url: "warm", headers: { A: vars.a } }, extractor: (v) => v })');
+  context.evalCode(`(${sandboxGuest.toString()})().evaluate(${piece}, '{"a":""}', 1024, 64)`).dispose();
+  context.dispose();
+  runtime.dispose();
+}
 
 interface Session {
   runtime: QuickJSRuntime;
