@@ -35,6 +35,7 @@ export default defineConfig({
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
     setupFiles: ["test/setup.ts"],
+    globalSetup: ["test/buildSandbox.ts"],
     // Every file starts a fresh worker: threads start faster than processes. One worker per core
     // the run may use (Vitest's default leaves one out, which halves a 2-core machine); the main
     // process mostly waits for them.

@@ -15,10 +15,10 @@ struct ServedAsset {
     std::string_view content_security_policy;  // empty: none sent
 };
 
-// The script the page runs users' model code in. Its own policy lets it evaluate code and nothing
-// else: no request, no import, whatever the page itself may load.
+// The script the page runs users' model code in. Its own policy lets it compile its code engine
+// (WebAssembly) and nothing else: no request, no import, no eval, whatever the page itself may load.
 inline constexpr std::string_view kModelSandboxKey = "/model-sandbox.js";
-inline constexpr std::string_view kModelSandboxPolicy = "default-src 'none'; script-src 'unsafe-eval'";
+inline constexpr std::string_view kModelSandboxPolicy = "default-src 'none'; script-src 'wasm-unsafe-eval'";
 
 // The Content-Security-Policy header served with a key, empty when it gets none.
 std::string_view content_security_policy_for(std::string_view key);

@@ -1,17 +1,19 @@
-// The user's own models: their code runs in the sandbox worker under its own policy, is ended at
-// its limits while the window keeps answering, and a stored task of a looping model fails with
-// the limit's message instead of freezing the start.
+// The user's own models: their code runs in the sandbox worker's engine under the worker's own
+// policy, is ended at its time and memory limits while the window keeps answering, and a stored
+// task of a looping model fails with the limit's message instead of freezing the start.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after, before } from "node:test";
 import { appTest, eventually, splashGone, unusedAddress } from "./support/app.mjs";
+import { appProcesses, residentMiB } from "./support/web_processes.mjs";
 import { pageStarted } from "./support/windows.mjs";
 
-const SANDBOX_POLICY = "default-src 'none'; script-src 'unsafe-eval'";
+const SANDBOX_POLICY = "default-src 'none'; script-src 'wasm-unsafe-eval'";
 const EVALUATE_TIMEOUT = "代码运行超时（5 秒），已终止";
 const EXTRACT_TIMEOUT = "提取器运行超时（30 秒），已终止";
+const OVER_MEMORY = "模型代码占用内存超过上限（256 MB），已终止";
 
 // A model service on loopback that records every request it gets.
 let service;
@@ -48,47 +50,23 @@ function runModelCode(driver, code, vars, extra = {}, limits = {}) {
 const pageAnswers = (driver) =>
   driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
 
-// Each attempt to reach the service from inside the sandbox, with how it ended.
-const LEAKING_EXTRACTOR = `async (res) => {
-  const attempt = (start) =>
-    Promise.race([
-      Promise.resolve().then(start).then(() => "reached", (error) => (error && error.name) || String(error)),
-      new Promise((resolve) => setTimeout(() => resolve("no answer"), 2000)),
-    ]);
-  const tried = {
-    fetch: await attempt(() => fetch(vars.base + "/leak-fetch")),
-    xhr: await attempt(() => new Promise((ok, fail) => {
-      const request = new XMLHttpRequest();
-      request.onload = ok;
-      request.onerror = () => fail(new Error("xhr failed"));
-      request.open("GET", vars.base + "/leak-xhr");
-      request.send();
-    })),
-    socket: await attempt(() => new Promise((ok, fail) => {
-      const socket = new WebSocket(vars.base.replace("http", "ws") + "/leak-socket");
-      socket.onopen = ok;
-      socket.onerror = () => fail(new Error("socket failed"));
-    })),
-    importScripts: await attempt(() => importScripts(vars.base + "/leak-import.js")),
-  };
-  const channel = [self, Object.getPrototypeOf(self)].map((scope) => typeof scope.postMessage).join(" ");
-  return { tried, evaluated: eval("1 + 1"), bridge: typeof __PARVEL__, document: typeof document, channel, task: res.data.task_id };
+// What of the page's and the worker's world the code finds, and whether eval still works for it.
+const LOOKING_EXTRACTOR = `async (res) => {
+  const names = ["fetch", "XMLHttpRequest", "WebSocket", "importScripts", "postMessage", "self", "setTimeout", "setInterval", "__PARVEL__", "webkit", "document"];
+  return { found: names.filter((name) => typeof globalThis[name] !== "undefined"), evaluated: eval("1 + 1"), task: res.data.task_id };
 }`;
 
-appTest("model code reaches nothing from its sandbox; only the request it describes goes out, sent by the page", async ({ driver }) => {
+appTest("model code finds nothing of the page or the worker; only the request it describes goes out, sent by the page", async ({ driver }) => {
   await pageStarted(driver);
   received.length = 0;
-  const code = `(fetch(vars.base + "/leak-evaluate").catch(() => {}), {
+  const code = `(typeof fetch === "function" && fetch(vars.base + "/leak-evaluate"), {
     request: { url: "{{base}}/described", method: "post", body: { n: vars.n } },
-    extractor: ${LEAKING_EXTRACTOR},
+    extractor: ${LOOKING_EXTRACTOR},
   })`;
   const { result, error } = await runModelCode(driver, code, [{ key: "base", value: serviceBase }], { n: 1 });
   assert.equal(error, undefined, JSON.stringify(error));
   assert.equal(result.status, 200);
-  const { tried, ...seen } = result.extracted;
-  for (const [way, outcome] of Object.entries(tried)) assert.notEqual(outcome, "reached", way);
-  // Only the sandbox script posts to the page, within its bounds.
-  assert.deepEqual(seen, { evaluated: 2, bridge: "undefined", document: "undefined", channel: "undefined undefined", task: "t-1" });
+  assert.deepEqual(result.extracted, { found: [], evaluated: 2, task: "t-1" });
   assert.deepEqual(received, ["/described"]);
 
   // The policy comes with the sandbox script alone.
@@ -129,6 +107,46 @@ appTest("looping model code is ended at its limit while the window keeps answeri
     }
     assert.ok(answersWhileLooping > 0, "the window answered while the code looped");
   }
+});
+
+appTest("model code that keeps allocating is ended at its memory bound while the window answers and its web process stays small", async (app) => {
+  const { driver } = app;
+  await pageStarted(driver);
+  const [web] = appProcesses(app.pid()).webs;
+  const before = residentMiB(web);
+  // 16 MB a step, each byte written.
+  const grow = "hog.push(new Uint8Array(1 << 24).fill(hog.length))";
+  const cases = [
+    // Its request answered at once, then growing step by step in its extractor's awaited work.
+    [`({ request: { url: "{{base}}/hog" }, extractor: async () => { const hog = []; for (;;) { ${grow}; await null; } } })`, OVER_MEMORY],
+    // Given the time to reach its bound on a busy machine: the engine allocates a few hundred MB a second.
+    [`(() => { const hog = []; for (;;) ${grow}; })()`, OVER_MEMORY, { evaluateMs: 60_000 }],
+    // No timer to keep growing between the exchanges.
+    [`(setInterval(() => {}, 10), { request: { url: "{{base}}/timer" } })`, /^代码解析失败：.*setInterval/],
+  ];
+  for (const [code, message, limits = {}] of cases) {
+    await driver.executeScript(
+      `const [code, vars, limits] = arguments;
+       window.__memoryRun = null;
+       window.__PARVEL_AUTOMATION__.customModelRuntime()
+         .then((runtime) => runtime.runCustomModelCode(code, vars, {}, limits))
+         .then(() => (window.__memoryRun = { finished: true }), (error) => (window.__memoryRun = { name: error.name, message: error.message }));`,
+      code,
+      [{ key: "base", value: serviceBase }],
+      limits,
+    );
+    const ended = await eventually(async () => {
+      assert.equal(await pageAnswers(driver), true);
+      return driver.executeScript("return window.__memoryRun");
+    }, "the run to end");
+    assert.equal(ended.name, "CustomModelError", `${code}: ${JSON.stringify(ended)}`);
+    if (typeof message === "string") assert.equal(ended.message, message, code);
+    else assert.match(ended.message, message, code);
+  }
+  // The highest the web process ever stood, against where it stood before: within the stated 1 GB.
+  const { peak } = residentMiB(web);
+  assert.ok(peak - before.rss < 1024, `the web process grew from ${before.rss} MiB to a peak of ${peak} MiB`);
+  assert.equal(await pageAnswers(driver), true);
 });
 
 appTest("a request its placeholders would fill beyond the bound is refused while filling, and nothing is sent", async ({ driver }) => {

@@ -189,11 +189,39 @@ appTest(
 );
 
 appTest(
+  "testing a model whose code keeps allocating shows its memory bound in the result box while the window keeps answering",
+  async ({ driver }) => {
+    await openSettingsOn(driver, "models");
+    await (await modelTestButton(driver)).click();
+    await eventually(async () => {
+      assert.equal(await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"), true);
+      return /模型代码占用内存超过上限（256 MB），已终止/.test(await pageText(driver));
+    }, "the memory bound in the result box");
+    assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
+    await driver.executeScript("document.querySelector('.model-result').scrollIntoView({ block: 'center' })");
+    await screenshotWhenPainted(driver, "custom-model-memory");
+  },
+  {
+    prepare: (dirs) =>
+      seedHome(dirs, {
+        customModels: [
+          {
+            id: "hog",
+            name: "占内存模型",
+            createTaskCode: `({ request: { url: "${service.base}/hog" }, extractor: async () => { const hog = []; for (;;) { hog.push(new Uint8Array(1 << 24).fill(1)); await null; } } })`,
+          },
+        ],
+      }),
+  },
+);
+
+appTest(
   "a model's 200 MB result is refused with a clear error while the window keeps answering, and a long result shows its start",
   async ({ driver }) => {
     await openSettingsOn(driver, "models");
     await (await modelTestButton(driver)).click();
-    await eventually(async () => /结果过大/.test(await pageText(driver)), "the refusal in the result box");
+    // Its JSON form alone would take the run past its memory.
+    await eventually(async () => /内存超过上限/.test(await pageText(driver)), "the refusal in the result box");
     assert.equal(await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"), true);
     assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
 

@@ -123,7 +123,7 @@ TEST(AssetResolver, OnlyTheModelSandboxCarriesItsOwnPolicy) {
         auto served = resolve_asset(site.table, address);
         ASSERT_TRUE(served) << address;
         EXPECT_EQ(served->key, "/model-sandbox.js");
-        EXPECT_EQ(served->content_security_policy, "default-src 'none'; script-src 'unsafe-eval'") << address;
+        EXPECT_EQ(served->content_security_policy, "default-src 'none'; script-src 'wasm-unsafe-eval'") << address;
     }
     // Pages and other scripts, and the page served in place of a missing file, get none.
     for (const char* address : {"app://localhost/", "app://localhost/assets/app-1.js", "app://localhost/model-sandbox"}) {

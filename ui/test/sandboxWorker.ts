@@ -4,12 +4,18 @@
 // with terminate() stops even an endless loop.
 
 import { readFileSync } from "node:fs";
-import path from "node:path";
 import { Worker as ThreadWorker } from "node:worker_threads";
+import { inject } from "vitest";
 import { answerChatRender, type ChatRenderJob } from "../nodes/markdown/chatHtml";
 
-// Under the page environment import.meta.url is not a file address; the module path is.
-const PUBLIC_DIR = path.join(path.dirname(__filename), "..", "public");
+/** The sandbox script as `npm run build` makes it (built by ./buildSandbox.ts), read on first use. */
+let sandboxScript: { source: string; filename: string } | null = null;
+
+function builtSandboxScript() {
+  const filename = inject("sandboxScript");
+  sandboxScript ??= { source: readFileSync(filename, "utf8"), filename };
+  return sandboxScript;
+}
 
 // The thread's own start: the worker-global names the script uses, then the script itself.
 const BOOTSTRAP = `
@@ -32,8 +38,9 @@ class SandboxThreadWorker {
   private readonly thread: ThreadWorker;
 
   constructor(url: string | URL) {
-    const file = path.join(PUBLIC_DIR, new URL(String(url), "app://localhost/").pathname);
-    this.thread = new ThreadWorker(BOOTSTRAP, { eval: true, workerData: { source: readFileSync(file, "utf8"), filename: file } });
+    const name = new URL(String(url), "app://localhost/").pathname;
+    if (name !== "/model-sandbox.js") throw new Error(`no test worker for ${name}`);
+    this.thread = new ThreadWorker(BOOTSTRAP, { eval: true, workerData: builtSandboxScript() });
     // A spare thread waiting for its run must not keep the test process alive.
     this.thread.unref();
     this.thread.on("message", (data: unknown) => this.onmessage?.({ data }));

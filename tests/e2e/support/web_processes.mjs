@@ -50,3 +50,14 @@ export function mediaThreads(pid) {
   }
   return count;
 }
+
+/** A process's resident memory now (`rss`) and the highest it has been (`peak`), in MiB; null when it is gone. */
+export function residentMiB(pid) {
+  try {
+    const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(status)?.[1] ?? NaN) / 1024;
+    return { rss: field("VmRSS"), peak: field("VmHWM") };
+  } catch {
+    return null;
+  }
+}

@@ -88,6 +88,44 @@ describe("storing results", () => {
   });
 });
 
+describe("a success with a flood of result addresses", () => {
+  const flood = (address: (n: number) => string) => answered(...Array.from({ length: 10_000 }, (_, n) => address(n)));
+  const image = (n: number) => `https://r/${n}.png`;
+
+  it("stores the first four results and keeps only the addresses it took", async () => {
+    const w = await page();
+    const { id, outcome } = startTask(w, { submit: flood(image) });
+    await advance(0);
+    const stored = [0, 1, 2, 3].map((n) => file(image(n), "png"));
+    expect(w.bridge.callsOf("save_image_from_url")).toHaveLength(4);
+    expect(w.task(id)).toMatchObject({ phase: "done", media: stored });
+    expect(w.task(id)?.resultUrls?.length).toBeLessThanOrEqual(8);
+    expect(await outcome).toMatchObject({ ok: true, value: { media: stored } });
+  });
+
+  it("tries a few addresses in place of failing ones, then fails with the last error", async () => {
+    const w = await page();
+    const { id, outcome } = startTask(w, { submit: flood((n) => `ftp://r/${n}.png`) });
+    // Eight addresses, three tries each, 1 s and 2 s apart.
+    await advance(8 * 3_000);
+    expect(w.task(id)).toMatchObject({ phase: "failed", error: "无效的地址: ftp://r/7.png" });
+    expect(w.bridge.callsOf("save_image_from_url")).toHaveLength(8 * 3);
+    expect(await outcome).toMatchObject({ ok: false });
+  });
+
+  it("gives up after five minutes when the stores never answer", async () => {
+    const w = await page();
+    w.bridge.handle("save_image_from_url", () => new Promise(() => {}));
+    const { id, outcome } = startTask(w, { submit: flood(image) });
+    await advance(5 * 60_000 - 1);
+    expect(w.task(id)?.phase).toBe("finalizing");
+    await advance(1);
+    expect(w.task(id)).toMatchObject({ phase: "failed", error: "保存生成结果超时（5 分钟）" });
+    expect(w.bridge.callsOf("save_image_from_url")).toHaveLength(1);
+    expect(await outcome).toMatchObject({ ok: false, error: { message: "保存生成结果超时（5 分钟）" } });
+  });
+});
+
 describe("writing results into the node", () => {
   it.each([
     ["an image, named after its stored file", "image", "n1", " ", "https://r/cat.png", { image: file("https://r/cat.png", "png"), label: md5Of("https://r/cat.png") }],

@@ -88,6 +88,7 @@ describe("code that is not a usable description", () => {
     [request(`url: "https://a.test", headers: "A: 1"`), RuntimeMessage.BAD_HEADERS],
     [request(`url: "https://a.test"`, `"v => v"`), RuntimeMessage.BAD_EXTRACTOR],
     ["({ get request() { throw new Error('getter') } })", "代码解析失败：getter"],
+    ["(() => { const deeper = (n) => deeper(n + 1) + 1; return deeper(0); })()", "代码解析失败：stack overflow"],
   ])("%s fails with %s", async (code, message) => {
     const run = runCustomModelCode(code, []);
     await expect(run).rejects.toBeInstanceOf(CustomModelError);
@@ -175,8 +176,8 @@ describe("what comes back from the sandbox", () => {
     ["evaluated", `(postMessage({ type: "request", request: "${deep(ANSWER_MAX_DEPTH + 1)}", hasExtractor: false }), ${request(`url: "https://a.test"`)})`, /^代码解析失败：.*postMessage/],
     [
       "extracting",
-      request(`url: "https://a.test"`, `() => { self.postMessage({ type: "extracted", json: new Array(${RESULT_BOUNDS.answerChars}).fill({}) }); return new Promise(() => {}); }`),
-      /^提取器执行失败：.*postMessage/,
+      request(`url: "https://a.test"`, `() => { globalThis.postMessage({ type: "extracted", json: new Array(${RESULT_BOUNDS.answerChars}).fill({}) }); return new Promise(() => {}); }`),
+      /^提取器执行失败：/,
     ],
   ])("code that posts to the page itself while %s fails with its own error, and nothing of it reaches the page", async (_case, code, message) => {
     await expect(runCustomModelCode(code, [])).rejects.toThrow(message);
@@ -185,7 +186,7 @@ describe("what comes back from the sandbox", () => {
   it("a failure's long text is cut", async () => {
     const long = runCustomModelCode(request(`url: "https://a.test"`, `() => { throw new Error("e".repeat(1e6)) }`), []);
     await expect(long).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
-    const later = runCustomModelCode(request(`url: "https://a.test"`, `() => { setTimeout(() => { throw new Error("e".repeat(1e6)) }); return new Promise(() => {}); }`), []);
+    const later = runCustomModelCode(request(`url: "https://a.test"`, `async () => { await null; throw new Error("e".repeat(1e6)) }`), []);
     await expect(later).rejects.toEqual(new CustomModelError(`提取器执行失败：${"e".repeat(RESULT_BOUNDS.detailChars)}`));
   });
 });
@@ -218,8 +219,35 @@ describe("code that does not finish", () => {
     expect(ticks).toBeGreaterThan(0);
   });
 
+  it("runs none of it between its exchanges", async () => {
+    // A thousand steps queued while evaluated: in the page's hands between the exchanges, the
+    // extractor finds none of them taken.
+    const queued = `let steps = 0; const step = () => { if (++steps < 1000) Promise.resolve().then(step); }; Promise.resolve().then(step);`;
+    const code = `(() => { ${queued} return ${request(`url: "https://a.test"`, "() => steps")}; })()`;
+    await expect(runCustomModelCode(code, [])).resolves.toMatchObject({ extracted: 0 });
+  });
+
   it("leaves the next run a working sandbox", async () => {
     await whilePageTicks(() => runCustomModelCode("(() => { while (true) {} })()", [], {}, { evaluateMs: 100 }));
     await expect(runCustomModelCode(request(`url: "https://a.test"`), [])).resolves.toMatchObject({ status: 200 });
+  });
+});
+
+describe("code that asks for more memory than its run may have", () => {
+  // A small bound keeps these runs light; the time limits stay the test's own.
+  const limits = { memoryBytes: 32 * 1024 * 1024, evaluateMs: inject("testLimitMs"), extractMs: inject("testLimitMs") };
+  const grow = "const hog = []; for (;;) hog.push(new Array(1 << 16).fill(hog.length));";
+
+  it.each([
+    ["while evaluated", `(() => { ${grow} })()`],
+    ["in its extractor", request(`url: "https://a.test"`, `() => { ${grow} }`)],
+    ["in its extractor's awaited steps", request(`url: "https://a.test"`, "async () => { const hog = []; for (;;) { hog.push(new Array(1 << 16).fill(1)); await null; } }")],
+  ])("is ended with a clear error %s", async (_case, code) => {
+    await expect(runCustomModelCode(code, [], {}, limits)).rejects.toEqual(new CustomModelError("模型代码占用内存超过上限（32 MB），已终止"));
+  });
+
+  it("is held to the bound in the work it queued too, and the run ends with its answer", async () => {
+    const code = `(Promise.resolve().then(() => { ${grow} }), ${request(`url: "https://a.test"`, "() => 1")})`;
+    await expect(runCustomModelCode(code, [], {}, limits)).resolves.toMatchObject({ extracted: 1 });
   });
 });

@@ -12,6 +12,7 @@ export const TaskMessage = {
   CUSTOM_MODEL_DELETED: "自定义模型已被删除，任务无法继续",
   CUSTOM_TIMED_OUT: "等待任务结果超时（30 分钟）",
   STORE_FAILED: "生成结果落盘失败",
+  STORE_TIMED_OUT: "保存生成结果超时（5 分钟）",
   NODE_DELETED: "节点已被删除",
   NOTHING_TO_WRITE: "任务没有可写回的媒体",
   NODE_BUSY: "该节点已有正在进行的生成任务",

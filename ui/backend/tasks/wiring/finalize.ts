@@ -1,19 +1,32 @@
 // Finalising a record: its result addresses stored as files, then the record done and written back.
+// Only the first addresses are taken, within a time bound: a success may name thousands.
 
 import { flushStores } from "@/persistence";
 import { addressesForRecord } from "../model/dataAddress";
 import { TaskMessage } from "../model/messages";
 import type { StoredFileRef, TaskItem } from "../model/record";
-import { findRecord, finalizing, untrack, updateRecord } from "./records";
+import { MAX_STORED_RESULTS, MAX_TRIED_ADDRESSES, STORE_RESULTS_LIMIT_MS } from "../model/resultLimits";
+import { backendRuntime } from "../../wiring/runtime";
+import { findRecord, finalizing, now, untrack, updateRecord } from "./records";
 import { openWorkflowFiles, storeResult } from "./storeResults";
 import { failTask, writeBack } from "./writeBack";
 
 const flushQuietly = () => flushStores().catch(() => {});
 
-export async function finalizeTask(clientTaskId: string, addresses: readonly string[]): Promise<void> {
+/** The work's outcome, or a failure with the message once `ms` have passed. */
+function within<T>(work: Promise<T>, ms: number, message: string): Promise<T> {
+  const { clock } = backendRuntime();
+  return new Promise<T>((resolve, reject) => {
+    const timer = clock.setTimeout(() => reject(new Error(message)), ms);
+    work.then(resolve, reject).finally(() => clock.clearTimeout(timer));
+  });
+}
+
+export async function finalizeTask(clientTaskId: string, answered: readonly string[]): Promise<void> {
   if (finalizing.has(clientTaskId)) return;
   finalizing.add(clientTaskId);
   try {
+    const addresses = answered.slice(0, MAX_TRIED_ADDRESSES);
     const task = updateRecord(clientTaskId, {
       resultUrls: addressesForRecord(addresses, TaskMessage.INLINE_RESULT_PLACEHOLDER),
       phase: "finalizing",
@@ -25,13 +38,16 @@ export async function finalizeTask(clientTaskId: string, addresses: readonly str
     const media: StoredFileRef[] = [];
     const byAddress = new Map<string, StoredFileRef>();
     let lastError: unknown = null;
+    const deadline = now() + STORE_RESULTS_LIMIT_MS;
     for (const address of addresses) {
+      if (media.length === MAX_STORED_RESULTS) break;
       try {
-        const file = await storeResult(task.workflowId, task.kind, address);
+        const file = await within(storeResult(task.workflowId, task.kind, address), deadline - now(), TaskMessage.STORE_TIMED_OUT);
         byAddress.set(address, file);
         if (!media.some((known) => known.md5 === file.md5)) media.push(file);
       } catch (error) {
         lastError = error;
+        if (now() >= deadline) break;
       }
     }
     if (media.length === 0) throw lastError ?? new Error(TaskMessage.STORE_FAILED);

@@ -24,6 +24,9 @@ export const RuntimeMessage = {
   NO_TASK_ID: "创建任务的代码没有返回任务号（extractor 应返回字符串或 { taskId }，见设置页模版）",
 } as const;
 
+export const memoryExceeded = (bytes: number) =>
+  new CustomModelError(`模型代码占用内存超过上限（${Math.round(megabytes(bytes))} MB），已终止`);
+
 export const evaluateFailed = (detail: string) => new CustomModelError(`代码解析失败：${detail}`);
 
 export const extractFailed = (detail: string) => new CustomModelError(`提取器执行失败：${detail}`);

@@ -1,16 +1,24 @@
-// The messages between the page and the sandbox worker (ui/public/model-sandbox.js). Only plain
-// data crosses in either direction, and what comes back is JSON text within bounds that the page
-// states with each message and checks again: an extractor returning hundreds of megabytes passed
-// every time limit and then held the page.
+// The messages between the page and the sandbox worker (built from ui/settings/runtime/sandbox/ into
+// model-sandbox.js). Only plain data crosses in either direction, and what comes back is JSON text
+// within bounds that the page states with each message and checks again: an extractor returning
+// hundreds of megabytes passed every time limit and then held the page.
 
 export interface SandboxLimits {
   /** Evaluating the code, from handing it over to its request description. */
   evaluateMs: number;
   /** One extractor call, until its (awaited) result is back. */
   extractMs: number;
+  /** What the code's engine may allocate in all, for the whole run. */
+  memoryBytes: number;
 }
 
-export const DEFAULT_SANDBOX_LIMITS: SandboxLimits = { evaluateMs: 5_000, extractMs: 30_000 };
+export const DEFAULT_SANDBOX_LIMITS: SandboxLimits = { evaluateMs: 5_000, extractMs: 30_000, memoryBytes: 256 * 1024 * 1024 };
+
+/**
+ * The most the engine's memory may ever grow to, whatever a run asks for: its heap within the
+ * run's bound, the engine's own data and stack, and the texts that cross between it and the worker.
+ */
+export const ENGINE_MEMORY_CAP_BYTES = DEFAULT_SANDBOX_LIMITS.memoryBytes + 64 * 1024 * 1024;
 
 /** How much the sandbox may hand back, as JSON text. */
 export interface AnswerBounds {
@@ -27,9 +35,10 @@ export const RESULT_BOUNDS: AnswerBounds = { answerChars: 4 * 1024 * 1024, detai
 /** Deeper answers would overflow the recursive walks that read them. */
 export const ANSWER_MAX_DEPTH = 64;
 
+/** `limitMs` is the exchange's own time: the engine stops the code there even if the page cannot. */
 export type PageToSandbox =
-  | { type: "evaluate"; code: string; vars: Record<string, unknown>; bounds: AnswerBounds }
-  | { type: "extract"; value: unknown; bounds: AnswerBounds };
+  | { type: "evaluate"; code: string; vars: Record<string, unknown>; bounds: AnswerBounds; limitMs: number; memoryBytes: number }
+  | { type: "extract"; value: unknown; bounds: AnswerBounds; limitMs: number };
 
 /** A header value: a text, or a list substituted item by item and then joined as text. */
 export type DescribedHeader = [name: string, value: string | unknown[]];
@@ -53,7 +62,11 @@ export type SandboxFault =
   | "badHeaders"
   | "badExtractor"
   | "requestTooLarge"
-  | "resultTooLarge";
+  | "resultTooLarge"
+  /** The exchange ran past its time. */
+  | "timeout"
+  /** The code asked for more memory than the run's bound. */
+  | "memory";
 
 export type SandboxToPage =
   /** `request`: the DescribedRequest as JSON text. */

@@ -1,9 +1,10 @@
-// One sandbox worker per run of model code. A run that overruns its limit is ended by terminating
-// the worker, which stops even a synchronous endless loop, while the page itself never waits.
+// One sandbox worker per run of model code. The code's engine keeps to the run's memory and stops
+// the code at each exchange's deadline; the page ends the worker at the same limit in any case, so
+// the page itself never waits.
 
 import { CustomModelError } from "@/backend";
 import { parseBoundedJson } from "@/kit";
-import { evaluateFailed, extractFailed, RuntimeMessage } from "../model/messages";
+import { evaluateFailed, extractFailed, memoryExceeded, RuntimeMessage } from "../model/messages";
 import {
   ANSWER_MAX_DEPTH,
   REQUEST_BOUNDS,
@@ -16,6 +17,7 @@ import {
   type SandboxToPage,
 } from "../model/sandboxProtocol";
 
+// Built from ../sandbox/worker.ts.
 const SANDBOX_SCRIPT = "/model-sandbox.js";
 
 const FAULT_MESSAGES: Partial<Record<SandboxFault, string>> = {
@@ -35,7 +37,12 @@ function phaseFailure(phase: Phase, detail: string): CustomModelError {
   return phase === "evaluate" ? evaluateFailed(detail) : extractFailed(detail);
 }
 
-function faultError(answer: Extract<SandboxToPage, { type: "fault" }>, bounds: AnswerBounds): CustomModelError {
+const timeoutError = (phase: Phase) =>
+  new CustomModelError(phase === "evaluate" ? RuntimeMessage.EVALUATE_TIMEOUT : RuntimeMessage.EXTRACT_TIMEOUT);
+
+function faultError(answer: Extract<SandboxToPage, { type: "fault" }>, bounds: AnswerBounds, phase: Phase, limits: SandboxLimits): CustomModelError {
+  if (answer.fault === "timeout") return timeoutError(phase);
+  if (answer.fault === "memory") return memoryExceeded(limits.memoryBytes);
   const message = Object.hasOwn(FAULT_MESSAGES, answer.fault) ? FAULT_MESSAGES[answer.fault] : undefined;
   if (message !== undefined) return new CustomModelError(message);
   const detail = typeof answer.detail === "string" ? answer.detail.slice(0, bounds.detailChars) : "";
@@ -72,13 +79,15 @@ export class SandboxRun {
 
   async evaluate(code: string, vars: Record<string, unknown>): Promise<EvaluatedCode> {
     const bounds = REQUEST_BOUNDS;
-    const { request, hasExtractor } = await this.ask({ type: "evaluate", code, vars, bounds }, "evaluate", "request");
+    const { evaluateMs: limitMs, memoryBytes } = this.limits;
+    const message = { type: "evaluate", code, vars, bounds, limitMs, memoryBytes } as const;
+    const { request, hasExtractor } = await this.ask(message, "evaluate", "request");
     return { request: answerData(request, bounds, RuntimeMessage.REQUEST_TOO_LARGE, "evaluate") as DescribedRequest, hasExtractor };
   }
 
   async extract(value: unknown): Promise<unknown> {
     const bounds = RESULT_BOUNDS;
-    const { json } = await this.ask({ type: "extract", value, bounds }, "extract", "extracted");
+    const { json } = await this.ask({ type: "extract", value, bounds, limitMs: this.limits.extractMs }, "extract", "extracted");
     return json === undefined ? undefined : answerData(json, bounds, RuntimeMessage.RESULT_TOO_LARGE, "extract");
   }
 
@@ -93,13 +102,12 @@ export class SandboxRun {
   ): Promise<Extract<SandboxToPage, { type: K }>> {
     const answer = await this.exchange(message, phase);
     if (answer.type === wanted) return answer as Extract<SandboxToPage, { type: K }>;
-    // The code itself may post into the channel; anything out of turn counts as its failure.
-    throw answer.type === "fault" ? faultError(answer, message.bounds) : phaseFailure(phase, `unexpected ${answer.type}`);
+    // Anything out of turn counts as the code's failure.
+    throw answer.type === "fault" ? faultError(answer, message.bounds, phase, this.limits) : phaseFailure(phase, `unexpected ${answer.type}`);
   }
 
   private exchange(message: PageToSandbox, phase: Phase): Promise<SandboxToPage> {
     const { worker } = this;
-    const limitMs = phase === "evaluate" ? this.limits.evaluateMs : this.limits.extractMs;
     return new Promise((resolve, reject) => {
       const settle = () => {
         clearTimeout(timer);
@@ -109,14 +117,14 @@ export class SandboxRun {
       const timer = setTimeout(() => {
         settle();
         worker.terminate();
-        reject(new CustomModelError(phase === "evaluate" ? RuntimeMessage.EVALUATE_TIMEOUT : RuntimeMessage.EXTRACT_TIMEOUT));
-      }, limitMs);
+        reject(timeoutError(phase));
+      }, message.limitMs);
       worker.onmessage = (event: MessageEvent<SandboxToPage>) => {
         settle();
         resolve(event.data);
       };
-      // An error the code threw later (a timer of its own) or a script that failed to load; its
-      // text is the code's, of any length.
+      // A script or engine that failed to load, or the worker itself failing; its text may be of
+      // any length.
       worker.onerror = (event: ErrorEvent) => {
         event.preventDefault();
         settle();
