@@ -1,5 +1,5 @@
 // The application's helper processes as /proc shows them: its web processes and network process,
-// and the media pipelines a web process runs.
+// their resident memory, and the media pipelines a web process runs.
 import fs from "node:fs";
 
 /** The application's children, oldest first, with their short names (WebKit's helpers name themselves). */
@@ -49,4 +49,33 @@ export function mediaThreads(pid) {
     return 0;
   }
   return count;
+}
+
+const KIB = 1024;
+
+/** VmRSS and PSS of a process in MiB (2^20 bytes, as /proc counts them); null when it is gone. */
+export function residentOf(pid) {
+  try {
+    const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (text, name) => Number(text.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))?.[1] ?? NaN) / KIB;
+    return { rss: field(status, "VmRSS"), pss: field(rollup, "Pss") };
+  } catch {
+    return null;
+  }
+}
+
+/** Follows the largest VmRSS a process reaches while `body` runs, read every `everyMs`. */
+export async function peakWhile(pid, body, everyMs = 100) {
+  let peak = residentOf(pid)?.rss ?? 0;
+  const timer = setInterval(() => {
+    peak = Math.max(peak, residentOf(pid)?.rss ?? 0);
+  }, everyMs);
+  try {
+    const result = await body();
+    peak = Math.max(peak, residentOf(pid)?.rss ?? 0);
+    return { result, peak };
+  } finally {
+    clearInterval(timer);
+  }
 }
