@@ -5,19 +5,28 @@
 // the opening view; 30 s after fitting the whole canvas (zoom 10 %); beside an empty workflow taken
 // through the same steps in the same run. Also where the web process's memory sits, and its peak
 // during the pan. Then the same for a workflow of many audio nodes, each shown and played once,
-// and the web processes before and after a clip is opened in the player and closed 20 times.
+// the web processes before and after a clip is opened in the player and closed 20 times, the
+// asset library's video tab scrolled through its clips and closed, and 30 clips shown at zoom 1 and
+// each played about a second, measured once back at the opening view.
 // Targets are printed, never asserted.
 import { actUntil, appPids, call, closingInput, eventually } from "../../tests/e2e/support/app.mjs";
+import { closeLibrary, openLibraryAt, scrollThroughTiles } from "../../tests/e2e/support/asset_library.mjs";
 import { switchToLabel } from "../../tests/e2e/support/windows.mjs";
 import { openFromCard, step, withCanvasApp } from "../canvas/driving.mjs";
 import { gridCell } from "../canvas/workflows.mjs";
 import { appProcesses, mediaThreads, mib, peakWhile, residentOf, whereMemorySits } from "../support/memory.mjs";
 import { AUDIO_NODE, CLIPS, CLIP_SIZE, PICTURES, PICTURE_SIZE, seedMediaWorkflow } from "../media_canvas/media.mjs";
 import { AUDIOS, storeAudioWorkflow } from "./audio.mjs";
-import { AUDIOS_IN_VIEW, CENTRED_ON, GO_TO, SCREEN_DRAWN, SHOWN_COUNTS, SHOWN_VIEWPORT, VIDEO_ELEMENTS } from "./page.mjs";
+import { AUDIOS_IN_VIEW, CENTRED_ON, GO_TO, PLAY_NODE_VIDEO, SCREEN_DRAWN, SHOWN_COUNTS, SHOWN_VIEWPORT, VIDEO_ELEMENTS } from "./page.mjs";
 
 const PEAK_TARGET_MB = 1200;
 const RETURNED_TARGET_MB = 800;
+/** What the library's open video tab may add to the web process with its tab closed. */
+const LIBRARY_TARGET_MB = 300;
+/** How far above the empty workflow's the web process may stay once the played clips are out of view. */
+const PLAYED_TARGET_MB = 250;
+const PLAYED_CLIPS = 30;
+const PLAYED_SECONDS = 1;
 const QUIET_MS = 30_000;
 const OPEN_SETTLE_MS = 3000;
 const SCREEN_LIMIT_MS = 20_000;
@@ -87,6 +96,17 @@ function printMoment(label, taken, baseline, baselineName = "empty") {
   console.log(`   web process: ${sitsText(taken.sits)}; ${taken.mediaThreads} media pipeline threads`);
 }
 
+/** The viewport each workflow opened at, by id. */
+const openingViews = new Map();
+
+/** Opens the media workflow unless the main window shows it already. */
+async function showMedia(driver) {
+  if (await driver.executeScript(`return !!document.querySelector('.canvas-view[data-canvas-workflow="${MEDIA.id}"]')`)) return;
+  await step(`opening ${MEDIA.name}`, () => openFromCard(driver, MEDIA));
+  await driver.executeAsyncScript(SCREEN_DRAWN, SCREEN_LIMIT_MS);
+  openingViews.set(MEDIA.id, JSON.parse(await driver.executeScript(SHOWN_VIEWPORT)));
+}
+
 async function goTo(driver, viewport) {
   await driver.executeAsyncScript(GO_TO, viewport);
 }
@@ -102,6 +122,7 @@ async function fourMoments(driver, appPid, workflow, screens, onScreen = async (
   await sleep(OPEN_SETTLE_MS);
   moments.opened = snapshot(appPid);
   const opening = JSON.parse(await driver.executeScript(SHOWN_VIEWPORT));
+  openingViews.set(workflow.id, opening);
 
   const began = Date.now();
   let slowScreens = 0;
@@ -175,8 +196,11 @@ function printFourMoments(title, moments, empty) {
   printMoment(`${title} 30 s after fitting the whole canvas`, moments.fitted, empty.fitted);
 }
 
-/** The parts to run, from the command line (all by default): the canvas, the player, the audio nodes. */
-const PARTS = new Set((process.argv[2] ?? "canvas,player,audio").split(","));
+/**
+ * The parts to run, from the command line (all by default): the canvas, the player, the audio nodes,
+ * the library's video tab, the clips played.
+ */
+const PARTS = new Set((process.argv[2] ?? "canvas,player,audio,library,played").split(","));
 
 function printEmpty(empty) {
   console.log("-- resident memory, VmRSS (PSS); the empty workflow taken through the same steps first, same run");
@@ -205,9 +229,7 @@ async function measureCanvas(driver, appPid, empty, screens, made) {
 }
 
 async function measurePlayer(driver, appPid) {
-  if (!(await driver.executeScript(`return !!document.querySelector('.canvas-view[data-canvas-workflow="${MEDIA.id}"]')`))) {
-    await step(`opening ${MEDIA.name}`, () => openFromCard(driver, MEDIA));
-  }
+  await showMedia(driver);
   const player = await playerRounds(driver, appPid, PLAYER_ROUNDS);
   console.log(`-- a clip opened in the player with a double-click and closed with Escape, ${PLAYER_ROUNDS} times`);
   printMoment("before", player.before);
@@ -250,6 +272,59 @@ async function measureAudio(driver, appPid, empty, screens) {
   printFourMoments("audio workflow", audio, empty);
 }
 
+
+/** The library's video tab over the media workflow's clips: opened and scrolled through, then closed. */
+async function measureLibrary(driver, appPid, made) {
+  await showMedia(driver);
+  await sleep(OPEN_SETTLE_MS);
+  const web = appProcesses(appPid).webs[0];
+  const closed = snapshot(appPid);
+  const { peak } = await peakWhile(web, async () => {
+    await openLibraryAt(driver, "视频");
+    await scrollThroughTiles(driver, made.clips);
+  });
+  await sleep(OPEN_SETTLE_MS);
+  const open = { ...snapshot(appPid), elements: JSON.parse(await driver.executeScript(VIDEO_ELEMENTS)) };
+  await closeLibrary(driver);
+  await sleep(QUIET_MS);
+  const again = snapshot(appPid);
+  const verdict = peak - closed.web.rss < LIBRARY_TARGET_MB ? "met" : "MISSED";
+  console.log(`-- the asset library's video tab scrolled through its ${made.clips} clips, then closed`);
+  printMoment("library closed", closed);
+  console.log(`web process peak with the tab open: ${mib(peak)} (target under ${mib(closed.web.rss + LIBRARY_TARGET_MB)}, ${mib(LIBRARY_TARGET_MB)} over closed: ${verdict})`);
+  printMoment("the video tab open at its end", open, closed, "closed");
+  console.log(`   media elements in the page: ${open.elements.elements}, ${open.elements.withSource} with a source`);
+  printMoment("30 s after closing the library", again, closed, "closed");
+}
+
+/** Clips shown at zoom 1 one at a time and each played about a second, then the opening view again. */
+async function measurePlayed(driver, appPid, empty) {
+  await showMedia(driver);
+  const opening = openingViews.get(MEDIA.id);
+  await goTo(driver, opening);
+  await sleep(OPEN_SETTLE_MS);
+  const before = snapshot(appPid);
+  let unplayed = 0;
+  const { peak } = await peakWhile(appProcesses(appPid).webs[0], async () => {
+    for (let at = 0; at < PLAYED_CLIPS; at++) {
+      await goTo(driver, JSON.parse(await driver.executeScript(CENTRED_ON, `video-${at}`)));
+      await driver.executeAsyncScript(SCREEN_DRAWN, SCREEN_LIMIT_MS);
+      const stopped = await driver.executeAsyncScript(PLAY_NODE_VIDEO, `video-${at}`, PLAYED_SECONDS, PLAY_LIMIT_MS);
+      if (stopped < PLAYED_SECONDS * 0.9) unplayed++;
+    }
+  });
+  await goTo(driver, opening);
+  await sleep(QUIET_MS);
+  const returned = { ...snapshot(appPid), elements: JSON.parse(await driver.executeScript(VIDEO_ELEMENTS)) };
+  const over = returned.web.rss - empty.returned.web.rss;
+  console.log(`-- ${PLAYED_CLIPS} clips shown at zoom 1 and each played ${PLAYED_SECONDS} s (${unplayed} did not reach it within ${PLAY_LIMIT_MS / 1000} s)`);
+  printMoment("before", before);
+  console.log(`web process peak while playing: ${mib(peak)}`);
+  const verdict = over < PLAYED_TARGET_MB ? "met" : "MISSED";
+  printMoment(`30 s after returning to the opening view (target within ${mib(PLAYED_TARGET_MB)} of the empty workflow: ${verdict})`, returned, empty.returned);
+  console.log(`   media elements in the page: ${returned.elements.elements}, ${returned.elements.withSource} with a source`);
+}
+
 async function measure(driver, dirs, made) {
   console.log(`   ${made.pictures} PNG pictures ${PICTURE_SIZE}, ${made.clips} H.264 clips ${CLIP_SIZE}, one long audio; ${AUDIOS} short audios`);
   const [appPid] = appPids(dirs);
@@ -258,11 +333,13 @@ async function measure(driver, dirs, made) {
   console.log(`   pane ${pane.width} x ${pane.height}; ${screens.length} screens at zoom 1 cover the media nodes, each visited until its media are drawn`);
   console.log("   (MB here are 2^20 bytes, as /proc counts them)");
 
-  const needsEmpty = PARTS.has("canvas") || PARTS.has("audio");
+  const needsEmpty = PARTS.has("canvas") || PARTS.has("audio") || PARTS.has("played");
   const empty = needsEmpty ? await fourMoments(driver, appPid, EMPTY, screens) : null;
   if (empty) printEmpty(empty);
   if (PARTS.has("canvas")) await measureCanvas(driver, appPid, empty, screens, made);
   if (PARTS.has("player")) await measurePlayer(driver, appPid);
+  if (PARTS.has("library")) await measureLibrary(driver, appPid, made);
+  if (PARTS.has("played")) await measurePlayed(driver, appPid, empty);
   if (PARTS.has("audio")) await measureAudio(driver, appPid, empty, screensOver(made.audioBoxes, pane));
 }
 

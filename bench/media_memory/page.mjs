@@ -92,3 +92,20 @@ export const CENTRED_ON = `
   const box = document.querySelector(".react-flow__pane").getBoundingClientRect();
   const width = node.measured?.width ?? node.width ?? 0, height = node.measured?.height ?? node.height ?? 0;
   return JSON.stringify({ x: box.width / 2 - node.position.x - width / 2, y: box.height / 2 - node.position.y - height / 2, zoom: 1 });`;
+
+/**
+ * Plays the node's video for about `seconds` (or to its end, or until the limit), then pauses it;
+ * answers where it stopped, or -1 when the node draws no video.
+ */
+export const PLAY_NODE_VIDEO = `
+  const [id, seconds, limitMs, done] = arguments;
+  const video = document.querySelector('.react-flow__node[data-id="' + id + '"] video');
+  if (!video) return done(-1);
+  const began = performance.now();
+  video.play().catch(() => {});
+  const check = () => {
+    if (video.currentTime < seconds && !video.ended && !video.error && performance.now() - began < limitMs) return requestAnimationFrame(check);
+    video.pause();
+    done(video.currentTime);
+  };
+  requestAnimationFrame(check);`;

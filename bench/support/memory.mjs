@@ -2,22 +2,10 @@
 // and proportional (PSS) sizes, and where a process's memory sits by kind of mapping.
 import fs from "node:fs";
 
-export { appProcesses, mediaThreads } from "../../tests/e2e/support/web_processes.mjs";
+export { appProcesses, mediaThreads, peakWhile, residentOf } from "../../tests/e2e/support/web_processes.mjs";
 
 const KIB = 1024;
 const MIB = KIB * KIB;
-
-/** VmRSS and PSS of a process in MiB; null when it is gone. */
-export function residentOf(pid) {
-  try {
-    const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
-    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    const field = (text, name) => Number(text.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))?.[1] ?? NaN) / KIB;
-    return { rss: field(status, "VmRSS"), pss: field(rollup, "Pss") };
-  } catch {
-    return null;
-  }
-}
 
 /** glibc's malloc gives each thread arena its own 64 MiB reservation, aligned to its size. */
 const ARENA_BYTES = 64 * MIB;
@@ -65,21 +53,6 @@ function kindOf(name, start) {
   if (name.startsWith("/memfd:") || name.startsWith("/dev/shm") || name.startsWith("/SYSV") || name.startsWith("/dev/dri")) return "shared";
   if (name.startsWith("/")) return "files";
   return "other";
-}
-
-/** Follows the largest VmRSS a process reaches while `body` runs, read every `everyMs`. */
-export async function peakWhile(pid, body, everyMs = 100) {
-  let peak = residentOf(pid)?.rss ?? 0;
-  const timer = setInterval(() => {
-    peak = Math.max(peak, residentOf(pid)?.rss ?? 0);
-  }, everyMs);
-  try {
-    const result = await body();
-    peak = Math.max(peak, residentOf(pid)?.rss ?? 0);
-    return { result, peak };
-  } finally {
-    clearInterval(timer);
-  }
 }
 
 export const mib = (value) => (value === null || value === undefined || Number.isNaN(value) ? "-" : `${Math.round(value).toLocaleString("en")} MB`);

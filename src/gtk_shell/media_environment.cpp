@@ -26,6 +26,8 @@ void prepare_media_environment(const Expected<std::filesystem::path>& data_dir) 
     ::setenv(kAssetRootEnv, data_dir->c_str(), 1);
     add_to_list("GST_PLUGIN_PATH", (platform::executable_dir() / kMediaPluginFolder).string(), ':', true);
     add_to_list("WEBKIT_GST_ALLOWED_URI_PROTOCOLS", "asset", ',', false);
+    // First in the list: a setting of the user's own, read later, wins.
+    add_to_list("GLIBC_TUNABLES", kWebProcessMalloc, ':', true);
 }
 
 }  // namespace parvel::gtk

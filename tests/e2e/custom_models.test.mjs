@@ -7,7 +7,7 @@ import http from "node:http";
 import path from "node:path";
 import { after, before } from "node:test";
 import { appTest, eventually, splashGone, unusedAddress } from "./support/app.mjs";
-import { appProcesses, residentMiB } from "./support/web_processes.mjs";
+import { appProcesses, residentOf } from "./support/web_processes.mjs";
 import { pageStarted } from "./support/windows.mjs";
 
 const SANDBOX_POLICY = "default-src 'none'; script-src 'wasm-unsafe-eval'";
@@ -113,7 +113,7 @@ appTest("model code that keeps allocating is ended at its memory bound while the
   const { driver } = app;
   await pageStarted(driver);
   const [web] = appProcesses(app.pid()).webs;
-  const before = residentMiB(web);
+  const before = residentOf(web);
   // 16 MB a step, each byte written.
   const grow = "hog.push(new Uint8Array(1 << 24).fill(hog.length))";
   const cases = [
@@ -144,7 +144,7 @@ appTest("model code that keeps allocating is ended at its memory bound while the
     else assert.match(ended.message, message, code);
   }
   // The highest the web process ever stood, against where it stood before: within the stated 1 GB.
-  const { peak } = residentMiB(web);
+  const { peak } = residentOf(web);
   assert.ok(peak - before.rss < 1024, `the web process grew from ${before.rss} MiB to a peak of ${peak} MiB`);
   assert.equal(await pageAnswers(driver), true);
 });

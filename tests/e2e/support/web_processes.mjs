@@ -1,5 +1,5 @@
 // The application's helper processes as /proc shows them: its web processes and network process,
-// and the media pipelines a web process runs.
+// their resident memory, and the media pipelines a web process runs.
 import fs from "node:fs";
 
 /** The application's children, oldest first, with their short names (WebKit's helpers name themselves). */
@@ -51,13 +51,34 @@ export function mediaThreads(pid) {
   return count;
 }
 
-/** A process's resident memory now (`rss`) and the highest it has been (`peak`), in MiB; null when it is gone. */
-export function residentMiB(pid) {
+const KIB = 1024;
+
+/**
+ * VmRSS, PSS and the highest VmRSS yet (`peak`, VmHWM) of a process in MiB (2^20 bytes, as /proc
+ * counts them); null when it is gone.
+ */
+export function residentOf(pid) {
   try {
     const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
-    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(status)?.[1] ?? NaN) / 1024;
-    return { rss: field("VmRSS"), peak: field("VmHWM") };
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (text, name) => Number(text.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))?.[1] ?? NaN) / KIB;
+    return { rss: field(status, "VmRSS"), pss: field(rollup, "Pss"), peak: field(status, "VmHWM") };
   } catch {
     return null;
+  }
+}
+
+/** Follows the largest VmRSS a process reaches while `body` runs, read every `everyMs`. */
+export async function peakWhile(pid, body, everyMs = 100) {
+  let peak = residentOf(pid)?.rss ?? 0;
+  const timer = setInterval(() => {
+    peak = Math.max(peak, residentOf(pid)?.rss ?? 0);
+  }, everyMs);
+  try {
+    const result = await body();
+    peak = Math.max(peak, residentOf(pid)?.rss ?? 0);
+    return { result, peak };
+  } finally {
+    clearInterval(timer);
   }
 }

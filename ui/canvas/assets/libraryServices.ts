@@ -27,6 +27,8 @@ export interface LibraryServices {
   setKindOf(workflowId: string, kind: LibraryKind): void;
   /** The image's thumbnail address, or null when none can be had. */
   thumbnail(workflowId: string, md5: string, ext: string): Promise<string | null>;
+  /** The video's poster address, or null when none can be had. */
+  poster(workflowId: string, md5: string, ext: string): Promise<string | null>;
   waveforms: {
     /** The cached waveform, or null. */
     read(workflowId: string, md5: string): Promise<LibraryWaveform | null>;

@@ -7,6 +7,7 @@ import type { CanvasViewApi } from "../../view/viewApi";
 import type { LibraryServices } from "../libraryServices";
 import type { LibraryItem, LibraryKind } from "../model/libraryItems";
 import { AssetLibraryPanel } from "./AssetLibraryPanel";
+import { HOVER_PLAY_MS } from "./VideoTile";
 
 const md5 = (c: string) => c.repeat(32);
 
@@ -24,8 +25,11 @@ class FakeIntersectionObserver {
     this.targets.length = 0;
   }
   static bringAllNear() {
+    FakeIntersectionObserver.moveAll(true);
+  }
+  static moveAll(isIntersecting: boolean) {
     for (const observer of [...FakeIntersectionObserver.all]) {
-      const entries = observer.targets.map((target) => ({ target, isIntersecting: true }) as IntersectionObserverEntry);
+      const entries = observer.targets.map((target) => ({ target, isIntersecting }) as IntersectionObserverEntry);
       if (entries.length > 0) observer.callback(entries, observer as unknown as IntersectionObserver);
     }
   }
@@ -79,6 +83,7 @@ async function setup(manifests: Partial<Record<LibraryKind, string>>, nodes = [n
     kindOf: (wf) => kinds.get(wf) ?? "image",
     setKindOf: (wf, kind) => kinds.set(wf, kind),
     thumbnail: async (_wf, sum) => (sum === md5("a") ? `thumb:${sum}` : null),
+    poster: async (_wf, sum) => (sum === md5("v") ? `poster:${sum}` : null),
     waveforms: {
       read: async () => ({ duration: 75, peaks: [0.5, 1] }),
       readOrCompute: async () => ({ duration: 75, peaks: [0.5, 1] }),
@@ -119,6 +124,39 @@ describe("the asset library panel", () => {
     await act(async () => FakeIntersectionObserver.bringAllNear());
     const sources = [...document.querySelectorAll("img")].map((img) => img.getAttribute("src"));
     expect(sources).toEqual([`thumb:${md5("a")}`, "asset://localhost//wf/b.png"]);
+  });
+
+  it("shows a video's poster near the visible area, loads the video only to play it on hover, and lets it go once far", async () => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    await setup({ video: "vw" });
+    chooseKind("视频");
+    expect(document.querySelectorAll("video")).toHaveLength(0);
+    await act(async () => FakeIntersectionObserver.bringAllNear());
+    const shown = () => [...document.querySelectorAll("video")].map((video) => [video.getAttribute("poster"), video.getAttribute("src")]);
+    // The video without a poster shows its own first frame.
+    expect(shown()).toEqual([
+      [`poster:${md5("v")}`, null],
+      [null, "asset://localhost//wf/w.mp4"],
+    ]);
+
+    vi.useFakeTimers();
+    try {
+      fireEvent.pointerEnter(screen.getByTitle("video-v"));
+      act(() => vi.advanceTimersByTime(HOVER_PLAY_MS));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(play).toHaveBeenCalledTimes(1);
+    expect(shown()[0]).toEqual([`poster:${md5("v")}`, "asset://localhost//wf/v.mp4"]);
+
+    const videos = [...document.querySelectorAll("video")];
+    await act(async () => FakeIntersectionObserver.moveAll(false));
+    expect(document.querySelectorAll("video")).toHaveLength(0);
+    expect(videos.map((video) => video.hasAttribute("src"))).toEqual([false, false]);
+
+    // Near again: the poster, and no video loaded until played.
+    await act(async () => FakeIntersectionObserver.bringAllNear());
+    expect(shown()[0]).toEqual([`poster:${md5("v")}`, null]);
   });
 
   it("plays an audio row on click, pauses on the next, with its waveform's duration", async () => {

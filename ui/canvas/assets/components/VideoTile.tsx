@@ -1,10 +1,13 @@
-// A video tile: nothing loaded until near the visible area, then only the metadata; hovering plays
-// it muted from where it stands, and leaving, cancelling or clicking pauses it.
+// A video tile: nothing loaded until near the visible area, then the stored video's poster; the
+// video itself is loaded once hovering plays it (muted, from where it stands; leaving, cancelling
+// or clicking pauses it). A full-HD video keeps a decoding pipeline of tens of MB while it has a
+// source, so a tile holds one only while near and played, or when no poster can be had.
 
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { mediaElementRef } from "@/kit";
 import type { LibraryItem } from "../model/libraryItems";
-import { useNearViewport } from "./nearViewport";
+import { useLibrary } from "./libraryContext";
+import { useNearNow } from "./nearViewport";
 import { useItemGestures } from "./useItemGestures";
 
 export const HOVER_PLAY_MS = 600;
@@ -14,7 +17,8 @@ export function VideoTile({ item }: { item: LibraryItem }) {
   const video = useRef<HTMLVideoElement>(null);
   const videoRef = useMemo(() => mediaElementRef(video), []);
   const hoverTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const near = useNearViewport(ref);
+  const near = useNearNow(ref);
+  const poster = useTilePoster(item, near);
 
   const stop = () => {
     if (hoverTimer.current !== null) clearTimeout(hoverTimer.current);
@@ -23,6 +27,13 @@ export function VideoTile({ item }: { item: LibraryItem }) {
   };
   useEffect(() => stop, []);
   const gestures = useItemGestures(item, stop, stop);
+
+  const play = () => {
+    const element = video.current;
+    if (!element || item.url === null) return;
+    if (!element.hasAttribute("src")) element.setAttribute("src", item.url);
+    element.play()?.catch(() => {});
+  };
 
   return (
     <div
@@ -34,15 +45,43 @@ export function VideoTile({ item }: { item: LibraryItem }) {
         stop();
         hoverTimer.current = setTimeout(() => {
           hoverTimer.current = null;
-          video.current?.play()?.catch(() => {});
+          play();
         }, HOVER_PLAY_MS);
       }}
       onPointerLeave={stop}
       onPointerCancel={stop}
     >
       {near && item.url !== null && (
-        <video ref={videoRef} className="asset-tile__media" src={item.url} preload="metadata" muted playsInline />
+        <video
+          ref={videoRef}
+          className="asset-tile__media"
+          // Without a poster the video's own first frame stands in: its metadata is loaded.
+          {...(poster === null ? { src: item.url } : { poster })}
+          preload="metadata"
+          muted
+          playsInline
+        />
       )}
     </div>
   );
+}
+
+/** The stored video's poster, asked for once near the visible area; null when none can be had, undefined until known. */
+function useTilePoster(item: LibraryItem, near: boolean): string | null | undefined {
+  const { services, workflowId } = useLibrary();
+  const { md5, ext } = item.entry;
+  const [poster, setPoster] = useState<string | null | undefined>(undefined);
+  const known = poster !== undefined;
+  useEffect(() => {
+    if (!near || known) return;
+    let current = true;
+    const show = (url: string | null) => {
+      if (current) setPoster(url);
+    };
+    services.poster(workflowId, md5, ext).then(show, () => show(null));
+    return () => {
+      current = false;
+    };
+  }, [near, known, services, workflowId, md5, ext]);
+  return poster;
 }

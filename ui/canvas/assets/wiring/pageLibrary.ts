@@ -1,5 +1,5 @@
 // The asset library on the page: the page's media registers and canvas store, the shown canvas
-// view, the canvas settings, the thumbnail and waveform services, the fullscreen player and the
+// view, the canvas settings, the thumbnail, poster and waveform services, the fullscreen player and the
 // copied payloads (this page's and the clipboard's).
 
 import { readClipboardPayload } from "@/native";
@@ -36,6 +36,7 @@ export const pageLibraryServices: LibraryServices = {
   // The import's shared slots and waveform cache, so the library and the canvas never derive one file
   // twice; reached on use, as the two modules load each other.
   thumbnail: (workflowId, md5, ext) => pageDerivedMedia.thumbnail(workflowId, md5, ext),
+  poster: (workflowId, md5, ext) => pageDerivedMedia.poster(workflowId, md5, ext),
   waveforms: {
     read: (workflowId, md5) => pageWaveforms.read(workflowId, md5),
     readOrCompute: (workflowId, md5) => pageWaveforms.readOrCompute(workflowId, md5),

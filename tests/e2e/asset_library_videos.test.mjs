@@ -1,0 +1,64 @@
+// The asset library's video tab over many full-HD clips keeps the web process's memory near what it
+// was with the library closed, and closing the library gives back what it took.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { By } from "selenium-webdriver";
+import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
+import { closeLibrary, openLibraryAt, scrollThroughTiles } from "./support/asset_library.mjs";
+import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
+import { storeMedia, writeManifests } from "./support/canvas_media.mjs";
+import { appProcesses, mediaThreads, peakWhile, residentOf } from "./support/web_processes.mjs";
+
+const WF = "wf-1700000000000";
+const CLIPS = 30;
+/** What the open video tab may add to the web process, in MiB. */
+const OPEN_BUDGET_MB = 300;
+/** What may stay once the library is closed again (the page's own caches and the allocator's slack). */
+const CLOSED_SLACK_MB = 120;
+
+/** Thirty one-second H.264 clips of 1920 x 1080, each a different picture, made by one ffmpeg run. */
+function prepare(dirs) {
+  const made = path.join(dirs.root, "made");
+  fs.mkdirSync(made);
+  execFileSync("ffmpeg", [
+    "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=10", "-t", String(CLIPS),
+    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-force_key_frames", "expr:gte(t,n_forced)",
+    "-f", "segment", "-segment_time", "1", "-reset_timestamps", "1", path.join(made, "clip-%02d.mp4"),
+  ]);
+  const clips = fs.readdirSync(made).sort().map((file) => storeMedia(dirs, WF, "video", path.join(made, file)));
+  seedWorkflows(dirs, [{ id: WF, name: "素材", nodes: [] }]);
+  writeManifests(dirs, WF, { video: clips });
+}
+
+const PLAYING = "const video = arguments[0].querySelector('video'); return !!video && !video.paused && video.currentTime > 0;";
+
+appTest(
+  "the library's video tab over thirty full-HD clips stays within its memory budget and gives it back when closed, one clip played",
+  async (app) => {
+    const { driver } = app;
+    await canvasReady(driver, WF);
+    const web = appProcesses(app.pid()).webs[0];
+    const closed = residentOf(web).rss;
+
+    const { peak } = await peakWhile(web, async () => {
+      await openLibraryAt(driver, "视频");
+      await scrollThroughTiles(driver, CLIPS);
+    });
+    assert.ok(peak - closed < OPEN_BUDGET_MB, `the open tab took ${Math.round(peak - closed)} MB over the ${Math.round(closed)} MB before`);
+    await screenshotWhenPainted(driver, "asset library video tab scrolled");
+
+    // Hovering the last tile plays it; closing gives its pipeline back too.
+    const last = await driver.findElement(By.css(`.asset-library [title="clip-${CLIPS - 1}"]`));
+    await driver.actions().move({ origin: last }).perform();
+    await eventually(() => driver.executeScript(PLAYING, last), "the hovered clip playing");
+
+    await closeLibrary(driver);
+    await eventually(() => mediaThreads(web) === 0, "no media pipeline left");
+    let now = 0;
+    const back = await eventually(() => (now = residentOf(web).rss) - closed < CLOSED_SLACK_MB, "the web process's memory back").catch(() => false);
+    assert.ok(back, `the web process stayed at ${Math.round(now)} MB, not within ${CLOSED_SLACK_MB} MB of ${Math.round(closed)} MB`);
+  },
+  { prepare },
+);
