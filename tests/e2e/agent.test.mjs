@@ -436,7 +436,7 @@ appTest(
     // Its answer would hold the node's million characters a hundred times.
     const answer = await tool(driver, dirs.frames, "get_node_content", { node_ids: Array(100).fill("big") });
     assert.deepEqual([answer.type, answer.error_code], ["tool_failed", "write_failed"]);
-    assert.match(answer.message, /^Answer too large: the 100 entries asked for hold more than \d+ characters/);
+    assert.match(answer.message, /^Answer too large: the 100 entries asked for hold more than \d+ bytes/);
     assert.equal(await answeredInTime(twoFramesDrawn(driver), "two frames after the refusal", WAIT_LIMIT_MS), true);
     const grown = webProcessPeakMib(app) - peakBefore;
     assert.ok(grown < 100, `the web process's peak grew by ${grown} MiB`);
