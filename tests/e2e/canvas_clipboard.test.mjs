@@ -39,6 +39,8 @@ function seedWorkflows(dirs, sourceContent) {
   write(TARGET, { data: { nodes: [], edges: [] } });
   const index = [SOURCE, TARGET].map((id, i) => ({ id, name: `工作流 ${i + 1}`, createdAt: 1, updatedAt: 1 }));
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+  // The agent's install prompt would take the keyboard the shortcuts are pressed on.
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
 }
 
 const canvasNodes = (driver) =>
@@ -139,7 +141,6 @@ appTest(
       seedWorkflows(dirs, {
         data: { nodes: [{ id: "t", type: "text", position: { x: 0, y: 0 }, data: { label: "文本", content: "台词" } }], edges: [] },
       });
-      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
     },
   },
 );
@@ -173,7 +174,6 @@ appTest(
   {
     prepare(dirs) {
       seedWorkflows(dirs, { data: { nodes: [], edges: [] } });
-      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
     },
   },
 );
