@@ -368,8 +368,8 @@ appTest(
   "a tall video node's generation panel leaves its player bar free at the canvas's bottom edge, and the rail free at its left edge",
   async ({ driver }) => {
     await canvasReady(driver, WF);
-    // 360 × 640 shown at 0.8, once the metadata is read.
-    await eventually(() => storeState(driver, `state.nodes[0].data.height === 512`), "the node's size from its video");
+    // 360 × 720 held to 700 high and shown at 0.8 (280 × 560), once the metadata is read.
+    await eventually(() => storeState(driver, `state.nodes[0].data.height === 560`), "the node's size from its video");
     await openPanel(driver, "tall");
     const node = '.react-flow__node[data-id="tall"] .media-node__body';
     const pan = panner(driver, node);
@@ -394,7 +394,7 @@ appTest(
   },
   {
     prepare(dirs) {
-      const clip = makeMedia(dirs.root, "tall.webm", "testsrc=size=360x640:rate=10:duration=20", ["-c:v", "libvpx", "-b:v", "200k"]);
+      const clip = makeMedia(dirs.root, "tall.webm", "testsrc=size=360x720:rate=10:duration=20", ["-c:v", "libvpx", "-b:v", "200k"]);
       const stored = storeMedia(dirs, WF, "video", clip, "tall.webm");
       const nodes = [{ id: "tall", type: "video", position: { x: 200, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } }];
       seedWorkflows(dirs, [{ id: WF, name: "面板", nodes }]);

@@ -50,8 +50,11 @@ async function panBack(driver, nodeId) {
 }
 
 /** The playback of the media elements in the page, wherever they are. */
-const mediaPlayback = (driver, tag) =>
-  driver.executeScript(`return [...document.querySelectorAll("${tag}")].map((m) => ({ time: m.currentTime, paused: m.paused, src: m.getAttribute("src") }));`);
+const mediaPlayback = (driver, selector) =>
+  driver.executeScript(
+    `return [...document.querySelectorAll(arguments[0])].map((m) => ({ time: m.currentTime, paused: m.paused, src: m.getAttribute("src") }));`,
+    selector,
+  );
 
 /** Plays the audio node's file and pauses it again: its element keeps the file. */
 async function playOnce(driver) {
