@@ -3,7 +3,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { call, appTest, closingInput, eventually } from "./support/app.mjs";
+import { call, appTest, closingInput, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { showBar, videoOf } from "./support/video_nodes.mjs";
@@ -222,6 +222,9 @@ appTest(
     await switchToLabel(driver, PLAYER);
     const playing = await playerVideoWhen(driver, (v) => v.ready && !v.paused && v.time > 0.3, "the clip playing");
     assert.equal(playing.muted, false);
+    await driver.actions().move({ origin: await driver.findElement(By.css(".fullscreen-player video")) }).perform();
+    await playerVideoWhen(driver, (v) => v.bar, "the bar");
+    await screenshotWhenPainted(driver, "player-clip-with-sound");
   },
   { prepare: seedWithSound },
 );
