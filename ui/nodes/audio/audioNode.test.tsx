@@ -23,12 +23,23 @@ function NodeFromStore({ id }: { id: string }) {
   return node ? <AudioNodeBody id={id} type="audio" data={node.data} selected={node.selected === true} /> : null;
 }
 
+/** The workflow's canvas view, which stays while its nodes come and go. */
+function canvasView(): HTMLElement {
+  const shown = document.querySelector<HTMLElement>('.canvas-view[data-canvas-workflow="wf"]');
+  if (shown) return shown;
+  const view = document.createElement("div");
+  view.className = "canvas-view";
+  view.dataset.canvasWorkflow = "wf";
+  return document.body.appendChild(view);
+}
+
 /** Draws the node as the canvas does while it is in view; answers its undrawing. */
 function draw(id: string): () => void {
   return render(
     <ReactFlowProvider>
       <NodeFromStore id={id} />
     </ReactFlowProvider>,
+    { container: canvasView().appendChild(document.createElement("div")) },
   ).unmount;
 }
 
@@ -187,8 +198,9 @@ describe("the node's audio element", () => {
   it.each([
     ["stopped away from its start, comes back there", 40, "0:40 / 1:40"],
     ["deleted while it plays, stops", null, null],
-  ])("let go of when %s", async (_case, pausedAt, shown) => {
-    const id = `let-go-${pausedAt}`;
+    ["its canvas is left while it plays, stops", "home", null],
+  ] as const)("let go of when %s", async (_case, pausedAt, shown) => {
+    const id = `let-go-${String(pausedAt)}`;
     const answer = deferWaveform();
     const undraw = show(id);
     await stored(id);
@@ -196,10 +208,11 @@ describe("the node's audio element", () => {
     fireEvent.click(screen.getByRole("button", { name: "播放" }));
     await act(async () => {});
     const element = document.querySelector<HTMLAudioElement>(".audio-node audio")!;
-    if (pausedAt !== null) {
+    if (typeof pausedAt === "number") {
       element.pause();
       element.currentTime = pausedAt;
-    } else act(() => canvasStore.getState().removeNodes([id]));
+    } else if (pausedAt === "home") canvasView().remove();
+    else act(() => canvasStore.getState().removeNodes([id]));
 
     undraw();
     await act(async () => {});

@@ -1,5 +1,6 @@
 // The media element of a node body, kept playing while the canvas does not draw the node: see
-// `keptMediaRef`. It is wanted while its node is on the canvas shown and not hidden.
+// `keptMediaRef`. It is wanted while its workflow's canvas is shown (not after going home) and its
+// node is on it, not hidden.
 
 import { useMemo } from "react";
 import { canvasStore } from "@/canvas";
@@ -11,7 +12,8 @@ export function keptMediaKey(workflowId: string, nodeId: string): string {
 
 function stillOnCanvas(workflowId: string, nodeId: string): boolean {
   const state = canvasStore.getState();
-  return state.workflowId === workflowId && state.nodes.some((node) => node.id === nodeId && node.data.hidden !== true);
+  const shown = document.querySelector(`.canvas-view[data-canvas-workflow="${CSS.escape(workflowId)}"]`) !== null;
+  return shown && state.workflowId === workflowId && state.nodes.some((node) => node.id === nodeId && node.data.hidden !== true);
 }
 
 /** Hook: the ref callback of the node's media element; `keep` learns the element in use, then null. */
