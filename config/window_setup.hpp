@@ -48,6 +48,8 @@ struct WindowSetup {
     bool visible = true;
     bool focused = true;
     bool file_drop = true;
+    // Whether the page may start media with sound without a gesture of the user in this window.
+    bool media_autoplay = false;
     std::optional<Rgba> background_color;          // the window's own background
     std::optional<Rgba> webview_background_color;  // shown where the page paints nothing
     PageLoadHandler on_page_load;
@@ -74,6 +76,7 @@ public:
     WindowBuilder& visible(bool on) { setup_.visible = on; return *this; }
     WindowBuilder& focused(bool on) { setup_.focused = on; return *this; }
     WindowBuilder& file_drop(bool on) { setup_.file_drop = on; return *this; }
+    WindowBuilder& media_autoplay(bool on) { setup_.media_autoplay = on; return *this; }
     WindowBuilder& background_color(Rgba c) { setup_.background_color = c; return *this; }
     WindowBuilder& webview_background_color(Rgba c) { setup_.webview_background_color = c; return *this; }
     WindowBuilder& on_page_load(PageLoadHandler h) { setup_.on_page_load = std::move(h); return *this; }

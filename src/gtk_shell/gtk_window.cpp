@@ -125,8 +125,12 @@ Status GtkWindowRecord::build(const ViewEnvironment& env) {
         env.relay_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         world.c_str(), allowed, nullptr));
     webkit_user_content_manager_add_script(content_.get(), relay.get());
+    // The engine's default lets media start on its own only without sound.
+    const GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies(
+        "autoplay", setup_.media_autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr));
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", env.context, "user-content-manager",
-                                         content_.get(), "is-controlled-by-automation", env.automation, nullptr));
+                                         content_.get(), "is-controlled-by-automation", env.automation,
+                                         "website-policies", policies.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

@@ -85,6 +85,8 @@ WindowSetup FullscreenPlayer::player_setup() {
         .visible(false)
         .background_color(kTransparent)
         .webview_background_color(kTransparent)
+        // The user asked for playback in the window that opened the player, not in this one.
+        .media_autoplay(true)
         .on_page_load([weak](Window& window, PageLoadEvent event, const std::string& url) {
             if (auto player = weak.lock()) player->log_page_load(window, event, url);
         })

@@ -365,6 +365,45 @@ appTest(
 
 
 appTest(
+  "a tall video node's generation panel leaves its player bar free at the canvas's bottom edge, and the rail free at its left edge",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // 360 × 720 held to 700 high and shown at 0.8 (280 × 560), once the metadata is read.
+    await eventually(() => storeState(driver, `state.nodes[0].data.height === 560`), "the node's size from its video");
+    await openPanel(driver, "tall");
+    const node = '.react-flow__node[data-id="tall"] .media-node__body';
+    const pan = panner(driver, node);
+    // The body's bottom 20 px above the canvas's: no room for the panel under the node, nor above it.
+    const canvas = await boxOf(driver, ".react-flow");
+    const body = await boxOf(driver, node);
+    await pan(0, Math.round(canvas.bottom - 20 - body.bottom));
+    await driver.actions().move({ origin: await driver.findElement(By.css(`${node} video`)) }).perform();
+    const bar = await eventually(async () => (await driver.findElements(By.css(`${node} [data-player-bar]`)))[0], "the player bar");
+    await screenshotWhenPainted(driver, "overlays-video-panel-bottom-edge");
+    const panel = await boxOf(driver, ".gen-panel");
+    assert.ok(!overlap(panel, await boxOf(driver, `${node} [data-player-bar]`)), `the panel covers the player bar: ${JSON.stringify(panel)}`);
+    await (await bar.findElement(By.css("[data-player-play]"))).click();
+    await eventually(() => driver.executeScript(`return !document.querySelector('${node} video').paused;`), "the video playing");
+
+    // At the canvas's left edge the panel keeps clear of the rail.
+    await pan(Math.round(canvas.left + 2 - (await boxOf(driver, node)).left), -300);
+    await screenshotWhenPainted(driver, "overlays-video-panel-left-edge");
+    const rail = await boxOf(driver, ".canvas-left-toolbar");
+    const shifted = await boxOf(driver, ".gen-panel");
+    assert.ok(shifted.left >= rail.right, `the panel lies under the rail: ${JSON.stringify({ panel: shifted, rail })}`);
+  },
+  {
+    prepare(dirs) {
+      const clip = makeMedia(dirs.root, "tall.webm", "testsrc=size=360x720:rate=10:duration=20", ["-c:v", "libvpx", "-b:v", "200k"]);
+      const stored = storeMedia(dirs, WF, "video", clip, "tall.webm");
+      const nodes = [{ id: "tall", type: "video", position: { x: 200, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } }];
+      seedWorkflows(dirs, [{ id: WF, name: "面板", nodes }]);
+      writeManifests(dirs, WF, { video: [stored] });
+    },
+  },
+);
+
+appTest(
   "a single selected node at the canvas's top edge keeps its lock and hide toolbar off its generation panel",
   async ({ driver }) => {
     await canvasReady(driver, WF);

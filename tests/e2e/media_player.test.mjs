@@ -3,9 +3,10 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { call, appTest, closingInput, eventually } from "./support/app.mjs";
+import { call, appTest, closingInput, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
+import { showBar, videoOf } from "./support/video_nodes.mjs";
 import { activeWindowName, switchToLabel, windowLabels } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -27,6 +28,28 @@ function seed(dirs) {
     },
   ]);
   writeManifests(dirs, WF, { video: [first, second] });
+}
+
+/**
+ * A clip with a sound track (which the web view plays on its own only when allowed to) and a video
+ * node that shows it.
+ */
+function seedWithSound(dirs) {
+  const made = path.join(dirs.root, "made");
+  fs.mkdirSync(made);
+  const clip = makeMedia(made, "sound.webm", "testsrc=size=160x90:rate=10:duration=20", [
+    ...["-f", "lavfi", "-i", "sine=frequency=440:duration=20"],
+    ...["-c:v", "libvpx", "-b:v", "200k", "-c:a", "libvorbis", "-shortest"],
+  ]);
+  const stored = storeMedia(dirs, WF, "video", clip, "sound.webm");
+  seedWorkflows(dirs, [
+    {
+      id: WF,
+      name: "工作流 1",
+      nodes: [{ id: "s", type: "video", position: { x: 0, y: 0 }, data: { video: { md5: stored.md5, ext: "webm" } } }],
+    },
+  ]);
+  writeManifests(dirs, WF, { video: [stored] });
 }
 
 /** The exit reports the main window has heard, once there is one. */
@@ -59,6 +82,7 @@ const playerVideo = (driver) =>
       src: video.getAttribute("src"),
       time: video.currentTime,
       paused: video.paused,
+      muted: video.muted,
       ready: document.querySelector(".fullscreen-player").hasAttribute("data-player-ready"),
       bar: !!document.querySelector('[data-player-bar="fullscreen"]'),
     };`);
@@ -187,4 +211,49 @@ appTest(
     await eventually(async () => !(await windowLabels(driver)).includes(PLAYER), "the player to go");
   },
   { prepare: seed },
+);
+
+appTest(
+  "a clip with sound opened from the library plays in the player with its sound",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await (await videoTile(driver, "sound")).click();
+    await eventually(async () => (await windowLabels(driver)).includes(PLAYER), "the player window");
+    await switchToLabel(driver, PLAYER);
+    const playing = await playerVideoWhen(driver, (v) => v.ready && !v.paused && v.time > 0.3, "the clip playing");
+    assert.equal(playing.muted, false);
+    await driver.actions().move({ origin: await driver.findElement(By.css(".fullscreen-player video")) }).perform();
+    await playerVideoWhen(driver, (v) => v.bar, "the bar");
+    await screenshotWhenPainted(driver, "player-clip-with-sound");
+  },
+  { prepare: seedWithSound },
+);
+
+appTest(
+  "a playing clip with sound opened in the player from its node plays on there from the node's time",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await recordExits(driver);
+    const bar = await showBar(driver, "s");
+    await (await bar.findElement(By.css("[data-player-play]"))).click();
+    await eventually(() => driver.executeScript(`const v = ${videoOf("s")}; return !v.paused && v.currentTime > 1;`), "the node playing past 1 s");
+    await (await bar.findElement(By.css("[data-player-fullscreen]"))).click();
+    await eventually(async () => (await windowLabels(driver)).includes(PLAYER), "the player window");
+    const session = json(await call(driver, "get_fullscreen_video"));
+    assert.equal(session.autoplay, true);
+    assert.ok(session.start_time > 1, `opened at ${session.start_time}`);
+
+    await switchToLabel(driver, PLAYER);
+    const playing = await playerVideoWhen(driver, (v) => v.ready && !v.paused && v.time > session.start_time, "the clip playing on");
+    assert.equal(playing.muted, false);
+    await closingInput(driver.actions().sendKeys(Key.ESCAPE).perform());
+    await switchToLabel(driver, "main");
+    const [exit] = await exitReports(driver);
+    assert.equal(exit.playing, true);
+    await eventually(
+      () => driver.executeScript(`const v = ${videoOf("s")}; return !v.paused && v.currentTime >= ${exit.current_time};`),
+      "the node playing on from the player's time",
+    );
+  },
+  { prepare: seedWithSound },
 );

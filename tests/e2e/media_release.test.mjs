@@ -41,6 +41,21 @@ async function panAway(driver) {
   await eventually(async () => (await driver.findElements(By.css(".react-flow__node"))).length === 0, "no node drawn");
 }
 
+/** Pans back by the same wheel, and waits until the node is drawn again. */
+async function panBack(driver, nodeId) {
+  await driver.executeScript(`
+    const pane = document.querySelector(".react-flow__pane");
+    pane.dispatchEvent(new WheelEvent("wheel", { deltaX: 0, deltaY: -40000, deltaMode: 0, bubbles: true, cancelable: true, view: window }));`);
+  await eventually(async () => (await driver.findElements(By.css(`.react-flow__node[data-id="${nodeId}"]`))).length === 1, `${nodeId} drawn again`);
+}
+
+/** The playback of the media elements in the page, wherever they are. */
+const mediaPlayback = (driver, selector) =>
+  driver.executeScript(
+    `return [...document.querySelectorAll(arguments[0])].map((m) => ({ time: m.currentTime, paused: m.paused, src: m.getAttribute("src") }));`,
+    selector,
+  );
+
 /** Plays the audio node's file and pauses it again: its element keeps the file. */
 async function playOnce(driver) {
   const button = await driver.findElement(By.css('.react-flow__node[data-id="tune"] .audio-node__play'));
@@ -63,6 +78,53 @@ appTest(
 
     await panAway(driver);
     await eventually(() => mediaThreads(web) === 0, "the pipelines ended");
+  },
+  { prepare },
+);
+
+appTest(
+  "a playing audio node panned out of the view plays on, and comes back playing later in its file",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    const button = await driver.findElement(By.css('.react-flow__node[data-id="tune"] .audio-node__play'));
+    await button.click();
+    await eventually(async () => (await mediaPlayback(driver, "audio")).some((m) => !m.paused && m.time > 0.5), "the audio playing");
+
+    await panAway(driver);
+    const away = await eventually(async () => {
+      const [sound] = await mediaPlayback(driver, "audio");
+      return sound && !sound.paused && sound.time > 2 && sound;
+    }, "the audio playing on out of view");
+
+    await panBack(driver, "tune");
+    const back = await eventually(async () => {
+      const [sound] = await mediaPlayback(driver, ".react-flow__node audio");
+      const label = await driver.findElement(By.css('.react-flow__node[data-id="tune"] .audio-node__play')).getText();
+      return sound && !sound.paused && sound.time > away.time && label === "暂停" && sound;
+    }, "the node drawn playing on");
+    assert.equal((await mediaPlayback(driver, "audio")).length, 1, `one audio element: ${JSON.stringify(back)}`);
+  },
+  { prepare },
+);
+
+appTest(
+  "a paused video node panned out of the view lets go of its file and comes back where it stood",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await eventually(() => driver.executeScript(CLIPS_LOADED), "the clips' metadata");
+    await driver.executeScript(`document.querySelector('.react-flow__node[data-id="clip-c"] video').currentTime = 3.5;`);
+    await eventually(async () => {
+      const shown = await driver.executeScript(`return document.querySelector('.react-flow__node[data-id="clip-c"] video').currentTime;`);
+      return Math.abs(shown - 3.5) < 0.05;
+    }, "the clip at 3.5 s");
+
+    await panAway(driver);
+    assert.deepEqual(await mediaPlayback(driver, "video"), [], "no element kept");
+    await panBack(driver, "clip-c");
+    await eventually(async () => {
+      const [clip] = await mediaPlayback(driver, '.react-flow__node[data-id="clip-c"] video');
+      return clip && clip.paused && clip.src !== null && Math.abs(clip.time - 3.5) < 0.05;
+    }, "the clip back at 3.5 s with its file");
   },
   { prepare },
 );

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, closingInput, eventually } from "./support/app.mjs";
-import { canvasReady, seedWorkflows, storeState } from "./support/canvasView.mjs";
+import { canvasReady, seedWorkflows, shownViewport, storeState } from "./support/canvasView.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { switchToLabel, windowLabels } from "./support/windows.mjs";
 import { loadedVideo, nodeLabelled, nodesDrawnApart, showBar, videoOf } from "./support/video_nodes.mjs";
@@ -151,6 +151,37 @@ appTest(
       assert.equal(edges.filter((e) => e.source === sourceId && e.target === made.id && e.type === "animated").length, 1, `${label} is linked`);
     }
     await nodesDrawnApart(driver, nodes.length);
+  },
+  { prepare },
+);
+
+/** A wheel notch down over the element, as the pointer resting on it turns the wheel. */
+const wheelOver = (driver, selector) =>
+  driver.executeScript(`
+    const target = document.querySelector(${JSON.stringify(selector)});
+    const { left, top, width, height } = target.getBoundingClientRect();
+    target.dispatchEvent(new WheelEvent("wheel", {
+      deltaY: 100, deltaMode: 0, clientX: left + width / 2, clientY: top + height / 2, bubbles: true, cancelable: true, view: window,
+    }));`);
+
+appTest(
+  "the wheel over a video's player bar pans the canvas, and over its volume control sets the volume",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await showBar(driver, LONG);
+    const node = `.react-flow__node[data-id="${LONG}"]`;
+    const before = await shownViewport(driver);
+    await wheelOver(driver, `${node} [data-player-progress]`);
+    const panned = await eventually(async () => {
+      const shown = await shownViewport(driver);
+      return shown.y !== before.y && shown;
+    }, "the canvas panned");
+
+    await driver.actions().move({ origin: await driver.findElement(By.css(`${node} [data-player-mute]`)) }).perform();
+    await eventually(async () => (await driver.findElements(By.css(`${node} [data-player-volume]`))).length > 0, "the volume slider");
+    await wheelOver(driver, `${node} .player-bar__volume`);
+    await eventually(() => driver.executeScript(`return ${videoOf(LONG)}.volume < 1;`), "the volume lowered");
+    assert.deepEqual(await shownViewport(driver), panned);
   },
   { prepare },
 );

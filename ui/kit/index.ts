@@ -5,5 +5,6 @@ export { blobSlices, md5OfPieces, streamPieces } from "./md5";
 export { jsonNestingDepth, parseBoundedJson, type BoundedJson, type JsonBounds } from "./boundedJson";
 export { textHead } from "./textHead";
 export { mediaElementRef, releaseMedia, releasedOnRemoval } from "./mediaRelease";
+export { keptMediaRef, keptPlaying, keptPosition, type KeptMediaOwner, type KeptMediaOptions } from "./keptMedia";
 export { fileNameOf } from "./fileName";
 export { areaOffset, areaText, withOriginalLineEnds } from "./lineEnds";

@@ -23,15 +23,31 @@ function NodeFromStore({ id }: { id: string }) {
   return node ? <AudioNodeBody id={id} type="audio" data={node.data} selected={node.selected === true} /> : null;
 }
 
+/** The workflow's canvas view, which stays while its nodes come and go. */
+function canvasView(): HTMLElement {
+  const shown = document.querySelector<HTMLElement>('.canvas-view[data-canvas-workflow="wf"]');
+  if (shown) return shown;
+  const view = document.createElement("div");
+  view.className = "canvas-view";
+  view.dataset.canvasWorkflow = "wf";
+  return document.body.appendChild(view);
+}
+
+/** Draws the node as the canvas does while it is in view; answers its undrawing. */
+function draw(id: string): () => void {
+  return render(
+    <ReactFlowProvider>
+      <NodeFromStore id={id} />
+    </ReactFlowProvider>,
+    { container: canvasView().appendChild(document.createElement("div")) },
+  ).unmount;
+}
+
 function show(id: string, { pending = false, selected = false } = {}) {
   const node = { id, type: "audio", position: { x: 0, y: 0 }, selected, data: { label: "旁白", audio: null } };
   canvasStore.getState().loadDocument({ nodes: [node], edges: [] }, "wf");
   if (pending) pagePendingMedia.set(id, { url: null, status: "saving", startedAt: Date.now() });
-  render(
-    <ReactFlowProvider>
-      <NodeFromStore id={id} />
-    </ReactFlowProvider>,
-  );
+  return draw(id);
 }
 
 /** The import finishes: the entry goes and the stored file is written into the node. */
@@ -156,5 +172,54 @@ describe("the node's audio element", () => {
     fireEvent.click(screen.getByRole("button", { name: "播放" }));
     expect(audio().getAttribute("src")).toContain("m1");
     expect([play.mock.instances[0], audio().currentTime]).toEqual([audio(), 25]);
+  });
+
+  it("plays on while the canvas does not draw its node, which takes the same element back", async () => {
+    const answer = deferWaveform();
+    const undraw = show("kept");
+    await stored("kept");
+    await act(async () => answer.resolve({ ...WAVEFORM, duration: 100 }));
+    fireEvent.click(screen.getByRole("button", { name: "播放" }));
+    await act(async () => {});
+    const playing = document.querySelector<HTMLAudioElement>(".audio-node audio")!;
+    expect(playing.paused).toBe(false);
+
+    undraw();
+    await act(async () => {});
+    expect([playing.isConnected, playing.paused, playing.getAttribute("src")]).toEqual([true, false, expect.stringContaining("m1")]);
+
+    draw("kept");
+    expect(document.querySelectorAll("audio")).toHaveLength(1);
+    expect(document.querySelector(".audio-node audio")).toBe(playing);
+    expect(screen.getByRole("button", { name: "暂停" })).toBeTruthy();
+    act(() => canvasStore.getState().removeNodes(["kept"]));
+  });
+
+  it.each([
+    ["stopped away from its start, comes back there", 40, "0:40 / 1:40"],
+    ["deleted while it plays, stops", null, null],
+    ["its canvas is left while it plays, stops", "home", null],
+  ] as const)("let go of when %s", async (_case, pausedAt, shown) => {
+    const id = `let-go-${String(pausedAt)}`;
+    const answer = deferWaveform();
+    const undraw = show(id);
+    await stored(id);
+    await act(async () => answer.resolve({ ...WAVEFORM, duration: 100 }));
+    fireEvent.click(screen.getByRole("button", { name: "播放" }));
+    await act(async () => {});
+    const element = document.querySelector<HTMLAudioElement>(".audio-node audio")!;
+    if (typeof pausedAt === "number") {
+      element.pause();
+      element.currentTime = pausedAt;
+    } else if (pausedAt === "home") canvasView().remove();
+    else act(() => canvasStore.getState().removeNodes([id]));
+
+    undraw();
+    await act(async () => {});
+    expect([element.isConnected, element.paused, element.hasAttribute("src")]).toEqual([false, true, false]);
+    if (shown === null) return;
+    draw(id);
+    await act(async () => {});
+    expect(screen.getByText(/ \/ /).textContent).toBe(shown);
   });
 });

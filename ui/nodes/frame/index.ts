@@ -2,6 +2,7 @@
 export { MediaNodeFrame } from "./components/MediaNodeFrame";
 export type { MediaNodeFrameProps, MediaFrameType } from "./components/MediaNodeFrame";
 export { useCanvasArea } from "./components/useCanvasArea";
+export { keptMediaKey, useKeptMediaRef } from "./components/useKeptMediaRef";
 export { MediaSavingOverlay } from "./components/MediaSavingOverlay";
 export { farMediaBody } from "./components/FarMediaBody";
 export type { MediaSavingOverlayProps } from "./components/MediaSavingOverlay";

@@ -177,4 +177,25 @@ describe("the player page", () => {
     expect(document.querySelector("[data-player-bar]")).not.toBeNull();
     expect(page.classList.contains("fullscreen-player--idle")).toBe(false);
   });
+
+  it("says so when the web view refuses to start the video, and keeps the bar up until it plays", async () => {
+    vi.useFakeTimers();
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const refusal = new DOMException("not allowed", "NotAllowedError");
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockRejectedValue(refusal);
+    try {
+      await openPage(session(0));
+      videoEvent("canplay");
+      expect(warn).toHaveBeenCalledWith(expect.any(String), refusal);
+      act(() => void vi.advanceTimersByTime(5_000));
+      expect(document.querySelector('[data-player-bar="fullscreen"]')).not.toBeNull();
+      expect(document.querySelector("[data-player-play]")!.getAttribute("aria-label")).toBe("播放");
+
+      videoEvent("play");
+      expect(document.querySelector("[data-player-bar]")).toBeNull();
+    } finally {
+      play.mockRestore();
+      warn.mockRestore();
+    }
+  });
 });

@@ -36,7 +36,7 @@ export function AudioNodeBody({ id, data, selected }: NodeBodyProps) {
   const url = pending ? pending.url : storedUrl;
 
   const wave = useAudioWaveform(workflowId || null, audio?.md5 ?? null, detail);
-  const player = useAudioPlayback({ url, detail, isSelected: () => isNodeSelected(id) });
+  const player = useAudioPlayback({ workflowId, nodeId: id, url, detail, isSelected: () => isNodeSelected(id) });
   const heldSince = useSavingHold(id, pending !== null, detail, audio !== null, wave.status);
   const duration = shownDuration(player.elementDuration, wave.waveform?.duration);
 

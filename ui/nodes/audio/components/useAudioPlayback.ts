@@ -1,13 +1,18 @@
 // The node's compact player. The audio element exists only while the node is shown in detail or
 // plays, and preloads nothing, so a canvas of many audio nodes holds no media until one is used.
 // It takes its source only once playback is asked for: a source makes the web view set up a
-// decoder, which blocks the page for a while (the first time for most of a second).
+// decoder, which blocks the page for a while (the first time for most of a second). A node the
+// canvas stops drawing while it plays plays on, and is drawn again playing; one let go of away from
+// its start comes back there.
 
-import { useCallback, useEffect, useMemo, useRef, useState, type RefCallback, type SyntheticEvent } from "react";
-import { mediaElementRef } from "@/kit";
+import { useCallback, useEffect, useRef, useState, type RefCallback } from "react";
+import { keptPlaying, keptPosition, releaseMedia } from "@/kit";
+import { keptMediaKey, useKeptMediaRef } from "../../frame";
 import { spaceKey } from "@/widgets";
 
 export interface AudioPlaybackOptions {
+  workflowId: string;
+  nodeId: string;
   url: string | null;
   detail: boolean;
   /** Whether the node is selected, asked when a Space tap comes. */
@@ -25,28 +30,24 @@ export interface AudioPlayback {
   seek(seconds: number): void;
 }
 
+/** The element's source is set by the hook: the element in use may be one drawn before. */
 export interface AudioElementProps {
   ref: RefCallback<HTMLAudioElement>;
-  /** Absent until playback is asked for. */
-  src: string | undefined;
   preload: "none";
-  onPlay(): void;
-  onPause(): void;
-  onEnded(event: SyntheticEvent<HTMLAudioElement>): void;
-  onTimeUpdate(event: SyntheticEvent<HTMLAudioElement>): void;
-  onDurationChange(event: SyntheticEvent<HTMLAudioElement>): void;
 }
 
 const knownDuration = (value: number) => (Number.isFinite(value) && value > 0 ? value : null);
 
-export function useAudioPlayback({ url, detail, isSelected }: AudioPlaybackOptions): AudioPlayback {
+export function useAudioPlayback({ workflowId, nodeId, url, detail, isSelected }: AudioPlaybackOptions): AudioPlayback {
+  const key = keptMediaKey(workflowId, nodeId);
   const [audio, setAudio] = useState<HTMLAudioElement | null>(null);
-  const [playing, setPlaying] = useState(false);
+  // Playing on since before the node was drawn: its element comes back with the first drawing.
+  const [playing, setPlaying] = useState(() => keptPlaying(key));
   /** Play was asked for while there was no element: it starts once the element exists. */
   const [startWanted, setStartWanted] = useState(false);
   /** The element holds the source: from the first play until the element goes. */
-  const [sourced, setSourced] = useState(false);
-  const [position, setPosition] = useState(0);
+  const [sourced, setSourced] = useState(() => keptPlaying(key));
+  const [position, setPosition] = useState(() => keptPosition(key));
   const [elementDuration, setElementDuration] = useState<number | null>(null);
   const positionRef = useRef(0);
   positionRef.current = position;
@@ -61,8 +62,38 @@ export function useAudioPlayback({ url, detail, isSelected }: AudioPlaybackOptio
     setElementDuration(null);
   }
 
-  // The element goes with the detail (or the node): a sourced one lets go of its file then.
-  const ref = useMemo<RefCallback<HTMLAudioElement>>(() => mediaElementRef(setAudio), []);
+  // The element goes with the detail (or the node): a sourced one lets go of its file then, unless it plays.
+  const ref = useKeptMediaRef<HTMLAudioElement>(workflowId, nodeId, setAudio);
+
+  useEffect(() => {
+    if (!audio) return;
+    const follows: [string, () => void][] = [
+      ["play", () => setPlaying(true)],
+      ["pause", () => setPlaying(false)],
+      [
+        "ended",
+        () => {
+          setPlaying(false);
+          audio.currentTime = 0;
+          setPosition(0);
+        },
+      ],
+      ["timeupdate", () => setPosition(audio.currentTime)],
+      ["durationchange", () => setElementDuration(knownDuration(audio.duration))],
+    ];
+    for (const [type, handler] of follows) audio.addEventListener(type, handler);
+    if (audio.hasAttribute("src")) setElementDuration(knownDuration(audio.duration));
+    return () => {
+      for (const [type, handler] of follows) audio.removeEventListener(type, handler);
+    };
+  }, [audio]);
+
+  useEffect(() => {
+    if (!audio) return;
+    const wanted = sourced ? url : null;
+    if (wanted === null) releaseMedia(audio);
+    else if (audio.getAttribute("src") !== wanted) audio.setAttribute("src", wanted);
+  }, [audio, sourced, url]);
 
   useEffect(() => {
     if (!startWanted || !audio || !sourced) return;
@@ -105,22 +136,7 @@ export function useAudioPlayback({ url, detail, isSelected }: AudioPlaybackOptio
 
   const holdsElement = url !== null && (detail || playing || startWanted);
   if (!holdsElement && sourced) setSourced(false);
-  const element: AudioElementProps | null = holdsElement
-    ? {
-        ref,
-        src: sourced ? url : undefined,
-        preload: "none",
-        onPlay: () => setPlaying(true),
-        onPause: () => setPlaying(false),
-        onEnded: (event) => {
-          setPlaying(false);
-          event.currentTarget.currentTime = 0;
-          setPosition(0);
-        },
-        onTimeUpdate: (event) => setPosition(event.currentTarget.currentTime),
-        onDurationChange: (event) => setElementDuration(knownDuration(event.currentTarget.duration)),
-      }
-    : null;
+  const element: AudioElementProps | null = holdsElement ? { ref, preload: "none" } : null;
 
   return { element, playing, position, elementDuration, togglePlay, seek };
 }

@@ -28,6 +28,7 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
   const [shown, setShown] = useState<ShownSession | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [ready, setReady] = useState(false);
+  const [startRefused, setStartRefused] = useState(false);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
   // A refresh replaces the element: the one it replaces lets go of its video.
   const videoRef = useMemo(() => mediaElementRef<HTMLVideoElement>(setVideo), []);
@@ -41,6 +42,7 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
       const serial = ++reads;
       setError(null);
       setReady(false);
+      setStartRefused(false);
       services.readSession().then(
         (session) => live && serial === reads && setShown({ session, serial }),
         (failure: unknown) => live && serial === reads && setError(String(failure)),
@@ -66,7 +68,13 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
     else video.addEventListener("loadedmetadata", applyStart, { once: true });
     if (video.readyState >= HAVE_FUTURE_DATA) markReady();
     else video.addEventListener("canplay", markReady, { once: true });
-    if (autoplay) video.play().catch(() => {});
+    if (autoplay) {
+      video.play().catch((refusal: unknown) => {
+        // Left paused: the bar stays up so that its play button shows why and starts it.
+        console.warn("the player could not start the video", refusal);
+        setStartRefused(true);
+      });
+    }
     return () => {
       video.removeEventListener("loadedmetadata", applyStart);
       video.removeEventListener("canplay", markReady);
@@ -116,7 +124,7 @@ export function FullscreenVideoPlayer({ services }: { services: PlayerPageServic
           onDoubleClick={close}
         />
       )}
-      {shown && ready && !idle && (
+      {shown && ready && (!idle || (startRefused && !player.state.playing)) && (
         <PlayerBar player={player} variant="fullscreen" isFullscreen onToggleFullscreen={close} className="fullscreen-player__bar" />
       )}
       {error !== null ? (

@@ -70,7 +70,7 @@ export function PlayerBar({ player, variant = "node", isFullscreen, onToggleFull
 
   return (
     <div
-      className={`player-bar player-bar--${variant} nodrag nowheel${className ? ` ${className}` : ""}`}
+      className={`player-bar player-bar--${variant} nodrag${className ? ` ${className}` : ""}`}
       data-player-bar={variant}
       onMouseDown={keepFocus}
       onDoubleClick={stayOnBar}
@@ -154,7 +154,8 @@ function VolumeControl({ player, popupArea }: { player: VideoPlayer; popupArea?:
   const { muted, volume, volumeShown } = player.state;
   const shown = muted ? 0 : volume;
   return (
-    <div className="player-bar__volume" onMouseEnter={player.showVolume} onMouseLeave={player.hideVolume} onWheel={player.volumeWheel}>
+    // The wheel sets the volume here; elsewhere over the bar it pans the canvas.
+    <div className="player-bar__volume nowheel" onMouseEnter={player.showVolume} onMouseLeave={player.hideVolume} onWheel={player.volumeWheel}>
       <button type="button" className="player-bar__button" data-player-mute="" aria-label={muted ? "取消静音" : "静音"} onClick={player.toggleMute}>
         <PlayerIcon name={muted ? "muted" : "volume"} />
       </button>

@@ -1,12 +1,11 @@
 // The video node: its video with the node player bar, the tools that turn a frame, a segment or the
 // sound track into new nodes, the fullscreen player, and its menu.
 
-import { useCallback, useMemo, useState, type MouseEvent } from "react";
+import { useCallback, useState, type MouseEvent } from "react";
 import { isNodeSelected, useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
-import { mediaElementRef } from "@/kit";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
 import { useSettledNodeDetail } from "../../detail";
-import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useCanvasArea, useMediaFallbackTitle } from "../../frame";
+import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useCanvasArea, useKeptMediaRef, useMediaFallbackTitle } from "../../frame";
 import { PlayerBar, useFullscreenOwner, useVideoPlayer, type FrameGrabControls, type FrameGrabPosition } from "../../player";
 import { LOAD_FAILED_TEXT } from "../model/loadFailure";
 import { uploadNodeVideo } from "../wiring/videoFiles";
@@ -29,6 +28,8 @@ function mediaRefOf(value: unknown): MediaRef | null {
 }
 
 const refusePlay = () => showCannotRun("播放");
+/** A video let go of away from its start shows its frame there when drawn again. */
+const KEPT_VIDEO = { sourceAtPlace: true };
 
 /** The element's value, else the last one the player state knew. */
 const finiteOr = (value: number | undefined, known: number) => (value !== undefined && Number.isFinite(value) ? value : known);
@@ -43,8 +44,9 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const fallbackTitle = useMediaFallbackTitle("video", data);
   const detail = useSettledNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
-  // A node that stops being drawn (panned out of the view) takes its element out of the page.
-  const videoRef = useMemo(() => mediaElementRef<HTMLVideoElement>(setVideo), []);
+  // A node that stops being drawn (panned out of the view) takes its element out of the page: one
+  // that plays plays on, one that stands away from its start comes back there.
+  const videoRef = useKeptMediaRef<HTMLVideoElement>(workflowId, id, setVideo, KEPT_VIDEO);
   const [hovered, setHovered] = useState(false);
   const menuId = `video-node:${id}`;
   const menu = useOpenMenu(menuId);

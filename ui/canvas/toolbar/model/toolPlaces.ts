@@ -1,0 +1,7 @@
+// The canvas's own tools drawn over its edges, for what the page places on the canvas to keep off.
+export const CANVAS_TOOLS = {
+  /** The left rail over the canvas's left edge. */
+  rail: ".canvas-left-toolbar",
+  /** The controls in the canvas's bottom-right corner. */
+  controls: ".canvas-controls",
+} as const;
