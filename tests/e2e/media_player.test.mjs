@@ -12,6 +12,9 @@ import { activeWindowName, switchToLabel, windowLabels } from "./support/windows
 const WF = "wf-1700000000000";
 const PLAYER = "fullscreen-window";
 
+/** The two stored clips of `seed`. */
+let clips;
+
 /** Two stored clips (VP8/WebM) and a video node that shows the first. */
 function seed(dirs) {
   const made = path.join(dirs.root, "made");
@@ -28,6 +31,7 @@ function seed(dirs) {
     },
   ]);
   writeManifests(dirs, WF, { video: [first, second] });
+  clips = { first, second };
 }
 
 /**
@@ -164,14 +168,12 @@ appTest(
     await canvasReady(driver, WF);
     await recordExits(driver);
     await (await videoTile(driver, "first")).click();
-    // The library draws a tile's video once the tile is near the viewport.
-    const secondUrl = await eventually(
-      () => driver.executeScript(`return document.querySelector('.asset-library [title="second"] video')?.getAttribute("src") ?? null`),
-      "the second clip's address",
-    );
     await eventually(async () => (await windowLabels(driver)).includes(PLAYER), "the player window");
     await switchToLabel(driver, PLAYER);
-    await playerVideoWhen(driver, (v) => v.ready && !v.paused, "the first clip playing");
+    const first = await playerVideoWhen(driver, (v) => v.ready && !v.paused, "the first clip playing");
+    // The second clip's address is the first's with its stored name (a tile holds no video until played).
+    const secondUrl = first.src.replace(clips.first.md5, clips.second.md5);
+    assert.notEqual(secondUrl, first.src);
 
     await switchToLabel(driver, "main");
     const opened = json(await call(driver, "open_fullscreen_window", { url: secondUrl, startTime: 4, autoplay: false, ownerLabel: "main" }));
