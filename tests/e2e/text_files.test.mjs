@@ -4,7 +4,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, eventually } from "./support/app.mjs";
+import { actUntil, appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { canvasReady, storeState } from "./support/canvasView.mjs";
 import { scriptsFolder, seedWithStoredFile, seedWithStoredText, STORED_TEXT_WORKFLOW } from "./support/storedTexts.mjs";
 
@@ -159,4 +159,35 @@ appTest(
     assert.equal(await scriptMd5(driver), md5);
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, GBK_TEXT) },
+);
+
+const HTML_TEXT = [
+  "# 第一场",
+  "<details><summary>幕后</summary>",
+  "收起的正文",
+  "</details>",
+  "<!-- 草稿",
+  "secret draft text -->",
+  "<style>",
+  "p { color: red }",
+  "</style>",
+  "雨夜。",
+  "",
+].join("\n\n");
+
+appTest(
+  "a stored text hides what its HTML hides past blank lines: a collapsed details' contents, a comment and a style's rules",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const content = driver.findElement(By.css(`${NODE} .text-node__content`));
+    await eventually(async () => (await content.getText()).includes("雨夜。"), "the text drawn to its end");
+    await screenshotWhenPainted(driver, "stored text with HTML blocks");
+    const shown = await content.getText();
+    for (const hidden of ["secret draft text", "color"]) assert.ok(!shown.includes(hidden), `${hidden} shown in ${shown}`);
+    // The details' contents lie inside it, collapsed.
+    const details = driver.findElement(By.css(`${NODE} details:not([open])`));
+    assert.equal(await details.findElement(By.css("summary")).getText(), "幕后");
+    assert.ok((await details.getAttribute("textContent")).includes("收起的正文"));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, HTML_TEXT, { height: 400 }) },
 );

@@ -330,6 +330,11 @@ export class BlockScanner {
     return this.start >= 0 ? this.start : Math.min(this.from, this.text.length);
   }
 
+  /** An HTML block runs on past the lines scanned: a raw one before its end marker, or an element before its end tag. */
+  get inHtml(): boolean {
+    return (this.state.closing !== null && this.state.block === "raw") || this.state.openElement !== null;
+  }
+
   /** Where the next line to scan starts: past `scannedTo` while a block is open. */
   get readTo(): number {
     return Math.min(this.from, this.text.length);

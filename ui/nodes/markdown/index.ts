@@ -2,6 +2,7 @@
 // are drawn, and clicks mapped back to the source.
 import "./markdown.css";
 export { renderMarkdown, wholeMarkdownHtml, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
+export { BlockScanner } from "./blockSplit";
 export { linkDefinitionsOf, onBlockRenderedLate } from "./lazyBlocks";
 export type { LinkDefinitions } from "./lexer";
 export type { MarkdownBlocks } from "./render";

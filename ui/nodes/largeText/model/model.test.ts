@@ -2,6 +2,7 @@ import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../..
 import { blockCaretStart, blockContinues, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
+import { joinHtmlRuns } from "./htmlRuns";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
 
@@ -128,5 +129,32 @@ describe("a stored text's encoding", () => {
     expect([...encodeText("a中", "utf-16le")]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
     expect([...encodeText("\uFEFFa", "utf-16be")]).toEqual([0xfe, 0xff, 0x00, 0x61]);
     expect([...encodeText("\uFEFFa", "utf-8")]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
+  });
+});
+
+describe("the blocks an HTML block runs through", () => {
+  /** The blocks a text is cut into at its blank lines. */
+  function blankLineBlocks(text: string) {
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    return { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+  }
+
+  it.each<[string, string, [number, number][], boolean]>([
+    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], false],
+    ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], false],
+    ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], false],
+    ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], false],
+    ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], false],
+    ["markup indented as code", "    <!--\n\nb\n", [], false],
+    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], true],
+  ])("%s", (_name, text, runs, openAtEnd) => {
+    const blocks = blankLineBlocks(text);
+    const joined = joinHtmlRuns(text, 0, 0, blocks);
+    expect(joined.runs).toEqual(runs);
+    expect(joined.openAtEnd).toBe(openAtEnd);
+    for (const [first, last] of runs) {
+      expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
+      expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);
+    }
   });
 });

@@ -44,6 +44,17 @@ export function planBlockWindow(index: BlockIndex, first: number, last: number):
   return { from, to, byteStart, byteLen: end - byteStart };
 }
 
+/** Bytes a window grows by at least, when an HTML block open at its end runs on into the blocks after it. */
+const RUN_GROWTH_BYTES = 64 * 1024;
+
+/** The plan grown forwards to twice its bytes (at least by `RUN_GROWTH_BYTES`), within what one read may hold. */
+export function grownPlan(index: BlockIndex, plan: WindowPlan): WindowPlan {
+  const limit = plan.byteStart + Math.min(MAX_WINDOW_BYTES, Math.max(2 * plan.byteLen, plan.byteLen + RUN_GROWTH_BYTES));
+  let to = plan.to;
+  while (to < index.count && blockEnd(index, to) <= limit) to++;
+  return { ...plan, to, byteLen: blockEnd(index, to - 1) - plan.byteStart };
+}
+
 /** The summary form knows no block bounds: blocks are equal slices of the file's bytes. */
 export function averageBlockBytes(index: BlockIndex): number {
   return Math.max(1, index.totalBytes / Math.max(1, index.count));

@@ -1,4 +1,6 @@
-import { blockFormIndex, blocksOfAsciiText, rawWords } from "../../../test/blockIndexWriter";
+// @vitest-environment jsdom
+import { blockFormIndex, blocksOfAsciiText, rawWords, type BlockSpec } from "../../../test/blockIndexWriter";
+import { renderMarkdown } from "../../markdown";
 import { createLargeTextService, displayKey, type LargeTextCommands } from "./largeTextService";
 
 const layout = { contentWidth: 400, fontSize: 12 };
@@ -119,5 +121,57 @@ describe("large text states", () => {
     await settle();
     expect(service.getState(key)).toMatchObject({ status: "error", error: "读取失败" });
     expect(service.hasWindow(key)).toBe(true);
+  });
+
+  describe("an HTML block that runs past blank lines", () => {
+    const filler = (word: string, n: number) => Array.from({ length: n }, (_, i) => `${word} ${i}\n`).join("\n");
+    const RUNS =
+      "<details><summary>more</summary>\n\ndetails body\n\n</details>\n\n" +
+      "<!-- note\n\nsecret draft text -->\n\n" +
+      `<style>\n\np { color: red }\n${"/* rule */\n".repeat(200)}</style>\n\n` +
+      "after\n";
+    // A comment of 200 long blocks, more than a window first reads, and more text after it.
+    const LONG_COMMENT =
+      `${filler("before", 200)}\n<!--\n\n${filler(`hidden ${"x".repeat(1900)}`, 200)}-->\n\n${RUNS}\n${filler(`behind ${"y".repeat(1900)}`, 300)}`;
+
+    /** Blocks as the index cuts an ASCII text: at blank lines, and at 2000 units (the piece goes on). */
+    function indexedFile(text: string) {
+      const blocks: BlockSpec[] = [];
+      for (const paragraph of text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)) {
+        for (let at = 0; at < paragraph[0].length; at += 2000) {
+          const length = Math.min(2000, paragraph[0].length - at);
+          const start = paragraph.index + at;
+          blocks.push({ byteStart: start, byteLen: length, cuStart: start, cuLen: length, flags: at + length < paragraph[0].length ? 1 : 0 });
+        }
+      }
+      const commands: LargeTextCommands = {
+        blockIndex: async () => blockFormIndex(blocks),
+        readRange: async (_path, start, len) => text.slice(start, start + len),
+      };
+      return { commands, count: blocks.length };
+    }
+
+    async function shown(text: string, visible: [number, number][]) {
+      const { commands, count } = indexedFile(text);
+      const service = createLargeTextService(commands, (t) => renderMarkdown(t));
+      const key = displayKey("m", layout);
+      service.use({ md5: "m", path: "/p", layout });
+      await settle();
+      for (const [first, last] of visible) {
+        service.requestWindow(key, first, last);
+        await settle();
+      }
+      return Array.from({ length: count }, (_, block) => service.htmlAt(key, block) ?? "").join("");
+    }
+
+    it.each<[string, string, [number, number][]]>([
+      ["from the top", RUNS, [[0, 99]]],
+      ["past the blocks a window reads first", `<!--\n\n${filler("inside", 40)}-->\n\n${RUNS}`, [[0, 0], [40, 99]]],
+      ["scrolled into from above, the run starting before the window", LONG_COMMENT, [[195, 205], [395, 700]]],
+    ])("hides what the whole text hides: %s", async (_name, text, visible) => {
+      const html = await shown(text, visible);
+      expect(html).toContain(renderMarkdown(RUNS));
+      expect(html).not.toMatch(/secret|color|rule|hidden|inside/);
+    });
   });
 });

@@ -4,9 +4,10 @@
 
 import { createKeyedListeners } from "@/kit";
 import type { LinkDefinitions, TextLayout } from "../../markdown";
-import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
+import { blockContinues, blockField, BlockField, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { blockFormTexts, emPerLine } from "../model/windowText";
-import { clampRange, planBlockWindow, planSummaryWindow, splitSummaryText } from "../model/windowPlan";
+import { joinHtmlRuns } from "../model/htmlRuns";
+import { clampRange, grownPlan, planBlockWindow, planSummaryWindow, splitSummaryText, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
@@ -62,6 +63,8 @@ interface Entry {
   users: number;
   running: [number, number] | null;
   pending: [number, number] | null;
+  /** The first block of the HTML run each later block of it belongs to, as loaded windows found them. */
+  runStarts: Map<number, number>;
 }
 
 export function createLargeTextService(commands: LargeTextCommands, render: RenderPart) {
@@ -93,7 +96,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     const key = displayKey(ref.md5, ref.layout);
     let entry = entries.get(key);
     if (!entry) {
-      entry = { ref, state: IDLE, users: 0, running: null, pending: null };
+      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runStarts: new Map() };
       entries.set(key, entry);
       dropUnusedStates();
     } else {
@@ -120,12 +123,24 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
       return windowOf(plan, splitSummaryText(index, plan, text, entry.state.encoding), []);
     }
-    const plan = planBlockWindow(index, first, last);
-    const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
     const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
     const ends = cutEnds.forKey(key, lineEms);
-    const { starts, texts } = blockFormTexts(index, plan, text, ends, lineEms);
-    return windowOf(plan, texts, starts);
+    const read = async (plan: WindowPlan) => {
+      const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
+      const base = blockField(index, plan.from, BlockField.CuStart);
+      return joinHtmlRuns(text, base, plan.from, blockFormTexts(index, plan, text, ends, lineEms));
+    };
+    let plan = planBlockWindow(index, first, last);
+    let joined = await read(plan);
+    // An HTML run open at the window's end is read on until it ends (or the read is full).
+    while (joined.openAtEnd) {
+      const grown = grownPlan(index, plan);
+      if (grown.to === plan.to) break;
+      plan = grown;
+      joined = await read(plan);
+    }
+    for (const [runFirst, runLast] of joined.runs) for (let block = runFirst + 1; block <= runLast; block++) entry.runStarts.set(block, runFirst);
+    return windowOf(plan, joined.texts, joined.starts);
   }
 
   function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
@@ -244,6 +259,8 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       const index = entry?.state.index;
       if (!entry || !index || entry.ref.layout.contentWidth <= 0) return;
       const range = clampRange(index, firstVisible, lastVisible);
+      // A window that starts inside an HTML run reads it from its first block, which draws it all.
+      if (range) range[0] = entry.runStarts.get(range[0]) ?? range[0];
       if (!range || coveredByLoaded(entry, range[0], range[1])) return;
       if (entry.running) {
         if (covers({ from: entry.running[0], to: entry.running[1] + 1 }, range[0], range[1])) return;
