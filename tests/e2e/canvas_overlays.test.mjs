@@ -286,9 +286,13 @@ appTest(
     await canvasReady(driver, WF);
     await openPanel(driver, "img");
     // The panel's bottom 12 px above the window's bottom, where the canvas ends (10 px, the least
-    // room the panel keeps there, would put it above its node once the pan rounds the other way).
+    // room the panel keeps there, would put it above its node once the pan rounds the other way),
+    // and left of the canvas controls, which a panel keeps clear of as well.
+    const pan = panner(driver, ".gen-panel");
+    const [panel, controls] = [await boxOf(driver, ".gen-panel"), await boxOf(driver, ".canvas-controls")];
+    await pan(Math.min(0, Math.round(controls.left - 40 - panel.right)), 0);
     const { bottom, height: windowHeight } = await boxOf(driver, ".gen-panel");
-    await panner(driver, ".gen-panel")(0, Math.round(windowHeight - 12 - bottom));
+    await pan(0, Math.round(windowHeight - 12 - bottom));
     const field = await inNode(driver, "img", ".gen-panel .cm-content", "the prompt field");
     await field.click();
     await field.sendKeys("@");
