@@ -2,7 +2,7 @@
 // WebAssembly, with a bound on what the code may allocate and a deadline on each exchange. The
 // engine has no timers, no requests and no way to the worker: its code runs only while the worker
 // calls into it, so nothing of it runs between the exchanges. The shell serves the built file with
-// a policy that allows compiling WebAssembly and nothing else, and the page ends the worker when a
+// a policy that allows WebAssembly and nothing else, and the page ends the worker when a
 // run overruns its time.
 //
 // Page -> worker: { type: "engine", engine } (the engine's WebAssembly, compiled by the page), then
