@@ -7,13 +7,16 @@
 //    probe, the answer parsed and given to the code's extractor.
 // Rounds alternate the two, so that a change in the machine's load meets both alike, and lie
 // 250 ms apart, as runs of a model do (a task polls at most once a second): the spare worker a run
-// leaves has started by the next one. Prints figures only; asserts nothing.
+// leaves has started by the next one. Then runs back to back, as several tasks polled at once or
+// the editor's test buttons make them: each waits for its worker to start (the engine instantiated
+// and warmed up), not only for the code. Prints figures only; asserts nothing.
 import http from "node:http";
 import os from "node:os";
 import { launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { median, ms, removeFolder } from "../shell/support.mjs";
 
 const RUNS = 50;
+const BACK_TO_BACK = 20;
 const WARM_UP = 5;
 const TARGET_MS = 50;
 const ROUND_GAP_MS = 250;
@@ -59,6 +62,21 @@ const TIMED_ROUND = `const [base, done] = arguments;
     return { bare, model };
   })().then(done, (error) => done({ error: String(error) }));`;
 
+// Page side: model runs one right after the other, answering the milliseconds each took.
+const BACK_TO_BACK_RUNS = `const [base, count, done] = arguments;
+  const page = window.__PARVEL_AUTOMATION__;
+  (async () => {
+    const runtime = await page.customModelRuntime();
+    const vars = [{ key: "baseUrl", value: base }, { key: "apiKey", value: "k" }, { key: "prompt", value: "猫" }];
+    const times = [];
+    for (let i = 0; i < count; i++) {
+      const at = performance.now();
+      await runtime.runCustomModelCode(${JSON.stringify(CODE)}, vars, { n: 1 });
+      times.push(performance.now() - at);
+    }
+    return times;
+  })().then(done, (error) => done({ error: String(error) }));`;
+
 const p95 = (values) => [...values].sort((a, b) => a - b)[Math.ceil(values.length * 0.95) - 1];
 
 export async function measureCustomModel() {
@@ -77,6 +95,8 @@ export async function measureCustomModel() {
       rounds.push(round);
       await new Promise((resolve) => setTimeout(resolve, ROUND_GAP_MS));
     }
+    const backToBack = await driver.executeAsyncScript(BACK_TO_BACK_RUNS, base, BACK_TO_BACK);
+    if (backToBack.error) throw new Error(backToBack.error);
     const [first] = rounds;
     const counted = rounds.slice(WARM_UP);
     const bare = counted.map((r) => r.bare);
@@ -86,7 +106,8 @@ export async function measureCustomModel() {
     console.log(`first round (runtime's code loaded, first worker): model ${ms(first.model)}, bare probe ${ms(first.bare)}`);
     console.log(`${RUNS} runs after ${WARM_UP} warm-up rounds, ${ROUND_GAP_MS} ms apart: bare probe median ${ms(median(bare))}, p95 ${ms(p95(bare))}`);
     console.log(`${" ".repeat(52)}custom model median ${ms(median(model))}, p95 ${ms(p95(model))}`);
-    console.log(`custom model over the bare probe: p95 ${ms(over)}; target under ${TARGET_MS} ms: ${over < TARGET_MS ? "met" : "MISSED"}`);
+    console.log(`custom model over the bare probe: median x${(median(model) / median(bare)).toFixed(1)}, p95 ${ms(over)}; target under ${TARGET_MS} ms: ${over < TARGET_MS ? "met" : "MISSED"}`);
+    console.log(`${BACK_TO_BACK} custom model runs back to back: median ${ms(median(backToBack))} (x${(median(backToBack) / median(bare)).toFixed(1)} the bare probe), p95 ${ms(p95(backToBack))}`);
   } finally {
     await app.stop();
     removeFolder(dirs.root);

@@ -147,6 +147,9 @@ appTest("model code that keeps allocating is ended at its memory bound while the
   const { peak } = residentOf(web);
   assert.ok(peak - before.rss < 1024, `the web process grew from ${before.rss} MiB to a peak of ${peak} MiB`);
   assert.equal(await pageAnswers(driver), true);
+  // The engine the runs share as compiled code still serves the next run.
+  const next = await runModelCode(driver, `({ request: { url: "{{base}}/after-memory" }, extractor: (res) => res.data.task_id })`, [{ key: "base", value: serviceBase }]);
+  assert.deepEqual(next, { result: { status: 200, ok: true, extracted: "t-1", raw: JSON.stringify({ data: { task_id: "t-1" } }) } });
 });
 
 appTest("a request its placeholders would fill beyond the bound is refused while filling, and nothing is sent", async ({ driver }) => {

@@ -1,6 +1,6 @@
-// Vitest's global setup: the sandbox worker script built once, before any test runs, as
-// `npm run build` makes it, and kept while its sources stay the same. Tests find it through
-// `inject("sandboxScript")` (ui/test/sandboxWorker.ts).
+// Vitest's global setup: the sandbox worker script and its engine built once, before any test runs,
+// as `npm run build` makes them, and kept while their sources stay the same. Tests find them through
+// `inject("sandboxScript")` and `inject("sandboxEngine")` (ui/test/sandboxWorker.ts).
 
 import { createHash } from "node:crypto";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
@@ -8,7 +8,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { TestProject } from "vitest/node";
 import { build } from "vite";
-import { SANDBOX_FILE } from "../sandbox.vite.config";
+import { ENGINE_FILE, SANDBOX_FILE } from "../sandbox.vite.config";
 
 const UI_DIR = fileURLToPath(new URL("..", import.meta.url));
 const SOURCES = [path.join(UI_DIR, "settings/runtime/sandbox"), path.join(UI_DIR, "settings/runtime/model/sandboxProtocol.ts")];
@@ -27,10 +27,12 @@ export default async function setup(project: TestProject) {
   const script = path.join(outDir, SANDBOX_FILE);
   if (!existsSync(script)) await build({ configFile: path.join(UI_DIR, "sandbox.vite.config.ts"), root: UI_DIR, build: { outDir } });
   project.provide("sandboxScript", script);
+  project.provide("sandboxEngine", path.join(outDir, ENGINE_FILE));
 }
 
 declare module "vitest" {
   export interface ProvidedContext {
     sandboxScript: string;
+    sandboxEngine: string;
   }
 }

@@ -1,12 +1,14 @@
 // Imported by the tests that run the page's workers. The sandbox of model code runs in a real
 // thread: a `Worker` over node:worker_threads that loads the same file the shell serves, with the
 // same message channel. Like the shell's policy for that file, the thread has no fetch; ending it
-// with terminate() stops even an endless loop.
+// with terminate() stops even an endless loop. The page's fetch answers the engine's WebAssembly,
+// built beside the script, as the shell serves it.
 
 import { readFileSync } from "node:fs";
 import { Worker as ThreadWorker } from "node:worker_threads";
 import { inject } from "vitest";
 import { answerChatRender, type ChatRenderJob } from "../nodes/markdown/chatHtml";
+import { ENGINE_WASM } from "../settings/runtime/wiring/engine";
 
 /** The sandbox script as `npm run build` makes it (built by ./buildSandbox.ts), read on first use. */
 let sandboxScript: { source: string; filename: string } | null = null;
@@ -75,6 +77,15 @@ class ChatMarkdownTurnWorker {
     this.ended = true;
   }
 }
+
+const pageFetch = globalThis.fetch;
+
+globalThis.fetch = ((input: RequestInfo | URL, init?: RequestInit) => {
+  const address = input instanceof Request ? input.url : String(input);
+  if (new URL(address, "app://localhost/").pathname !== ENGINE_WASM) return pageFetch(input, init);
+  const engine = readFileSync(inject("sandboxEngine"));
+  return Promise.resolve(new Response(engine, { headers: { "Content-Type": "application/wasm" } }));
+}) as typeof fetch;
 
 const CHAT_MARKDOWN_WORKER = /\/chatMarkdown\.worker\.ts$/;
 

@@ -191,6 +191,15 @@ describe("what comes back from the sandbox", () => {
   });
 });
 
+describe("runs one after another", () => {
+  it("share nothing the code leaves behind", async () => {
+    const leaving = request(`url: "https://a.test"`, "() => { globalThis.left = 1; Object.prototype.polluted = 1; JSON.parse = null; return 1; }");
+    await expect(runCustomModelCode(leaving, [])).resolves.toMatchObject({ extracted: 1 });
+    const looking = request(`url: "https://a.test"`, "() => [typeof globalThis.left, typeof ({}).polluted, typeof JSON.parse]");
+    await expect(runCustomModelCode(looking, [])).resolves.toMatchObject({ extracted: ["undefined", "undefined", "function"] });
+  });
+});
+
 describe("code that does not finish", () => {
   // The page's own timer must keep ticking while the sandbox spins.
   async function whilePageTicks(run: () => Promise<unknown>) {
@@ -244,6 +253,11 @@ describe("code that asks for more memory than its run may have", () => {
     ["in its extractor's awaited steps", request(`url: "https://a.test"`, "async () => { const hog = []; for (;;) { hog.push(new Array(1 << 16).fill(1)); await null; } }")],
   ])("is ended with a clear error %s", async (_case, code) => {
     await expect(runCustomModelCode(code, [], {}, limits)).rejects.toEqual(new CustomModelError("模型代码占用内存超过上限（32 MB），已终止"));
+  });
+
+  it("leaves the next run an engine that answers", async () => {
+    await expect(runCustomModelCode(`(() => { ${grow} })()`, [], {}, limits)).rejects.toBeInstanceOf(CustomModelError);
+    await expect(runCustomModelCode(request(`url: "https://a.test"`, "() => 1"), [], {}, limits)).resolves.toMatchObject({ extracted: 1 });
   });
 
   it("is held to the bound in the work it queued too, and the run ends with its answer", async () => {

@@ -1,7 +1,8 @@
 // The messages between the page and the sandbox worker (built from ui/settings/runtime/sandbox/ into
-// model-sandbox.js). Only plain data crosses in either direction, and what comes back is JSON text
-// within bounds that the page states with each message and checks again: an extractor returning
-// hundreds of megabytes passed every time limit and then held the page.
+// model-sandbox.js). Besides the engine the page hands over, only plain data crosses in either
+// direction, and what comes back is JSON text within bounds that the page states with each message
+// and checks again: an extractor returning hundreds of megabytes passed every time limit and then
+// held the page.
 
 export interface SandboxLimits {
   /** Evaluating the code, from handing it over to its request description. */
@@ -34,6 +35,15 @@ export const REQUEST_BOUNDS: AnswerBounds = { answerChars: 16 * 1024 * 1024, det
 export const RESULT_BOUNDS: AnswerBounds = { answerChars: 4 * 1024 * 1024, detailChars: 2_000 };
 /** Deeper answers would overflow the recursive walks that read them. */
 export const ANSWER_MAX_DEPTH = 64;
+
+/**
+ * The page's first message to each worker: the engine, compiled once by the page. Each worker makes
+ * its own instance and memory of it, so that nothing of one run reaches the next.
+ */
+export interface EngineHandover {
+  type: "engine";
+  engine: WebAssembly.Module;
+}
 
 /** `limitMs` is the exchange's own time: the engine stops the code there even if the page cannot. */
 export type PageToSandbox =

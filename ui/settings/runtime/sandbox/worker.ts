@@ -2,15 +2,16 @@
 // WebAssembly, with a bound on what the code may allocate and a deadline on each exchange. The
 // engine has no timers, no requests and no way to the worker: its code runs only while the worker
 // calls into it, so nothing of it runs between the exchanges. The shell serves the built file with
-// a policy that allows compiling WebAssembly and nothing else, and the page ends the worker when a
+// a policy that allows WebAssembly and nothing else, and the page ends the worker when a
 // run overruns its time.
 //
-// Page -> worker: { type: "evaluate", code, vars, bounds, limitMs, memoryBytes } then, when the
+// Page -> worker: { type: "engine", engine } (the engine's WebAssembly, compiled by the page), then
+//                 { type: "evaluate", code, vars, bounds, limitMs, memoryBytes } and, when the
 //                 code has an extractor, { type: "extract", value, bounds, limitMs }.
 // Worker -> page: the answers the engine's part makes (./guest.ts), or { type: "fault", fault:
 //                 "timeout" | "memory" | "evaluate" | "extract", detail } when the engine stops.
 
-import engineVariant from "@jitl/quickjs-singlefile-browser-release-sync";
+import engineVariant from "@jitl/quickjs-wasmfile-release-sync";
 import {
   newQuickJSWASMModuleFromVariant,
   newVariant,
@@ -20,22 +21,33 @@ import {
   type QuickJSRuntime,
   type QuickJSWASMModule,
 } from "quickjs-emscripten-core";
-import { ENGINE_MEMORY_CAP_BYTES, type AnswerBounds, type PageToSandbox, type SandboxToPage } from "../model/sandboxProtocol";
+import {
+  ENGINE_MEMORY_CAP_BYTES,
+  type AnswerBounds,
+  type EngineHandover,
+  type PageToSandbox,
+  type SandboxToPage,
+} from "../model/sandboxProtocol";
 import { sandboxGuest } from "./guest";
 
 const PAGE_BYTES = 64 * 1024;
 
 const post = (answer: SandboxToPage) => self.postMessage(answer);
 
-// The engine's memory cannot grow past the cap, whatever the engine's own accounting says.
-const engine = newQuickJSWASMModuleFromVariant(
-  newVariant(engineVariant, {
+// This worker's own instance of the page's compiled engine, with a memory of its own that cannot
+// grow past the cap, whatever the engine's own accounting says.
+function instantiate(compiled: WebAssembly.Module): Promise<QuickJSWASMModule> {
+  const variant = newVariant(engineVariant, {
+    wasmModule: compiled,
     wasmMemory: new WebAssembly.Memory({ initial: 256, maximum: ENGINE_MEMORY_CAP_BYTES / PAGE_BYTES }),
-  }),
-).then((module) => {
-  warmUp(module);
-  return module;
-});
+  });
+  return newQuickJSWASMModuleFromVariant(variant).then((module) => {
+    warmUp(module);
+    return module;
+  });
+}
+
+let engine: Promise<QuickJSWASMModule> | null = null;
 
 // A spare worker waits for its run: running a trivial piece once now takes the engine's first-use
 // costs off that run.
@@ -132,9 +144,13 @@ function extract(message: Extract<PageToSandbox, { type: "extract" }>): SandboxT
   return call(session, "settled", [], deadline, bounds, "extract");
 }
 
-self.onmessage = (event: MessageEvent<PageToSandbox>) => {
+self.onmessage = (event: MessageEvent<EngineHandover | PageToSandbox>) => {
   const message = event.data;
-  void engine.then((module) => {
+  if (message.type === "engine") {
+    engine ??= instantiate(message.engine);
+    return;
+  }
+  void engine?.then((module) => {
     const answer = message.type === "evaluate" ? evaluate(module, message) : extract(message);
     if (answer !== null) post(answer);
   });

@@ -1,6 +1,6 @@
-// One sandbox worker per run of model code. The code's engine keeps to the run's memory and stops
-// the code at each exchange's deadline; the page ends the worker at the same limit in any case, so
-// the page itself never waits.
+// One sandbox worker per run of model code, each with its own instance of the engine the page
+// compiled once. The code's engine keeps to the run's memory and stops the code at each exchange's
+// deadline; the page ends the worker at the same limit in any case, so the page itself never waits.
 
 import { CustomModelError } from "@/backend";
 import { parseBoundedJson } from "@/kit";
@@ -11,11 +11,13 @@ import {
   RESULT_BOUNDS,
   type AnswerBounds,
   type DescribedRequest,
+  type EngineHandover,
   type PageToSandbox,
   type SandboxFault,
   type SandboxLimits,
   type SandboxToPage,
 } from "../model/sandboxProtocol";
+import { compiledEngine } from "./engine";
 
 // Built from ../sandbox/worker.ts.
 const SANDBOX_SCRIPT = "/model-sandbox.js";
@@ -58,12 +60,24 @@ function answerData(text: unknown, bounds: AnswerBounds, tooLarge: string, phase
   throw phaseFailure(phase, `unexpected ${parsed.reason}`);
 }
 
-// A worker loaded ahead, so that a run does not wait for the script to start.
-let spare: Worker | null = null;
+/** A worker with the engine handed over as its first message, before any run's. */
+async function startWorker(): Promise<Worker> {
+  const engine = await compiledEngine();
+  const worker = new Worker(SANDBOX_SCRIPT);
+  const handover: EngineHandover = { type: "engine", engine };
+  worker.postMessage(handover);
+  return worker;
+}
 
-function takeWorker(): Worker {
-  const worker = spare ?? new Worker(SANDBOX_SCRIPT);
-  spare = new Worker(SANDBOX_SCRIPT);
+// A worker started ahead, so that a run waits neither for the script nor for its engine.
+let spare: Promise<Worker> | null = null;
+
+function takeWorker(): Promise<Worker> {
+  // A spare whose start failed (the engine could not be loaded then) gets one more try.
+  const worker = (spare ?? startWorker()).catch(() => startWorker());
+  spare = startWorker();
+  // Its failure is met by the run that takes it.
+  spare.catch(() => {});
   return worker;
 }
 
@@ -92,7 +106,10 @@ export class SandboxRun {
   }
 
   close(): void {
-    this.worker.terminate();
+    void this.worker.then(
+      (worker) => worker.terminate(),
+      () => {},
+    );
   }
 
   private async ask<K extends SandboxToPage["type"]>(
@@ -106,8 +123,10 @@ export class SandboxRun {
     throw answer.type === "fault" ? faultError(answer, message.bounds, phase, this.limits) : phaseFailure(phase, `unexpected ${answer.type}`);
   }
 
-  private exchange(message: PageToSandbox, phase: Phase): Promise<SandboxToPage> {
-    const { worker } = this;
+  private async exchange(message: PageToSandbox, phase: Phase): Promise<SandboxToPage> {
+    const worker = await this.worker.catch((error: unknown) => {
+      throw phaseFailure(phase, String(error instanceof Error ? error.message : error).slice(0, message.bounds.detailChars));
+    });
     return new Promise((resolve, reject) => {
       const settle = () => {
         clearTimeout(timer);
