@@ -161,3 +161,45 @@ appTest(
     },
   },
 );
+
+const GONE = "wf-1700000000010";
+const KEPT = "wf-1700000000011";
+
+appTest(
+  "a project deleted while its canvas file waits for space stays deleted: neither the store's retries once space is freed nor the exit flush bring its folder back",
+  async (app) => {
+    const { driver, dirs } = app;
+    await canvasReady(driver, GONE);
+    const fillers = fillUp(dirs.dataFolder);
+    await driver.executeScript(`window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "删前改的" })`);
+    await noticeNames(driver, "项目「删掉」的画布无法保存");
+
+    await goHome(driver);
+    await waitForHome(driver);
+    await card(driver, GONE).findElement(By.css('[aria-label="更多操作"]')).click();
+    await eventually(async () => (await driver.findElements(By.xpath('//*[@role="menuitem" and normalize-space()="删除"]')))[0], "the delete entry").then((item) => item.click());
+    await eventually(async () => (await driver.findElements(By.xpath('//*[@role="dialog"]//button[normalize-space()="删除"]')))[0], "the confirmation").then((button) => button.click());
+    await eventually(async () => (await driver.findElements(By.css(`[data-project="${GONE}"]`))).length === 0, "the deleted project's card to go");
+    const gone = path.join(dirs.dataFolder, "canvases", GONE);
+    await eventually(() => !fs.existsSync(gone), "the deleted project's folder to go");
+
+    for (const file of fillers) fs.rmSync(file, { force: true });
+    // The page's own retries land, the deletion among them; the store's would have by then too.
+    await eventually(() => readJson(path.join(dirs.dataFolder, "parvel2-workflows.json"))?.index?.map((entry) => entry.id).join() === KEPT, "the index without it");
+    await eventually(() => readJson(path.join(dirs.dataFolder, "parvel2-store.json"))?.["last-view"] === "home", "last-view home");
+    await app.stop();
+    assert.deepEqual(fs.readdirSync(path.join(dirs.dataFolder, "canvases")), [KEPT]);
+  },
+  {
+    skip: canMountTmpfs() ? false : "mounting a small tmpfs for the data folder needs root and a kernel that allows it",
+    prepare(dirs) {
+      fs.mkdirSync(dirs.dataFolder, { recursive: true, mode: 0o700 });
+      execFileSync("mount", ["-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", dirs.dataFolder]);
+      seedWorkflows(dirs, [
+        { id: GONE, name: "删掉", nodes: [text] },
+        { id: KEPT, name: "留下" },
+      ]);
+      return () => execFileSync("umount", ["--lazy", dirs.dataFolder]);
+    },
+  },
+);
