@@ -168,7 +168,8 @@ TEST_F(MediaBytes, ArgumentErrorsComeBeforeTheWorkflowId) {
 // refused and does not bring the project's folder back.
 TEST_F(MediaBytes, AWorkflowWhoseFolderIsGoneGetsNoFile) {
     fs::remove_all(workflow());
-    for (const char* command : {"save_image_bytes", "save_video_bytes", "save_audio_bytes"}) {
+    for (const char* command :
+         {"save_image_bytes", "save_video_bytes", "save_audio_bytes", "save_script_bytes"}) {
         const Answer a = store(command, "payload", "", "");
         EXPECT_EQ(a.kind, Answer::Kind::Error) << command;
         EXPECT_NE(a.text.find("(os error 2)"), std::string::npos) << a.text;
