@@ -3,6 +3,7 @@
 //   download_bench [MiB]   (default 512)
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bench_util.hpp"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     test::TempDir dir;
     MemoryShell shell;
     shell.set_app_data_dir(dir / "data");
+    // The workflow's folder, made by its creation.
+    std::filesystem::create_directories(dir / "data" / "canvases" / "wf-1");
     const std::string args = to_json_text(Json{
         {"workflowId", "wf-1"}, {"url", server.url("/video")}, {"ext", "mp4"}, {"name", "bench"}});
 

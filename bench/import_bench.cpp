@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     MemoryShell shell;
     shell.set_app_data_dir(dir / "data");
     const fs::path videos = dir / "data" / "canvases" / "wf-1" / "videos";
+    fs::create_directories(videos.parent_path());  // the workflow's, made by its creation
     const std::string args =
         "{\"workflowId\":\"wf-1\",\"sourcePath\":" + json_string_literal(source.string()) + "}";
     std::string answer;

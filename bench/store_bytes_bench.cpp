@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     MemoryShell shell;
     shell.set_app_data_dir(dir.path() / "data");
     const fs::path videos = dir.path() / "data" / "canvases" / "wf-1" / "videos";
+    fs::create_directories(videos.parent_path());  // the workflow's, made by its creation
     const std::string call_json = prefix + array_json + suffix;
     std::string answer;
     double store_s = 1e300;

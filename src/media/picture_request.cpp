@@ -54,7 +54,7 @@ bool is_regular_file_at(const fs::path& path) {
 
 void create_thumbs_dir(const fs::path& dir, std::string_view failure) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    fs::create_directory(dir, ec);  // in the workflow's folder, which must exist
     if (ec) fail(with_cause(failure, os_error_text(ec)));
 }
 

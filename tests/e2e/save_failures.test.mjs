@@ -112,15 +112,33 @@ function fillUp(folder) {
   return fillers;
 }
 
+/** Shows the workflow, fills the disk and changes its text node, until the notice names its canvas file; answers the fillers. */
+async function changeOnFullDisk({ driver, dirs }, workflowId, projectName, content) {
+  await canvasReady(driver, workflowId);
+  const fillers = fillUp(dirs.dataFolder);
+  await driver.executeScript(
+    `window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: ${JSON.stringify(content)} })`,
+  );
+  await noticeNames(driver, `项目「${projectName}」的画布无法保存`);
+  return fillers;
+}
+
+/** The test's options: a data folder on a tmpfs of 1 MB, seeded with the workflows (skipped where none can be mounted). */
+const onSmallDataFolder = (workflows) => ({
+  skip: canMountTmpfs() ? false : "mounting a small tmpfs for the data folder needs root and a kernel that allows it",
+  prepare(dirs) {
+    fs.mkdirSync(dirs.dataFolder, { recursive: true, mode: 0o700 });
+    execFileSync("mount", ["-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", dirs.dataFolder]);
+    seedWorkflows(dirs, workflows);
+    return () => execFileSync("umount", ["--lazy", dirs.dataFolder]);
+  },
+});
+
 appTest(
   "on a full disk every failing file is named; once space is freed the pending changes land on their own, and a project created meanwhile leaves no folder",
   async (app) => {
     const { driver, dirs } = app;
-    await canvasReady(driver, FULL);
-    const fillers = fillUp(dirs.dataFolder);
-
-    await driver.executeScript(`window.__PARVEL_AUTOMATION__.canvasStore.getState().updateNodeData("t", { content: "满盘时改的" })`);
-    await noticeNames(driver, "项目「满盘」的画布无法保存");
+    const fillers = await changeOnFullDisk(app, FULL, "满盘", "满盘时改的");
     await noticeNames(driver, "项目列表（parvel2-workflows.json）无法保存");
     await saveScreenshot(driver, "save-failure-full-disk");
 
@@ -151,13 +169,36 @@ appTest(
     await app.stop();
     assert.deepEqual(folders(), [FULL]);
   },
-  {
-    skip: canMountTmpfs() ? false : "mounting a small tmpfs for the data folder needs root and a kernel that allows it",
-    prepare(dirs) {
-      fs.mkdirSync(dirs.dataFolder, { recursive: true, mode: 0o700 });
-      execFileSync("mount", ["-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", dirs.dataFolder]);
-      seedWorkflows(dirs, [{ id: FULL, name: "满盘", nodes: [text] }]);
-      return () => execFileSync("umount", ["--lazy", dirs.dataFolder]);
-    },
+  onSmallDataFolder([{ id: FULL, name: "满盘", nodes: [text] }]),
+);
+
+const GONE = "wf-1700000000010";
+const KEPT = "wf-1700000000011";
+
+appTest(
+  "a project deleted while its canvas file waits for space stays deleted: neither the store's retries once space is freed nor the exit flush bring its folder back",
+  async (app) => {
+    const { driver, dirs } = app;
+    const fillers = await changeOnFullDisk(app, GONE, "删掉", "删前改的");
+
+    await goHome(driver);
+    await waitForHome(driver);
+    await card(driver, GONE).findElement(By.css('[aria-label="更多操作"]')).click();
+    await eventually(async () => (await driver.findElements(By.xpath('//*[@role="menuitem" and normalize-space()="删除"]')))[0], "the delete entry").then((item) => item.click());
+    await eventually(async () => (await driver.findElements(By.xpath('//*[@role="dialog"]//button[normalize-space()="删除"]')))[0], "the confirmation").then((button) => button.click());
+    await eventually(async () => (await driver.findElements(By.css(`[data-project="${GONE}"]`))).length === 0, "the deleted project's card to go");
+    const gone = path.join(dirs.dataFolder, "canvases", GONE);
+    await eventually(() => !fs.existsSync(gone), "the deleted project's folder to go");
+
+    for (const file of fillers) fs.rmSync(file, { force: true });
+    // The page's own retries land, the deletion among them; the store's would have by then too.
+    await eventually(() => readJson(path.join(dirs.dataFolder, "parvel2-workflows.json"))?.index?.map((entry) => entry.id).join() === KEPT, "the index without it");
+    await eventually(() => readJson(path.join(dirs.dataFolder, "parvel2-store.json"))?.["last-view"] === "home", "last-view home");
+    await app.stop();
+    assert.deepEqual(fs.readdirSync(path.join(dirs.dataFolder, "canvases")), [KEPT]);
   },
+  onSmallDataFolder([
+    { id: GONE, name: "删掉", nodes: [text] },
+    { id: KEPT, name: "留下" },
+  ]),
 );

@@ -14,6 +14,8 @@ constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
 class MediaBytes : public ::testing::Test {
   protected:
+    MediaBytes() { fs::create_directories(workflow()); }  // as the project's creation made it
+
     fs::path workflow() const { return f.data_dir() / "canvases" / "wf-1"; }
 
     Answer store(const std::string& command, const std::string& content, const std::string& ext,
@@ -52,7 +54,7 @@ TEST_F(MediaBytes, StoresTheBytesAndAnswersTheRecord) {
 TEST_F(MediaBytes, EmptyDataIsRefusedForImagesAndAudioButStoredForVideo) {
     EXPECT_EQ(store("save_image_bytes", "", "", "").text, "图片数据为空");
     EXPECT_EQ(store("save_audio_bytes", "", "", "").text, "音频数据为空");
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(workflow()));
 
     const Json video = stored("save_video_bytes", "", "", "");
     EXPECT_EQ(video["md5"], kEmptyMd5);
@@ -95,7 +97,7 @@ TEST_F(MediaBytes, UnsafeExtensionsAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(a.text, "非法的扩展名") << ext;
     }
     EXPECT_EQ(store("save_image_bytes", "payload", "../x", "").text, "非法的扩展名");
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(workflow()));
     EXPECT_FALSE(fs::exists(f.data_dir() / "x"));
 }
 
@@ -159,7 +161,20 @@ TEST_F(MediaBytes, ArgumentErrorsComeBeforeTheWorkflowId) {
         EXPECT_EQ(a.kind, Answer::Kind::Error) << c.args;
         EXPECT_EQ(a.text, c.error) << c.args;
     }
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(workflow()));
+}
+
+// A file landing after its project was deleted (a generation result still downloading) is
+// refused and does not bring the project's folder back.
+TEST_F(MediaBytes, AWorkflowWhoseFolderIsGoneGetsNoFile) {
+    fs::remove_all(workflow());
+    for (const char* command :
+         {"save_image_bytes", "save_video_bytes", "save_audio_bytes", "save_script_bytes"}) {
+        const Answer a = store(command, "payload", "", "");
+        EXPECT_EQ(a.kind, Answer::Kind::Error) << command;
+        EXPECT_NE(a.text.find("(os error 2)"), std::string::npos) << a.text;
+    }
+    EXPECT_FALSE(fs::exists(workflow()));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 class MediaImport : public ::testing::Test {
   protected:
+    MediaImport() { fs::create_directories(workflow()); }  // as the project's creation made it
+
     fs::path workflow() const { return f.data_dir() / "canvases" / "wf-1"; }
 
     std::string source(const std::string& name, const std::string& content) {
@@ -180,15 +182,18 @@ TEST_F(MediaImport, ArgumentsAndWorkflowIdAreCheckedBeforeAnythingIsTouched) {
         EXPECT_EQ(a.kind, Answer::Kind::Error) << c.args;
         EXPECT_EQ(a.text, c.error) << c.args;
     }
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(workflow()));
 }
 
-TEST_F(MediaImport, NewWorkflowGetsItsFolders) {
+// A workflow's folder is made by the project's creation, never by an import into it: an import
+// landing after the project was deleted is refused.
+TEST_F(MediaImport, AWorkflowWithoutItsFolderGetsNone) {
     const Answer a = f.call(
         "save_image",
         to_json_text(Json{{"workflowId", "wf-20240101"}, {"sourcePath", source("p.png", "img")}}));
-    ASSERT_EQ(a.kind, Answer::Kind::Json) << a.text;
-    EXPECT_TRUE(fs::is_directory(f.data_dir() / "canvases" / "wf-20240101" / "images"));
+    EXPECT_EQ(a.kind, Answer::Kind::Error);
+    EXPECT_NE(a.text.find("(os error 2)"), std::string::npos) << a.text;
+    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases" / "wf-20240101"));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ std::string joined(const DownloadedBody& body) {
 class MediaUrl : public ::testing::Test {
   protected:
     void SetUp() override {
+        fs::create_directories(workflow());  // as the project's creation made it
         auto& routes = server.routes();
         routes.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             const std::uint64_t size = std::stoull(req.matches[1]);
@@ -178,13 +179,13 @@ TEST_F(MediaUrl, EmptyBodies) {
     EXPECT_EQ(call("save_video_from_url", server.url("/empty"), "", "").text, "下载内容为空");
     EXPECT_EQ(call("save_audio_from_url", server.url("/empty"), "", "").text, "下载内容为空");
     EXPECT_EQ(call("save_image_from_url", server.url("/empty"), "").text, "图片数据为空");
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(workflow()));
 }
 
 TEST_F(MediaUrl, ImageOverFiftyMegabytesIsRefused) {
     const Answer a = call("save_image_from_url", server.url("/bytes/52428801?type=image/png"), "");
     EXPECT_EQ(a.text, "下载内容超过上限（50 MB）");
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(workflow()));
 }
 
 TEST_F(MediaUrl, ErrorStatusesAndRedirects) {
@@ -209,7 +210,7 @@ TEST_F(MediaUrl, OnlyHttpAndHttpsAreFetched) {
                     .text.starts_with("下载图片失败: ftp://127.0.0.1/x.png: Unknown Scheme"));
     EXPECT_TRUE(
         call("save_audio_from_url", "::not a url", "", "").text.starts_with("下载失败: Bad URL"));
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(workflow()));
 }
 
 TEST_F(MediaUrl, ChecksComeBeforeAnyRequest) {

@@ -59,7 +59,10 @@ struct VideoJobs : ::testing::Test {
     test::ScopedEnv tmpdir{"TMPDIR", temp_root.path().string()};
     fs::path workflow = f.data_dir() / "canvases" / "wf-42";
 
-    VideoJobs() { f.shell.set_resource_dir(test::real_ffmpeg_resources()); }
+    VideoJobs() {
+        f.shell.set_resource_dir(test::real_ffmpeg_resources());
+        fs::create_directories(workflow);  // as the project's creation made it
+    }
 
     bool temp_root_empty() const { return fs::is_empty(temp_root.path()); }
 };
@@ -111,7 +114,7 @@ TEST_F(VideoJobs, MissingVideo) {
     EXPECT_TRUE(trim.text.starts_with("ffmpeg 裁剪失败: ")) << trim.text;
     EXPECT_NE(trim.text.find("gone.mp4"), std::string::npos) << trim.text;
     EXPECT_TRUE(temp_root_empty());
-    EXPECT_FALSE(fs::exists(workflow));
+    EXPECT_TRUE(fs::is_empty(workflow));
 }
 
 TEST_F(VideoJobs, ArgumentsAndIdComeFirst) {
@@ -234,7 +237,7 @@ TEST_F(VideoJobsWithStandIn, QuotesFfmpegsFailures) {
         expect_error(f.call("trim_video_segment", trim_args(video, "0", "1")), c.trim);
     }
     EXPECT_TRUE(temp_root_empty());
-    EXPECT_FALSE(fs::exists(workflow));
+    EXPECT_TRUE(fs::is_empty(workflow));
 }
 
 TEST_F(VideoJobsWithStandIn, RunnerMessagesPassUnchanged) {

@@ -100,6 +100,7 @@ TEST(StoreBytes, StoresOnceUnderTheLowerCaseMd5AndKeepsWhatIsPresent) {
         SCOPED_TRACE(content.size());
         test::TempDir dir;
         const fs::path folder = dir / "wf" / "videos";
+        fs::create_directories(folder.parent_path());  // the workflow's, made by its creation
         const std::string md5 = md5_hex(content);
 
         const StoredFile first = store_bytes_by_md5(folder, as_bytes(content), "mp4", kMessages);
@@ -202,6 +203,7 @@ TEST(ImportFile, CopiesUnderTheMd5OfTheCopyAndDropsRepeats) {
     test::write_file(source, content);
     ::chmod(source.c_str(), 0444);
     const fs::path folder = dir / "wf" / "videos";
+    fs::create_directories(folder.parent_path());  // the workflow's, made by its creation
 
     const StoredFile first = import_file_by_md5(folder, source, "mov", kMessages);
     EXPECT_EQ(first.md5, md5_hex(content));

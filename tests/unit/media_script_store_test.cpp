@@ -23,7 +23,10 @@ struct ScriptStore : testing::Test {
     std::shared_ptr<ManualClock> clock =
         std::make_shared<ManualClock>(system_clock::time_point(seconds(1'900'000'000)));
 
-    void SetUp() override { set_process_clock(clock); }
+    void SetUp() override {
+        set_process_clock(clock);
+        fs::create_directories(scripts.parent_path());  // as the project's creation made it
+    }
     void TearDown() override { set_process_clock(nullptr); }
 
     Json save(const fs::path& source) {
@@ -142,7 +145,7 @@ TEST_F(ScriptStore, SourceThatIsNoRegularFileIsRefusedWithoutWaiting) {
 TEST_F(ScriptStore, EmptyBytesAreRefusedBeforeAnythingIsCreated) {
     EXPECT_EQ(save_bytes("", "txt", "").text, "文本数据为空");
     EXPECT_EQ(save_bytes("", "txt", "", "wf-x").text, "非法的 workflow_id");
-    EXPECT_FALSE(fs::exists(f.data_dir() / "canvases"));
+    EXPECT_TRUE(fs::is_empty(scripts.parent_path()));
 }
 
 TEST_F(ScriptStore, ExtensionOfStoredBytes) {

@@ -18,6 +18,8 @@ struct Waveforms : ::testing::Test {
     fs::path audio = workflow / "audio";
     fs::path cache = audio / (kMd5 + ".json");
 
+    Waveforms() { fs::create_directories(workflow); }  // as the project's creation made it
+
     Answer write(const std::string& waveform, const std::string& id = "wf-7") {
         return f.call("write_audio_waveform",
                       R"({"workflowId":")" + id + R"(","waveform":)" + waveform + "}");
@@ -60,12 +62,21 @@ TEST_F(Waveforms, RoundTripsByteForByte) {
 
 TEST_F(Waveforms, NothingStoredReadsAsNullAndCreatesNothing) {
     expect_json(read(), "null");
-    EXPECT_FALSE(fs::exists(workflow));
+    EXPECT_FALSE(fs::exists(audio));
 }
 
-TEST_F(Waveforms, WriteCreatesTheWorkflowAndAudioFolders) {
-    expect_json(write(record(kMd5, R"("duration":1,"sampleRate":8000,"peaks":[0.5])")), "null");
+// The workflow's folder is made by the project's creation only: a waveform written after the
+// project was deleted does not bring it back.
+TEST_F(Waveforms, WriteCreatesTheAudioFolderOfAWorkflowThatHasOne) {
+    const std::string waveform = record(kMd5, R"("duration":1,"sampleRate":8000,"peaks":[0.5])");
+    expect_json(write(waveform), "null");
     EXPECT_TRUE(fs::is_regular_file(cache));
+
+    fs::remove_all(workflow);
+    const Answer refused = write(waveform);
+    EXPECT_EQ(refused.kind, Answer::Kind::Error);
+    EXPECT_NE(refused.text.find("(os error 2)"), std::string::npos) << refused.text;
+    EXPECT_FALSE(fs::exists(workflow));
 }
 
 TEST_F(Waveforms, ReadsTheRecordAsAnArrayOrAnObjectInAnyOrder) {
@@ -101,7 +112,7 @@ TEST_F(Waveforms, RefusesMistypedFields) {
         SCOPED_TRACE(c.rest);
         expect_error(write(record(kMd5, c.rest)), prefix + c.reason);
     }
-    EXPECT_FALSE(fs::exists(workflow));
+    EXPECT_FALSE(fs::exists(audio));
 }
 
 TEST_F(Waveforms, PeaksBeyondAFloatAreHeldAtItsLimit) {
@@ -122,7 +133,7 @@ TEST_F(Waveforms, ChecksIdAndDigestBeforeTouchingFiles) {
         expect_error(write(record(bad, R"("duration":1,"sampleRate":1,"peaks":[])")), "非法的 md5");
         expect_error(read(bad), "非法的 md5");
     }
-    EXPECT_FALSE(fs::exists(workflow));
+    EXPECT_FALSE(fs::exists(audio));
 }
 
 TEST_F(Waveforms, DigestCaseDoesNotSplitTheCache) {

@@ -257,6 +257,7 @@ TEST_F(KvStoreTest, AutomaticSavesOfABurstAreMergedIntoOneWrite) {
 }
 
 TEST_F(KvStoreTest, AStoreThatKeepsChangingIsStillWritten) {
+    fs::create_directories(data_ / "canvases/wf-1");  // made by the project's creation
     const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", true);
     int last_written_at = -1;
     for (int at = 0; at <= 1500; at += 50) {
@@ -407,6 +408,48 @@ TEST_F(KvStoreTest, AStoreEmptiedBeforeItsFileWasEverWrittenLeavesNothingBehind)
     scheduler_->advance(kAutoSaveRetryDelay * 2);
     registry_->flush_all();
     EXPECT_FALSE(fs::exists(data_ / "canvases/wf-1"));
+}
+
+// A project deleted while its canvas file could not be written (a full disk): neither the store's
+// retries, nor the close of its last handle, nor a save through another window's handle, nor the
+// flush at exit brings its folder back.
+TEST_F(KvStoreTest, AFolderRemovedWhileItsFileWaitedForAWriteIsNotMadeAgain) {
+    const std::string path = "canvases/wf-1/canvas.json";
+    const auto rid = registry_->load("main", path, true);
+    const auto other_rid = registry_->load("wf-wf-2", path, true);
+    registry_->set("main", rid, "data", 1);
+    registry_->save("main", rid);  // the project's creation makes its folder
+    ASSERT_TRUE(fs::is_regular_file(data_ / path));
+    // Writes fail from here on, as on a full disk.
+    fs::remove(data_ / path);
+    fs::create_directories(data_ / path);
+    registry_->set("main", rid, "data", 2);
+    scheduler_->advance(kAutoSaveDelay);
+    ASSERT_EQ(sent("store://save-status").size(), 2u);
+    registry_->close("main", rid);
+
+    fs::remove_all(data_ / "canvases/wf-1");  // the project is deleted
+    scheduler_->advance(kAutoSaveRetryDelay * 2);
+    EXPECT_THAT(test::error_of([&] { registry_->save("wf-wf-2", other_rid); }),
+                HasSubstr("保存存储失败: " + path));
+    registry_->release_window("wf-wf-2");
+    registry_->flush_all();
+    EXPECT_FALSE(fs::exists(data_ / "canvases/wf-1"));
+    EXPECT_EQ(scheduler_->pending(), 0u);  // nothing is tried again for it
+}
+
+// Only the first save of a file never written makes its folder: a project's creation.
+TEST_F(KvStoreTest, OnlyAnExplicitSaveOfANewFileMakesItsFolder) {
+    const auto rid = registry_->load("main", "canvases/wf-1/canvas.json", true);
+    registry_->set("main", rid, "data", 1);
+    scheduler_->advance(kAutoSaveDelay);
+    registry_->flush_all();
+    EXPECT_FALSE(fs::exists(data_ / "canvases/wf-1"));
+    EXPECT_EQ(scheduler_->pending(), 0u);
+    EXPECT_TRUE(sent("store://save-status").empty());  // no failure: the file waits for its creation
+
+    registry_->save("main", rid);
+    EXPECT_EQ(file_json("canvases/wf-1/canvas.json"), Json({{"data", 1}}));
 }
 
 // Saves that overlap are merged, yet each caller returns only once its own change is on disk.

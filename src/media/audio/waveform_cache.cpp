@@ -141,7 +141,7 @@ Reply write_audio_waveform(CommandCall& call) {
 
     const fs::path folder = cache_folder(call.shell, workflow_id);
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directory(folder, ec);  // in the workflow's folder, which must exist
     if (ec) fail(with_cause(kFolderFailed, os_error_text(ec)));
     write_cache_file(folder, cache_path(folder, waveform.md5), audio_waveform_to_json(waveform));
     return Json(nullptr);

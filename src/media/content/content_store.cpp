@@ -15,9 +15,11 @@ namespace {
 
 constexpr std::uint64_t kHashWhileWritingFrom = 4u << 20;
 
+// Only the media folder itself is made: its workflow's folder must exist, so that a file landing
+// after its project was deleted (a download still running) does not bring the project's folder back.
 void create_folder(const fs::path& folder, const StoreMessages& messages) {
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directory(folder, ec);
     if (ec) fail(with_cause(messages.create_folder_failed, os_error_text(ec)));
 }
 

@@ -21,7 +21,7 @@ SavedMedia import_script(const MediaKind& kind, const ShellApi& shell, std::stri
                          std::string_view source_path, std::string_view expected_md5) {
     const fs::path folder = media_folder(kind, shell, workflow_id);
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directory(folder, ec);  // in the workflow's folder, which must exist
     if (ec) fail(with_cause(kind.create_folder_failed, os_error_text(ec)));
     remove_stale_temp_files(folder);
     // A FIFO or a device would hold the copy forever.

@@ -183,6 +183,7 @@ void KvStore::write(bool create_missing) {
     std::lock_guard writing(save_mutex_);
     std::string text;
     std::int64_t generation;
+    bool make_folders;
     {
         std::lock_guard lock(mutex_);
         if (saved_generation_ >= wanted && (on_disk_ || !create_missing)) return;
@@ -191,12 +192,18 @@ void KvStore::write(bool create_missing) {
             saved_generation_ = std::max(saved_generation_, generation_);
             return;
         }
+        // A file never written waits for the save of whoever creates it to make its folder; a
+        // store opened for a project deleted meanwhile never gets one.
+        if (!create_missing && !on_disk_ && !folder_exists()) return;
         text = store_file_text(data_);
         generation = generation_;
+        // Only the first save of a file, asked for by whoever creates it (a project's creation),
+        // makes its folder. A folder removed since (a deleted project) is never made again.
+        make_folders = create_missing && !on_disk_;
     }
     const std::string action = store_text::save_action(path_);
     try {
-        write_store_file(confined_store_file(data_dir_, path_, action), text, action);
+        write_store_file(confined_store_file(data_dir_, path_, action), text, action, make_folders);
     } catch (const CommandError& e) {
         report_save(false, e.what());
         throw;
@@ -207,6 +214,11 @@ void KvStore::write(bool create_missing) {
         on_disk_ = true;
     }
     report_save(true, {});
+}
+
+bool KvStore::folder_exists() const {
+    std::error_code ec;
+    return std::filesystem::is_directory(data_dir_ / std::filesystem::path(path_).parent_path(), ec);
 }
 
 void KvStore::report_save(bool ok, const std::string& error) {
@@ -253,7 +265,9 @@ void KvStore::run_autosave(SaveScheduler& scheduler) {
         flush();
     } catch (const CommandError&) {
         // The windows holding the store hear about it through the save-status event. Tried again
-        // until it lands (space freed on a full disk), so that no change waits for another one.
+        // until it lands (space freed on a full disk), so that no change waits for another one;
+        // but not once its folder is gone (its project deleted): nothing of it may land there.
+        if (!folder_exists()) return;
         std::lock_guard lock(mutex_);
         if (autosave_pending_) return;  // a change meanwhile asked for its own save
         autosave_pending_ = true;

@@ -70,15 +70,16 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
 
     // Writes the content unless the file already holds it: nothing changed since the last save,
     // or a save that started after this call wrote it (overlapping saves are merged).
-    // A store without a file gets one. Throws CommandError.
+    // A store without a file gets one, and the first one its folder. Throws CommandError.
     void save();
     // Writes the content when it changed since the last save; a store that never had a file and
-    // is empty needs none. Throws CommandError.
+    // is empty needs none. Writes only into a folder that exists. Throws CommandError.
     void flush();
     bool dirty() const;
     // Saves `delay` after the last of a run of requests, but no later than `max_wait` after the
     // first, so a store that keeps changing is still written. All requests of a run share one
-    // write; one that fails is tried again every kAutoSaveRetryDelay until it lands.
+    // write; one that fails is tried again every kAutoSaveRetryDelay until it lands or its
+    // folder is gone.
     void request_autosave(SaveScheduler& scheduler, std::chrono::milliseconds delay,
                           std::chrono::milliseconds max_wait);
 
@@ -92,6 +93,7 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
     void announce(const std::string& writer, const std::vector<Change>& changes) const;
     void set_locked(const std::string& writer, const std::string& key, Json value);
     std::uint64_t revision_locked(const std::string& key) const;
+    bool folder_exists() const;
     void report_save(bool ok, const std::string& error);
     void write(bool create_missing);
     void run_autosave(SaveScheduler& scheduler);

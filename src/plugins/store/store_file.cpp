@@ -98,10 +98,13 @@ std::string store_file_text(const Json& data) {
     return data.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-void write_store_file(const fs::path& file, std::string_view text, std::string_view action) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    if (ec) fail(with_cause(action, os_error_text(ec)));
+void write_store_file(const fs::path& file, std::string_view text, std::string_view action,
+                      bool make_folders) {
+    if (make_folders) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (ec) fail(with_cause(action, os_error_text(ec)));
+    }
     platform::replace_file_durably(file, text, kStoreFileMode, action);
 }
 

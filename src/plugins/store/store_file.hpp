@@ -23,8 +23,9 @@ StoreFileContent read_store_file(const std::filesystem::path& file, std::string_
 std::string store_file_text(const Json& data);
 
 // Writes the text durably (old or new file after a crash, never a part), readable by the owner
-// only, creating the folders on the way. Throws CommandError "<action>: <cause>".
+// only. Missing folders on the way are made only when `make_folders` asks for it; otherwise a
+// missing folder fails the write. Throws CommandError "<action>: <cause>".
 void write_store_file(const std::filesystem::path& file, std::string_view text,
-                      std::string_view action);
+                      std::string_view action, bool make_folders);
 
 }  // namespace parvel
