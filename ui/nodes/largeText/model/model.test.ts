@@ -139,19 +139,19 @@ describe("the blocks an HTML block runs through", () => {
     return { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
   }
 
-  it.each<[string, string, [number, number][], boolean]>([
-    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], false],
-    ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], false],
-    ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], false],
-    ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], false],
-    ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], false],
-    ["markup indented as code", "    <!--\n\nb\n", [], false],
-    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], true],
-  ])("%s", (_name, text, runs, openAtEnd) => {
+  it.each<[string, string, [number, number][], number | null]>([
+    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], null],
+    ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], null],
+    ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], null],
+    ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], null],
+    ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], null],
+    ["markup indented as code", "    <!--\n\nb\n", [], null],
+    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], 1],
+  ])("%s", (_name, text, runs, openFrom) => {
     const blocks = blankLineBlocks(text);
     const joined = joinHtmlRuns(text, 0, 0, blocks);
     expect(joined.runs).toEqual(runs);
-    expect(joined.openAtEnd).toBe(openAtEnd);
+    expect(joined.openFrom).toBe(openFrom);
     for (const [first, last] of runs) {
       expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
       expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);

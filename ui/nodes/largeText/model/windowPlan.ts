@@ -25,7 +25,8 @@ export function clampRange(index: BlockIndex, first: number, last: number): [num
   return a <= b ? [a, b] : [b, a];
 }
 
-export function planBlockWindow(index: BlockIndex, first: number, last: number): WindowPlan {
+/** The visible blocks and up to four around them; `backMargin` bounds the blocks taken before `first`. */
+export function planBlockWindow(index: BlockIndex, first: number, last: number, backMargin = MARGIN_BLOCKS): WindowPlan {
   const start = blockField(index, first, BlockField.ByteStart);
   const fits = (end: number, from = start) => end - from <= MAX_WINDOW_BYTES;
 
@@ -39,7 +40,7 @@ export function planBlockWindow(index: BlockIndex, first: number, last: number):
   for (let grown = 0; grown < MARGIN_BLOCKS && to < index.count && fits(blockEnd(index, to)); grown++) to++;
   const end = blockEnd(index, to - 1);
   let from = first;
-  for (let grown = 0; grown < MARGIN_BLOCKS && from > 0 && fits(end, blockField(index, from - 1, BlockField.ByteStart)); grown++) from--;
+  for (let grown = 0; grown < backMargin && from > 0 && fits(end, blockField(index, from - 1, BlockField.ByteStart)); grown++) from--;
   const byteStart = blockField(index, from, BlockField.ByteStart);
   return { from, to, byteStart, byteLen: end - byteStart };
 }
@@ -53,6 +54,24 @@ export function grownPlan(index: BlockIndex, plan: WindowPlan): WindowPlan {
   let to = plan.to;
   while (to < index.count && blockEnd(index, to) <= limit) to++;
   return { ...plan, to, byteLen: blockEnd(index, to - 1) - plan.byteStart };
+}
+
+/** The plan's blocks from `from` on, with the bytes they span. */
+export function planFrom(index: BlockIndex, plan: WindowPlan, from: number): WindowPlan {
+  const byteStart = blockField(index, from, BlockField.ByteStart);
+  return { ...plan, from, byteStart, byteLen: blockEnd(index, plan.to - 1) - byteStart };
+}
+
+/** The first block, up to `block`, that starts at `byte` or later. */
+export function firstBlockFrom(index: BlockIndex, byte: number, block: number): number {
+  let low = 0;
+  let high = block;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blockField(index, middle, BlockField.ByteStart) >= byte) high = middle;
+    else low = middle + 1;
+  }
+  return low;
 }
 
 /** The summary form knows no block bounds: blocks are equal slices of the file's bytes. */

@@ -6,8 +6,9 @@ import { createKeyedListeners } from "@/kit";
 import type { LinkDefinitions, TextLayout } from "../../markdown";
 import { blockContinues, blockField, BlockField, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { blockFormTexts, emPerLine } from "../model/windowText";
-import { joinHtmlRuns } from "../model/htmlRuns";
-import { clampRange, grownPlan, planBlockWindow, planSummaryWindow, splitSummaryText, type WindowPlan } from "../model/windowPlan";
+import { HtmlRunMap, joinHtmlRuns, type JoinedTexts } from "../model/htmlRuns";
+import { leadScanStart, planOutsideRuns, scanLead } from "../model/runPlan";
+import { clampRange, grownPlan, planBlockWindow, planFrom, planSummaryWindow, splitSummaryText, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
@@ -63,8 +64,8 @@ interface Entry {
   users: number;
   running: [number, number] | null;
   pending: [number, number] | null;
-  /** The first block of the HTML run each later block of it belongs to, as loaded windows found them. */
-  runStarts: Map<number, number>;
+  /** The HTML runs that the loaded windows and the text read before them went through. */
+  runs: HtmlRunMap;
 }
 
 export function createLargeTextService(commands: LargeTextCommands, render: RenderPart) {
@@ -96,7 +97,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     const key = displayKey(ref.md5, ref.layout);
     let entry = entries.get(key);
     if (!entry) {
-      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runStarts: new Map() };
+      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runs: new HtmlRunMap() };
       entries.set(key, entry);
       dropUnusedStates();
     } else {
@@ -125,21 +126,39 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     }
     const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
     const ends = cutEnds.forKey(key, lineEms);
-    const read = async (plan: WindowPlan) => {
-      const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
-      const base = blockField(index, plan.from, BlockField.CuStart);
-      return joinHtmlRuns(text, base, plan.from, blockFormTexts(index, plan, text, ends, lineEms));
-    };
+    const cuStartOf = (block: number) => blockField(index, block, BlockField.CuStart);
+    const join = (plan: WindowPlan, text: string) => joinHtmlRuns(text, cuStartOf(plan.from), plan.from, blockFormTexts(index, plan, text, ends, lineEms));
+    const read = (plan: WindowPlan) => commands.readRange(path!, plan.byteStart, plan.byteLen);
+
     let plan = planBlockWindow(index, first, last);
-    let joined = await read(plan);
+    let lead: { plan: WindowPlan; text: string } | null = null;
+    if (entry.runs.runStartOf(first) === undefined) {
+      // Whether an HTML run is open at the first block in view is learnt from the text before it,
+      // read together with the window's.
+      const start = leadScanStart(index, entry.runs, plan, first);
+      const leadPlan = planFrom(index, plan, Math.min(start, plan.from));
+      const text = await read(leadPlan);
+      scanLead(index, entry.runs, start, first, text.slice(cuStartOf(start) - cuStartOf(leadPlan.from), cuStartOf(first) - cuStartOf(leadPlan.from)));
+      lead = { plan: leadPlan, text };
+    }
+    plan = planOutsideRuns(index, entry.runs, plan, first, last);
+    let joined: JoinedTexts;
+    if (lead) {
+      plan = planFrom(index, { ...plan, to: Math.min(plan.to, lead.plan.to) }, plan.from);
+      const offset = cuStartOf(lead.plan.from);
+      const end = cuStartOf(plan.to - 1) + blockField(index, plan.to - 1, BlockField.CuLen);
+      joined = join(plan, lead.text.slice(cuStartOf(plan.from) - offset, end - offset));
+    } else {
+      joined = join(plan, await read(plan));
+    }
     // An HTML run open at the window's end is read on until it ends (or the read is full).
-    while (joined.openAtEnd) {
+    while (joined.openFrom !== null) {
       const grown = grownPlan(index, plan);
       if (grown.to === plan.to) break;
       plan = grown;
-      joined = await read(plan);
+      joined = join(plan, await read(plan));
     }
-    for (const [runFirst, runLast] of joined.runs) for (let block = runFirst + 1; block <= runLast; block++) entry.runStarts.set(block, runFirst);
+    entry.runs.record(plan.from, plan.to - 1, joined.runs);
     return windowOf(plan, joined.texts, joined.starts);
   }
 
@@ -259,8 +278,6 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       const index = entry?.state.index;
       if (!entry || !index || entry.ref.layout.contentWidth <= 0) return;
       const range = clampRange(index, firstVisible, lastVisible);
-      // A window that starts inside an HTML run reads it from its first block, which draws it all.
-      if (range) range[0] = entry.runStarts.get(range[0]) ?? range[0];
       if (!range || coveredByLoaded(entry, range[0], range[1])) return;
       if (entry.running) {
         if (covers({ from: entry.running[0], to: entry.running[1] + 1 }, range[0], range[1])) return;

@@ -1,0 +1,52 @@
+// Where a window of a block-form text starts so that it never starts inside an HTML run: a window
+// started there would draw the run's later blocks one by one, showing what the run hides.
+
+import { blockContinues, blockEnd, blockField, BlockField, type BlockIndex } from "./blockIndex";
+import { joinHtmlRuns, type BlockRun, type HtmlRunMap } from "./htmlRuns";
+import { firstBlockFrom, MAX_WINDOW_BYTES, planBlockWindow, planFrom, type WindowPlan } from "./windowPlan";
+import { blockFormTexts, type CutEnds } from "./windowText";
+
+const NO_CUT_ENDS: CutEnds = { get: () => undefined, set: () => undefined };
+
+/**
+ * Where to scan from to learn whether an HTML run is open at `first`: the last block before it a
+ * scan found outside runs, else as far back as a window from there still reaches the plan's end in
+ * one read (past the later pieces of a cut block, which start inside a line).
+ */
+export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowPlan, first: number): number {
+  const floor = firstBlockFrom(index, blockEnd(index, plan.to - 1) - MAX_WINDOW_BYTES, first);
+  let start = runs.startBefore(first, floor);
+  if (start !== undefined) return start;
+  start = floor;
+  while (start < first && blockContinues(index, start - 1)) start++;
+  return start;
+}
+
+/**
+ * Scans the blocks from `start` up to `first` for HTML runs and records them with whether one is
+ * still open at `first`. `text` starts at `start`. A text without "<" opens none and is not scanned.
+ */
+export function scanLead(index: BlockIndex, runs: HtmlRunMap, start: number, first: number, text: string): void {
+  if (!text.includes("<")) {
+    runs.record(start, first, []);
+    return;
+  }
+  const base = blockField(index, start, BlockField.CuStart);
+  const blocks = blockFormTexts(index, { from: start, to: first, byteStart: 0, byteLen: 0 }, text, NO_CUT_ENDS, 0);
+  const { runs: found, openFrom } = joinHtmlRuns(text, base, start, blocks);
+  runs.record(start, first, openFrom === null ? found : [...found, [openFrom, first] as BlockRun]);
+}
+
+/**
+ * The window for the blocks in view, `plan` as planned for them: from the first block of the run
+ * that `first` lies in, while that start still reaches `last` in one read, else with only the
+ * blocks before `first` that lie outside runs.
+ */
+export function planOutsideRuns(index: BlockIndex, runs: HtmlRunMap, plan: WindowPlan, first: number, last: number): WindowPlan {
+  const runStart = runs.runStartOf(first);
+  if (runStart !== undefined && runStart < first && blockEnd(index, last) - blockField(index, runStart, BlockField.ByteStart) <= MAX_WINDOW_BYTES) {
+    return planBlockWindow(index, runStart, last, 0);
+  }
+  const margin = runs.cleanBlocksBefore(first, first - plan.from);
+  return margin === first - plan.from ? plan : planFrom(index, plan, first - margin);
+}
