@@ -1,8 +1,9 @@
 import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../../../test/blockIndexWriter";
-import { blockCaretStart, blockContinues, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
+import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { joinHtmlRuns } from "./htmlRuns";
+import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
+import { leadScanStart, planOutsideRuns } from "./runPlan";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
 
@@ -156,5 +157,44 @@ describe("the blocks an HTML block runs through", () => {
       expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
       expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);
     }
+  });
+});
+
+describe("where a window starts around HTML runs", () => {
+  // 100,000 blocks of 100 bytes: more than one read reaches back over.
+  const hundreds = new Array(100_000).fill({ length: 100 });
+  const index = parseBlockIndex(blockFormIndex(blocksOfAsciiText(hundreds)));
+  const mapOf = (scans: [number, number, BlockRun[]][]) => {
+    const runs = new HtmlRunMap();
+    for (const [first, last, found] of scans) runs.record(first, last, found);
+    return runs;
+  };
+
+  it.each<[string, [number, number, BlockRun[]][], number, boolean?]>([
+    // The plan of blocks 50,000 to 50,008 ends at byte 5,001,300; 4 MiB before it lies in block 8,069.
+    ["as far back as one read holds with the window", [], 8_070],
+    ["past the later pieces of a cut block, which start inside a line", [], 8_072, true],
+    ["from the last block scanned, outside runs", [[40_000, 45_000, []]], 45_000],
+    ["from the first block of a run open at the end of a scan", [[40_000, 45_000, [[44_990, 45_000]]]], 44_990],
+    ["as far back as one read holds when that run began before", [[8_000, 9_000, [[8_050, 9_000]]]], 8_070],
+  ])("the text before a window is scanned %s", (_name, scans, start, cut = false) => {
+    const pieces = cut ? hundreds.map((piece, block) => ({ ...piece, cut: block === 8_069 || block === 8_070 })) : hundreds;
+    const cutIndex = parseBlockIndex(blockFormIndex(blocksOfAsciiText(pieces)));
+    const plan = planBlockWindow(cutIndex, 50_000, 50_008);
+    expect(leadScanStart(cutIndex, mapOf(scans), plan, 50_000)).toBe(start);
+    expect(blockEnd(cutIndex, plan.to - 1) - 100 * start).toBeLessThanOrEqual(MAX_WINDOW_BYTES);
+  });
+
+  it.each<[string, [number, number, BlockRun[]][], number, number]>([
+    ["at the first block of the run the view starts in, with no margin", [[100, 200, [[150, 200]]]], 180, 150],
+    ["at the view when that run began more than a read before", [[0, 50_000, [[1_000, 50_000]]]], 49_000, 49_000],
+    ["after the last block of a run that ends before the view", [[100, 200, [[150, 160]]]], 163, 161],
+    ["at the view when the blocks before were not scanned", [[163, 170, []]], 163, 163],
+    ["four blocks before the view outside runs", [[100, 200, []]], 163, 159],
+  ])("a window starts %s", (_name, scans, first, from) => {
+    const plan = planOutsideRuns(index, mapOf(scans), planBlockWindow(index, first, first + 5), first, first + 5);
+    expect(plan.from).toBe(from);
+    expect(plan.to).toBeGreaterThan(first + 5);
+    expect(plan.byteStart).toBe(100 * from);
   });
 });
