@@ -1,9 +1,9 @@
 // Where a window of a block-form text starts so that it never starts inside an HTML run: a window
 // started there would draw the run's later blocks one by one, showing what the run hides.
 
-import { blockContinues, blockEnd, blockField, BlockField, type BlockIndex } from "./blockIndex";
+import { blockContinues, blockField, BlockField, type BlockIndex } from "./blockIndex";
 import { joinHtmlRuns, type BlockRun, type HtmlRunMap } from "./htmlRuns";
-import { firstBlockFrom, MAX_WINDOW_BYTES, planBlockWindow, planFrom, type WindowPlan } from "./windowPlan";
+import { blockByteEnd, blockByteStart, firstBlockFrom, MAX_WINDOW_BYTES, planFrom, planWindow, type WindowPlan } from "./windowPlan";
 import { blockFormTexts, type CutEnds } from "./windowText";
 
 const NO_CUT_ENDS: CutEnds = { get: () => undefined, set: () => undefined };
@@ -14,7 +14,7 @@ const NO_CUT_ENDS: CutEnds = { get: () => undefined, set: () => undefined };
  * one read (past the later pieces of a cut block, which start inside a line).
  */
 export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowPlan, first: number): number {
-  const floor = firstBlockFrom(index, blockEnd(index, plan.to - 1) - MAX_WINDOW_BYTES, first);
+  const floor = firstBlockFrom(index, blockByteEnd(index, plan.to - 1) - MAX_WINDOW_BYTES, first);
   let start = runs.startBefore(first, floor);
   if (start !== undefined) return start;
   start = floor;
@@ -44,8 +44,8 @@ export function scanLead(index: BlockIndex, runs: HtmlRunMap, start: number, fir
  */
 export function planOutsideRuns(index: BlockIndex, runs: HtmlRunMap, plan: WindowPlan, first: number, last: number): WindowPlan {
   const runStart = runs.runStartOf(first);
-  if (runStart !== undefined && runStart < first && blockEnd(index, last) - blockField(index, runStart, BlockField.ByteStart) <= MAX_WINDOW_BYTES) {
-    return planBlockWindow(index, runStart, last, 0);
+  if (runStart !== undefined && runStart < first && blockByteEnd(index, last) - blockByteStart(index, runStart) <= MAX_WINDOW_BYTES) {
+    return planWindow(index, runStart, last, 0);
   }
   const margin = runs.cleanBlocksBefore(first, first - plan.from);
   return margin === first - plan.from ? plan : planFrom(index, plan, first - margin);

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { blockFormIndex, blocksOfAsciiText, rawWords, type BlockSpec } from "../../../test/blockIndexWriter";
+import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex, type BlockSpec } from "../../../test/blockIndexWriter";
 import { renderMarkdown } from "../../markdown";
 import { createLargeTextService, displayKey, type LargeTextCommands } from "./largeTextService";
 
@@ -163,6 +163,11 @@ describe("large text states", () => {
 
     async function shown(text: string, visible: [number, number][]) {
       const { commands, count, reads } = indexedFile(text);
+      return { ...(await drawn(commands, count, visible)), reads };
+    }
+
+    /** What the blocks in view show at each step, and what all blocks show at the end. */
+    async function drawn(commands: LargeTextCommands, count: number, visible: [number, number][]) {
       const service = createLargeTextService(commands, (t) => renderMarkdown(t));
       const key = displayKey("m", layout);
       service.use({ md5: "m", path: "/p", layout });
@@ -175,7 +180,7 @@ describe("large text states", () => {
         for (let block = first; block <= last; block++) inView.push(service.htmlAt(key, block) ?? "");
       }
       const html = Array.from({ length: count }, (_, block) => service.htmlAt(key, block) ?? "").join("");
-      return { html, inView: inView.join(""), reads };
+      return { html, inView: inView.join("") };
     }
 
     it.each<[string, string, [number, number][]]>([
@@ -199,6 +204,29 @@ describe("large text states", () => {
       // The run is drawn once, whole, in its first block; none of what it hides is drawn apart.
       if (runHtml) expect(html.split(runHtml)).toHaveLength(2);
       for (const drawn of [html, inView]) expect(drawn.replace(runHtml, "")).not.toMatch(/secret|hidden|inside/);
+    });
+
+    it("hides them in a text kept as a summary, scrolled through from above", async () => {
+      // Lines of 10 bytes, one per slice of the summary: a details from slice 100 to about 400.
+      const line = (text: string) => `${text.padEnd(9)}\n`;
+      const lines = [
+        ...Array.from({ length: 100 }, (_, i) => line(`before ${i}`)),
+        line("<details>"),
+        ...Array.from({ length: 150 }, (_, i) => line("") + line(`secret ${i}`)),
+        line(""),
+        "</details>\n",
+        ...Array.from({ length: 100 }, (_, i) => line("") + line(`after ${i}`)),
+      ];
+      const text = lines.join("");
+      const count = text.split("\n").length - 1;
+      const commands: LargeTextCommands = {
+        blockIndex: async () => summaryIndex(count, text.length, text.length),
+        readRange: async (_path, start, len) => text.slice(start, start + len),
+      };
+      const { inView } = await drawn(commands, count, [[0, 10], [90, 110], [200, 210], [395, 405], [450, 460]]);
+      expect(inView.match(/<details>/g)).toHaveLength(1);
+      expect(inView.replace(/<details>[\s\S]*<\/details>/, "")).not.toContain("secret");
+      expect(inView).toContain("after 25");
     });
   });
 });

@@ -8,7 +8,7 @@ import { blockContinues, blockField, BlockField, BlockIndexError, type BlockInde
 import { blockFormTexts, emPerLine } from "../model/windowText";
 import { HtmlRunMap, joinHtmlRuns, type JoinedTexts } from "../model/htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLead } from "../model/runPlan";
-import { clampRange, grownPlan, planBlockWindow, planFrom, planSummaryWindow, splitSummaryText, type WindowPlan } from "../model/windowPlan";
+import { clampRange, grownPlan, planBlockWindow, planFrom, planSummaryWindow, splitSummaryText, textStarts, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
@@ -116,42 +116,10 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     );
   }
 
-  async function buildWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
-    const { path, layout, md5 } = entry.ref;
-    const key = displayKey(md5, layout);
-    if (index.summary) {
-      const plan = planSummaryWindow(index, first, last);
-      const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
-      return windowOf(plan, splitSummaryText(index, plan, text, entry.state.encoding), []);
-    }
-    const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
-    const ends = cutEnds.forKey(key, lineEms);
-    const cuStartOf = (block: number) => blockField(index, block, BlockField.CuStart);
-    const join = (plan: WindowPlan, text: string) => joinHtmlRuns(text, cuStartOf(plan.from), plan.from, blockFormTexts(index, plan, text, ends, lineEms));
-    const read = (plan: WindowPlan) => commands.readRange(path!, plan.byteStart, plan.byteLen);
-
-    let plan = planBlockWindow(index, first, last);
-    let lead: { plan: WindowPlan; text: string } | null = null;
-    if (entry.runs.runStartOf(first) === undefined) {
-      // Whether an HTML run is open at the first block in view is learnt from the text before it,
-      // read together with the window's.
-      const start = leadScanStart(index, entry.runs, plan, first);
-      const leadPlan = planFrom(index, plan, Math.min(start, plan.from));
-      const text = await read(leadPlan);
-      scanLead(index, entry.runs, start, first, text.slice(cuStartOf(start) - cuStartOf(leadPlan.from), cuStartOf(first) - cuStartOf(leadPlan.from)));
-      lead = { plan: leadPlan, text };
-    }
-    plan = planOutsideRuns(index, entry.runs, plan, first, last);
-    let joined: JoinedTexts;
-    if (lead) {
-      plan = planFrom(index, { ...plan, to: Math.min(plan.to, lead.plan.to) }, plan.from);
-      const offset = cuStartOf(lead.plan.from);
-      const end = cuStartOf(plan.to - 1) + blockField(index, plan.to - 1, BlockField.CuLen);
-      joined = join(plan, lead.text.slice(cuStartOf(plan.from) - offset, end - offset));
-    } else {
-      joined = join(plan, await read(plan));
-    }
-    // An HTML run open at the window's end is read on until it ends (or the read is full).
+  /** The window's blocks with the HTML runs among them joined, read on while one is open at its end (within one read). */
+  async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: (plan: WindowPlan, text: string) => JoinedTexts, text?: string): Promise<TextWindow> {
+    const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
+    let joined = join(plan, text ?? (await read(plan)));
     while (joined.openFrom !== null) {
       const grown = grownPlan(index, plan);
       if (grown.to === plan.to) break;
@@ -159,7 +127,37 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       joined = join(plan, await read(plan));
     }
     entry.runs.record(plan.from, plan.to - 1, joined.runs);
-    return windowOf(plan, joined.texts, joined.starts);
+    return windowOf(plan, joined.texts, index.summary ? [] : joined.starts);
+  }
+
+  async function buildWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
+    const { path, layout, md5 } = entry.ref;
+    if (index.summary) {
+      // A summary's slices are joined too, though a window can only start at a run it knows of.
+      const plan = planOutsideRuns(index, entry.runs, planSummaryWindow(index, first, last), first, last);
+      return joinedWindow(entry, index, plan, (plan, text) => {
+        const texts = splitSummaryText(index, plan, text, entry.state.encoding);
+        return joinHtmlRuns(texts.join(""), 0, plan.from, { starts: textStarts(texts), texts });
+      });
+    }
+    const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
+    const ends = cutEnds.forKey(displayKey(md5, layout), lineEms);
+    const cuStartOf = (block: number) => blockField(index, block, BlockField.CuStart);
+    const join = (plan: WindowPlan, text: string) => joinHtmlRuns(text, cuStartOf(plan.from), plan.from, blockFormTexts(index, plan, text, ends, lineEms));
+
+    const planned = planBlockWindow(index, first, last);
+    if (entry.runs.runStartOf(first) !== undefined) return joinedWindow(entry, index, planOutsideRuns(index, entry.runs, planned, first, last), join);
+    // Whether an HTML run is open at the first block in view is learnt from the text before it,
+    // read together with the window's.
+    const start = leadScanStart(index, entry.runs, planned, first);
+    const lead = planFrom(index, planned, Math.min(start, planned.from));
+    const text = await commands.readRange(path!, lead.byteStart, lead.byteLen);
+    const offset = cuStartOf(lead.from);
+    scanLead(index, entry.runs, start, first, text.slice(cuStartOf(start) - offset, cuStartOf(first) - offset));
+    const outside = planOutsideRuns(index, entry.runs, planned, first, last);
+    const plan = planFrom(index, { ...outside, to: Math.min(outside.to, lead.to) }, outside.from);
+    const end = cuStartOf(plan.to - 1) + blockField(index, plan.to - 1, BlockField.CuLen);
+    return joinedWindow(entry, index, plan, join, text.slice(cuStartOf(plan.from) - offset, end - offset));
   }
 
   function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
