@@ -1,12 +1,10 @@
 // Where a window of a block-form text starts so that it never starts inside an HTML run: a window
 // started there would draw the run's later blocks one by one, showing what the run hides.
 
-import { blockContinues, blockField, BlockField, type BlockIndex } from "./blockIndex";
+import { blockContinues, type BlockIndex } from "./blockIndex";
 import { joinHtmlRuns, type BlockRun, type HtmlRunMap } from "./htmlRuns";
 import { blockByteEnd, blockByteStart, firstBlockFrom, MAX_WINDOW_BYTES, planFrom, planWindow, type WindowPlan } from "./windowPlan";
-import { blockFormTexts, type CutEnds } from "./windowText";
-
-const NO_CUT_ENDS: CutEnds = { get: () => undefined, set: () => undefined };
+import type { TextBlocks } from "./windowForms";
 
 /**
  * Where to scan from to learn whether an HTML run is open at `first`: the last block before it a
@@ -23,16 +21,14 @@ export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowP
 }
 
 /**
- * Scans the blocks from `start` up to `first` for HTML runs and records them with whether one is
- * still open at `first`. `text` starts at `start`. A text without "<" opens none and is not scanned.
+ * Records the HTML runs of the blocks from `start` up to `first`, and whether one is still open at
+ * `first`. A text without "<" opens none and is not scanned.
  */
-export function scanLead(index: BlockIndex, runs: HtmlRunMap, start: number, first: number, text: string): void {
+export function scanLead(runs: HtmlRunMap, start: number, first: number, { text, base, blocks }: TextBlocks): void {
   if (!text.includes("<")) {
     runs.record(start, first, []);
     return;
   }
-  const base = blockField(index, start, BlockField.CuStart);
-  const blocks = blockFormTexts(index, { from: start, to: first, byteStart: 0, byteLen: 0 }, text, NO_CUT_ENDS, 0);
   const { runs: found, openFrom } = joinHtmlRuns(text, base, start, blocks);
   runs.record(start, first, openFrom === null ? found : [...found, [openFrom, first] as BlockRun]);
 }

@@ -206,7 +206,10 @@ describe("large text states", () => {
       for (const drawn of [html, inView]) expect(drawn.replace(runHtml, "")).not.toMatch(/secret|hidden|inside/);
     });
 
-    it("hides them in a text kept as a summary, scrolled through from above", async () => {
+    it.each<[string, [number, number][]]>([
+      ["scrolled through from above", [[0, 10], [90, 110], [200, 210], [395, 405], [450, 460]]],
+      ["jumped into, then up to its start and below it", [[200, 210], [95, 105], [450, 460]]],
+    ])("hides them in a text kept as a summary, %s", async (_name, visible) => {
       // Lines of 10 bytes, one per slice of the summary: a details from slice 100 to about 400.
       const line = (text: string) => `${text.padEnd(9)}\n`;
       const lines = [
@@ -223,7 +226,7 @@ describe("large text states", () => {
         blockIndex: async () => summaryIndex(count, text.length, text.length),
         readRange: async (_path, start, len) => text.slice(start, start + len),
       };
-      const { inView } = await drawn(commands, count, [[0, 10], [90, 110], [200, 210], [395, 405], [450, 460]]);
+      const { inView } = await drawn(commands, count, visible);
       expect(inView.match(/<details>/g)).toHaveLength(1);
       expect(inView.replace(/<details>[\s\S]*<\/details>/, "")).not.toContain("secret");
       expect(inView).toContain("after 25");

@@ -4,11 +4,12 @@
 
 import { createKeyedListeners } from "@/kit";
 import type { LinkDefinitions, TextLayout } from "../../markdown";
-import { blockContinues, blockField, BlockField, BlockIndexError, type BlockIndex } from "../model/blockIndex";
-import { blockFormTexts, emPerLine } from "../model/windowText";
-import { HtmlRunMap, joinHtmlRuns, type JoinedTexts } from "../model/htmlRuns";
+import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
+import { emPerLine } from "../model/windowText";
+import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLead } from "../model/runPlan";
-import { clampRange, grownPlan, planBlockWindow, planFrom, planSummaryWindow, splitSummaryText, textStarts, type WindowPlan } from "../model/windowPlan";
+import { blockWindowForm, summaryWindowForm, type WindowForm } from "../model/windowForms";
+import { clampRange, grownPlan, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
@@ -117,9 +118,9 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
   }
 
   /** The window's blocks with the HTML runs among them joined, read on while one is open at its end (within one read). */
-  async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: (plan: WindowPlan, text: string) => JoinedTexts, text?: string): Promise<TextWindow> {
+  async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: WindowForm["join"], readAlready?: JoinedTexts): Promise<TextWindow> {
     const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
-    let joined = join(plan, text ?? (await read(plan)));
+    let joined = readAlready ?? join(plan, await read(plan));
     while (joined.openFrom !== null) {
       const grown = grownPlan(index, plan);
       if (grown.to === plan.to) break;
@@ -132,32 +133,19 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
 
   async function buildWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
     const { path, layout, md5 } = entry.ref;
-    if (index.summary) {
-      // A summary's slices are joined too, though a window can only start at a run it knows of.
-      const plan = planOutsideRuns(index, entry.runs, planSummaryWindow(index, first, last), first, last);
-      return joinedWindow(entry, index, plan, (plan, text) => {
-        const texts = splitSummaryText(index, plan, text, entry.state.encoding);
-        return joinHtmlRuns(texts.join(""), 0, plan.from, { starts: textStarts(texts), texts });
-      });
-    }
     const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
-    const ends = cutEnds.forKey(displayKey(md5, layout), lineEms);
-    const cuStartOf = (block: number) => blockField(index, block, BlockField.CuStart);
-    const join = (plan: WindowPlan, text: string) => joinHtmlRuns(text, cuStartOf(plan.from), plan.from, blockFormTexts(index, plan, text, ends, lineEms));
-
-    const planned = planBlockWindow(index, first, last);
-    if (entry.runs.runStartOf(first) !== undefined) return joinedWindow(entry, index, planOutsideRuns(index, entry.runs, planned, first, last), join);
+    const form = index.summary ? summaryWindowForm(index, entry.state.encoding) : blockWindowForm(index, cutEnds.forKey(displayKey(md5, layout), lineEms), lineEms);
+    const planned = planWindow(index, first, last);
+    if (entry.runs.runStartOf(first) !== undefined) return joinedWindow(entry, index, planOutsideRuns(index, entry.runs, planned, first, last), form.join);
     // Whether an HTML run is open at the first block in view is learnt from the text before it,
     // read together with the window's.
     const start = leadScanStart(index, entry.runs, planned, first);
-    const lead = planFrom(index, planned, Math.min(start, planned.from));
-    const text = await commands.readRange(path!, lead.byteStart, lead.byteLen);
-    const offset = cuStartOf(lead.from);
-    scanLead(index, entry.runs, start, first, text.slice(cuStartOf(start) - offset, cuStartOf(first) - offset));
+    const leadPlan = planFrom(index, planned, Math.min(start, planned.from));
+    const lead = form.lead(leadPlan, await commands.readRange(path!, leadPlan.byteStart, leadPlan.byteLen));
+    scanLead(entry.runs, start, first, lead.blocks(start, first));
     const outside = planOutsideRuns(index, entry.runs, planned, first, last);
-    const plan = planFrom(index, { ...outside, to: Math.min(outside.to, lead.to) }, outside.from);
-    const end = cuStartOf(plan.to - 1) + blockField(index, plan.to - 1, BlockField.CuLen);
-    return joinedWindow(entry, index, plan, join, text.slice(cuStartOf(plan.from) - offset, end - offset));
+    const plan = planFrom(index, { ...outside, to: Math.min(outside.to, leadPlan.to) }, outside.from);
+    return joinedWindow(entry, index, plan, form.join, lead.window(plan));
   }
 
   function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
