@@ -45,7 +45,14 @@ export function blockWindowForm(index: BlockIndex, ends: CutEnds, lineEms: numbe
       return {
         blocks(from, to) {
           const own = from < to ? part(from, to) : "";
-          return { text: own, base: cuStart(from), blocks: blockFormTexts(index, { ...lead, from, to }, own, NO_CUT_ENDS, 0) };
+          return {
+            text: own,
+            base: cuStart(from),
+            // Cut only when asked: a text without markup is never scanned.
+            get blocks() {
+              return blockFormTexts(index, { ...lead, from, to }, own, NO_CUT_ENDS, 0);
+            },
+          };
         },
         window: (plan) => join(plan, part(plan.from, plan.to)),
       };
