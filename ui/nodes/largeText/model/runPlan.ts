@@ -1,4 +1,4 @@
-// Where a window of a block-form text starts so that it never starts inside an HTML run: a window
+// Where a window of a stored text starts so that it never starts inside an HTML run: a window
 // started there would draw the run's later blocks one by one, showing what the run hides.
 
 import { blockContinues, type BlockIndex } from "./blockIndex";
@@ -24,12 +24,12 @@ export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowP
  * Records the HTML runs of the blocks from `start` up to `first`, and whether one is still open at
  * `first`. A text without "<" opens none and is not scanned.
  */
-export function scanLead(runs: HtmlRunMap, start: number, first: number, { text, base, blocks }: TextBlocks): void {
-  if (!text.includes("<")) {
+export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: TextBlocks): void {
+  if (!lead.text.includes("<")) {
     runs.record(start, first, []);
     return;
   }
-  const { runs: found, openFrom } = joinHtmlRuns(text, base, start, blocks);
+  const { runs: found, openFrom } = joinHtmlRuns(lead.text, lead.base, start, lead.blocks);
   runs.record(start, first, openFrom === null ? found : [...found, [openFrom, first] as BlockRun]);
 }
 
