@@ -3,7 +3,7 @@ import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBloc
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
 import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
-import { leadScanStart, planOutsideRuns } from "./runPlan";
+import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
 
@@ -183,6 +183,16 @@ describe("where a window starts around HTML runs", () => {
     const plan = planBlockWindow(cutIndex, 50_000, 50_008);
     expect(leadScanStart(cutIndex, mapOf(scans), plan, 50_000)).toBe(start);
     expect(blockEnd(cutIndex, plan.to - 1) - 100 * start).toBeLessThanOrEqual(MAX_WINDOW_BYTES);
+  });
+
+  it("the text before a window is scanned from the block holding its first markup, which a fence may hold", () => {
+    const text = "plain\n\n```\n<!--\n```\n\nafter\n\n<!--\n\nx\n\n-->\n\n<details>\n\nin\n";
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = { starts: found.map((m) => 100 + m.index), texts: found.map((m) => m[0]) };
+    const runs = new HtmlRunMap();
+    scanLead(runs, 10, 18, { text, base: 100, blocks });
+    // Blocks 10 to 17: plain, the fence, after, the comment's three, the details and "in"; 18 is in the details.
+    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 13, 13, 16, 16, 16]);
   });
 
   it.each<[string, [number, number, BlockRun[]][], number, number]>([

@@ -22,14 +22,21 @@ export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowP
 
 /**
  * Records the HTML runs of the blocks from `start` up to `first`, and whether one is still open at
- * `first`. A text without "<" opens none and is not scanned.
+ * `first`. Every HTML block opens with "<": the scan starts at the block holding the first one (the
+ * index keeps a fence, a list or indented code that could hold it in one block with it), and a text
+ * without one is not scanned.
  */
 export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: TextBlocks): void {
-  if (!lead.text.includes("<")) {
+  const markup = lead.text.indexOf("<");
+  if (markup < 0) {
     runs.record(start, first, []);
     return;
   }
-  const { runs: found, openFrom } = joinHtmlRuns(lead.text, lead.base, start, lead.blocks);
+  const { starts, texts } = lead.blocks;
+  let from = 0;
+  while (from + 1 < starts.length && starts[from + 1]! - lead.base <= markup) from++;
+  const text = lead.text.slice(starts[from]! - lead.base);
+  const { runs: found, openFrom } = joinHtmlRuns(text, starts[from]!, start + from, { starts: starts.slice(from), texts: texts.slice(from) });
   runs.record(start, first, openFrom === null ? found : [...found, [openFrom, first] as BlockRun]);
 }
 
