@@ -215,8 +215,8 @@ appTest(
     // (a run this long may show as plain text until its HTML comes), never its blocks one by one.
     await eventually(async () => {
       const text = await shown();
-      return /之前|之后|幕后/.test(text) && !text.includes("收起的");
-    }, "the details drawn collapsed, none of its contents shown");
+      return text.match(/之前|之后|幕后/g)?.length >= 10 && !text.includes("收起的");
+    }, "the list filled around the collapsed details, none of its contents shown");
     await screenshotWhenPainted(driver, "stored text jumped into a collapsed details");
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, LONG_DETAILS_TEXT, { height: 400 }) },
