@@ -191,3 +191,33 @@ appTest(
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, HTML_TEXT, { height: 400 }) },
 );
+
+// A details far below the top, which the first window does not read on into.
+const LONG_DETAILS_TEXT = [
+  "# 第一场",
+  ...Array.from({ length: 200 }, (_, i) => `之前第 ${i} 段。`),
+  "<details><summary>幕后</summary>",
+  ...Array.from({ length: 400 }, (_, i) => `收起的第 ${i} 段。`),
+  "</details>",
+  ...Array.from({ length: 200 }, (_, i) => `之后第 ${i} 段。`),
+  "",
+].join("\n\n");
+
+appTest(
+  "a stored text jumped into the middle of a collapsed details shows none of its contents",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const list = `${NODE} .large-text`;
+    await eventually(async () => (await driver.findElements(By.css(`${list} [data-block]`))).length > 0, "the text drawn");
+    await driver.executeScript("const list = document.querySelector(arguments[0]); list.scrollTop = list.scrollHeight / 2;", list);
+    const shown = () => driver.executeScript("return document.querySelector(arguments[0]).innerText", list);
+    // The jump lands inside the details, drawn whole from its first block: collapsed once rendered
+    // (a run this long may show as plain text until its HTML comes), never its blocks one by one.
+    await eventually(async () => {
+      const text = await shown();
+      return text.match(/之前|之后|幕后/g)?.length >= 10 && !text.includes("收起的");
+    }, "the list filled around the collapsed details, none of its contents shown");
+    await screenshotWhenPainted(driver, "stored text jumped into a collapsed details");
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, LONG_DETAILS_TEXT, { height: 400 }) },
+);

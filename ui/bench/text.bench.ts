@@ -13,7 +13,10 @@ import { bench, describe } from "vitest";
 import { parseBlockIndex, type BlockIndex } from "../nodes/largeText/model/blockIndex";
 import { blockEstimator } from "../nodes/largeText/model/blockHeights";
 import { createIndexedSizes } from "../nodes/largeText/model/blockSizes";
-import { planBlockWindow } from "../nodes/largeText/model/windowPlan";
+import { HtmlRunMap } from "../nodes/largeText/model/htmlRuns";
+import { leadScanStart, planOutsideRuns, scanLead } from "../nodes/largeText/model/runPlan";
+import { blockWindowForm } from "../nodes/largeText/model/windowForms";
+import { planBlockWindow, planFrom } from "../nodes/largeText/model/windowPlan";
 import { lexMarkdown } from "../nodes/markdown/lexer";
 import { blockFormIndex, blocksOfAsciiText } from "../test/blockIndexWriter";
 import { createReport, timeMedian } from "./figures";
@@ -90,6 +93,36 @@ const searchMs = timeMedian(101, () => {
   }
 });
 report.figure("four jumps: blocks and windows, 1,000,000", jumpMs, "ms", 100, "binary search of prefix sums", searchMs);
+
+// A jump into a 5 MB text of short paragraphs: the page's work on the window and the 4 MiB read
+// before it, which tells whether an HTML block is open at the window's start, against the window alone.
+const PARAGRAPH = "她停下来，看着空荡荡的站台。The clock said midnight.\n\n";
+const jumpText = (markup: string) => `${PARAGRAPH.repeat(Math.ceil(5_000_000 / PARAGRAPH.length))}${markup}\n\n${PARAGRAPH.repeat(100)}`;
+function jumpOf(text: string) {
+  const pieces = text.split(/(?<=\n\n)/).map((paragraph) => ({ length: paragraph.length }));
+  return { text, index: parseBlockIndex(blockFormIndex(blocksOfAsciiText(pieces))) };
+}
+function jumpWork({ text, index: jumpIndex }: ReturnType<typeof jumpOf>, withLead: boolean): void {
+  const first = jumpIndex.count - 20;
+  const form = blockWindowForm(jumpIndex, { get: () => undefined, set: () => undefined }, 40);
+  const planned = planBlockWindow(jumpIndex, first, first + 10);
+  if (!withLead) {
+    form.join(planned, text.slice(planned.byteStart, planned.byteStart + planned.byteLen));
+    return;
+  }
+  const runs = new HtmlRunMap();
+  const start = leadScanStart(jumpIndex, runs, planned, first);
+  const leadPlan = planFrom(jumpIndex, planned, start);
+  const lead = form.lead(leadPlan, text.slice(leadPlan.byteStart, leadPlan.byteStart + leadPlan.byteLen));
+  scanLead(runs, start, first, lead.blocks(start, first));
+  lead.window(planOutsideRuns(jumpIndex, runs, planned, first, first + 10));
+}
+// The indexes are built apart: the figures are the page's steps after the read.
+const plainJump = jumpOf(jumpText(""));
+const markedJump = jumpOf(jumpText("<!-- a note -->"));
+const windowAloneMs = timeMedian(21, () => jumpWork(plainJump, false));
+report.figure("a jump's window with 4 MiB before it, no markup", timeMedian(21, () => jumpWork(plainJump, true)), "ms", 50, "the window alone", windowAloneMs);
+report.figure("a jump's window with 4 MiB before it, markup scanned", timeMedian(5, () => jumpWork(markedJump, true)), "ms", 1000, "the window alone", windowAloneMs);
 
 report.print("text figures (median)");
 

@@ -1,8 +1,9 @@
 import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../../../test/blockIndexWriter";
-import { blockCaretStart, blockContinues, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
+import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { joinHtmlRuns } from "./htmlRuns";
+import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
+import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
 
@@ -139,22 +140,71 @@ describe("the blocks an HTML block runs through", () => {
     return { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
   }
 
-  it.each<[string, string, [number, number][], boolean]>([
-    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], false],
-    ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], false],
-    ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], false],
-    ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], false],
-    ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], false],
-    ["markup indented as code", "    <!--\n\nb\n", [], false],
-    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], true],
-  ])("%s", (_name, text, runs, openAtEnd) => {
+  it.each<[string, string, [number, number][], number | null]>([
+    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], null],
+    ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], null],
+    ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], null],
+    ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], null],
+    ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], null],
+    ["markup indented as code", "    <!--\n\nb\n", [], null],
+    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], 1],
+  ])("%s", (_name, text, runs, openFrom) => {
     const blocks = blankLineBlocks(text);
     const joined = joinHtmlRuns(text, 0, 0, blocks);
     expect(joined.runs).toEqual(runs);
-    expect(joined.openAtEnd).toBe(openAtEnd);
+    expect(joined.openFrom).toBe(openFrom);
     for (const [first, last] of runs) {
       expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
       expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);
     }
+  });
+});
+
+describe("where a window starts around HTML runs", () => {
+  // 100,000 blocks of 100 bytes: more than one read reaches back over.
+  const hundreds = new Array(100_000).fill({ length: 100 });
+  const index = parseBlockIndex(blockFormIndex(blocksOfAsciiText(hundreds)));
+  const mapOf = (scans: [number, number, BlockRun[]][]) => {
+    const runs = new HtmlRunMap();
+    for (const [first, last, found] of scans) runs.record(first, last, found);
+    return runs;
+  };
+
+  it.each<[string, [number, number, BlockRun[]][], number, boolean?]>([
+    // The plan of blocks 50,000 to 50,008 ends at byte 5,001,300; 4 MiB before it lies in block 8,069.
+    ["as far back as one read holds with the window", [], 8_070],
+    ["past the later pieces of a cut block, which start inside a line", [], 8_072, true],
+    ["from the last block scanned, outside runs", [[40_000, 45_000, []]], 45_000],
+    ["from the first block of a run open at the end of a scan", [[40_000, 45_000, [[44_990, 45_000]]]], 44_990],
+    ["as far back as one read holds when that run began before", [[8_000, 9_000, [[8_050, 9_000]]]], 8_070],
+  ])("the text before a window is scanned %s", (_name, scans, start, cut = false) => {
+    const pieces = cut ? hundreds.map((piece, block) => ({ ...piece, cut: block === 8_069 || block === 8_070 })) : hundreds;
+    const cutIndex = parseBlockIndex(blockFormIndex(blocksOfAsciiText(pieces)));
+    const plan = planBlockWindow(cutIndex, 50_000, 50_008);
+    expect(leadScanStart(cutIndex, mapOf(scans), plan, 50_000)).toBe(start);
+    expect(blockEnd(cutIndex, plan.to - 1) - 100 * start).toBeLessThanOrEqual(MAX_WINDOW_BYTES);
+  });
+
+  it("the text before a window is scanned from the block holding its first markup, which a fence may hold", () => {
+    const text = "plain\n\n```\n<!--\n```\n\nafter\n\n<!--\n\nx\n\n-->\n\n<details>\n\nin\n";
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = { starts: found.map((m) => 100 + m.index), texts: found.map((m) => m[0]) };
+    const runs = new HtmlRunMap();
+    scanLead(runs, 10, 18, { text, base: 100, blocks });
+    // Blocks 10 to 17: plain, the fence, after, the comment's three, the details and "in"; 18 is in the details.
+    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 13, 13, 16, 16, 16]);
+  });
+
+  it.each<[string, [number, number, BlockRun[]][], number, number]>([
+    ["at the first block of the run the view starts in, with no margin", [[100, 200, [[150, 200]]]], 180, 150],
+    ["at the view when that run began more than a read before", [[0, 50_000, [[1_000, 50_000]]]], 49_000, 49_000],
+    ["after the last block of a run that ends before the view", [[100, 200, [[150, 160]]]], 163, 161],
+    ["at the view when the blocks before were not scanned", [[163, 170, []]], 163, 163],
+    ["four blocks before the view outside runs", [[100, 200, []]], 163, 159],
+  ])("a window starts %s", (_name, scans, first, from) => {
+    const plan = planOutsideRuns(index, mapOf(scans), planBlockWindow(index, first, first + 5), first, first + 5);
+    expect(plan.from).toBe(from);
+    expect(plan.to).toBeGreaterThan(first + 5);
+    expect(plan.byteStart).toBe(100 * from);
   });
 });

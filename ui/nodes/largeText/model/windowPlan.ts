@@ -25,7 +25,8 @@ export function clampRange(index: BlockIndex, first: number, last: number): [num
   return a <= b ? [a, b] : [b, a];
 }
 
-export function planBlockWindow(index: BlockIndex, first: number, last: number): WindowPlan {
+/** The visible blocks and up to four around them; `backMargin` bounds the blocks taken before `first`. */
+export function planBlockWindow(index: BlockIndex, first: number, last: number, backMargin = MARGIN_BLOCKS): WindowPlan {
   const start = blockField(index, first, BlockField.ByteStart);
   const fits = (end: number, from = start) => end - from <= MAX_WINDOW_BYTES;
 
@@ -39,7 +40,7 @@ export function planBlockWindow(index: BlockIndex, first: number, last: number):
   for (let grown = 0; grown < MARGIN_BLOCKS && to < index.count && fits(blockEnd(index, to)); grown++) to++;
   const end = blockEnd(index, to - 1);
   let from = first;
-  for (let grown = 0; grown < MARGIN_BLOCKS && from > 0 && fits(end, blockField(index, from - 1, BlockField.ByteStart)); grown++) from--;
+  for (let grown = 0; grown < backMargin && from > 0 && fits(end, blockField(index, from - 1, BlockField.ByteStart)); grown++) from--;
   const byteStart = blockField(index, from, BlockField.ByteStart);
   return { from, to, byteStart, byteLen: end - byteStart };
 }
@@ -51,8 +52,40 @@ const RUN_GROWTH_BYTES = 64 * 1024;
 export function grownPlan(index: BlockIndex, plan: WindowPlan): WindowPlan {
   const limit = plan.byteStart + Math.min(MAX_WINDOW_BYTES, Math.max(2 * plan.byteLen, plan.byteLen + RUN_GROWTH_BYTES));
   let to = plan.to;
-  while (to < index.count && blockEnd(index, to) <= limit) to++;
-  return { ...plan, to, byteLen: blockEnd(index, to - 1) - plan.byteStart };
+  while (to < index.count && blockByteEnd(index, to) <= limit) to++;
+  return { ...plan, to, byteLen: Math.min(MAX_WINDOW_BYTES, blockByteEnd(index, to - 1) - plan.byteStart) };
+}
+
+/** Where the block starts in the file: a summary's blocks are equal slices of its bytes. */
+export function blockByteStart(index: BlockIndex, block: number): number {
+  return index.summary ? Math.floor(block * averageBlockBytes(index)) : blockField(index, block, BlockField.ByteStart);
+}
+
+export function blockByteEnd(index: BlockIndex, block: number): number {
+  return index.summary ? Math.min(index.totalBytes, Math.ceil((block + 1) * averageBlockBytes(index))) : blockEnd(index, block);
+}
+
+/** The window for the visible blocks, in either form of the index. */
+export function planWindow(index: BlockIndex, first: number, last: number, backMargin = MARGIN_BLOCKS): WindowPlan {
+  return index.summary ? planSummaryWindow(index, first, last, backMargin) : planBlockWindow(index, first, last, backMargin);
+}
+
+/** The plan's blocks from `from` on, with the bytes they span (within one read). */
+export function planFrom(index: BlockIndex, plan: WindowPlan, from: number): WindowPlan {
+  const byteStart = blockByteStart(index, from);
+  return { ...plan, from, byteStart, byteLen: Math.min(MAX_WINDOW_BYTES, blockByteEnd(index, plan.to - 1) - byteStart) };
+}
+
+/** The first block, up to `block`, that starts at `byte` or later. */
+export function firstBlockFrom(index: BlockIndex, byte: number, block: number): number {
+  let low = 0;
+  let high = block;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blockByteStart(index, middle) >= byte) high = middle;
+    else low = middle + 1;
+  }
+  return low;
 }
 
 /** The summary form knows no block bounds: blocks are equal slices of the file's bytes. */
@@ -60,13 +93,11 @@ export function averageBlockBytes(index: BlockIndex): number {
   return Math.max(1, index.totalBytes / Math.max(1, index.count));
 }
 
-export function planSummaryWindow(index: BlockIndex, first: number, last: number): WindowPlan {
-  const average = averageBlockBytes(index);
-  const from = Math.max(0, first - MARGIN_BLOCKS);
+export function planSummaryWindow(index: BlockIndex, first: number, last: number, backMargin = MARGIN_BLOCKS): WindowPlan {
+  const from = Math.max(0, first - backMargin);
   const to = Math.min(index.count, last + MARGIN_BLOCKS + 1);
-  const byteStart = Math.floor(from * average);
-  const byteEnd = Math.min(index.totalBytes, Math.ceil(to * average));
-  return { from, to, byteStart, byteLen: Math.min(MAX_WINDOW_BYTES, Math.max(0, byteEnd - byteStart)) };
+  const byteStart = blockByteStart(index, from);
+  return { from, to, byteStart, byteLen: Math.min(MAX_WINDOW_BYTES, Math.max(0, blockByteEnd(index, to - 1) - byteStart)) };
 }
 
 /**
@@ -93,4 +124,15 @@ export function splitSummaryText(index: BlockIndex, plan: WindowPlan, text: stri
     lineStart = lineEnd;
   }
   return texts;
+}
+
+/** Where each of consecutive texts starts in them joined. */
+export function textStarts(texts: readonly string[]): number[] {
+  const starts: number[] = [];
+  let at = 0;
+  for (const text of texts) {
+    starts.push(at);
+    at += text.length;
+  }
+  return starts;
 }

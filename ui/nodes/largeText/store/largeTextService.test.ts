@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { blockFormIndex, blocksOfAsciiText, rawWords, type BlockSpec } from "../../../test/blockIndexWriter";
+import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex, type BlockSpec } from "../../../test/blockIndexWriter";
 import { renderMarkdown } from "../../markdown";
 import { createLargeTextService, displayKey, type LargeTextCommands } from "./largeTextService";
 
@@ -72,13 +72,19 @@ describe("large text states", () => {
     service.requestWindow(key, 500, 500);
     service.requestWindow(key, 2000, 2001);
     service.requestWindow(key, 3000, 3001);
-    expect(file.reads).toEqual([[4960, 90]]);
+    // Each read takes the text before the window with it, which tells whether an HTML block is
+    // open at its start: all of it first, then from the end of what was scanned.
+    expect(file.reads).toEqual([[0, 5050]]);
     await file.releaseReads();
     expect(file.reads).toEqual([
-      [4960, 90],
-      [29_960, 100],
+      [0, 5050],
+      [5040, 25_020],
     ]);
     await file.releaseReads();
+    expect(service.getState(key).windows.map(({ from, to }) => [from, to])).toEqual([
+      [496, 505],
+      [2996, 3006],
+    ]);
     expect(service.htmlAt(key, 500)).toBe("<p>0123456789</p>");
     expect(service.cuStartAt(key, 3001)).toBe(30_010);
 
@@ -144,24 +150,37 @@ describe("large text states", () => {
           blocks.push({ byteStart: start, byteLen: length, cuStart: start, cuLen: length, flags: at + length < paragraph[0].length ? 1 : 0 });
         }
       }
+      const reads: number[] = [];
       const commands: LargeTextCommands = {
         blockIndex: async () => blockFormIndex(blocks),
-        readRange: async (_path, start, len) => text.slice(start, start + len),
+        readRange: async (_path, start, len) => {
+          reads.push(len);
+          return text.slice(start, start + len);
+        },
       };
-      return { commands, count: blocks.length };
+      return { commands, count: blocks.length, reads };
     }
 
     async function shown(text: string, visible: [number, number][]) {
-      const { commands, count } = indexedFile(text);
+      const { commands, count, reads } = indexedFile(text);
+      return { ...(await drawn(commands, count, visible)), reads };
+    }
+
+    /** What the blocks in view show at each step, and what all blocks show at the end. */
+    async function drawn(commands: LargeTextCommands, count: number, visible: [number, number][]) {
       const service = createLargeTextService(commands, (t) => renderMarkdown(t));
       const key = displayKey("m", layout);
       service.use({ md5: "m", path: "/p", layout });
       await settle();
+      /** What the blocks in view showed at each step. */
+      const inView: string[] = [];
       for (const [first, last] of visible) {
         service.requestWindow(key, first, last);
         await settle();
+        for (let block = first; block <= last; block++) inView.push(service.htmlAt(key, block) ?? "");
       }
-      return Array.from({ length: count }, (_, block) => service.htmlAt(key, block) ?? "").join("");
+      const html = Array.from({ length: count }, (_, block) => service.htmlAt(key, block) ?? "").join("");
+      return { html, inView: inView.join("") };
     }
 
     it.each<[string, string, [number, number][]]>([
@@ -169,9 +188,48 @@ describe("large text states", () => {
       ["past the blocks a window reads first", `<!--\n\n${filler("inside", 40)}-->\n\n${RUNS}`, [[0, 0], [40, 99]]],
       ["scrolled into from above, the run starting before the window", LONG_COMMENT, [[195, 205], [395, 700]]],
     ])("hides what the whole text hides: %s", async (_name, text, visible) => {
-      const html = await shown(text, visible);
+      const { html } = await shown(text, visible);
       expect(html).toContain(renderMarkdown(RUNS));
       expect(html).not.toMatch(/secret|color|rule|hidden|inside/);
+    });
+
+    const DETAILS = `<details><summary>more</summary>\n\n${filler("secret", 300)}\n</details>\n`;
+    // Blocks 200 to 400 lie in the long comment, 0 to 300 in the details, 6 to 306 in the short comment.
+    it.each<[string, string, string, [number, number][]]>([
+      ["a long comment, then up and down", LONG_COMMENT, "", [[300, 305], [250, 255], [380, 700]]],
+      ["a collapsed details, then down and up to it", `${DETAILS}\n${filler("after", 50)}`, renderMarkdown(DETAILS), [[150, 152], [290, 310], [0, 3]]],
+      ["just below a comment that ended", `${filler("before", 5)}\n<!--\n\n${filler("inside", 300)}-->\n\n${filler("after", 300)}`, "", [[309, 310], [300, 305], [250, 251]]],
+    ])("jumped into the middle of an HTML run no window read: %s", async (_name, text, runHtml, visible) => {
+      const { html, inView } = await shown(text, visible);
+      // The run is drawn once, whole, in its first block; none of what it hides is drawn apart.
+      if (runHtml) expect(html.split(runHtml)).toHaveLength(2);
+      for (const drawn of [html, inView]) expect(drawn.replace(runHtml, "")).not.toMatch(/secret|hidden|inside/);
+    });
+
+    it.each<[string, [number, number][]]>([
+      ["scrolled through from above", [[0, 10], [90, 110], [200, 210], [395, 405], [450, 460]]],
+      ["jumped into, then up to its start and below it", [[200, 210], [95, 105], [450, 460]]],
+    ])("hides them in a text kept as a summary, %s", async (_name, visible) => {
+      // Lines of 10 bytes, one per slice of the summary: a details from slice 100 to about 400.
+      const line = (text: string) => `${text.padEnd(9)}\n`;
+      const lines = [
+        ...Array.from({ length: 100 }, (_, i) => line(`before ${i}`)),
+        line("<details>"),
+        ...Array.from({ length: 150 }, (_, i) => line("") + line(`secret ${i}`)),
+        line(""),
+        "</details>\n",
+        ...Array.from({ length: 100 }, (_, i) => line("") + line(`after ${i}`)),
+      ];
+      const text = lines.join("");
+      const count = text.split("\n").length - 1;
+      const commands: LargeTextCommands = {
+        blockIndex: async () => summaryIndex(count, text.length, text.length),
+        readRange: async (_path, start, len) => text.slice(start, start + len),
+      };
+      const { inView } = await drawn(commands, count, visible);
+      expect(inView.match(/<details>/g)).toHaveLength(1);
+      expect(inView.replace(/<details>[\s\S]*<\/details>/, "")).not.toContain("secret");
+      expect(inView).toContain("after 25");
     });
   });
 });

@@ -4,10 +4,12 @@
 
 import { createKeyedListeners } from "@/kit";
 import type { LinkDefinitions, TextLayout } from "../../markdown";
-import { blockContinues, blockField, BlockField, BlockIndexError, type BlockIndex } from "../model/blockIndex";
-import { blockFormTexts, emPerLine } from "../model/windowText";
-import { joinHtmlRuns } from "../model/htmlRuns";
-import { clampRange, grownPlan, planBlockWindow, planSummaryWindow, splitSummaryText, type WindowPlan } from "../model/windowPlan";
+import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
+import { emPerLine } from "../model/windowText";
+import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
+import { leadScanStart, planOutsideRuns, scanLead } from "../model/runPlan";
+import { blockWindowForm, summaryWindowForm, type WindowForm } from "../model/windowForms";
+import { clampRange, grownPlan, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
@@ -63,8 +65,8 @@ interface Entry {
   users: number;
   running: [number, number] | null;
   pending: [number, number] | null;
-  /** The first block of the HTML run each later block of it belongs to, as loaded windows found them. */
-  runStarts: Map<number, number>;
+  /** The HTML runs that the loaded windows and the text read before them went through. */
+  runs: HtmlRunMap;
 }
 
 export function createLargeTextService(commands: LargeTextCommands, render: RenderPart) {
@@ -96,7 +98,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     const key = displayKey(ref.md5, ref.layout);
     let entry = entries.get(key);
     if (!entry) {
-      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runStarts: new Map() };
+      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runs: new HtmlRunMap() };
       entries.set(key, entry);
       dropUnusedStates();
     } else {
@@ -115,32 +117,35 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     );
   }
 
-  async function buildWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
-    const { path, layout, md5 } = entry.ref;
-    const key = displayKey(md5, layout);
-    if (index.summary) {
-      const plan = planSummaryWindow(index, first, last);
-      const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
-      return windowOf(plan, splitSummaryText(index, plan, text, entry.state.encoding), []);
-    }
-    const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
-    const ends = cutEnds.forKey(key, lineEms);
-    const read = async (plan: WindowPlan) => {
-      const text = await commands.readRange(path!, plan.byteStart, plan.byteLen);
-      const base = blockField(index, plan.from, BlockField.CuStart);
-      return joinHtmlRuns(text, base, plan.from, blockFormTexts(index, plan, text, ends, lineEms));
-    };
-    let plan = planBlockWindow(index, first, last);
-    let joined = await read(plan);
-    // An HTML run open at the window's end is read on until it ends (or the read is full).
-    while (joined.openAtEnd) {
+  /** The window's blocks with the HTML runs among them joined, read on while one is open at its end (within one read). */
+  async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: WindowForm["join"], readAlready?: JoinedTexts): Promise<TextWindow> {
+    const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
+    let joined = readAlready ?? join(plan, await read(plan));
+    while (joined.openFrom !== null) {
       const grown = grownPlan(index, plan);
       if (grown.to === plan.to) break;
       plan = grown;
-      joined = await read(plan);
+      joined = join(plan, await read(plan));
     }
-    for (const [runFirst, runLast] of joined.runs) for (let block = runFirst + 1; block <= runLast; block++) entry.runStarts.set(block, runFirst);
-    return windowOf(plan, joined.texts, joined.starts);
+    entry.runs.record(plan.from, plan.to - 1, joined.runs);
+    return windowOf(plan, joined.texts, index.summary ? [] : joined.starts);
+  }
+
+  async function buildWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
+    const { path, layout, md5 } = entry.ref;
+    const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
+    const form = index.summary ? summaryWindowForm(index, entry.state.encoding) : blockWindowForm(index, cutEnds.forKey(displayKey(md5, layout), lineEms), lineEms);
+    const planned = planWindow(index, first, last);
+    if (entry.runs.runStartOf(first) !== undefined) return joinedWindow(entry, index, planOutsideRuns(index, entry.runs, planned, first, last), form.join);
+    // Whether an HTML run is open at the first block in view is learnt from the text before it,
+    // read together with the window's.
+    const start = leadScanStart(index, entry.runs, planned, first);
+    const leadPlan = planFrom(index, planned, Math.min(start, planned.from));
+    const lead = form.lead(leadPlan, await commands.readRange(path!, leadPlan.byteStart, leadPlan.byteLen));
+    scanLead(entry.runs, start, first, lead.blocks(start, first));
+    const outside = planOutsideRuns(index, entry.runs, planned, first, last);
+    const plan = planFrom(index, { ...outside, to: Math.min(outside.to, leadPlan.to) }, outside.from);
+    return joinedWindow(entry, index, plan, form.join, lead.window(plan));
   }
 
   function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
@@ -259,8 +264,6 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       const index = entry?.state.index;
       if (!entry || !index || entry.ref.layout.contentWidth <= 0) return;
       const range = clampRange(index, firstVisible, lastVisible);
-      // A window that starts inside an HTML run reads it from its first block, which draws it all.
-      if (range) range[0] = entry.runStarts.get(range[0]) ?? range[0];
       if (!range || coveredByLoaded(entry, range[0], range[1])) return;
       if (entry.running) {
         if (covers({ from: entry.running[0], to: entry.running[1] + 1 }, range[0], range[1])) return;

@@ -1,0 +1,55 @@
+// Where a window of a stored text starts so that it never starts inside an HTML run: a window
+// started there would draw the run's later blocks one by one, showing what the run hides.
+
+import { blockContinues, type BlockIndex } from "./blockIndex";
+import { joinHtmlRuns, type BlockRun, type HtmlRunMap } from "./htmlRuns";
+import { blockByteEnd, blockByteStart, firstBlockFrom, MAX_WINDOW_BYTES, planFrom, planWindow, type WindowPlan } from "./windowPlan";
+import type { TextBlocks } from "./windowForms";
+
+/**
+ * Where to scan from to learn whether an HTML run is open at `first`: the last block before it a
+ * scan found outside runs, else as far back as a window from there still reaches the plan's end in
+ * one read (past the later pieces of a cut block, which start inside a line).
+ */
+export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowPlan, first: number): number {
+  const floor = firstBlockFrom(index, blockByteEnd(index, plan.to - 1) - MAX_WINDOW_BYTES, first);
+  let start = runs.startBefore(first, floor);
+  if (start !== undefined) return start;
+  start = floor;
+  while (start < first && blockContinues(index, start - 1)) start++;
+  return start;
+}
+
+/**
+ * Records the HTML runs of the blocks from `start` up to `first`, and whether one is still open at
+ * `first`. Every HTML block opens with "<": the scan starts at the block holding the first one (the
+ * index keeps a fence, a list or indented code that could hold it in one block with it), and a text
+ * without one is not scanned.
+ */
+export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: TextBlocks): void {
+  const markup = lead.text.indexOf("<");
+  if (markup < 0) {
+    runs.record(start, first, []);
+    return;
+  }
+  const { starts, texts } = lead.blocks;
+  let from = 0;
+  while (from + 1 < starts.length && starts[from + 1]! - lead.base <= markup) from++;
+  const text = lead.text.slice(starts[from]! - lead.base);
+  const { runs: found, openFrom } = joinHtmlRuns(text, starts[from]!, start + from, { starts: starts.slice(from), texts: texts.slice(from) });
+  runs.record(start, first, openFrom === null ? found : [...found, [openFrom, first] as BlockRun]);
+}
+
+/**
+ * The window for the blocks in view, `plan` as planned for them: from the first block of the run
+ * that `first` lies in, while that start still reaches `last` in one read, else with only the
+ * blocks before `first` that lie outside runs.
+ */
+export function planOutsideRuns(index: BlockIndex, runs: HtmlRunMap, plan: WindowPlan, first: number, last: number): WindowPlan {
+  const runStart = runs.runStartOf(first);
+  if (runStart !== undefined && runStart < first && blockByteEnd(index, last) - blockByteStart(index, runStart) <= MAX_WINDOW_BYTES) {
+    return planWindow(index, runStart, last, 0);
+  }
+  const margin = runs.cleanBlocksBefore(first, first - plan.from);
+  return margin === first - plan.from ? plan : planFrom(index, plan, first - margin);
+}
