@@ -124,8 +124,9 @@ class Builder {
     Line held_line(std::size_t pos, std::uint64_t cu, const LineScan& scan) {
         const std::string_view raw = window_.view(pos, scan.end);
         const std::string_view content = raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-        const TextMetrics metrics =
-            scan.ascii ? ascii_metrics(raw.size()) : held_metrics(pos, scan.end);
+        const TextMetrics metrics = scan.ascii             ? ascii_metrics(raw.size())
+                                    : scan.found_line_feed ? held_line_metrics(pos, scan.end)
+                                                           : held_metrics(pos, scan.end);
         const std::uint64_t cu_end = cu + metrics.units + (scan.found_line_feed ? 1 : 0);
         count_line(cu_end - cu, metrics);
         // Most lines start with none of the bytes the line rules look for.
@@ -308,6 +309,15 @@ class Builder {
     // of a window are taken from its mask in turn, so finding a line's end does not wait on the
     // line before. Answers where it stopped: the start of a line for the general path.
     std::size_t plain_lines(std::size_t pos, std::uint64_t& cu) {
+        return kHasPopcnt ? plain_lines_popcnt(pos, cu) : plain_lines_walk(pos, cu);
+    }
+
+    // Lines with high bytes are counted by bits of their windows (as in summary_lines_popcnt).
+    [[gnu::target("popcnt")]] std::size_t plain_lines_popcnt(std::size_t pos, std::uint64_t& cu) {
+        return plain_lines_walk(pos, cu);
+    }
+
+    [[gnu::always_inline]] inline std::size_t plain_lines_walk(std::size_t pos, std::uint64_t& cu) {
         const TextWindow::Held held = window_.held();
         if (pos < held.begin || pos >= held.end) return pos;
         constexpr std::size_t kWindow = TextWindow::kWindow;
@@ -357,7 +367,7 @@ class Builder {
         const std::size_t w = start / TextWindow::kWindow;
         if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
         const TextMetrics metrics =
-            ascii ? ascii_metrics(length) : metrics_of(std::string_view(line, length));
+            ascii ? ascii_metrics(length) : held_line_metrics(held, start, feed);
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
@@ -412,6 +422,58 @@ class Builder {
     // A first byte that none of the line rules looks at.
     static bool plain_start(char c) {
         return c != '\n' && c != '\r' && c != ' ' && c != '\t' && c != '`' && c != '~';
+    }
+
+    // The counts of held bytes [from, feed) (offsets from the first byte held) that a line feed
+    // at `feed` ends, by the windows' UTF-8 classes; false when they may not be well-formed
+    // UTF-8 alone. A sequence they cut short shows as a fault on the feed at the latest. Bytes
+    // before them change the faults of their first two bytes only through a lead byte two or
+    // three before `from`, which faults the byte before it (a line feed where a continuation
+    // byte was due): that byte is looked at too.
+    [[gnu::always_inline]] static inline bool masked_metrics(const TextWindow::Held& held,
+                                                             std::size_t from, std::size_t feed,
+                                                             TextMetrics& out) {
+        constexpr std::size_t kWindow = TextWindow::kWindow;
+        constexpr std::uint64_t kAll = ~std::uint64_t{0};
+        const std::size_t checked_from = from == 0 ? 0 : from - 1;
+        const std::size_t first = checked_from / kWindow;
+        const std::size_t last = feed / kWindow;
+        std::uint64_t faults = 0;
+        unsigned continuation = 0, four = 0, high = 0;
+        for (std::size_t w = first; w <= last; ++w) {
+            const WindowMasks& m = held.masks[w];
+            const std::size_t base = w * kWindow;
+            const std::uint64_t after_check =
+                checked_from > base ? kAll << (checked_from - base) : kAll;
+            const std::uint64_t after_from =
+                from <= base ? kAll : from - base < kWindow ? kAll << (from - base) : 0;
+            // Counted before the feed, looked at for faults through it.
+            const std::uint64_t before_feed =
+                w == last ? ~(kAll << (feed - base)) : kAll;
+            faults |= m.faults & after_check & (before_feed | (before_feed + 1));
+            const std::uint64_t counted = after_from & before_feed;
+            continuation += __builtin_popcountll(m.continuation & counted);
+            four += __builtin_popcountll(m.four & counted);
+            high += __builtin_popcountll(m.high & counted);
+        }
+        if (faults != 0) return false;
+        const auto chars = static_cast<std::uint32_t>(feed - from - continuation);
+        out = {chars + four, chars, high - continuation};
+        return true;
+    }
+
+    [[gnu::always_inline]] inline TextMetrics held_line_metrics(const TextWindow::Held& held,
+                                                                std::size_t from,
+                                                                std::size_t feed) const {
+        TextMetrics m;
+        if (masked_metrics(held, from, feed, m)) return m;
+        return metrics_of(std::string_view(held.data + from, feed - from));
+    }
+
+    // The counts of the held line [from, feed) (offsets in the text) that a line feed ends.
+    TextMetrics held_line_metrics(std::size_t from, std::size_t feed) {
+        const TextWindow::Held held = window_.held();
+        return held_line_metrics(held, from - held.begin, feed - held.begin);
     }
 
     void count_line(std::uint64_t units, const TextMetrics& metrics) {
@@ -506,12 +568,27 @@ class Builder {
     // line starts (the size when none does).
     [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view content,
                                                               std::size_t next) {
-        // A letter opens a paragraph under every rule but the table's, and most lines start so.
-        const unsigned char folded = static_cast<unsigned char>(content[0]) | 0x20;
-        const bool letter = folded >= 'a' && folded <= 'z';
-        const BlockKind kind = letter ? BlockKind::Paragraph : opening_kind(content);
-        if (kind != BlockKind::Paragraph || !may_open_table(content)) return kind;
+        // A letter or a byte above 0x7F opens a paragraph under every rule but the table's, and
+        // most lines start so.
+        const auto first = static_cast<unsigned char>(content[0]);
+        const unsigned char folded = first | 0x20;
+        const bool plain = (folded >= 'a' && folded <= 'z') || first >= 0x80;
+        const BlockKind kind = plain ? BlockKind::Paragraph : opening_kind(content);
+        if (kind != BlockKind::Paragraph || !may_start_delimiter_row(next) ||
+            !may_open_table(content)) {
+            return kind;
+        }
         return delimiter_row_follows(next) ? BlockKind::Table : kind;
+    }
+
+    // Whether the line at `next` may be a table's delimiter row by its first byte, when it is held:
+    // most lines that open a paragraph are followed by a blank line or by words.
+    bool may_start_delimiter_row(std::size_t next) const {
+        if (next >= size_) return false;
+        const TextWindow::Held held = window_.held();
+        if (next < held.begin || next >= held.end) return true;
+        const char c = held.data[next - held.begin];
+        return c == '-' || c == '|' || c == ':' || is_space_or_tab(c);
     }
 
     // The table rule's one-line look-ahead: the next line, without up to two trailing carriage

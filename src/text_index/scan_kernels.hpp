@@ -17,6 +17,13 @@ struct WindowMasks {
     std::uint64_t line_feeds = 0;
     std::uint64_t high = 0;     // bytes above 0x7F
     std::uint64_t special = 0;  // spaces, tabs, carriage returns, backticks and tildes
+    // The UTF-8 classes of the bytes, read after the bytes held before them (zeros before the
+    // first); all zero in ASCII that follows ASCII. A line that a line feed ends is counted by
+    // these bits instead of a pass over its bytes. A set that leaves them to such a pass marks
+    // every byte of a window with high bytes as a fault.
+    std::uint64_t continuation = 0;  // 80..BF
+    std::uint64_t four = 0;          // F0..FF
+    std::uint64_t faults = 0;        // not well-formed UTF-8 here, with the bytes before
 };
 
 // The piece of a long line a walk over whole characters reaches (see the builder's cutting).
