@@ -257,14 +257,14 @@ class Builder {
         }
         if (start == pos) return pos;
         const TextMetrics m =
-            held_ascii(held, pos, start) ? ascii_metrics(start - pos) : held_metrics(pos, start);
+            held_ascii(held, pos, start) ? ascii_metrics(start - pos) : held_lines_metrics(pos, start);
         count_line(m.units, m);
         cu += m.units;
         block_count_ += finished;
         if (open) {
             // After the block's last line only empty lines: a unit each.
             if (opened) {
-                const std::uint64_t units = held_metrics(block_start, block_end).units;
+                const std::uint64_t units = held_lines_metrics(block_start, block_end).units;
                 block_ = Block{block_start, block_end, 0, 0, lines, 0, 0, BlockKind::Paragraph};
                 block_.cu_end = cu - (start - block_end);
                 block_.cu_start = block_.cu_end - units;
@@ -426,31 +426,25 @@ class Builder {
 
     // The counts of held bytes [from, feed) (offsets from the first byte held) that a line feed
     // at `feed` ends, by the windows' UTF-8 classes; false when they may not be well-formed
-    // UTF-8 alone. A sequence they cut short shows as a fault on the feed at the latest. Bytes
-    // before them change the faults of their first two bytes only through a lead byte two or
-    // three before `from`, which faults the byte before it (a line feed where a continuation
-    // byte was due): that byte is looked at too.
+    // UTF-8 alone. A sequence they cut short shows as a fault on the feed at the latest. The
+    // bytes before them change their faults only through a lead byte two or three before
+    // `from`, which asks for a continuation byte at `from` and so is a fault there whatever
+    // that byte is.
     [[gnu::always_inline]] static inline bool masked_metrics(const TextWindow::Held& held,
                                                              std::size_t from, std::size_t feed,
                                                              TextMetrics& out) {
         constexpr std::size_t kWindow = TextWindow::kWindow;
         constexpr std::uint64_t kAll = ~std::uint64_t{0};
-        const std::size_t checked_from = from == 0 ? 0 : from - 1;
-        const std::size_t first = checked_from / kWindow;
         const std::size_t last = feed / kWindow;
         std::uint64_t faults = 0;
         unsigned continuation = 0, four = 0, high = 0;
-        for (std::size_t w = first; w <= last; ++w) {
+        for (std::size_t w = from / kWindow; w <= last; ++w) {
             const WindowMasks& m = held.masks[w];
             const std::size_t base = w * kWindow;
-            const std::uint64_t after_check =
-                checked_from > base ? kAll << (checked_from - base) : kAll;
-            const std::uint64_t after_from =
-                from <= base ? kAll : from - base < kWindow ? kAll << (from - base) : 0;
+            const std::uint64_t after_from = from > base ? kAll << (from - base) : kAll;
             // Counted before the feed, looked at for faults through it.
-            const std::uint64_t before_feed =
-                w == last ? ~(kAll << (feed - base)) : kAll;
-            faults |= m.faults & after_check & (before_feed | (before_feed + 1));
+            const std::uint64_t before_feed = w == last ? ~(kAll << (feed - base)) : kAll;
+            faults |= m.faults & after_from & (before_feed | (before_feed + 1));
             const std::uint64_t counted = after_from & before_feed;
             continuation += __builtin_popcountll(m.continuation & counted);
             four += __builtin_popcountll(m.four & counted);
@@ -474,6 +468,14 @@ class Builder {
     TextMetrics held_line_metrics(std::size_t from, std::size_t feed) {
         const TextWindow::Held held = window_.held();
         return held_line_metrics(held, from - held.begin, feed - held.begin);
+    }
+
+    // The counts of held lines [from, to) (offsets in the text), the last ended by a line feed.
+    [[gnu::always_inline]] inline TextMetrics held_lines_metrics(std::size_t from, std::size_t to) {
+        const TextWindow::Held held = window_.held();
+        TextMetrics m = held_line_metrics(held, from - held.begin, to - 1 - held.begin);
+        m += ascii_metrics(1);
+        return m;
     }
 
     void count_line(std::uint64_t units, const TextMetrics& metrics) {
