@@ -293,6 +293,29 @@ class Builder {
         return high == 0;
     }
 
+    // Counts of the windows' UTF-8 classes over a stretch of held bytes.
+    struct ClassTally {
+        std::uint32_t continuation, four, high, faults;
+
+        [[gnu::always_inline]] static ClassTally of(const WindowMasks& m, std::uint64_t bits) {
+            return {static_cast<std::uint32_t>(__builtin_popcountll(m.continuation & bits)),
+                    static_cast<std::uint32_t>(__builtin_popcountll(m.four & bits)),
+                    static_cast<std::uint32_t>(__builtin_popcountll(m.high & bits)),
+                    static_cast<std::uint32_t>(__builtin_popcountll(m.faults & bits))};
+        }
+        ClassTally operator+(const ClassTally& o) const {
+            return {continuation + o.continuation, four + o.four, high + o.high, faults + o.faults};
+        }
+        ClassTally operator-(const ClassTally& o) const {
+            return {continuation - o.continuation, four - o.four, high - o.high, faults - o.faults};
+        }
+        // The counts of `length` bytes with these classes and no fault.
+        TextMetrics metrics(std::size_t length) const {
+            const auto chars = static_cast<std::uint32_t>(length - continuation);
+            return {chars + four, chars, high - continuation};
+        }
+    };
+
     // What a walk over many lines changes, copied out of the builder and back where it stops:
     // in locals the compiler keeps it in registers, where members are stored at every line.
     struct Walk {
@@ -325,26 +348,31 @@ class Builder {
         const std::size_t count = held.end - held.begin;
         Walk walk{block_, state_ == State::Open, blank_pending_, cu, 0};
         std::size_t start = pos - held.begin;  // the first line not placed yet
-        bool ascii = true;                     // no high byte from `start` to the window's start
+        // The UTF-8 classes from the first window walked on: of the windows before the one being
+        // walked, and up to `start`; a line's are the difference at its end.
+        ClassTally before{}, at_start{};
+        if (start % kWindow != 0) {
+            at_start = ClassTally::of(held.masks[start / kWindow], ~(kAll << (start % kWindow)));
+        }
         for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = w * kWindow;
+            const WindowMasks& m = held.masks[w];
+            const bool plain = (m.high | m.faults) == 0;
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
-            std::uint64_t feeds = held.masks[w].line_feeds & from_start;
-            std::uint64_t high = held.masks[w].high & from_start;
+            std::uint64_t feeds = m.line_feeds & from_start;
             while (feeds != 0) {
                 const std::uint64_t through_feed = feeds ^ (feeds - 1);  // bits up to the feed
                 const std::size_t feed = base + static_cast<unsigned>(__builtin_ctzll(feeds));
                 feeds &= feeds - 1;
-                const bool line_ascii = ascii && (high & through_feed) == 0;
-                high &= ~through_feed;
-                ascii = true;
-                if (!place_plain_line(held, start, feed, line_ascii, walk)) {
+                const ClassTally at_feed = plain ? before : before + ClassTally::of(m, through_feed);
+                if (!place_plain_line(held, start, feed, at_feed - at_start, walk)) {
                     return end_walk(walk, held.begin + start, cu);
                 }
+                at_start = at_feed;
                 start = feed + 1;
                 if (summary_) return end_walk(walk, held.begin + start, cu);
             }
-            ascii = ascii && high == 0;
+            if (!plain) before = before + ClassTally::of(m, kAll);
             // The line goes on past this window: the general path cuts one that long.
             if (base + kWindow - start >= kBlockCutUnits) break;
         }
@@ -355,7 +383,7 @@ class Builder {
     // nothing, for a line the general path must take.
     [[gnu::always_inline]] inline bool place_plain_line(const TextWindow::Held& held,
                                                         std::size_t start, std::size_t feed,
-                                                        bool ascii, Walk& walk) {
+                                                        const ClassTally& classes, Walk& walk) {
         const std::size_t length = feed - start;
         if (length >= kBlockCutUnits) return false;
         const char* line = held.data + start;
@@ -367,7 +395,9 @@ class Builder {
         const std::size_t w = start / TextWindow::kWindow;
         if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
         const TextMetrics metrics =
-            ascii ? ascii_metrics(length) : held_line_metrics(held, start, feed);
+            classes.high == 0     ? ascii_metrics(length)
+            : classes.faults == 0 ? classes.metrics(length)
+                                  : metrics_of(std::string_view(line, length));
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
