@@ -293,26 +293,34 @@ class Builder {
         return high == 0;
     }
 
-    // Counts of the windows' UTF-8 classes over a stretch of held bytes.
+    // Counts of the windows' UTF-8 classes over a stretch of held bytes, two to a word (a buffer
+    // holds fewer than 2^32 bytes, and a stretch's counts are never below another's it holds),
+    // so that the walk keeps them in two registers.
     struct ClassTally {
-        std::uint32_t continuation, four, high, faults;
+        std::uint64_t continuation_four;  // continuation bytes, four-byte leads above bit 32
+        std::uint64_t high_faults;        // bytes above 0x7F, faults above bit 32
 
         [[gnu::always_inline]] static ClassTally of(const WindowMasks& m, std::uint64_t bits) {
-            return {static_cast<std::uint32_t>(__builtin_popcountll(m.continuation & bits)),
-                    static_cast<std::uint32_t>(__builtin_popcountll(m.four & bits)),
-                    static_cast<std::uint32_t>(__builtin_popcountll(m.high & bits)),
-                    static_cast<std::uint32_t>(__builtin_popcountll(m.faults & bits))};
+            const auto count = [bits](std::uint64_t mask) {
+                return static_cast<std::uint64_t>(__builtin_popcountll(mask & bits));
+            };
+            return {count(m.continuation) | count(m.four) << 32,
+                    count(m.high) | count(m.faults) << 32};
         }
         ClassTally operator+(const ClassTally& o) const {
-            return {continuation + o.continuation, four + o.four, high + o.high, faults + o.faults};
+            return {continuation_four + o.continuation_four, high_faults + o.high_faults};
         }
         ClassTally operator-(const ClassTally& o) const {
-            return {continuation - o.continuation, four - o.four, high - o.high, faults - o.faults};
+            return {continuation_four - o.continuation_four, high_faults - o.high_faults};
         }
+        bool has_high() const { return static_cast<std::uint32_t>(high_faults) != 0; }
+        bool has_faults() const { return (high_faults >> 32) != 0; }
         // The counts of `length` bytes with these classes and no fault.
         TextMetrics metrics(std::size_t length) const {
+            const auto continuation = static_cast<std::uint32_t>(continuation_four);
             const auto chars = static_cast<std::uint32_t>(length - continuation);
-            return {chars + four, chars, high - continuation};
+            return {chars + static_cast<std::uint32_t>(continuation_four >> 32), chars,
+                    static_cast<std::uint32_t>(high_faults) - continuation};
         }
     };
 
@@ -395,9 +403,9 @@ class Builder {
         const std::size_t w = start / TextWindow::kWindow;
         if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
         const TextMetrics metrics =
-            classes.high == 0     ? ascii_metrics(length)
-            : classes.faults == 0 ? classes.metrics(length)
-                                  : metrics_of(std::string_view(line, length));
+            !classes.has_high()    ? ascii_metrics(length)
+            : !classes.has_faults() ? classes.metrics(length)
+                                    : metrics_of(std::string_view(line, length));
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
