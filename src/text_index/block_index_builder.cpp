@@ -359,13 +359,15 @@ class Builder {
         // The UTF-8 classes from the first window walked on: of the windows before the one being
         // walked, and up to `start`; a line's are the difference at its end.
         ClassTally before{}, at_start{};
-        if (start % kWindow != 0) {
+        if (start % kWindow != 0 && !plain_window(held, start / kWindow)) {
+            window_.classify(start / kWindow, start / kWindow);
             at_start = ClassTally::of(held.masks[start / kWindow], ~(kAll << (start % kWindow)));
         }
         for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = w * kWindow;
             const WindowMasks& m = held.masks[w];
-            const bool plain = (m.high | m.faults) == 0;
+            const bool plain = plain_window(held, w);
+            if (!plain) window_.classify(w, w);
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
             std::uint64_t feeds = m.line_feeds & from_start;
             while (feeds != 0) {
@@ -385,6 +387,11 @@ class Builder {
             if (base + kWindow - start >= kBlockCutUnits) break;
         }
         return end_walk(walk, held.begin + start, cu);
+    }
+
+    // No UTF-8 class in the window: ASCII, after ASCII.
+    static bool plain_window(const TextWindow::Held& held, std::size_t w) {
+        return held.masks[w].high == 0 && (w == 0 || (held.masks[w - 1].high >> 61) == 0);
     }
 
     // Places the line of held bytes [start, feed) as handle_line does, or answers false, placing
@@ -497,6 +504,7 @@ class Builder {
     [[gnu::always_inline]] inline TextMetrics held_line_metrics(const TextWindow::Held& held,
                                                                 std::size_t from,
                                                                 std::size_t feed) const {
+        window_.classify(from / TextWindow::kWindow, feed / TextWindow::kWindow);
         TextMetrics m;
         if (masked_metrics(held, from, feed, m)) return m;
         return metrics_of(std::string_view(held.data + from, feed - from));

@@ -18,9 +18,10 @@ struct WindowMasks {
     std::uint64_t high = 0;     // bytes above 0x7F
     std::uint64_t special = 0;  // spaces, tabs, carriage returns, backticks and tildes
     // The UTF-8 classes of the bytes, read after the bytes held before them (zeros before the
-    // first); all zero in ASCII that follows ASCII. A line that a line feed ends is counted by
-    // these bits instead of a pass over its bytes. A set that leaves them to such a pass marks
-    // every byte of a window with high bytes as a fault.
+    // first); all zero in ASCII that follows ASCII. Found only for the windows asked for (see
+    // `classify_windows`). A line that a line feed ends is counted by these bits instead of a pass
+    // over its bytes. A set that leaves them to such a pass marks every byte of a window with
+    // high bytes as a fault.
     std::uint64_t continuation = 0;  // 80..BF
     std::uint64_t four = 0;          // F0..FF
     std::uint64_t faults = 0;        // not well-formed UTF-8 here, with the bytes before
@@ -40,6 +41,8 @@ struct ScanKernels {
     const char* name;
     // The masks of `windows` windows of 64 bytes from `p` on.
     void (*window_masks)(const char* p, std::size_t windows, WindowMasks* out);
+    // The UTF-8 classes of the windows [from, to) of those at `p`, whose other masks are found.
+    void (*classify_windows)(const char* p, std::size_t from, std::size_t to, WindowMasks* masks);
     // No byte above 0x7F.
     bool (*is_ascii)(std::string_view bytes);
     // The counts of `bytes` when they are well-formed UTF-8 as a whole (no sequence cut at
