@@ -256,8 +256,8 @@ class Builder {
             start = base + last + 1;
         }
         if (start == pos) return pos;
-        const TextMetrics m =
-            held_ascii(held, pos, start) ? ascii_metrics(start - pos) : held_lines_metrics(pos, start);
+        const TextMetrics m = held_ascii(held, pos, start) ? ascii_metrics(start - pos)
+                                                           : held_lines_metrics(pos, start);
         count_line(m.units, m);
         cu += m.units;
         block_count_ += finished;
@@ -300,12 +300,15 @@ class Builder {
         std::uint64_t continuation_four;  // continuation bytes, four-byte leads above bit 32
         std::uint64_t high_faults;        // bytes above 0x7F, faults above bit 32
 
+        // Without `kByClasses` the high bytes alone, each standing for a fault too.
+        template <bool kByClasses>
         [[gnu::always_inline]] static ClassTally of(const WindowMasks& m, std::uint64_t bits) {
             const auto count = [bits](std::uint64_t mask) {
                 return static_cast<std::uint64_t>(__builtin_popcountll(mask & bits));
             };
-            return {count(m.continuation) | count(m.four) << 32,
-                    count(m.high) | count(m.faults) << 32};
+            const std::uint64_t high = count(m.high);
+            if (!kByClasses) return {0, high | high << 32};
+            return {count(m.continuation) | count(m.four) << 32, high | count(m.faults) << 32};
         }
         ClassTally operator+(const ClassTally& o) const {
             return {continuation_four + o.continuation_four, high_faults + o.high_faults};
@@ -340,14 +343,20 @@ class Builder {
     // of a window are taken from its mask in turn, so finding a line's end does not wait on the
     // line before. Answers where it stopped: the start of a line for the general path.
     std::size_t plain_lines(std::size_t pos, std::uint64_t& cu) {
-        return kHasPopcnt ? plain_lines_popcnt(pos, cu) : plain_lines_walk(pos, cu);
+        if (!kHasPopcnt) return plain_lines_walk<false>(pos, cu);
+        return kernels_.classifies_windows ? plain_lines_popcnt<true>(pos, cu)
+                                           : plain_lines_popcnt<false>(pos, cu);
     }
 
     // Lines with high bytes are counted by bits of their windows (as in summary_lines_popcnt).
+    template <bool kByClasses>
     [[gnu::target("popcnt")]] std::size_t plain_lines_popcnt(std::size_t pos, std::uint64_t& cu) {
-        return plain_lines_walk(pos, cu);
+        return plain_lines_walk<kByClasses>(pos, cu);
     }
 
+    // `kByClasses`: lines with high bytes counted by the windows' UTF-8 classes; else by a pass
+    // of their own (their high bytes stand for faults).
+    template <bool kByClasses>
     [[gnu::always_inline]] inline std::size_t plain_lines_walk(std::size_t pos, std::uint64_t& cu) {
         const TextWindow::Held held = window_.held();
         if (pos < held.begin || pos >= held.end) return pos;
@@ -360,21 +369,23 @@ class Builder {
         // walked, and up to `start`; a line's are the difference at its end.
         ClassTally before{}, at_start{};
         if (start % kWindow != 0 && !plain_window(held, start / kWindow)) {
-            window_.classify(start / kWindow, start / kWindow);
-            at_start = ClassTally::of(held.masks[start / kWindow], ~(kAll << (start % kWindow)));
+            if (kByClasses) window_.classify(start / kWindow, start / kWindow);
+            at_start = ClassTally::of<kByClasses>(held.masks[start / kWindow],
+                                                  ~(kAll << (start % kWindow)));
         }
         for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = w * kWindow;
             const WindowMasks& m = held.masks[w];
             const bool plain = plain_window(held, w);
-            if (!plain) window_.classify(w, w);
+            if (kByClasses && !plain) window_.classify(w, w);
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
             std::uint64_t feeds = m.line_feeds & from_start;
             while (feeds != 0) {
                 const std::uint64_t through_feed = feeds ^ (feeds - 1);  // bits up to the feed
                 const std::size_t feed = base + static_cast<unsigned>(__builtin_ctzll(feeds));
                 feeds &= feeds - 1;
-                const ClassTally at_feed = plain ? before : before + ClassTally::of(m, through_feed);
+                const ClassTally at_feed =
+                    plain ? before : before + ClassTally::of<kByClasses>(m, through_feed);
                 if (!place_plain_line(held, start, feed, at_feed - at_start, walk)) {
                     return end_walk(walk, held.begin + start, cu);
                 }
@@ -382,7 +393,7 @@ class Builder {
                 start = feed + 1;
                 if (summary_) return end_walk(walk, held.begin + start, cu);
             }
-            if (!plain) before = before + ClassTally::of(m, kAll);
+            if (!plain) before = before + ClassTally::of<kByClasses>(m, kAll);
             // The line goes on past this window: the general path cuts one that long.
             if (base + kWindow - start >= kBlockCutUnits) break;
         }
@@ -409,10 +420,10 @@ class Builder {
         }
         const std::size_t w = start / TextWindow::kWindow;
         if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
-        const TextMetrics metrics =
-            !classes.has_high()    ? ascii_metrics(length)
-            : !classes.has_faults() ? classes.metrics(length)
-                                    : metrics_of(std::string_view(line, length));
+        const TextMetrics metrics = !classes.has_high() ? ascii_metrics(length)
+                                    : !classes.has_faults()
+                                        ? classes.metrics(length)
+                                        : metrics_of(std::string_view(line, length));
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;

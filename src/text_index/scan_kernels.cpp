@@ -215,15 +215,27 @@ struct V {
 
 namespace {
 
-constexpr ScanKernels kSse2{"SSE2", scan_sse2::window_masks, scan_sse2::classify_windows,
+constexpr ScanKernels kSse2{"SSE2",
+                            scan_sse2::V::kClassifiesWindows,
+                            scan_sse2::window_masks,
+                            scan_sse2::classify_windows,
                             scan_sse2::is_ascii,
-                            scan_sse2::valid_utf8_metrics, scan_sse2::valid_piece_walk};
-constexpr ScanKernels kAvx512{"AVX-512", scan_avx512::window_masks, scan_avx512::classify_windows,
-                            scan_avx512::is_ascii,
-                              scan_avx512::valid_utf8_metrics, scan_avx512::valid_piece_walk};
-constexpr ScanKernels kAvx2{"AVX2", scan_avx2::window_masks, scan_avx2::classify_windows,
+                            scan_sse2::valid_utf8_metrics,
+                            scan_sse2::valid_piece_walk};
+constexpr ScanKernels kAvx512{"AVX-512",
+                              scan_avx512::V::kClassifiesWindows,
+                              scan_avx512::window_masks,
+                              scan_avx512::classify_windows,
+                              scan_avx512::is_ascii,
+                              scan_avx512::valid_utf8_metrics,
+                              scan_avx512::valid_piece_walk};
+constexpr ScanKernels kAvx2{"AVX2",
+                            scan_avx2::V::kClassifiesWindows,
+                            scan_avx2::window_masks,
+                            scan_avx2::classify_windows,
                             scan_avx2::is_ascii,
-                            scan_avx2::valid_utf8_metrics, scan_avx2::valid_piece_walk};
+                            scan_avx2::valid_utf8_metrics,
+                            scan_avx2::valid_piece_walk};
 
 struct Runnable {
     const ScanKernels* kernels[3] = {};

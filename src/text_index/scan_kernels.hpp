@@ -39,7 +39,10 @@ inline constexpr std::size_t kScanReadsPast = 64;
 
 struct ScanKernels {
     const char* name;
-    // The masks of `windows` windows of 64 bytes from `p` on.
+    // Whether `classify_windows` finds the classes (else it marks windows with high bytes as
+    // faults, and lines are better counted by a pass of their own from the start).
+    bool classifies_windows;
+    // The masks of `windows` windows of 64 bytes from `p` on, but for their UTF-8 classes.
     void (*window_masks)(const char* p, std::size_t windows, WindowMasks* out);
     // The UTF-8 classes of the windows [from, to) of those at `p`, whose other masks are found.
     void (*classify_windows)(const char* p, std::size_t from, std::size_t to, WindowMasks* masks);

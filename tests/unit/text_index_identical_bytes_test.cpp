@@ -12,8 +12,8 @@
 
 #include "kit/digest.hpp"
 #include "support/sample_texts.hpp"
-#include "text_index/block_index_check.hpp"
 #include "text_index/block_index_builder.hpp"
+#include "text_index/block_index_check.hpp"
 #include "text_index/scan_kernels.hpp"
 #include "text_index/text_window.hpp"
 
@@ -249,7 +249,6 @@ TEST(BlockIndexBytes, DoNotDependOnTheWindowHoldingTheLines) {
     }
 }
 
-
 // Bytes whose reading depends on what lies before them or on where a register, a 64-byte window
 // or the buffer ends: each is placed at every offset around a window's edge, after ASCII and
 // after non-ASCII lines, and through a small buffer around its edge. Every kernel set gives the
@@ -268,15 +267,23 @@ std::vector<EdgeCase> edge_cases() {
     for (int i = 0; i < 20; ++i) block_at_cap += std::string(98, 'b') + "\r\n";
     return {
         {"characters of every length", "a\xC3\xA9" + cjk + "\xF0\x9F\x98\x80z\n"},
-        {"sequence the line feed cuts short", "ab\xE4\xB8\n\xB8\xAD" "cd\n"},
+        {"sequence the line feed cuts short",
+         "ab\xE4\xB8\n\xB8\xAD"
+         "cd\n"},
         {"four-byte lead before the line feed", "x\xF0\n\x80\x80y\n"},
         {"three-byte lead before the line feed", "x\xE4\n\x80z\n"},
-        {"lead three before a line", "\xF0\x9F\n\x80" "a\n"},
-        {"continuation bytes opening a line", "\x80\x80" "abc\n"},
-        {"surrogate, overlong and too large", "\xED\xA0\x80 \xC0\xAF \xE0\x80\x80 \xF4\x90\x80\x80\n"},
+        {"lead three before a line",
+         "\xF0\x9F\n\x80"
+         "a\n"},
+        {"continuation bytes opening a line",
+         "\x80\x80"
+         "abc\n"},
+        {"surrogate, overlong and too large",
+         "\xED\xA0\x80 \xC0\xAF \xE0\x80\x80 \xF4\x90\x80\x80\n"},
         {"CR LF and blank CR lines", "line\r\n\r\n \r\nnext\r\n"},
         {"lone carriage return before a feed", cjk + "\r\n\r\n" + cjk + "\n"},
-        {"line at the long-line limit", std::string(1999, 'x') + "\r\n" + std::string(2000, 'x') + "\r\nz\n"},
+        {"line at the long-line limit",
+         std::string(1999, 'x') + "\r\n" + std::string(2000, 'x') + "\r\nz\n"},
         {"CJK line at and past the limit", cjk_2000 + "\n" + cjk_2001 + "\n"},
         {"block at the unit cap", block_at_cap + "tail " + cjk + "\n"},
         {"table after a CJK header", cjk + " | " + cjk + "\n--|--\n"},
