@@ -515,9 +515,11 @@ class Builder {
     [[gnu::always_inline]] inline TextMetrics held_line_metrics(const TextWindow::Held& held,
                                                                 std::size_t from,
                                                                 std::size_t feed) const {
-        window_.classify(from / TextWindow::kWindow, feed / TextWindow::kWindow);
-        TextMetrics m;
-        if (masked_metrics(held, from, feed, m)) return m;
+        if (kernels_.classifies_windows) {
+            window_.classify(from / TextWindow::kWindow, feed / TextWindow::kWindow);
+            TextMetrics m;
+            if (masked_metrics(held, from, feed, m)) return m;
+        }
         return metrics_of(std::string_view(held.data + from, feed - from));
     }
 
