@@ -124,8 +124,9 @@ class Builder {
     Line held_line(std::size_t pos, std::uint64_t cu, const LineScan& scan) {
         const std::string_view raw = window_.view(pos, scan.end);
         const std::string_view content = raw.ends_with('\r') ? raw.substr(0, raw.size() - 1) : raw;
-        const TextMetrics metrics =
-            scan.ascii ? ascii_metrics(raw.size()) : held_metrics(pos, scan.end);
+        const TextMetrics metrics = scan.ascii             ? ascii_metrics(raw.size())
+                                    : scan.found_line_feed ? held_line_metrics(pos, scan.end)
+                                                           : held_metrics(pos, scan.end);
         const std::uint64_t cu_end = cu + metrics.units + (scan.found_line_feed ? 1 : 0);
         count_line(cu_end - cu, metrics);
         // Most lines start with none of the bytes the line rules look for.
@@ -255,15 +256,15 @@ class Builder {
             start = base + last + 1;
         }
         if (start == pos) return pos;
-        const TextMetrics m =
-            held_ascii(held, pos, start) ? ascii_metrics(start - pos) : held_metrics(pos, start);
+        const TextMetrics m = held_ascii(held, pos, start) ? ascii_metrics(start - pos)
+                                                           : held_lines_metrics(pos, start);
         count_line(m.units, m);
         cu += m.units;
         block_count_ += finished;
         if (open) {
             // After the block's last line only empty lines: a unit each.
             if (opened) {
-                const std::uint64_t units = held_metrics(block_start, block_end).units;
+                const std::uint64_t units = held_lines_metrics(block_start, block_end).units;
                 block_ = Block{block_start, block_end, 0, 0, lines, 0, 0, BlockKind::Paragraph};
                 block_.cu_end = cu - (start - block_end);
                 block_.cu_start = block_.cu_end - units;
@@ -292,6 +293,40 @@ class Builder {
         return high == 0;
     }
 
+    // Counts of the windows' UTF-8 classes over a stretch of held bytes, two to a word (a buffer
+    // holds fewer than 2^32 bytes, and a stretch's counts are never below another's it holds),
+    // so that the walk keeps them in two registers.
+    struct ClassTally {
+        std::uint64_t continuation_four;  // continuation bytes, four-byte leads above bit 32
+        std::uint64_t high_faults;        // bytes above 0x7F, faults above bit 32
+
+        // Without `kByClasses` the high bytes alone, each standing for a fault too.
+        template <bool kByClasses>
+        [[gnu::always_inline]] static ClassTally of(const WindowMasks& m, std::uint64_t bits) {
+            const auto count = [bits](std::uint64_t mask) {
+                return static_cast<std::uint64_t>(__builtin_popcountll(mask & bits));
+            };
+            const std::uint64_t high = count(m.high);
+            if (!kByClasses) return {0, high | high << 32};
+            return {count(m.continuation) | count(m.four) << 32, high | count(m.faults) << 32};
+        }
+        ClassTally operator+(const ClassTally& o) const {
+            return {continuation_four + o.continuation_four, high_faults + o.high_faults};
+        }
+        ClassTally operator-(const ClassTally& o) const {
+            return {continuation_four - o.continuation_four, high_faults - o.high_faults};
+        }
+        bool has_high() const { return static_cast<std::uint32_t>(high_faults) != 0; }
+        bool has_faults() const { return (high_faults >> 32) != 0; }
+        // The counts of `length` bytes with these classes and no fault.
+        TextMetrics metrics(std::size_t length) const {
+            const auto continuation = static_cast<std::uint32_t>(continuation_four);
+            const auto chars = static_cast<std::uint32_t>(length - continuation);
+            return {chars + static_cast<std::uint32_t>(continuation_four >> 32), chars,
+                    static_cast<std::uint32_t>(high_faults) - continuation};
+        }
+    };
+
     // What a walk over many lines changes, copied out of the builder and back where it stops:
     // in locals the compiler keeps it in registers, where members are stored at every line.
     struct Walk {
@@ -308,6 +343,21 @@ class Builder {
     // of a window are taken from its mask in turn, so finding a line's end does not wait on the
     // line before. Answers where it stopped: the start of a line for the general path.
     std::size_t plain_lines(std::size_t pos, std::uint64_t& cu) {
+        if (!kHasPopcnt) return plain_lines_walk<false>(pos, cu);
+        return kernels_.classifies_windows ? plain_lines_popcnt<true>(pos, cu)
+                                           : plain_lines_popcnt<false>(pos, cu);
+    }
+
+    // Lines with high bytes are counted by bits of their windows (as in summary_lines_popcnt).
+    template <bool kByClasses>
+    [[gnu::target("popcnt")]] std::size_t plain_lines_popcnt(std::size_t pos, std::uint64_t& cu) {
+        return plain_lines_walk<kByClasses>(pos, cu);
+    }
+
+    // `kByClasses`: lines with high bytes counted by the windows' UTF-8 classes; else by a pass
+    // of their own (their high bytes stand for faults).
+    template <bool kByClasses>
+    [[gnu::always_inline]] inline std::size_t plain_lines_walk(std::size_t pos, std::uint64_t& cu) {
         const TextWindow::Held held = window_.held();
         if (pos < held.begin || pos >= held.end) return pos;
         constexpr std::size_t kWindow = TextWindow::kWindow;
@@ -315,37 +365,51 @@ class Builder {
         const std::size_t count = held.end - held.begin;
         Walk walk{block_, state_ == State::Open, blank_pending_, cu, 0};
         std::size_t start = pos - held.begin;  // the first line not placed yet
-        bool ascii = true;                     // no high byte from `start` to the window's start
+        // The UTF-8 classes from the first window walked on: of the windows before the one being
+        // walked, and up to `start`; a line's are the difference at its end.
+        ClassTally before{}, at_start{};
+        if (start % kWindow != 0 && !plain_window(held, start / kWindow)) {
+            if (kByClasses) window_.classify(start / kWindow, start / kWindow);
+            at_start = ClassTally::of<kByClasses>(held.masks[start / kWindow],
+                                                  ~(kAll << (start % kWindow)));
+        }
         for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = w * kWindow;
+            const WindowMasks& m = held.masks[w];
+            const bool plain = plain_window(held, w);
+            if (kByClasses && !plain) window_.classify(w, w);
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
-            std::uint64_t feeds = held.masks[w].line_feeds & from_start;
-            std::uint64_t high = held.masks[w].high & from_start;
+            std::uint64_t feeds = m.line_feeds & from_start;
             while (feeds != 0) {
                 const std::uint64_t through_feed = feeds ^ (feeds - 1);  // bits up to the feed
                 const std::size_t feed = base + static_cast<unsigned>(__builtin_ctzll(feeds));
                 feeds &= feeds - 1;
-                const bool line_ascii = ascii && (high & through_feed) == 0;
-                high &= ~through_feed;
-                ascii = true;
-                if (!place_plain_line(held, start, feed, line_ascii, walk)) {
+                const ClassTally at_feed =
+                    plain ? before : before + ClassTally::of<kByClasses>(m, through_feed);
+                if (!place_plain_line(held, start, feed, at_feed - at_start, walk)) {
                     return end_walk(walk, held.begin + start, cu);
                 }
+                at_start = at_feed;
                 start = feed + 1;
                 if (summary_) return end_walk(walk, held.begin + start, cu);
             }
-            ascii = ascii && high == 0;
+            if (!plain) before = before + ClassTally::of<kByClasses>(m, kAll);
             // The line goes on past this window: the general path cuts one that long.
             if (base + kWindow - start >= kBlockCutUnits) break;
         }
         return end_walk(walk, held.begin + start, cu);
     }
 
+    // No UTF-8 class in the window: ASCII, after ASCII.
+    static bool plain_window(const TextWindow::Held& held, std::size_t w) {
+        return held.masks[w].high == 0 && (w == 0 || (held.masks[w - 1].high >> 61) == 0);
+    }
+
     // Places the line of held bytes [start, feed) as handle_line does, or answers false, placing
     // nothing, for a line the general path must take.
     [[gnu::always_inline]] inline bool place_plain_line(const TextWindow::Held& held,
                                                         std::size_t start, std::size_t feed,
-                                                        bool ascii, Walk& walk) {
+                                                        const ClassTally& classes, Walk& walk) {
         const std::size_t length = feed - start;
         if (length >= kBlockCutUnits) return false;
         const char* line = held.data + start;
@@ -356,8 +420,10 @@ class Builder {
         }
         const std::size_t w = start / TextWindow::kWindow;
         if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
-        const TextMetrics metrics =
-            ascii ? ascii_metrics(length) : metrics_of(std::string_view(line, length));
+        const TextMetrics metrics = !classes.has_high() ? ascii_metrics(length)
+                                    : !classes.has_faults()
+                                        ? classes.metrics(length)
+                                        : metrics_of(std::string_view(line, length));
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
@@ -412,6 +478,63 @@ class Builder {
     // A first byte that none of the line rules looks at.
     static bool plain_start(char c) {
         return c != '\n' && c != '\r' && c != ' ' && c != '\t' && c != '`' && c != '~';
+    }
+
+    // The counts of held bytes [from, feed) (offsets from the first byte held) that a line feed
+    // at `feed` ends, by the windows' UTF-8 classes; false when they may not be well-formed
+    // UTF-8 alone. A sequence they cut short shows as a fault on the feed at the latest. The
+    // bytes before them change their faults only through a lead byte two or three before
+    // `from`, which asks for a continuation byte at `from` and so is a fault there whatever
+    // that byte is.
+    [[gnu::always_inline]] static inline bool masked_metrics(const TextWindow::Held& held,
+                                                             std::size_t from, std::size_t feed,
+                                                             TextMetrics& out) {
+        constexpr std::size_t kWindow = TextWindow::kWindow;
+        constexpr std::uint64_t kAll = ~std::uint64_t{0};
+        const std::size_t last = feed / kWindow;
+        std::uint64_t faults = 0;
+        unsigned continuation = 0, four = 0, high = 0;
+        for (std::size_t w = from / kWindow; w <= last; ++w) {
+            const WindowMasks& m = held.masks[w];
+            const std::size_t base = w * kWindow;
+            const std::uint64_t after_from = from > base ? kAll << (from - base) : kAll;
+            // Counted before the feed, looked at for faults through it.
+            const std::uint64_t before_feed = w == last ? ~(kAll << (feed - base)) : kAll;
+            faults |= m.faults & after_from & (before_feed | (before_feed + 1));
+            const std::uint64_t counted = after_from & before_feed;
+            continuation += __builtin_popcountll(m.continuation & counted);
+            four += __builtin_popcountll(m.four & counted);
+            high += __builtin_popcountll(m.high & counted);
+        }
+        if (faults != 0) return false;
+        const auto chars = static_cast<std::uint32_t>(feed - from - continuation);
+        out = {chars + four, chars, high - continuation};
+        return true;
+    }
+
+    [[gnu::always_inline]] inline TextMetrics held_line_metrics(const TextWindow::Held& held,
+                                                                std::size_t from,
+                                                                std::size_t feed) const {
+        if (kernels_.classifies_windows) {
+            window_.classify(from / TextWindow::kWindow, feed / TextWindow::kWindow);
+            TextMetrics m;
+            if (masked_metrics(held, from, feed, m)) return m;
+        }
+        return metrics_of(std::string_view(held.data + from, feed - from));
+    }
+
+    // The counts of the held line [from, feed) (offsets in the text) that a line feed ends.
+    TextMetrics held_line_metrics(std::size_t from, std::size_t feed) {
+        const TextWindow::Held held = window_.held();
+        return held_line_metrics(held, from - held.begin, feed - held.begin);
+    }
+
+    // The counts of held lines [from, to) (offsets in the text), the last ended by a line feed.
+    [[gnu::always_inline]] inline TextMetrics held_lines_metrics(std::size_t from, std::size_t to) {
+        const TextWindow::Held held = window_.held();
+        TextMetrics m = held_line_metrics(held, from - held.begin, to - 1 - held.begin);
+        m += ascii_metrics(1);
+        return m;
     }
 
     void count_line(std::uint64_t units, const TextMetrics& metrics) {
@@ -506,12 +629,27 @@ class Builder {
     // line starts (the size when none does).
     [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view content,
                                                               std::size_t next) {
-        // A letter opens a paragraph under every rule but the table's, and most lines start so.
-        const unsigned char folded = static_cast<unsigned char>(content[0]) | 0x20;
-        const bool letter = folded >= 'a' && folded <= 'z';
-        const BlockKind kind = letter ? BlockKind::Paragraph : opening_kind(content);
-        if (kind != BlockKind::Paragraph || !may_open_table(content)) return kind;
+        // A letter or a byte above 0x7F opens a paragraph under every rule but the table's, and
+        // most lines start so.
+        const auto first = static_cast<unsigned char>(content[0]);
+        const unsigned char folded = first | 0x20;
+        const bool plain = (folded >= 'a' && folded <= 'z') || first >= 0x80;
+        const BlockKind kind = plain ? BlockKind::Paragraph : opening_kind(content);
+        if (kind != BlockKind::Paragraph || !may_start_delimiter_row(next) ||
+            !may_open_table(content)) {
+            return kind;
+        }
         return delimiter_row_follows(next) ? BlockKind::Table : kind;
+    }
+
+    // Whether the line at `next` may be a table's delimiter row by its first byte, when it is held:
+    // most lines that open a paragraph are followed by a blank line or by words.
+    bool may_start_delimiter_row(std::size_t next) const {
+        if (next >= size_) return false;
+        const TextWindow::Held held = window_.held();
+        if (next < held.begin || next >= held.end) return true;
+        const char c = held.data[next - held.begin];
+        return c == '-' || c == '|' || c == ':' || is_space_or_tab(c);
     }
 
     // The table rule's one-line look-ahead: the next line, without up to two trailing carriage

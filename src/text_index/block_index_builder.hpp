@@ -24,7 +24,7 @@ Bytes build_block_index(std::string_view text, const ScanKernels& kernels);
 Bytes build_block_index(TextWindow& window);
 
 // The buffer a text is read through: large enough that lines of ordinary texts fit, small
-// enough to stay in the processor's caches.
-inline constexpr std::size_t kTextWindowBytes = std::size_t{1} << 20;
+// enough to stay, with its masks (48 bytes per 64), in a second-level cache of 512 KiB.
+inline constexpr std::size_t kTextWindowBytes = std::size_t{1} << 18;
 
 }  // namespace parvel

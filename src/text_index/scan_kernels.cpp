@@ -25,6 +25,8 @@ struct V {
     using Reg = __m128i;
     using Mask = std::uint32_t;
     static constexpr std::size_t kWidth = 16;
+    // Classifying windows of four registers spills them: each line takes its own pass instead.
+    static constexpr bool kClassifiesWindows = false;
 
     static Reg load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static Reg zero() { return _mm_setzero_si128(); }
@@ -101,6 +103,7 @@ struct V {
     using Reg = __m256i;
     using Mask = std::uint32_t;
     static constexpr std::size_t kWidth = 32;
+    static constexpr bool kClassifiesWindows = true;
 
     static Reg load(const char* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -159,6 +162,7 @@ struct V {
     using Reg = __m512i;
     using Mask = std::uint64_t;
     static constexpr std::size_t kWidth = 64;
+    static constexpr bool kClassifiesWindows = true;
 
     static Reg load(const char* p) { return _mm512_loadu_si512(p); }
     static Reg zero() { return _mm512_setzero_si512(); }
@@ -211,12 +215,27 @@ struct V {
 
 namespace {
 
-constexpr ScanKernels kSse2{"SSE2", scan_sse2::window_masks, scan_sse2::is_ascii,
-                            scan_sse2::valid_utf8_metrics, scan_sse2::valid_piece_walk};
-constexpr ScanKernels kAvx512{"AVX-512", scan_avx512::window_masks, scan_avx512::is_ascii,
-                              scan_avx512::valid_utf8_metrics, scan_avx512::valid_piece_walk};
-constexpr ScanKernels kAvx2{"AVX2", scan_avx2::window_masks, scan_avx2::is_ascii,
-                            scan_avx2::valid_utf8_metrics, scan_avx2::valid_piece_walk};
+constexpr ScanKernels kSse2{"SSE2",
+                            scan_sse2::V::kClassifiesWindows,
+                            scan_sse2::window_masks,
+                            scan_sse2::classify_windows,
+                            scan_sse2::is_ascii,
+                            scan_sse2::valid_utf8_metrics,
+                            scan_sse2::valid_piece_walk};
+constexpr ScanKernels kAvx512{"AVX-512",
+                              scan_avx512::V::kClassifiesWindows,
+                              scan_avx512::window_masks,
+                              scan_avx512::classify_windows,
+                              scan_avx512::is_ascii,
+                              scan_avx512::valid_utf8_metrics,
+                              scan_avx512::valid_piece_walk};
+constexpr ScanKernels kAvx2{"AVX2",
+                            scan_avx2::V::kClassifiesWindows,
+                            scan_avx2::window_masks,
+                            scan_avx2::classify_windows,
+                            scan_avx2::is_ascii,
+                            scan_avx2::valid_utf8_metrics,
+                            scan_avx2::valid_piece_walk};
 
 struct Runnable {
     const ScanKernels* kernels[3] = {};

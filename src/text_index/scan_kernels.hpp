@@ -17,6 +17,14 @@ struct WindowMasks {
     std::uint64_t line_feeds = 0;
     std::uint64_t high = 0;     // bytes above 0x7F
     std::uint64_t special = 0;  // spaces, tabs, carriage returns, backticks and tildes
+    // The UTF-8 classes of the bytes, read after the bytes held before them (zeros before the
+    // first); all zero in ASCII that follows ASCII. Found only for the windows asked for (see
+    // `classify_windows`). A line that a line feed ends is counted by these bits instead of a pass
+    // over its bytes. A set that leaves them to such a pass marks every byte of a window with
+    // high bytes as a fault.
+    std::uint64_t continuation = 0;  // 80..BF
+    std::uint64_t four = 0;          // F0..FF
+    std::uint64_t faults = 0;        // not well-formed UTF-8 here, with the bytes before
 };
 
 // The piece of a long line a walk over whole characters reaches (see the builder's cutting).
@@ -31,8 +39,13 @@ inline constexpr std::size_t kScanReadsPast = 64;
 
 struct ScanKernels {
     const char* name;
-    // The masks of `windows` windows of 64 bytes from `p` on.
+    // Whether `classify_windows` finds the classes (else it marks windows with high bytes as
+    // faults, and lines are better counted by a pass of their own from the start).
+    bool classifies_windows;
+    // The masks of `windows` windows of 64 bytes from `p` on, but for their UTF-8 classes.
     void (*window_masks)(const char* p, std::size_t windows, WindowMasks* out);
+    // The UTF-8 classes of the windows [from, to) of those at `p`, whose other masks are found.
+    void (*classify_windows)(const char* p, std::size_t from, std::size_t to, WindowMasks* masks);
     // No byte above 0x7F.
     bool (*is_ascii)(std::string_view bytes);
     // The counts of `bytes` when they are well-formed UTF-8 as a whole (no sequence cut at

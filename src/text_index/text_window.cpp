@@ -36,7 +36,20 @@ bool TextWindow::refill() {
     const std::size_t held = end_ - begin_;
     std::memset(data_ + held, 0, kScanReadsPast);
     kernels_.window_masks(data_, (held + kWindow - 1) / kWindow, masks_.get());
+    classified_begin_ = classified_end_ = 0;
     return true;
+}
+
+void TextWindow::classify_more(std::size_t first, std::size_t last) {
+    // Runs of windows at a time: the walks ask window by window.
+    constexpr std::size_t kAhead = 64;
+    const std::size_t windows = (end_ - begin_ + kWindow - 1) / kWindow;
+    const bool goes_on = first >= classified_begin_ && first <= classified_end_;
+    const std::size_t from = goes_on ? classified_end_ : first;
+    const std::size_t to = std::min(std::max(last + 1, from + kAhead), windows);
+    kernels_.classify_windows(data_, from, to, masks_.get());
+    if (!goes_on) classified_begin_ = first;
+    classified_end_ = to;
 }
 
 LineScan TextWindow::refill_line(std::size_t from) {

@@ -61,6 +61,14 @@ class TextWindow {
     };
     Held held() const { return {begin_, end_, data_, masks_.get()}; }
 
+    // Finds the UTF-8 classes of the held windows `first` to `last` (indexes in the masks), if
+    // not found yet: only lines counted by their masks need them, and most bytes of a text of
+    // long lines are never so counted.
+    void classify(std::size_t first, std::size_t last) {
+        if (first >= classified_begin_ && last < classified_end_) return;
+        classify_more(first, last);
+    }
+
     // Nothing before `offset` is asked for again.
     void keep_from(std::size_t offset) { kept_ = offset; }
 
@@ -94,6 +102,7 @@ class TextWindow {
         return {end_, false, false, false};
     }
 
+    void classify_more(std::size_t first, std::size_t last);
     LineScan refill_line(std::size_t from);
     std::string_view refill_view(std::size_t from, std::size_t to);
     // Moves the kept bytes to the front and fills the rest; false when nothing more fits.
@@ -112,6 +121,8 @@ class TextWindow {
     std::size_t end_ = 0;
     std::size_t kept_ = 0;
     std::unique_ptr<char[]> peeked_;
+    std::size_t classified_begin_ = 0;  // windows with their UTF-8 classes: [begin, end)
+    std::size_t classified_end_ = 0;
 };
 
 }  // namespace parvel

@@ -13,6 +13,7 @@
 #include "kit/digest.hpp"
 #include "support/sample_texts.hpp"
 #include "text_index/block_index_builder.hpp"
+#include "text_index/block_index_check.hpp"
 #include "text_index/scan_kernels.hpp"
 #include "text_index/text_window.hpp"
 
@@ -245,6 +246,90 @@ TEST(BlockIndexBytes, DoNotDependOnTheWindowHoldingTheLines) {
             md5_hex(std::string_view(reinterpret_cast<const char*>(index.data()), index.size())),
             sample.md5)
             << sample.name;
+    }
+}
+
+// Bytes whose reading depends on what lies before them or on where a register, a 64-byte window
+// or the buffer ends: each is placed at every offset around a window's edge, after ASCII and
+// after non-ASCII lines, and through a small buffer around its edge. Every kernel set gives the
+// same index, one its checks find sound.
+struct EdgeCase {
+    const char* name;
+    std::string text;
+};
+
+std::vector<EdgeCase> edge_cases() {
+    const std::string cjk = "\xE4\xB8\xAD";
+    std::string cjk_2000, cjk_2001;
+    for (int i = 0; i < 2000; ++i) cjk_2000 += cjk;
+    cjk_2001 = cjk_2000 + cjk;
+    std::string block_at_cap;  // 2000 units with its line feeds, then one more line
+    for (int i = 0; i < 20; ++i) block_at_cap += std::string(98, 'b') + "\r\n";
+    return {
+        {"characters of every length", "a\xC3\xA9" + cjk + "\xF0\x9F\x98\x80z\n"},
+        {"sequence the line feed cuts short",
+         "ab\xE4\xB8\n\xB8\xAD"
+         "cd\n"},
+        {"four-byte lead before the line feed", "x\xF0\n\x80\x80y\n"},
+        {"three-byte lead before the line feed", "x\xE4\n\x80z\n"},
+        {"lead three before a line",
+         "\xF0\x9F\n\x80"
+         "a\n"},
+        {"continuation bytes opening a line",
+         "\x80\x80"
+         "abc\n"},
+        {"surrogate, overlong and too large",
+         "\xED\xA0\x80 \xC0\xAF \xE0\x80\x80 \xF4\x90\x80\x80\n"},
+        {"CR LF and blank CR lines", "line\r\n\r\n \r\nnext\r\n"},
+        {"lone carriage return before a feed", cjk + "\r\n\r\n" + cjk + "\n"},
+        {"line at the long-line limit",
+         std::string(1999, 'x') + "\r\n" + std::string(2000, 'x') + "\r\nz\n"},
+        {"CJK line at and past the limit", cjk_2000 + "\n" + cjk_2001 + "\n"},
+        {"block at the unit cap", block_at_cap + "tail " + cjk + "\n"},
+        {"table after a CJK header", cjk + " | " + cjk + "\n--|--\n"},
+    };
+}
+
+// `size` bytes of short lines, the last ended by a line feed: ASCII, or two-byte characters.
+std::string lead_in(std::size_t size, bool high) {
+    std::string out;
+    while (out.size() < size) {
+        const std::size_t left = size - out.size();
+        if (left % 40 == 1) {
+            out += "\n";
+        } else {
+            out += high && left % 40 > 2 ? "\xC3\xA9" : "x";
+        }
+    }
+    return out;
+}
+
+TEST(BlockIndexBytes, KernelSetsAgreeAroundEdges) {
+    const auto kernels = runnable_scan_kernels();
+    constexpr std::size_t kSmall = 64 * 1024;
+    for (const EdgeCase& c : edge_cases()) {
+        const std::string repeated = c.text + c.text + c.text;
+        for (std::size_t offset = 0; offset < 70; ++offset) {
+            for (const bool high : {false, true}) {
+                const std::string text = lead_in(offset, high) + repeated;
+                const Bytes expected = through_window(text, kSmall, *kernels.back());
+                const auto violations = block_index_violations(expected, text);
+                ASSERT_TRUE(violations.empty())
+                    << c.name << " at " << offset << ": " << violations.front();
+                for (const ScanKernels* k : kernels) {
+                    ASSERT_TRUE(through_window(text, kSmall, *k) == expected)
+                        << c.name << " at " << offset << (high ? " after high bytes, " : ", ")
+                        << k->name;
+                }
+            }
+            // Near the end of the buffer, which the lines are then read past.
+            const std::string far = lead_in(kSmall - 64 + offset, false) + repeated;
+            const Bytes far_expected = build_block_index(far, *kernels.back());
+            for (const ScanKernels* k : kernels) {
+                ASSERT_TRUE(through_window(far, kSmall, *k) == far_expected)
+                    << c.name << " at the buffer's edge + " << offset << ", " << k->name;
+            }
+        }
     }
 }
 
