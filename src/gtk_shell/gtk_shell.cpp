@@ -30,6 +30,25 @@ namespace parvel::gtk {
 namespace fs = std::filesystem;
 namespace {
 
+// A web process gives memory back (drops caches and trims malloc; past the strict share it also
+// collects the page's garbage) only while its resident size is past a share of its limit, checked
+// every poll. WebKit's default limit, the machine's memory up to 3 GB, put that past 1 GB, so a
+// page that had played clips and let them go kept what they left for good. The shares here sit a
+// little above an empty canvas (about 350 MB).
+constexpr unsigned kWebProcessMemoryLimitMb = 2000;
+constexpr double kWebProcessConservativeShare = 0.2;
+constexpr double kWebProcessStrictShare = 0.25;
+constexpr double kWebProcessPollSeconds = 10;
+
+WebKitMemoryPressureSettings* web_process_memory_pressure() {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, kWebProcessMemoryLimitMb);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, kWebProcessConservativeShare);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, kWebProcessStrictShare);
+    webkit_memory_pressure_settings_set_poll_interval(settings, kWebProcessPollSeconds);
+    return settings;
+}
+
 constexpr const char* kScheme = "app";
 
 // WebKit's own data (local storage, caches) lives beside the data folder, never in it: the
@@ -151,7 +170,10 @@ Status GtkShell::start_web_context() {
     const GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
         WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
         nullptr)));
-    web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    const std::unique_ptr<WebKitMemoryPressureSettings, GRelease<webkit_memory_pressure_settings_free>> pressure(
+        web_process_memory_pressure());
+    web_context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                                       "memory-pressure-settings", pressure.get(), nullptr)));
     if (!web_context_) return Failure{"cannot create the web context"};
     WebKitWebContext* context = web_context_.get();
     webkit_web_context_register_uri_scheme(context, kScheme, on_app_request, this, nullptr);
