@@ -450,7 +450,7 @@ class Builder {
                       1,
                       metrics.chars,
                       metrics.non_ascii,
-                      line_opening_kind(content, next)};
+                      line_opening_kind(content, next, held)};
             walk.open = true;
             walk.pending = false;
         }
@@ -622,20 +622,22 @@ class Builder {
             return;
         }
         // Only fence lines are opened without being held: the others are cut.
-        block_.kind = line_opening_kind(line.content, line.has_line_feed ? line.next : size_);
+        block_.kind = line_opening_kind(line.content, line.has_line_feed ? line.next : size_,
+                                        window_.held());
     }
 
     // The kind of the block a line that is not a fence line opens; `next` is where the following
-    // line starts (the size when none does).
+    // line starts (the size when none does); `held`: the bytes held, which a walk keeps at hand.
     [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view content,
-                                                              std::size_t next) {
+                                                              std::size_t next,
+                                                              const TextWindow::Held& held) {
         // A letter or a byte above 0x7F opens a paragraph under every rule but the table's, and
         // most lines start so.
         const auto first = static_cast<unsigned char>(content[0]);
         const unsigned char folded = first | 0x20;
         const bool plain = (folded >= 'a' && folded <= 'z') || first >= 0x80;
         const BlockKind kind = plain ? BlockKind::Paragraph : opening_kind(content);
-        if (kind != BlockKind::Paragraph || !may_start_delimiter_row(next) ||
+        if (kind != BlockKind::Paragraph || !may_start_delimiter_row(next, held) ||
             !may_open_table(content)) {
             return kind;
         }
@@ -644,9 +646,8 @@ class Builder {
 
     // Whether the line at `next` may be a table's delimiter row by its first byte, when it is held:
     // most lines that open a paragraph are followed by a blank line or by words.
-    bool may_start_delimiter_row(std::size_t next) const {
+    bool may_start_delimiter_row(std::size_t next, const TextWindow::Held& held) const {
         if (next >= size_) return false;
-        const TextWindow::Held held = window_.held();
         if (next < held.begin || next >= held.end) return true;
         const char c = held.data[next - held.begin];
         return c == '-' || c == '|' || c == ':' || is_space_or_tab(c);
@@ -929,7 +930,7 @@ class Builder {
     void record_block(const BlockIndexEntry& entry) {
         ++block_count_;
         if (summary_) return;
-        if (writer_.entry_count() == kBlockIndexEntryLimit) {
+        if (writer_.full()) {
             writer_.discard_entries();
             summary_ = true;
             return;

@@ -105,6 +105,10 @@ class BlockIndexWriter {
     std::size_t entry_count() const {
         return (used_ - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
     }
+    // Whether it holds as many entries as an index may.
+    bool full() const {
+        return used_ == kBlockIndexHeaderBytes + kBlockIndexEntryLimit * kBlockIndexEntryBytes;
+    }
     // Clears bit 0 of the last entry's flags (its continuation turned out empty).
     void end_last_continuation();
     // Drops every entry and gives their memory back.

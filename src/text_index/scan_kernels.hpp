@@ -24,7 +24,9 @@ struct WindowMasks {
     // high bytes as a fault.
     std::uint64_t continuation = 0;  // 80..BF
     std::uint64_t four = 0;          // F0..FF
-    std::uint64_t faults = 0;        // not well-formed UTF-8 here, with the bytes before
+    // Every byte of a window in which the bytes, read after those before them, are not
+    // well-formed UTF-8: faults are rare, and the lines that meet them are decoded.
+    std::uint64_t faults = 0;
 };
 
 // The piece of a long line a walk over whole characters reaches (see the builder's cutting).
