@@ -226,7 +226,10 @@ appTest(
     const summary = By.css(`${list} summary`);
     await eventually(async () => {
       if ((await driver.findElements(summary)).length > 0) return true;
-      await driver.executeScript("document.querySelector(arguments[0]).scrollTop += 200", list);
+      const text = await shown();
+      assert.ok(!text.includes("收起的"), "the details' contents shown on the way down to it");
+      // Less than a screen at a time, held while the details in view is being rendered.
+      if (!text.includes("正在渲染")) await driver.executeScript("document.querySelector(arguments[0]).scrollTop += 60", list);
       return false;
     }, "the details' summary scrolled into view");
     await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", driver.findElement(summary));
