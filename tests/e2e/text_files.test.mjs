@@ -192,12 +192,13 @@ appTest(
   { prepare: (dirs) => void seedWithStoredText(dirs, HTML_TEXT, { height: 400 }) },
 );
 
-// A details far below the top, which the first window does not read on into.
+// A details far below the top, which the first window does not read on into, and longer (about
+// 100 KB) than the page renders in one go.
 const LONG_DETAILS_TEXT = [
   "# 第一场",
   ...Array.from({ length: 200 }, (_, i) => `之前第 ${i} 段。`),
   "<details><summary>幕后</summary>",
-  ...Array.from({ length: 400 }, (_, i) => `收起的第 ${i} 段。`),
+  ...Array.from({ length: 3000 }, (_, i) => `收起的第 ${i} 段。`),
   "</details>",
   ...Array.from({ length: 200 }, (_, i) => `之后第 ${i} 段。`),
   "",
@@ -211,13 +212,30 @@ appTest(
     await eventually(async () => (await driver.findElements(By.css(`${list} [data-block]`))).length > 0, "the text drawn");
     await driver.executeScript("const list = document.querySelector(arguments[0]); list.scrollTop = list.scrollHeight / 2;", list);
     const shown = () => driver.executeScript("return document.querySelector(arguments[0]).innerText", list);
-    // The jump lands inside the details, drawn whole from its first block: collapsed once rendered
-    // (a run this long may show as plain text until its HTML comes), never its blocks one by one.
+    // The jump lands inside the details, drawn whole from its first block and collapsed (rendered
+    // away from the page, a note standing in for it meanwhile), never its blocks one by one nor
+    // its text as plain text.
     await eventually(async () => {
       const text = await shown();
-      return text.match(/之前|之后|幕后/g)?.length >= 10 && !text.includes("收起的");
+      assert.ok(!text.includes("收起的"), `the details' contents shown: ${text.slice(0, 200)}`);
+      return text.match(/之前|之后|幕后/g)?.length >= 10 && !text.includes("正在渲染");
     }, "the list filled around the collapsed details, none of its contents shown");
     await screenshotWhenPainted(driver, "stored text jumped into a collapsed details");
+    // Its contents are all there for when it is opened: reached again from the top.
+    await driver.executeScript("document.querySelector(arguments[0]).scrollTop = 0", list);
+    const summary = By.css(`${list} summary`);
+    await eventually(async () => {
+      if ((await driver.findElements(summary)).length > 0) return true;
+      const text = await shown();
+      assert.ok(!text.includes("收起的"), "the details' contents shown on the way down to it");
+      // Less than a screen at a time, held while the details in view is being rendered.
+      if (!text.includes("正在渲染")) await driver.executeScript("document.querySelector(arguments[0]).scrollTop += 60", list);
+      return false;
+    }, "the details' summary scrolled into view");
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", driver.findElement(summary));
+    await driver.findElement(summary).click();
+    await eventually(async () => (await shown()).includes("收起的第 0 段。"), "the opened details showing its contents");
+    await screenshotWhenPainted(driver, "stored text with a long details opened");
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, LONG_DETAILS_TEXT, { height: 400 }) },
 );

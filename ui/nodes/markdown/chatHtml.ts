@@ -11,6 +11,12 @@ import { CHAT_OPTIONS, tokensHtml } from "./markdownParse";
 export const CHAT_MARKDOWN_MAX_CHARS = 16 * 1024;
 /** Rendered HTML beyond this length is dropped for the plain text. */
 export const CHAT_HTML_MAX_CHARS = 128 * 1024;
+/**
+ * A text body's block: a stored text joins the blocks of an HTML run into one, up to a window's
+ * 4 MiB read (no more code units than bytes), and plain text would show what the run hides.
+ */
+export const TEXT_BLOCK_MAX_CHARS = 4 * 1024 * 1024;
+export const TEXT_BLOCK_HTML_MAX_CHARS = 4 * TEXT_BLOCK_MAX_CHARS;
 /** Elements nested deeper than this (quotes in quotes, lists in lists, stray tags) make the page slow to lay out. */
 export const CHAT_HTML_MAX_DEPTH = 32;
 
@@ -40,17 +46,24 @@ export interface MarkdownRenderOptions {
   links?: LinkDefinitions;
 }
 
+/** The longest text and HTML taken on: a chat message's, or a text body's block's (given `options`). */
+export function renderBounds(options?: MarkdownRenderOptions): { text: number; html: number } {
+  return options ? { text: TEXT_BLOCK_MAX_CHARS, html: TEXT_BLOCK_HTML_MAX_CHARS } : { text: CHAT_MARKDOWN_MAX_CHARS, html: CHAT_HTML_MAX_CHARS };
+}
+
 /** The message's HTML, or null when the message or its HTML is beyond the bounds. */
-export function chatMarkdownHtml(text: string, options: MarkdownRenderOptions = { lex: CHAT_OPTIONS }): string | null {
-  if (text.length > CHAT_MARKDOWN_MAX_CHARS) return null;
+export function chatMarkdownHtml(text: string, options?: MarkdownRenderOptions): string | null {
+  const bounds = renderBounds(options);
+  if (text.length > bounds.text) return null;
   let html: string;
   try {
-    html = tokensHtml(lexMarkdown(text, options.lex, options.links), options.lex);
+    const lex = options?.lex ?? CHAT_OPTIONS;
+    html = tokensHtml(lexMarkdown(text, lex, options?.links), lex);
   } catch {
     // Deep enough nesting overflows the library's recursion.
     return null;
   }
-  if (html.length > CHAT_HTML_MAX_CHARS || htmlNestingDepth(html, CHAT_HTML_MAX_DEPTH) > CHAT_HTML_MAX_DEPTH) return null;
+  if (html.length > bounds.html || htmlNestingDepth(html, CHAT_HTML_MAX_DEPTH) > CHAT_HTML_MAX_DEPTH) return null;
   return html;
 }
 

@@ -1,5 +1,18 @@
-import { CHAT_HTML_MAX_CHARS, CHAT_HTML_MAX_DEPTH, CHAT_MARKDOWN_MAX_CHARS, chatMarkdownHtml, htmlNestingDepth, type ChatRenderJob } from "./chatHtml";
+import {
+  CHAT_HTML_MAX_CHARS,
+  CHAT_HTML_MAX_DEPTH,
+  CHAT_MARKDOWN_MAX_CHARS,
+  chatMarkdownHtml,
+  htmlNestingDepth,
+  TEXT_BLOCK_MAX_CHARS,
+  type ChatRenderJob,
+} from "./chatHtml";
 import { createChatRenderer, type ChatRenderWorker } from "./chatRenderer";
+import { MARKDOWN_OPTIONS } from "./markdownParse";
+
+const TEXT_BODY = { lex: MARKDOWN_OPTIONS, links: {} };
+// A stored text's HTML run joined into one block: longer than a chat message, its HTML longer still.
+const LONG_RUN = `<details><summary>more</summary>\n\n${Array.from({ length: 5000 }, (_, n) => `paragraph ${n} of the body`).join("\n\n")}\n\n</details>\n`;
 
 describe("a chat message's HTML in the worker", () => {
   it("renders ordinary Markdown with hard line breaks", () => {
@@ -17,6 +30,16 @@ describe("a chat message's HTML in the worker", () => {
     ["HTML that grows past its bound", `|${"a|".repeat(100)}\n|${"-|".repeat(100)}\n${"|x\n".repeat(1000)}`],
   ])("gives none for %s, so the page shows the plain text", (_name, text) => {
     expect(chatMarkdownHtml(text) === null).toBe(true);
+  });
+
+  it("renders a text body's block up to a stored text's run bound, as the text renders it", () => {
+    expect(LONG_RUN.length).toBeGreaterThan(CHAT_MARKDOWN_MAX_CHARS);
+    const html = chatMarkdownHtml(LONG_RUN, TEXT_BODY)!;
+    expect(html.length).toBeGreaterThan(CHAT_HTML_MAX_CHARS);
+    expect(html.slice(0, 70)).toBe("<details><summary>more</summary><p>paragraph 0 of the body</p>\n<p>para");
+    expect(html.slice(-11)).toBe("</details>\n");
+    expect(chatMarkdownHtml(LONG_RUN)).toBeNull();
+    expect(chatMarkdownHtml("a".repeat(TEXT_BLOCK_MAX_CHARS + 1), TEXT_BODY)).toBeNull();
   });
 
   it("counts nesting of elements only, not void or self-closed tags, and stops past the limit", () => {
@@ -113,6 +136,19 @@ describe("the chat renderer", () => {
     const big = render("x");
     HeldWorker.made[0]!.answer("a".repeat(CHAT_HTML_MAX_CHARS + 1));
     await expect(big).resolves.toBeNull();
+  });
+
+  it("takes a text body's block beyond a chat message's bounds, giving a long one more time", async () => {
+    const render = renderer();
+    const long = "a".repeat(40 * 65_536);
+    await expect(render("a".repeat(TEXT_BLOCK_MAX_CHARS + 1), TEXT_BODY)).resolves.toBeNull();
+    const block = render(long, TEXT_BODY);
+    const worker = HeldWorker.made[0]!;
+    expect(worker.jobs.map((job) => job.text)).toEqual([long]);
+    vi.advanceTimersByTime(LIMIT_MS);
+    expect(worker.ended).toBe(false);
+    worker.answer(`<p>${long}</p>`);
+    await expect(block).resolves.toBe(`safe:<p>${long}</p>`);
   });
 
   it("shows plain text when the worker cannot start or fails to load, and tries again for the next message", async () => {

@@ -3,7 +3,10 @@
 // next) and is shown as plain text, as is any message the worker cannot render within the bounds;
 // the page only sanitises what comes back.
 
-import { CHAT_HTML_MAX_CHARS, CHAT_MARKDOWN_MAX_CHARS, type ChatRenderAnswer, type ChatRenderJob, type MarkdownRenderOptions } from "./chatHtml";
+import { renderBounds, type ChatRenderAnswer, type ChatRenderJob, type MarkdownRenderOptions } from "./chatHtml";
+
+/** More time a long text body's block is given, per 64 K code units: a long HTML run takes the library a while. */
+const EXTRA_MS_PER_64K = 250;
 
 /** The part of a web worker the renderer uses. */
 export interface ChatRenderWorker {
@@ -53,7 +56,7 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     deps.clearTimeout(timer);
     const job = current;
     current = null;
-    job?.resolve(typeof html === "string" && html.length <= CHAT_HTML_MAX_CHARS ? sanitized(html) : null);
+    job?.resolve(typeof html === "string" && html.length <= renderBounds(job.options).html ? sanitized(html) : null);
     next();
   };
 
@@ -88,11 +91,11 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     timer = deps.setTimeout(() => {
       endWorker(serving);
       finish(null);
-    }, deps.timeLimitMs);
+    }, deps.timeLimitMs + Math.floor(job.text.length / 65_536) * EXTRA_MS_PER_64K);
   };
 
   return (text, options) => {
-    if (text.length > CHAT_MARKDOWN_MAX_CHARS) return Promise.resolve(null);
+    if (text.length > renderBounds(options).text) return Promise.resolve(null);
     return new Promise((resolve) => {
       waiting.push({ id: ++lastId, text, options, resolve });
       next();

@@ -2,19 +2,24 @@
 // the source lines, from the top down as far as the view has come: the rest of the text stands as
 // one last block, sized from its length, until it comes into view. Each block is rendered alone,
 // with the reference-link definitions of the whole text, and its measured metrics then replace
-// the ones guessed from its source. A block the page cannot render within its budget is shown as
-// plain text and rendered away from the page; its HTML and metrics replace the plain ones when
-// they come, and the owners of the blocks are told.
+// the ones guessed from its source. A block the page cannot render within its budget is rendered
+// away from the page, shown meanwhile as plain text, or by a note when it holds markup (which may
+// hide text); its HTML and metrics replace them when they come, and the owners of the blocks are
+// told. A block with markup that cannot be rendered at all says so.
 
 import { measureBlock, type BlockMetrics } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
 import { BlockScanner } from "./blockSplit";
 import { countedBlockEmWidth } from "./charWidth";
 import { lexOnPage, PAGE_LEX_BUDGET_MS, type LinkDefinitions } from "./lexer";
-import { MARKDOWN_OPTIONS, plainFragment, renderSafely } from "./markdownHtml";
+import { MARKDOWN_OPTIONS, noteFragment, plainFragment, renderSafely } from "./markdownHtml";
 import { renderOffPage } from "./offPage";
 import { serializeFragment } from "./sanitize";
 import { sourceShape } from "./sourceEstimate";
+
+/** In place of a block with markup while it is rendered away from the page, and when it cannot be. */
+export const RENDERING_NOTE = "（正在渲染此段…）";
+export const UNRENDERABLE_NOTE = "（此段过长或过于复杂，无法显示）";
 
 /** Code units scanned before the first blocks are shown (a few screens), and each time the rest comes into view. */
 const SCAN_STEP = 16 * 1024;
@@ -155,10 +160,14 @@ function renderBlock(blocks: MarkdownBlocks, index: number, state: LazyState): v
   state.rendered[index] = true;
   const rendered = renderSafely(slice, state.links);
   if (rendered) return showBlock(blocks, index, rendered.fragment);
-  showBlock(blocks, index, plainFragment(slice));
-  void renderOffPage(slice, state.links).then((fragment) => {
+  // Markup may hide text (a comment, a script, a collapsed details): shown as plain text, it would
+  // show what the text hides.
+  const markup = slice.includes("<");
+  showBlock(blocks, index, markup ? noteFragment(RENDERING_NOTE) : plainFragment(slice));
+  void renderOffPage(slice, state.links).then((rendered) => {
     // The blocks were scanned on (or the text dropped) meanwhile: the block is no longer this one.
-    if (!fragment || state.slices[index] !== slice) return;
+    if (state.slices[index] !== slice || (!rendered && !markup)) return;
+    const fragment = rendered ?? noteFragment(UNRENDERABLE_NOTE);
     showBlock(blocks, index, fragment);
     blocks.revision++;
     for (const listener of lateListeners) listener(blocks, state.text);

@@ -46,3 +46,12 @@ export function plainFragment(text: string): DocumentFragment {
   fragment.append(paragraph);
   return fragment;
 }
+
+/** A line in place of a block's text, set apart from the text as the page's own words. */
+export function noteFragment(note: string): DocumentFragment {
+  const fragment = plainFragment("");
+  const words = document.createElement("em");
+  words.textContent = note;
+  fragment.firstElementChild!.append(words);
+  return fragment;
+}

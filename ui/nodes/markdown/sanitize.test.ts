@@ -122,6 +122,8 @@ describe("a long text rendered block by block", () => {
 describe("sanitising rendered HTML", () => {
   it.each([
     ["bare allowed tags and text", "<h2>a</h2><p><em>b</em> &amp; <code>&lt;c&gt;</code></p><ul><li>d<br></li></ul><hr>", "<h2>a</h2><p><em>b</em> &amp; <code>&lt;c&gt;</code></p><ul><li>d<br></li></ul><hr>"],
+    ["a bare details", "<details><summary>s</summary><p>x</p></details>", "<details><summary>s</summary><p>x</p></details>"],
+    ["a details told to open by script", '<details ontoggle="alert(1)"><summary>s</summary></details>', "<details><summary>s</summary></details>"],
     ["an attribute on an allowed tag", '<p onclick="alert(1)">x</p>', "<p>x</p>"],
     ["an allowed tag beside a forbidden one", "<p>x</p><script>alert(1)</script>", "<p>x</p>"],
     ["a tag in capitals", "<P>x</P><SCRIPT>alert(1)</SCRIPT>", "<p>x</p>"],

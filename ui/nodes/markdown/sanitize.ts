@@ -70,7 +70,7 @@ function createPurifier(): Purifier {
  * Tags without attributes that the purifier keeps as they are. Table parts are left out: outside a
  * table the page's parser drops them, the inert parse below would not.
  */
-const BARE_ALLOWED_TAG = /<\/?(?:p|h[1-6]|em|strong|del|code|pre|blockquote|ul|ol|li|hr|br)>/g;
+const BARE_ALLOWED_TAG = /<\/?(?:p|h[1-6]|em|strong|del|code|pre|blockquote|ul|ol|li|hr|br|details|summary)>/g;
 
 /**
  * Markup of those bare tags and text alone, which the purifier would return unchanged: most of

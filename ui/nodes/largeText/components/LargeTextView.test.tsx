@@ -50,6 +50,19 @@ describe("the large text list", () => {
     expect(commands.readRange).toHaveBeenCalledTimes(1);
   });
 
+  it("draws a block again once its HTML comes late, with nothing else changing", async () => {
+    const text = "abcdefghij".repeat(1000);
+    let late = "";
+    const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(new Array(1000).fill({ length: 10 }))), text, (t) => `<p>${t}${late}</p>`);
+    const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+    await flush();
+    await flush();
+    late = "!";
+    act(() => service.renderAgain("abcdefghij"));
+    await flush();
+    expect(container.querySelector<HTMLElement>("[data-block='0']")!.innerHTML).toBe("<p>abcdefghij!</p>");
+  });
+
   it("opens where it was when it went away", async () => {
     const text = "abcdefghij".repeat(1000);
     const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(new Array(1000).fill({ length: 10 }))), text);

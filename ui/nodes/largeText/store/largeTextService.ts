@@ -225,7 +225,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
 
     /** Renders again, when next drawn, the blocks holding `text`, whose HTML has changed since (a part of it came late). */
     renderAgain(text: string): void {
-      for (const [key, entry] of entries) {
+      for (const entry of entries.values()) {
         let changed = false;
         for (const window of entry.state.windows) {
           window.texts.forEach((blockText, at) => {
@@ -234,7 +234,8 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
             changed = true;
           });
         }
-        if (changed) listeners.notify(key);
+        // A new state, though only HTML changed: a view draws again only for a new one.
+        if (changed) setState(entry, {});
       }
     },
 
