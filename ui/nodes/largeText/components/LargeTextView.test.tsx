@@ -100,6 +100,37 @@ describe("the large text list", () => {
     ]);
   });
 
+  it("takes no room for a long HTML run's later blocks once read, in view or not, the list keeping its place", async () => {
+    // Blocks: 0-49 before the details, 50 its opening, 51-350 its paragraphs, 351 its end, 352-451 after it.
+    const pieces = [
+      ...Array.from({ length: 50 }, (_, n) => `before ${n}\n\n`),
+      "<details><summary>more</summary>\n\n",
+      ...Array.from({ length: 300 }, (_, n) => `hidden paragraph ${n}\n\n`),
+      "</details>\n\n",
+      ...Array.from({ length: 100 }, (_, n) => `after ${n}\n\n`),
+    ];
+    const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(pieces.map((piece) => ({ length: piece.length })))), pieces.join(""), renderMarkdown);
+    const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+    await flush();
+    await flush();
+    const list = container.querySelector<HTMLElement>(".large-text")!;
+    const drawn = () => [...container.querySelectorAll<HTMLElement>("[data-block]")].map((block) => Number(block.dataset.block));
+    const scrollTo = async (top: number) => {
+      list.scrollTop = top;
+      act(() => void list.dispatchEvent(new Event("scroll")));
+      await flush();
+      await flush();
+    };
+
+    // Into the middle of the details: its first block is read with it, the rest join into it.
+    await scrollTo(parseFloat(container.querySelector<HTMLElement>(".large-text__track")!.style.height) / 2);
+    expect(drawn()[0]).toBe(352);
+    const top = list.scrollTop;
+    // A little up from there is the details itself, right above the text after it.
+    await scrollTo(top - 10);
+    expect(drawn().slice(0, 2)).toEqual([50, 352]);
+  });
+
   it("renders a block's references by the definitions of the whole text, as the whole text renders them", async () => {
     const text = "See [the page][p] and the note[^1].\n\n[p]: https://example.com/page\n[^1]: https://example.com/note\n";
     const pieces = ["See [the page][p] and the note[^1].\n\n", "[p]: https://example.com/page\n[^1]: https://example.com/note\n"];
