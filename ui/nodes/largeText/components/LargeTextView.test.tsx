@@ -8,11 +8,26 @@ import type { ListPosition } from "../model/blockSizes";
 import { MAX_LIST_HEIGHT_PX } from "../model/scrollMap";
 import { LargeTextView } from "./LargeTextView";
 
+/** The list's scroll range: its track and padding, less what it shows; a browser holds the scroll position within it. */
+function scrollRangeOf(element: Element, height: number): number {
+  const track = element.querySelector<HTMLElement>(":scope > .large-text__track");
+  if (!track) return Infinity;
+  const style = getComputedStyle(element);
+  return Math.max(0, parseFloat(track.style.height) + (parseFloat(style.paddingTop) || 0) + (parseFloat(style.paddingBottom) || 0) - height);
+}
+
 function sizeElements(width: number, height: number) {
+  const scrollTop = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop")!;
   const spies = [
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(width),
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(height),
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, width, 20)),
+    vi.spyOn(Element.prototype, "scrollHeight", "get").mockImplementation(function (this: Element) {
+      return scrollRangeOf(this, height) + height;
+    }),
+    vi.spyOn(Element.prototype, "scrollTop", "get").mockImplementation(function (this: Element) {
+      return Math.min(scrollTop.get!.call(this), scrollRangeOf(this, height));
+    }),
   ];
   return () => spies.forEach((spy) => spy.mockRestore());
 }

@@ -214,7 +214,9 @@ export function LargeTextView(props: LargeTextViewProps) {
     const element = scrollRef.current;
     if (!move || !element || waiting) return;
     pendingScroll.current = null;
-    element.scrollTop += move.to - move.from;
+    // A list drawn shorter than where the element was has put the element at its end already.
+    const from = Math.min(move.from, element.scrollHeight - element.clientHeight);
+    element.scrollTop += move.to - from;
   });
 
   // Before the frame is drawn, so that the text is being read while it is.
