@@ -221,6 +221,22 @@ appTest(
       return text.match(/之前|之后|幕后/g)?.length >= 10 && !text.includes("正在渲染");
     }, "the list filled around the collapsed details, none of its contents shown");
     await screenshotWhenPainted(driver, "stored text jumped into a collapsed details");
+    // A little up from there is the details itself, not a blank stretch where its paragraphs were
+    // estimated before they were read.
+    await driver.executeScript("document.querySelector(arguments[0]).scrollTop -= 60", list);
+    await eventually(
+      () =>
+        driver.executeScript(
+          `const list = document.querySelector(arguments[0]);
+           const summary = list.querySelector("summary");
+           if (!summary) return false;
+           const [box, seen] = [summary.getBoundingClientRect(), list.getBoundingClientRect()];
+           return box.bottom > seen.top && box.top < seen.bottom;`,
+          list,
+        ),
+      "the details' summary in view a little above the jump",
+    );
+    await screenshotWhenPainted(driver, "stored text scrolled up a little from a jump into a collapsed details");
     // Its contents are all there for when it is opened: reached again from the top.
     await driver.executeScript("document.querySelector(arguments[0]).scrollTop = 0", list);
     const summary = By.css(`${list} summary`);

@@ -8,11 +8,26 @@ import type { ListPosition } from "../model/blockSizes";
 import { MAX_LIST_HEIGHT_PX } from "../model/scrollMap";
 import { LargeTextView } from "./LargeTextView";
 
+/** The list's scroll range: its track and padding, less what it shows; a browser holds the scroll position within it. */
+function scrollRangeOf(element: Element, height: number): number {
+  const track = element.querySelector<HTMLElement>(":scope > .large-text__track");
+  if (!track) return Infinity;
+  const style = getComputedStyle(element);
+  return Math.max(0, parseFloat(track.style.height) + (parseFloat(style.paddingTop) || 0) + (parseFloat(style.paddingBottom) || 0) - height);
+}
+
 function sizeElements(width: number, height: number) {
+  const scrollTop = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop")!;
   const spies = [
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(width),
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(height),
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, width, 20)),
+    vi.spyOn(Element.prototype, "scrollHeight", "get").mockImplementation(function (this: Element) {
+      return scrollRangeOf(this, height) + height;
+    }),
+    vi.spyOn(Element.prototype, "scrollTop", "get").mockImplementation(function (this: Element) {
+      return Math.min(scrollTop.get!.call(this), scrollRangeOf(this, height));
+    }),
   ];
   return () => spies.forEach((spy) => spy.mockRestore());
 }
@@ -98,6 +113,37 @@ describe("the large text list", () => {
       ["0", "0px"],
       ["2", "20px"],
     ]);
+  });
+
+  it("takes no room for a long HTML run's later blocks once read, in view or not, the list keeping its place", async () => {
+    // Blocks: 0-49 before the details, 50 its opening, 51-350 its paragraphs, 351 its end, 352-451 after it.
+    const pieces = [
+      ...Array.from({ length: 50 }, (_, n) => `before ${n}\n\n`),
+      "<details><summary>more</summary>\n\n",
+      ...Array.from({ length: 300 }, (_, n) => `hidden paragraph ${n}\n\n`),
+      "</details>\n\n",
+      ...Array.from({ length: 100 }, (_, n) => `after ${n}\n\n`),
+    ];
+    const { service } = serviceOver(blockFormIndex(blocksOfAsciiText(pieces.map((piece) => ({ length: piece.length })))), pieces.join(""), renderMarkdown);
+    const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+    await flush();
+    await flush();
+    const list = container.querySelector<HTMLElement>(".large-text")!;
+    const drawn = () => [...container.querySelectorAll<HTMLElement>("[data-block]")].map((block) => Number(block.dataset.block));
+    const scrollTo = async (top: number) => {
+      list.scrollTop = top;
+      act(() => void list.dispatchEvent(new Event("scroll")));
+      await flush();
+      await flush();
+    };
+
+    // Into the middle of the details: its first block is read with it, the rest join into it.
+    await scrollTo(parseFloat(container.querySelector<HTMLElement>(".large-text__track")!.style.height) / 2);
+    expect(drawn()[0]).toBe(352);
+    const top = list.scrollTop;
+    // A little up from there is the details itself, right above the text after it.
+    await scrollTo(top - 10);
+    expect(drawn().slice(0, 2)).toEqual([50, 352]);
   });
 
   it("renders a block's references by the definitions of the whole text, as the whole text renders them", async () => {

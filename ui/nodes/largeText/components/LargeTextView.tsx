@@ -10,7 +10,7 @@ import type { BlockIndex } from "../model/blockIndex";
 import { createIndexedSizes, createUniformSizes, offsetOfPosition, positionAt, setMeasuredSizes, type BlockSizes, type ListPosition } from "../model/blockSizes";
 import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model/scrollMap";
 import { useContentLayout } from "../../markdown";
-import { displayKey, type LargeTextService, type TextState } from "../store/largeTextService";
+import { displayKey, type LargeTextService, type TextState, type TextWindow } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
 import { useBlockHtml } from "./useBlockHtml";
 import { useTextInUse } from "./useTextInUse";
@@ -116,10 +116,11 @@ function layerTop(sizes: BlockSizes, first: number): number {
 }
 
 /**
- * Heights of the blocks in view, all read before any is set, so the engine lays out once: those
- * drawn, as drawn, and those loaded without text (sanitised to nothing), which take no room.
+ * Heights of the blocks drawn, all read before any is set, so the engine lays out once, and of
+ * those loaded without text (sanitised to nothing, or without text in a window just read), which
+ * take no room.
  */
-function heightsInView(layer: HTMLElement, measure: (element: HTMLElement) => number, emptyLoaded: readonly number[]): [number, number][] {
+function measuredHeights(layer: HTMLElement, measure: (element: HTMLElement) => number, emptyLoaded: readonly number[]): [number, number][] {
   const heights: [number, number][] = emptyLoaded.map((block) => [block, 0]);
   for (const element of layer.children) {
     if (element instanceof HTMLElement && element.firstChild) heights.push([Number(element.dataset.block), measure(element)]);
@@ -213,7 +214,9 @@ export function LargeTextView(props: LargeTextViewProps) {
     const element = scrollRef.current;
     if (!move || !element || waiting) return;
     pendingScroll.current = null;
-    element.scrollTop += move.to - move.from;
+    // A list drawn shorter than where the element was has put the element at its end already.
+    const from = Math.min(move.from, element.scrollHeight - element.clientHeight);
+    element.scrollTop += move.to - from;
   });
 
   // Before the frame is drawn, so that the text is being read while it is.
@@ -246,17 +249,33 @@ export function LargeTextView(props: LargeTextViewProps) {
 
   const html = useBlockHtml(service, key, waiting ? -1 : first, waiting ? -1 : last);
 
+  // The windows whose blocks without text the sizes hold already: such blocks (a long HTML run's,
+  // joined into its first) take no room from when they are read, so that no blank stretch stands
+  // where a run was estimated above the blocks in view.
+  const sizedWindows = useRef<{ sizes: BlockSizes | null; windows: WeakSet<TextWindow> }>({ sizes: null, windows: new WeakSet() });
+  const emptyBlocksOfNewWindows = (): number[] => {
+    if (sizedWindows.current.sizes !== sizes) sizedWindows.current = { sizes, windows: new WeakSet() };
+    const { windows } = sizedWindows.current;
+    const blocks: number[] = [];
+    for (const window of state.windows) {
+      if (windows.has(window)) continue;
+      windows.add(window);
+      for (const block of service.emptyBlocksIn(key, window)) blocks.push(block);
+    }
+    return blocks;
+  };
+
   useLayoutEffect(() => {
     const element = scrollRef.current;
     const layer = layerRef.current;
     if (!sizes || !element || !layer) return;
-    const emptyLoaded: number[] = [];
+    const emptyLoaded = emptyBlocksOfNewWindows();
     html.forEach((blockHtml, at) => {
       if (blockHtml === null && service.isLoaded(key, first + at) && service.htmlReady(key, first + at)) emptyLoaded.push(first + at);
     });
     const { listTop, height } = viewRef.current;
     const atEnd = listTop > 0 && listTop >= sizes.total() - height - 0.5;
-    const shift = setMeasuredSizes(sizes, heightsInView(layer, measure, emptyLoaded), listTop);
+    const shift = setMeasuredSizes(sizes, measuredHeights(layer, measure, emptyLoaded), listTop);
     if (shift === null) return;
     // Blocks above the screen changing size would move the text under the reader: keep it still;
     // a view at the list's end stays there.

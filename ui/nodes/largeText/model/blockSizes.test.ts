@@ -49,13 +49,15 @@ it("keep a million blocks in typed arrays", () => {
 });
 
 describe("measured sizes", () => {
-  // Ten blocks of 20; the view's top at 100 lies in block 5.
+  // Ten blocks of 20; the view's top at 110 lies 10 pixels into block 5.
   it.each<[string, [number, number][], number | null]>([
     ["blocks above the view move it by what they grew", [[1, 30], [3, 15], [5, 50]], 5],
     ["blocks in view and below leave it", [[5, 40], [9, 1]], 0],
     ["changes under half a pixel change nothing", [[2, 20.4], [6, 19.6]], null],
+    ["a block at the top shrinking below the part scrolled past moves the top to its end", [[2, 30], [5, 4]], 10 - 6],
+    ["a block at the top taking no room moves the top to its start", [[5, 0]], -10],
   ])("%s", (_name, measured, shift) => {
     const sizes = createUniformSizes(10, 20);
-    expect(setMeasuredSizes(sizes, measured, 100)).toBe(shift);
+    expect(setMeasuredSizes(sizes, measured, 110)).toBe(shift);
   });
 });

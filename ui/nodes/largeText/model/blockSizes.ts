@@ -129,10 +129,13 @@ export function createUniformSizes(count: number, uniform: number): BlockSizes {
 /**
  * Sets the measured sizes of drawn blocks, ignoring changes under half a pixel; answers how far the
  * blocks above `anchor` (the top of the view) grew, which the view scrolls by so that the text
- * under the reader stays still, or null when nothing changed.
+ * under the reader stays still, or null when nothing changed. A block at the top that shrank to
+ * less than the part of it scrolled past moves the top up to its end: the text after it stays in
+ * place.
  */
 export function setMeasuredSizes(sizes: BlockSizes, measured: readonly (readonly [number, number])[], anchor: number): number | null {
   const firstInView = sizes.blockAt(anchor);
+  const scrolledPast = anchor - sizes.offsetOf(firstInView);
   let changed = false;
   let shift = 0;
   for (const [block, size] of measured) {
@@ -142,7 +145,7 @@ export function setMeasuredSizes(sizes: BlockSizes, measured: readonly (readonly
     changed = true;
     if (block < firstInView) shift += size - before;
   }
-  return changed ? shift : null;
+  return changed ? shift + Math.min(0, sizes.sizeOf(firstInView) - scrolledPast) : null;
 }
 
 /** A place in a list that outlives its sizes: a block, and how far into it. */

@@ -245,6 +245,18 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       return !window || window.html[block - window.from] !== undefined;
     },
 
+    /**
+     * The window's blocks without text (such as the later blocks of an HTML run, joined into its
+     * first), where no newer window holds them: they draw nothing, in view or not.
+     */
+    emptyBlocksIn(key: string, window: TextWindow): number[] {
+      const blocks: number[] = [];
+      window.texts.forEach((text, at) => {
+        if (text === "" && newestWindowWith(key, window.from + at) === window) blocks.push(window.from + at);
+      });
+      return blocks;
+    },
+
     /** A loaded window holds the block (its HTML may be empty: a block sanitised to nothing). */
     isLoaded: (key: string, block: number): boolean => newestWindowWith(key, block) !== undefined,
 
