@@ -57,7 +57,8 @@ appTest("calls through the message handler answer JSON text, errors and bytes co
   assert.deepEqual(many, Array(4).fill(index.bytes.length));
 });
 
-appTest("a byte argument travels as raw bytes to a real command", async ({ driver }) => {
+appTest("a byte argument travels as raw bytes to a real command", async ({ driver, dirs }) => {
+  fs.mkdirSync(path.join(dirs.dataFolder, "canvases", "wf-42"), { recursive: true }); // the workflow exists
   const saved = await driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     const bytes = new Uint8Array(300000);

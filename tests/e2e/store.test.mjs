@@ -27,6 +27,8 @@ appTest("a store written through the page reaches its private file shortly after
 });
 
 appTest("changes not yet saved are written when the application ends", async ({ driver, dirs }) => {
+  // The project exists (its creation made its folder); its canvas file was never written.
+  fs.mkdirSync(path.join(dirs.dataFolder, "canvases", "wf-1"), { recursive: true });
   const rid = await json(driver, "plugin:store|load", { path: "canvases/wf-1/canvas.json", autoSave: false });
   await json(driver, "plugin:store|set", { rid, key: "data", value: { nodes: [] } });
   const file = path.join(dirs.dataFolder, "canvases", "wf-1", "canvas.json");

@@ -452,6 +452,16 @@ TEST_F(KvStoreTest, OnlyAnExplicitSaveOfANewFileMakesItsFolder) {
     EXPECT_EQ(file_json("canvases/wf-1/canvas.json"), Json({{"data", 1}}));
 }
 
+// The application's own files sit at the top of the data folder, which a first start has not made
+// yet: their automatic saves make it.
+TEST_F(KvStoreTest, AFileAtTheTopOfAMissingDataFolderIsWrittenByItsAutomaticSave) {
+    fs::remove_all(data_);
+    const auto rid = registry_->load("main", "parvel2-store.json", true);
+    registry_->set("main", rid, "theme", "dark");
+    scheduler_->advance(kAutoSaveDelay);
+    EXPECT_EQ(file_json("parvel2-store.json"), Json({{"theme", "dark"}}));
+}
+
 // Saves that overlap are merged, yet each caller returns only once its own change is on disk.
 TEST_F(KvStoreTest, ConcurrentSetAndSaveLoseNothing) {
     const auto main_rid = registry_->load("main", "s.json", true);
