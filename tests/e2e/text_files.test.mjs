@@ -239,17 +239,23 @@ appTest(
     await screenshotWhenPainted(driver, "stored text scrolled up a little from a jump into a collapsed details");
     // Its contents are all there for when it is opened: reached again from the top.
     await driver.executeScript("document.querySelector(arguments[0]).scrollTop = 0", list);
-    const summary = By.css(`${list} summary`);
     await eventually(async () => {
-      if ((await driver.findElements(summary)).length > 0) return true;
+      // Found and clicked in one step: the list may draw the summary again between the two.
+      const clicked = await driver.executeScript(
+        `const summary = document.querySelector(arguments[0]);
+         if (!summary) return false;
+         summary.scrollIntoView({ block: "center" });
+         summary.click();
+         return true;`,
+        `${list} summary`,
+      );
+      if (clicked) return true;
       const text = await shown();
       assert.ok(!text.includes("收起的"), "the details' contents shown on the way down to it");
       // Less than a screen at a time, held while the details in view is being rendered.
       if (!text.includes("正在渲染")) await driver.executeScript("document.querySelector(arguments[0]).scrollTop += 60", list);
       return false;
-    }, "the details' summary scrolled into view");
-    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", driver.findElement(summary));
-    await driver.findElement(summary).click();
+    }, "the details' summary scrolled into view and clicked");
     await eventually(async () => (await shown()).includes("收起的第 0 段。"), "the opened details showing its contents");
     await screenshotWhenPainted(driver, "stored text with a long details opened");
   },
