@@ -12,6 +12,7 @@ import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model
 import { useContentLayout } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState, type TextWindow } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
+import { createOpenedDetails, type OpenedDetails } from "./openedDetails";
 import { useBlockHtml } from "./useBlockHtml";
 import { useTextInUse } from "./useTextInUse";
 import "./largeText.css";
@@ -98,10 +99,13 @@ interface BlockProps {
   top: number;
   html: string;
   className: string;
+  openedDetails: OpenedDetails;
 }
 
-const Block = memo(function Block({ block, top, html, className }: BlockProps) {
-  return <div className={className} data-block={block} style={{ top }} dangerouslySetInnerHTML={{ __html: html }} />;
+const Block = memo(function Block({ block, top, html, className, openedDetails }: BlockProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => openedDetails.drawn(block, ref.current!), [openedDetails, block, html]);
+  return <div ref={ref} className={className} data-block={block} style={{ top }} dangerouslySetInnerHTML={{ __html: html }} />;
 });
 
 /** Height a layer of blocks may reach from its top: well within the engine's coordinate range. */
@@ -157,6 +161,10 @@ export function LargeTextView(props: LargeTextViewProps) {
   onPositionChange.current = props.onPositionChange;
 
   useTextInUse(md5, path, layout, service);
+  const openedDetails = useMemo(
+    () => createOpenedDetails((block) => layerRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null),
+    [md5],
+  );
 
   const index = state.index;
   const sizes = useMemo(() => (index && layout.contentWidth > 0 ? sizesFor(index, layout) : null), [index, layout]);
@@ -317,6 +325,7 @@ export function LargeTextView(props: LargeTextViewProps) {
                     top={sizes!.offsetOf(first + at) - origin}
                     html={blockHtml}
                     className={blockClass(service, key, first + at)}
+                    openedDetails={openedDetails}
                   />
                 ) : null,
               )}

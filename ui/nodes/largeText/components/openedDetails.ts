@@ -1,0 +1,52 @@
+// What the user opened or closed of the <details> in a text's blocks. A block's HTML is set anew
+// whenever it is drawn again (its HTML rendered again or changed, the block drawn after it left the
+// view, a new layout), which draws every details in it as the HTML has it; the user's choice is put
+// back on each drawing. Only the details the user toggled are kept, by block and place in the block.
+
+interface DrawnDetails {
+  id: string;
+  /** As the HTML has it. */
+  openByDefault: boolean;
+}
+
+export interface OpenedDetails {
+  /** Puts back the user's choices on the details of a block whose HTML was just set. */
+  drawn(block: number, element: HTMLElement): void;
+}
+
+const detailsIn = (element: ParentNode) => element.querySelectorAll("details");
+
+/** `blockElement` finds a block's element as drawn now. */
+export function createOpenedDetails(blockElement: (block: number) => HTMLElement | null): OpenedDetails {
+  const chosen = new Map<string, boolean>();
+  const drawnDetails = new WeakMap<HTMLDetailsElement, DrawnDetails>();
+  const liveDetails = (block: number, place: number) => {
+    const element = blockElement(block);
+    return element ? detailsIn(element)[place] : undefined;
+  };
+
+  function onToggle(this: HTMLDetailsElement): void {
+    const drawn = drawnDetails.get(this);
+    // A toggle to the HTML's own state is the drawing's (or its choice undone) when nothing was chosen.
+    if (!drawn || (this.open === drawn.openByDefault && !chosen.has(drawn.id))) return;
+    chosen.set(drawn.id, this.open);
+    // A browser tells of a toggle in a later task: the block may have been drawn again since.
+    if (this.isConnected) return;
+    const [block, place] = drawn.id.split(":").map(Number) as [number, number];
+    const live = liveDetails(block, place);
+    if (live && live.open !== this.open) live.open = this.open;
+  }
+
+  return {
+    drawn(block, element) {
+      detailsIn(element).forEach((details, place) => {
+        const id = `${block}:${place}`;
+        if (drawnDetails.has(details)) return;
+        drawnDetails.set(details, { id, openByDefault: details.open });
+        details.addEventListener("toggle", onToggle);
+        const open = chosen.get(id);
+        if (open !== undefined && open !== details.open) details.open = open;
+      });
+    },
+  };
+}
