@@ -235,6 +235,18 @@ describe("the large text list", () => {
       expect(shown.openStates()).toEqual([true, false, false]);
     });
 
+    it("moves the text below a details the user opens", async () => {
+      vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+        return new DOMRect(0, 0, 440, this.querySelector("details[open]") ? 60 : 20);
+      });
+      const { view, detailsOf } = await shownDetails();
+      const topOfSecond = () => view.container.querySelector<HTMLElement>('[data-block="3"]')!.style.top;
+      expect(topOfSecond()).toBe("20px");
+      act(() => detailsOf(0)!.querySelector("summary")!.click());
+      await flush();
+      expect(topOfSecond()).toBe("60px");
+    });
+
     it("keeps them so when the user's toggle reaches a details already drawn again", async () => {
       // A browser tells of the click's toggle in a later task, when a render may have replaced the
       // details clicked: here it opens once replaced.

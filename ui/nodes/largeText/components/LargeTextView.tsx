@@ -2,7 +2,7 @@
 // their bytes are read, and blocks not yet drawn are sized from the index's counts. A text that is
 // not UTF-8 is said to be so above its list.
 
-import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
+import { memo, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { flushSync } from "react-dom";
 import { blockEstimator } from "../model/blockHeights";
 import { encodingNote } from "../model/textEncoding";
@@ -161,8 +161,10 @@ export function LargeTextView(props: LargeTextViewProps) {
   onPositionChange.current = props.onPositionChange;
 
   useTextInUse(md5, path, layout, service);
+  // A details opened or closed changes its block's height: drawn again, the blocks are measured.
+  const [, measureAgain] = useReducer((n: number) => n + 1, 0);
   const openedDetails = useMemo(
-    () => createOpenedDetails((block) => layerRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null),
+    () => createOpenedDetails((block) => layerRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null, measureAgain),
     [md5],
   );
 

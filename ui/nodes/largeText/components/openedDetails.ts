@@ -16,8 +16,11 @@ export interface OpenedDetails {
 
 const detailsIn = (element: ParentNode) => element.querySelectorAll("details");
 
-/** `blockElement` finds a block's element as drawn now. */
-export function createOpenedDetails(blockElement: (block: number) => HTMLElement | null): OpenedDetails {
+/**
+ * `blockElement` finds a block's element as drawn now; `resized` is told when a drawn details opens
+ * or closes, which changes its block's height.
+ */
+export function createOpenedDetails(blockElement: (block: number) => HTMLElement | null, resized: () => void): OpenedDetails {
   const chosen = new Map<string, boolean>();
   const drawnDetails = new WeakMap<HTMLDetailsElement, DrawnDetails>();
   const liveDetails = (block: number, place: number) => {
@@ -27,8 +30,10 @@ export function createOpenedDetails(blockElement: (block: number) => HTMLElement
 
   function onToggle(this: HTMLDetailsElement): void {
     const drawn = drawnDetails.get(this);
-    // A toggle to the HTML's own state is the drawing's (or its choice undone) when nothing was chosen.
-    if (!drawn || (this.open === drawn.openByDefault && !chosen.has(drawn.id))) return;
+    if (!drawn) return;
+    if (this.isConnected) resized();
+    // A toggle to the HTML's own state is the drawing's when nothing was chosen.
+    if (this.open === drawn.openByDefault && !chosen.has(drawn.id)) return;
     chosen.set(drawn.id, this.open);
     // A browser tells of a toggle in a later task: the block may have been drawn again since.
     if (this.isConnected) return;
