@@ -34,6 +34,14 @@ function sizeElements(width: number, height: number) {
 
 const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
+/** Scrolls the list to `top` as the user does, then lets it draw there. */
+const scrollerOf = (list: HTMLElement) => async (top: number) => {
+  list.scrollTop = top;
+  act(() => void list.dispatchEvent(new Event("scroll")));
+  await flush();
+  await flush();
+};
+
 function serviceOver(index: ArrayBuffer | Error, text = "", render = (t: string) => `<p>${t}</p>`) {
   const commands: LargeTextCommands = {
     blockIndex: vi.fn(async () => {
@@ -130,12 +138,7 @@ describe("the large text list", () => {
     await flush();
     const list = container.querySelector<HTMLElement>(".large-text")!;
     const drawn = () => [...container.querySelectorAll<HTMLElement>("[data-block]")].map((block) => Number(block.dataset.block));
-    const scrollTo = async (top: number) => {
-      list.scrollTop = top;
-      act(() => void list.dispatchEvent(new Event("scroll")));
-      await flush();
-      await flush();
-    };
+    const scrollTo = scrollerOf(list);
 
     // Into the middle of the details: its first block is read with it, the rest join into it.
     await scrollTo(parseFloat(container.querySelector<HTMLElement>(".large-text__track")!.style.height) / 2);
@@ -180,12 +183,7 @@ describe("the large text list", () => {
       const detailsOf = (block: number) => view.container.querySelector<HTMLDetailsElement>(`[data-block="${block}"] details`);
       const openStates = () => [0, 3, 6].map((block) => detailsOf(block)?.open);
       const list = view.container.querySelector<HTMLElement>(".large-text")!;
-      const scrollTo = async (top: number) => {
-        list.scrollTop = top;
-        act(() => void list.dispatchEvent(new Event("scroll")));
-        await flush();
-        await flush();
-      };
+      const scrollTo = scrollerOf(list);
       return { service, view, detailsOf, openStates, scrollTo };
     }
     /** The user's clicks on the summaries of the first two details: the first opened, the second closed. */
@@ -271,12 +269,7 @@ describe("the large text list", () => {
       };
       const view = render(<LargeTextView md5="m" path="/p" fontSize={12} style={style} service={createLargeTextService(commands, (t) => `<p>${t}</p>`)} />);
       const list = view.container.querySelector<HTMLElement>(".large-text")!;
-      const scrollTo = async (top: number) => {
-        list.scrollTop = top;
-        act(() => void list.dispatchEvent(new Event("scroll")));
-        await flush();
-        await flush();
-      };
+      const scrollTo = scrollerOf(list);
       /** Where a drawn block's top lies in the scrolled element. */
       const placeOf = (block: number) => {
         const layer = view.container.querySelector<HTMLElement>(".large-text__layer")!;
