@@ -4,7 +4,9 @@
 // back on each drawing. Only the details the user toggled are kept, by block and place in the block.
 
 interface DrawnDetails {
-  id: string;
+  block: number;
+  /** Its place among the block's details, in document order. */
+  place: number;
   /** As the HTML has it. */
   openByDefault: boolean;
 }
@@ -15,6 +17,7 @@ export interface OpenedDetails {
 }
 
 const detailsIn = (element: ParentNode) => element.querySelectorAll("details");
+const idOf = (block: number, place: number) => `${block}:${place}`;
 
 /**
  * `blockElement` finds a block's element as drawn now; `resized` is told when a drawn details opens
@@ -33,23 +36,22 @@ export function createOpenedDetails(blockElement: (block: number) => HTMLElement
     if (!drawn) return;
     if (this.isConnected) resized();
     // A toggle to the HTML's own state is the drawing's when nothing was chosen.
-    if (this.open === drawn.openByDefault && !chosen.has(drawn.id)) return;
-    chosen.set(drawn.id, this.open);
+    const id = idOf(drawn.block, drawn.place);
+    if (this.open === drawn.openByDefault && !chosen.has(id)) return;
+    chosen.set(id, this.open);
     // A browser tells of a toggle in a later task: the block may have been drawn again since.
     if (this.isConnected) return;
-    const [block, place] = drawn.id.split(":").map(Number) as [number, number];
-    const live = liveDetails(block, place);
+    const live = liveDetails(drawn.block, drawn.place);
     if (live && live.open !== this.open) live.open = this.open;
   }
 
   return {
     drawn(block, element) {
       detailsIn(element).forEach((details, place) => {
-        const id = `${block}:${place}`;
         if (drawnDetails.has(details)) return;
-        drawnDetails.set(details, { id, openByDefault: details.open });
+        drawnDetails.set(details, { block, place, openByDefault: details.open });
         details.addEventListener("toggle", onToggle);
-        const open = chosen.get(id);
+        const open = chosen.get(idOf(block, place));
         if (open !== undefined && open !== details.open) details.open = open;
       });
     },
