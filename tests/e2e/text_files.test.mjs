@@ -256,16 +256,8 @@ appTest(
       if (!text.includes("正在渲染")) await driver.executeScript("document.querySelector(arguments[0]).scrollTop += 60", list);
       return false;
     }, "the details' summary scrolled into view and clicked");
-    // A render arriving after the click draws the block again, closed (a known gap): open it again then.
-    await eventually(async () => {
-      if ((await shown()).includes("收起的第 0 段。")) return true;
-      await driver.executeScript(
-        `const details = document.querySelector(arguments[0]);
-         if (details && !details.open) details.open = true;`,
-        `${list} details`,
-      );
-      return false;
-    }, "the opened details showing its contents");
+    // It stays open, whatever render of its block arrives after the click.
+    await eventually(async () => (await shown()).includes("收起的第 0 段。"), "the opened details showing its contents");
     await screenshotWhenPainted(driver, "stored text with a long details opened");
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, LONG_DETAILS_TEXT, { height: 400 }) },

@@ -3,7 +3,7 @@ import type { CSSProperties } from "react";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { blockFormIndex, blocksOfAsciiText, summaryIndex } from "../../../test/blockIndexWriter";
 import { linkDefinitionsOf, renderMarkdown } from "../../markdown";
-import { createLargeTextService, type LargeTextCommands } from "../store/largeTextService";
+import { createLargeTextService, displayKey, type LargeTextCommands } from "../store/largeTextService";
 import type { ListPosition } from "../model/blockSizes";
 import { MAX_LIST_HEIGHT_PX } from "../model/scrollMap";
 import { LargeTextView } from "./LargeTextView";
@@ -33,6 +33,14 @@ function sizeElements(width: number, height: number) {
 }
 
 const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+
+/** Scrolls the list to `top` as the user does, then lets it draw there. */
+const scrollerOf = (list: HTMLElement) => async (top: number) => {
+  list.scrollTop = top;
+  act(() => void list.dispatchEvent(new Event("scroll")));
+  await flush();
+  await flush();
+};
 
 function serviceOver(index: ArrayBuffer | Error, text = "", render = (t: string) => `<p>${t}</p>`) {
   const commands: LargeTextCommands = {
@@ -130,12 +138,7 @@ describe("the large text list", () => {
     await flush();
     const list = container.querySelector<HTMLElement>(".large-text")!;
     const drawn = () => [...container.querySelectorAll<HTMLElement>("[data-block]")].map((block) => Number(block.dataset.block));
-    const scrollTo = async (top: number) => {
-      list.scrollTop = top;
-      act(() => void list.dispatchEvent(new Event("scroll")));
-      await flush();
-      await flush();
-    };
+    const scrollTo = scrollerOf(list);
 
     // Into the middle of the details: its first block is read with it, the rest join into it.
     await scrollTo(parseFloat(container.querySelector<HTMLElement>(".large-text__track")!.style.height) / 2);
@@ -158,6 +161,104 @@ describe("the large text list", () => {
     expect(container.querySelectorAll('[data-block="0"] a[href^="https://example.com/"]')).toHaveLength(2);
   });
 
+  describe("a details the user opened or closed", () => {
+    // Blocks: 0-2 a collapsed details, 3-5 one open (as rendered), 6-8 one left alone, then lines enough to
+    // scroll the details out of view.
+    const pieces = [
+      "<details><summary>one</summary>\n\n", "inside one\n\n", "</details>\n\n",
+      "<details><summary>two</summary>\n\n", "inside two\n\n", "</details>\n\n",
+      "<details><summary>three</summary>\n\n", "inside three\n\n", "</details>\n\n",
+      ...Array.from({ length: 200 }, (_, n) => `line ${n}\n\n`),
+    ];
+    const text = pieces.join("");
+    const index = () => blockFormIndex(blocksOfAsciiText(pieces.map((piece) => ({ length: piece.length }))));
+
+    async function shownDetails(renderPart: (part: string) => string = renderMarkdown) {
+      // The test document's purifier drops a details with attributes, which the page's keeps: the
+      // second is opened after.
+      const { service } = serviceOver(index(), text, (part) => renderPart(part).replace("<details><summary>two", "<details open><summary>two"));
+      const view = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+      await flush();
+      await flush();
+      const detailsOf = (block: number) => view.container.querySelector<HTMLDetailsElement>(`[data-block="${block}"] details`);
+      const openStates = () => [0, 3, 6].map((block) => detailsOf(block)?.open);
+      const list = view.container.querySelector<HTMLElement>(".large-text")!;
+      const scrollTo = scrollerOf(list);
+      return { service, view, detailsOf, openStates, scrollTo };
+    }
+    /** The user's clicks on the summaries of the first two details: the first opened, the second closed. */
+    const toggleFirstTwo = (detailsOf: (block: number) => HTMLDetailsElement | null) =>
+      act(() => {
+        for (const block of [0, 3]) detailsOf(block)!.querySelector("summary")!.click();
+      });
+
+    it("keeps them so when their blocks' HTML comes again, changed", async () => {
+      let late = "";
+      const { service, detailsOf, openStates } = await shownDetails((part) => renderMarkdown(part + late));
+      expect(openStates()).toEqual([false, true, false]);
+      toggleFirstTwo(detailsOf);
+      const drawnBefore = [0, 3, 6].map(detailsOf);
+      late = "\n\nlate";
+      act(() => {
+        for (const from of [0, 3, 6]) service.renderAgain(pieces.slice(from, from + 3).join(""));
+      });
+      await flush();
+      expect([0, 3, 6].map((block) => detailsOf(block) === drawnBefore[block / 3])).toEqual([false, false, false]);
+      expect(openStates()).toEqual([true, false, false]);
+    });
+
+    it.each<[string, (shown: Awaited<ReturnType<typeof shownDetails>>) => Promise<void>]>([
+      [
+        "after scrolling away",
+        async ({ detailsOf, scrollTo }) => {
+          await scrollTo(3000);
+          expect(detailsOf(0)).toBeNull();
+          await scrollTo(0);
+        },
+      ],
+      [
+        "at another font size",
+        async ({ service, view, detailsOf }) => {
+          const drawnBefore = detailsOf(0);
+          view.rerender(<LargeTextView md5="m" path="/p" fontSize={14} service={service} />);
+          await waitFor(() => expect(service.hasWindow(displayKey("m", { contentWidth: 400, fontSize: 14 }))).toBe(true));
+          await flush();
+          expect(detailsOf(0)).not.toBe(drawnBefore);
+        },
+      ],
+    ])("keeps them so when their blocks are drawn again %s", async (_way, drawAgain) => {
+      const shown = await shownDetails();
+      toggleFirstTwo(shown.detailsOf);
+      await drawAgain(shown);
+      expect(shown.openStates()).toEqual([true, false, false]);
+    });
+
+    it("moves the text below a details the user opens", async () => {
+      vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+        return new DOMRect(0, 0, 440, this.querySelector("details[open]") ? 60 : 20);
+      });
+      const { view, detailsOf } = await shownDetails();
+      const topOfSecond = () => view.container.querySelector<HTMLElement>('[data-block="3"]')!.style.top;
+      expect(topOfSecond()).toBe("20px");
+      act(() => detailsOf(0)!.querySelector("summary")!.click());
+      await flush();
+      expect(topOfSecond()).toBe("60px");
+    });
+
+    it("keeps them so when the user's toggle reaches a details already drawn again", async () => {
+      // A browser tells of the click's toggle in a later task, when a render may have replaced the
+      // details clicked: here it opens once replaced.
+      let late = "";
+      const { service, detailsOf, openStates } = await shownDetails((part) => renderMarkdown(part + late));
+      const clicked = detailsOf(0)!;
+      late = "\n\nlate";
+      act(() => service.renderAgain(pieces.slice(0, 3).join("")));
+      await flush();
+      act(() => void (clicked.open = true));
+      expect(openStates()).toEqual([true, true, false]);
+    });
+  });
+
   describe("a text past the height limit", () => {
     // 15,000,000 slices of a byte, estimated at 4 px each: 60,000,000 px. Every other slice holds a
     // line, drawn 20 px high; the slices between hold nothing and take no room once read.
@@ -168,12 +269,7 @@ describe("the large text list", () => {
       };
       const view = render(<LargeTextView md5="m" path="/p" fontSize={12} style={style} service={createLargeTextService(commands, (t) => `<p>${t}</p>`)} />);
       const list = view.container.querySelector<HTMLElement>(".large-text")!;
-      const scrollTo = async (top: number) => {
-        list.scrollTop = top;
-        act(() => void list.dispatchEvent(new Event("scroll")));
-        await flush();
-        await flush();
-      };
+      const scrollTo = scrollerOf(list);
       /** Where a drawn block's top lies in the scrolled element. */
       const placeOf = (block: number) => {
         const layer = view.container.querySelector<HTMLElement>(".large-text__layer")!;

@@ -2,7 +2,7 @@
 // their bytes are read, and blocks not yet drawn are sized from the index's counts. A text that is
 // not UTF-8 is said to be so above its list.
 
-import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
+import { memo, useLayoutEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent, type UIEvent } from "react";
 import { flushSync } from "react-dom";
 import { blockEstimator } from "../model/blockHeights";
 import { encodingNote } from "../model/textEncoding";
@@ -12,6 +12,7 @@ import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model
 import { useContentLayout } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState, type TextWindow } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
+import { createOpenedDetails, type OpenedDetails } from "./openedDetails";
 import { useBlockHtml } from "./useBlockHtml";
 import { useTextInUse } from "./useTextInUse";
 import "./largeText.css";
@@ -98,10 +99,13 @@ interface BlockProps {
   top: number;
   html: string;
   className: string;
+  openedDetails: OpenedDetails;
 }
 
-const Block = memo(function Block({ block, top, html, className }: BlockProps) {
-  return <div className={className} data-block={block} style={{ top }} dangerouslySetInnerHTML={{ __html: html }} />;
+const Block = memo(function Block({ block, top, html, className, openedDetails }: BlockProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => openedDetails.drawn(block, ref.current!), [openedDetails, block, html]);
+  return <div ref={ref} className={className} data-block={block} style={{ top }} dangerouslySetInnerHTML={{ __html: html }} />;
 });
 
 /** Height a layer of blocks may reach from its top: well within the engine's coordinate range. */
@@ -157,6 +161,12 @@ export function LargeTextView(props: LargeTextViewProps) {
   onPositionChange.current = props.onPositionChange;
 
   useTextInUse(md5, path, layout, service);
+  // A details opened or closed changes its block's height: drawn again, the blocks are measured.
+  const [, measureAgain] = useReducer((n: number) => n + 1, 0);
+  const openedDetails = useMemo(
+    () => createOpenedDetails((block) => layerRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null, measureAgain),
+    [md5],
+  );
 
   const index = state.index;
   const sizes = useMemo(() => (index && layout.contentWidth > 0 ? sizesFor(index, layout) : null), [index, layout]);
@@ -317,6 +327,7 @@ export function LargeTextView(props: LargeTextViewProps) {
                     top={sizes!.offsetOf(first + at) - origin}
                     html={blockHtml}
                     className={blockClass(service, key, first + at)}
+                    openedDetails={openedDetails}
                   />
                 ) : null,
               )}

@@ -1,0 +1,59 @@
+// What the user opened or closed of the <details> in a text's blocks. A block's HTML is set anew
+// whenever it is drawn again (its HTML rendered again or changed, the block drawn after it left the
+// view, a new layout), which draws every details in it as the HTML has it; the user's choice is put
+// back on each drawing. Only the details the user toggled are kept, by block and place in the block.
+
+interface DrawnDetails {
+  block: number;
+  /** Its place among the block's details, in document order. */
+  place: number;
+  /** As the HTML has it. */
+  openByDefault: boolean;
+}
+
+export interface OpenedDetails {
+  /** Puts back the user's choices on the details of a block whose HTML was just set. */
+  drawn(block: number, element: HTMLElement): void;
+}
+
+const detailsIn = (element: ParentNode) => element.querySelectorAll("details");
+const idOf = (block: number, place: number) => `${block}:${place}`;
+
+/**
+ * `blockElement` finds a block's element as drawn now; `resized` is told when a drawn details opens
+ * or closes, which changes its block's height.
+ */
+export function createOpenedDetails(blockElement: (block: number) => HTMLElement | null, resized: () => void): OpenedDetails {
+  const chosen = new Map<string, boolean>();
+  const drawnDetails = new WeakMap<HTMLDetailsElement, DrawnDetails>();
+  const liveDetails = (block: number, place: number) => {
+    const element = blockElement(block);
+    return element ? detailsIn(element)[place] : undefined;
+  };
+
+  function onToggle(this: HTMLDetailsElement): void {
+    const drawn = drawnDetails.get(this);
+    if (!drawn) return;
+    if (this.isConnected) resized();
+    // A toggle to the HTML's own state is the drawing's when nothing was chosen.
+    const id = idOf(drawn.block, drawn.place);
+    if (this.open === drawn.openByDefault && !chosen.has(id)) return;
+    chosen.set(id, this.open);
+    // A browser tells of a toggle in a later task: the block may have been drawn again since.
+    if (this.isConnected) return;
+    const live = liveDetails(drawn.block, drawn.place);
+    if (live && live.open !== this.open) live.open = this.open;
+  }
+
+  return {
+    drawn(block, element) {
+      detailsIn(element).forEach((details, place) => {
+        if (drawnDetails.has(details)) return;
+        drawnDetails.set(details, { block, place, openByDefault: details.open });
+        details.addEventListener("toggle", onToggle);
+        const open = chosen.get(idOf(block, place));
+        if (open !== undefined && open !== details.open) details.open = open;
+      });
+    },
+  };
+}
