@@ -20,10 +20,11 @@ const detailsIn = (element: ParentNode) => element.querySelectorAll("details");
 const idOf = (block: number, place: number) => `${block}:${place}`;
 
 /**
- * `blockElement` finds a block's element as drawn now; `resized` is told when a drawn details opens
- * or closes, which changes its block's height.
+ * `blockElement` finds a block's element as drawn now; `resized`, where given, is told when a drawn
+ * details opens or closes, which changes its block's height (a list that observes its blocks' sizes
+ * needs none).
  */
-export function createOpenedDetails(blockElement: (block: number) => HTMLElement | null, resized: () => void): OpenedDetails {
+export function createOpenedDetails(blockElement: (block: number) => HTMLElement | null, resized?: () => void): OpenedDetails {
   const chosen = new Map<string, boolean>();
   const drawnDetails = new WeakMap<HTMLDetailsElement, DrawnDetails>();
   const liveDetails = (block: number, place: number) => {
@@ -34,7 +35,7 @@ export function createOpenedDetails(blockElement: (block: number) => HTMLElement
   function onToggle(this: HTMLDetailsElement): void {
     const drawn = drawnDetails.get(this);
     if (!drawn) return;
-    if (this.isConnected) resized();
+    if (this.isConnected) resized?.();
     // A toggle to the HTML's own state is the drawing's when nothing was chosen.
     const id = idOf(drawn.block, drawn.place);
     if (this.open === drawn.openByDefault && !chosen.has(id)) return;
