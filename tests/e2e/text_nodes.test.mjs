@@ -3,7 +3,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, eventually, launchRecorder } from "./support/app.mjs";
+import { actUntil, appTest, eventually, launchRecorder, screenshotWhenPainted } from "./support/app.mjs";
 import { canvasReady, seedWorkflows, selectNodes, storeState } from "./support/canvasView.mjs";
 import { md5Of, seedWithStoredText } from "./support/storedTexts.mjs";
 
@@ -236,5 +236,45 @@ appTest(
       void seedWithStoredText(dirs, LONG_STORED, {
         others: [{ id: "i1", type: "text", position: { x: 600, y: 0 }, data: { label: "行内", kind: "text", content: `${HEADING}\n\n正文`, width: 437, height: 169 } }],
       }),
+  },
+);
+
+const DETAILS_TEXT = [
+  `<details><summary>幕后</summary>\n\n${Array.from({ length: 3 }, (_, i) => `幕后的第 ${i} 段。`).join("\n\n")}\n\n</details>`,
+  ...Array.from({ length: 80 }, (_, i) => `第 ${i} 段：雨夜，街道空无一人。`),
+].join("\n\n");
+
+appTest(
+  "a details opened in an inline text moves the text below it and stays open when scrolled out of view and back",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const body = '.react-flow__node[data-id="t1"] .text-node__scroll';
+    const summary = By.css(`${body} summary`);
+    await eventually(async () => (await driver.findElements(summary)).length > 0, "the details drawn");
+    const detailsOpen = () => driver.executeScript("return document.querySelector(arguments[0])?.open ?? null", `${body} details`);
+    await actUntil(() => driver.findElement(summary).click(), async () => (await detailsOpen()) === true, "the details opened");
+    await eventually(
+      () =>
+        driver.executeScript(
+          `const body = document.querySelector(arguments[0]);
+           const [details, next] = [body.querySelector("details"), body.querySelector('[data-block="1"]')];
+           return details.textContent.includes("幕后的第 2 段。") && next.getBoundingClientRect().top >= details.getBoundingClientRect().bottom;`,
+          body,
+        ),
+      "the text below the opened details moved down to its end",
+    );
+    await screenshotWhenPainted(driver, "inline text with a details opened");
+
+    await driver.executeScript("const body = document.querySelector(arguments[0]); body.scrollTop = body.scrollHeight", body);
+    await eventually(async () => (await detailsOpen()) === null, "the details scrolled out of view");
+    await driver.executeScript("document.querySelector(arguments[0]).scrollTop = 0", body);
+    await eventually(async () => (await detailsOpen()) !== null, "the details drawn again");
+    assert.equal(await detailsOpen(), true);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        { id: A, name: "甲", nodes: [{ id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "text", content: DETAILS_TEXT, width: 437, height: 300 } }] },
+      ]),
   },
 );

@@ -16,3 +16,5 @@ export { CHAT_MARKDOWN_MAX_CHARS } from "./chatHtml";
 export { MarkdownBlockList } from "./components/MarkdownBlockList";
 export type { BlockPosition, MarkdownBlockListProps } from "./components/MarkdownBlockList";
 export { useContentLayout } from "./components/useContentLayout";
+export { createOpenedDetails } from "./components/openedDetails";
+export type { OpenedDetails } from "./components/openedDetails";

@@ -2,11 +2,13 @@
 // in, unless the user has scrolled up; then it keeps its place, also when the oldest entries give
 // way (a line at the top counts them). Messages are rendered as Markdown away from the page (see
 // renderChatMarkdown) and shown as plain text until then, or for good when they are long or cannot
-// be rendered within the bounds.
+// be rendered within the bounds. A details the user opened or closed in a message stays so when its
+// row is drawn again.
 
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useStore } from "zustand";
+import { createOpenedDetails, type OpenedDetails } from "@/nodes";
 import type { TranscriptEntry } from "../model/chatMessage";
 import { BottomFollower } from "../model/bottomFollower";
 import { isActive } from "../model/runStatus";
@@ -35,13 +37,18 @@ function useMessageHtml(row: MessageRow): string | null | undefined {
   return html;
 }
 
-const MessageRowView = memo(function MessageRowView({ row }: { row: MessageRow }) {
+const MessageRowView = memo(function MessageRowView({ row, openedDetails }: { row: MessageRow; openedDetails: OpenedDetails }) {
   const html = useMessageHtml(row);
+  const bodyRef = useRef<HTMLDivElement>(null);
+  // A details opened or closed changes the row's size, which the list observes.
+  useLayoutEffect(() => {
+    if (bodyRef.current) openedDetails.drawn(row.key, bodyRef.current);
+  }, [openedDetails, row, html]);
   const classes = `agent-message is-${row.entry.role}`;
   if (typeof html === "string") {
     return (
       <div className={classes}>
-        <div className="agent-message-body agent-chat-markdown" dangerouslySetInnerHTML={{ __html: html }} />
+        <div ref={bodyRef} className="agent-message-body agent-chat-markdown" data-row={row.key} dangerouslySetInnerHTML={{ __html: html }} />
       </div>
     );
   }
@@ -76,6 +83,10 @@ export function Transcript() {
   const dropped = useStore(pageAgentState.droppedEntries);
   const thinking = useThinking(entries);
   const scrollRef = useRef<HTMLDivElement | null>(null);
+  const openedDetails = useMemo(
+    () => createOpenedDetails((key) => scrollRef.current?.querySelector<HTMLElement>(`.agent-chat-markdown[data-row="${key}"]`) ?? null),
+    [],
+  );
   const follower = useRef<BottomFollower | null>(null);
   follower.current ??= new BottomFollower(STICK_TO_BOTTOM_PX);
   const drawnRows = useRef<readonly TranscriptRow[]>([]);
@@ -134,7 +145,7 @@ export function Transcript() {
               className={row.kind === "message" && row.place !== "whole" ? `agent-transcript-row is-piece-${row.place}` : "agent-transcript-row"}
               style={{ transform: `translateY(${item.start}px)` }}
             >
-              <RowView row={row} />
+              <RowView row={row} openedDetails={openedDetails} />
             </div>
           );
         })}
@@ -143,8 +154,8 @@ export function Transcript() {
   );
 }
 
-function RowView({ row }: { row: TranscriptRow }) {
-  if (row.kind === "message") return <MessageRowView row={row} />;
+function RowView({ row, openedDetails }: { row: TranscriptRow; openedDetails: OpenedDetails }) {
+  if (row.kind === "message") return <MessageRowView row={row} openedDetails={openedDetails} />;
   if (row.kind === "dropped") return <div className="agent-transcript-dropped">{droppedText(row.count)}</div>;
   return <ThinkingBubble />;
 }

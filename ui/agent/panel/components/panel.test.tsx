@@ -183,6 +183,31 @@ describe("the transcript", () => {
     expect(screen.getByText(`第 ${flood} 条`)).toBeTruthy();
   });
 
+  it("keeps a details the user opened in a reply open when its row scrolls out of view and back", async () => {
+    await replies("<details><summary>幕后</summary>\n\n收起的话\n\n</details>");
+    for (let n = 0; n < 30; n++) userSays(`消息 ${n}`);
+    // Messages lay out 50 px high: scrolled to the bottom, the reply's row is not drawn.
+    layOutRows(() => 50);
+    render(<Transcript />);
+    const box = document.querySelector<HTMLElement>(".agent-transcript")!;
+    const scrollTo = (top: number) =>
+      act(() => {
+        box.scrollTop = top;
+        fireEvent.scroll(box);
+      });
+    scrollTo(0);
+    const summary = await screen.findByText("幕后");
+    // The browser tells of the click's toggle in a later task.
+    await act(async () => {
+      summary.click();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    scrollTo(31 * 50);
+    expect(document.querySelector(".agent-transcript details")).toBeNull();
+    scrollTo(0);
+    expect(document.querySelector<HTMLDetailsElement>(".agent-transcript details")?.open).toBe(true);
+  });
+
   it("opens a reply's web link outside and keeps the window where it is", async () => {
     const bridge = new FakeBridge().answer("plugin:opener|open_url", null);
     setBridgeTransport(bridge.transport);

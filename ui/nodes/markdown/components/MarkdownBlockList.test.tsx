@@ -43,3 +43,74 @@ describe("a text body measured only once scrolled", () => {
     expect(next.style.transform).toBe(`translateY(${drawn}px)`);
   });
 });
+
+describe("a details the user opened or closed", () => {
+  // A collapsed details, one open as written, one left alone, then paragraphs enough to scroll them
+  // out of view.
+  const content = [
+    "<details><summary>一</summary>\n\n第一段。\n\n</details>",
+    "<details open><summary>二</summary>\n\n第二段。\n\n</details>",
+    "<details><summary>三</summary>\n\n第三段。\n\n</details>",
+    ...Array.from({ length: 200 }, (_, n) => `第 ${n} 行。`),
+  ].join("\n\n");
+
+  function shownDetails() {
+    drawnHeights((block) => (block.querySelector("details[open]") ? 80 : 24));
+    const props = {
+      content,
+      layout: { contentWidth: 400, fontSize: 13 },
+      classNames: CLASS_NAMES,
+      measure: (element: Element) => element.getBoundingClientRect().height,
+      measureAfterScroll: true,
+    };
+    const view = render(<MarkdownBlockList {...props} />);
+    const detailsOf = (block: number) => view.container.querySelector<HTMLDetailsElement>(`[data-block="${block}"] details`);
+    const scroller = view.container.querySelector<HTMLElement>(".scroll")!;
+    return {
+      detailsOf,
+      openStates: () => [0, 1, 2].map((block) => detailsOf(block)?.open),
+      scrollTo: async (top: number) => {
+        scroller.scrollTop = top;
+        await act(async () => void scroller.dispatchEvent(new Event("scroll")));
+        await act(async () => {});
+      },
+      drawWith: (changed: Partial<typeof props>) => view.rerender(<MarkdownBlockList {...props} {...changed} />),
+    };
+  }
+  /** The user opens the first and closes the second; the browser tells of each toggle in a later task. */
+  const toggleFirstTwo = (detailsOf: (block: number) => HTMLDetailsElement | null) =>
+    act(async () => {
+      for (const block of [0, 1]) detailsOf(block)!.querySelector("summary")!.click();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+
+  it.each<[string, (shown: ReturnType<typeof shownDetails>) => Promise<void>]>([
+    [
+      "after scrolling away",
+      async ({ detailsOf, scrollTo }) => {
+        await scrollTo(3000);
+        expect(detailsOf(0)).toBeNull();
+        await scrollTo(0);
+      },
+    ],
+    ["at another font size", async ({ drawWith }) => void drawWith({ layout: { contentWidth: 400, fontSize: 15 } })],
+  ])("keeps them so when their blocks are drawn again %s", async (_way, drawAgain) => {
+    const shown = shownDetails();
+    await act(async () => {});
+    expect(shown.openStates()).toEqual([false, true, false]);
+    await toggleFirstTwo(shown.detailsOf);
+    await drawAgain(shown);
+    expect(shown.openStates()).toEqual([true, false, false]);
+  });
+
+  it("carries no choice over to the details of a changed text", async () => {
+    const { detailsOf, openStates, drawWith } = shownDetails();
+    await act(async () => {});
+    await toggleFirstTwo(detailsOf);
+    // A details put in front: each block holds the one that came before it.
+    drawWith({ content: `<details><summary>零</summary>\n\n第零段。\n\n</details>\n\n${content}` });
+    await act(async () => {});
+    expect(detailsOf(0)!.querySelector("summary")!.textContent).toBe("零");
+    expect(openStates()).toEqual([false, false, true]);
+  });
+});

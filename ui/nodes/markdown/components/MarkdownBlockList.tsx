@@ -1,13 +1,15 @@
 // A Markdown text drawn block by block, only the blocks in view. Heights are estimated from the
 // block metrics until drawn blocks are measured (pictures and <details> blocks at once). The blocks of a long text are rendered as they
 // come into view, and the list is laid out again with their measured metrics before the frame is
-// drawn; a block rendered away from the page replaces its plain text when it comes.
+// drawn; a block rendered away from the page replaces its plain text when it comes. A details the
+// user opened or closed stays so when its block is drawn again, as long as the text is the same.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type HTMLAttributes, type RefObject } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type HTMLAttributes, type RefObject } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { blockHeightEstimate, type TextLayout } from "../heightEstimate";
 import { onBlockRenderedLate } from "../lazyBlocks";
 import { markdownBlocks, renderMarkdownBlocks } from "../render";
+import { createOpenedDetails, type OpenedDetails } from "./openedDetails";
 
 export interface MarkdownBlockListProps {
   content: string;
@@ -40,10 +42,44 @@ export interface BlockPosition {
  */
 const DRAWN_SIZE_UNKNOWN = /<(?:img|details)[\s>]/i;
 
+interface BlockProps {
+  index: number;
+  start: number;
+  html: string;
+  className: string;
+  /** The list's measuring ref, for a block it measures. */
+  measureRef: ((element: HTMLDivElement | null) => void) | undefined;
+  openedDetails: OpenedDetails;
+}
+
+const Block = memo(function Block({ index, start, html, className, measureRef, openedDetails }: BlockProps) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  const setRef = useCallback(
+    (element: HTMLDivElement | null) => {
+      ref.current = element;
+      measureRef?.(element);
+    },
+    [measureRef],
+  );
+  // A details opened or closed changes the block's size, which the list observes in a block it measures.
+  useLayoutEffect(() => openedDetails.drawn(index, ref.current!), [openedDetails, index, html]);
+  return (
+    <div
+      ref={setRef}
+      data-index={index}
+      data-block={index}
+      className={className}
+      style={{ transform: `translateY(${start}px)` }}
+      dangerouslySetInnerHTML={{ __html: html }}
+    />
+  );
+});
+
 export function MarkdownBlockList(props: MarkdownBlockListProps) {
   const { content, layout, classNames, measure, measureAfterScroll = false, scrollProps } = props;
   const ownScrollRef = useRef<HTMLDivElement>(null);
   const scrollRef = props.scrollRef ?? ownScrollRef;
+  const trackRef = useRef<HTMLDivElement>(null);
   const [scrolled, setScrolled] = useState(false);
   const blocks = useMemo(() => markdownBlocks(content), [content]);
   // A new key function makes the list read every estimate again, keeping the sizes it measured.
@@ -51,6 +87,10 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
   const itemKey = useCallback((index: number) => index, [blocks, laidOutRevision, layout]);
   const [, drawAgain] = useReducer((n: number) => n + 1, 0);
   useEffect(() => onBlockRenderedLate((late) => late === blocks && drawAgain()), [blocks]);
+  const openedDetails = useMemo(
+    () => createOpenedDetails((block) => trackRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null),
+    [blocks],
+  );
 
   const estimate = (i: number) =>
     blockHeightEstimate(
@@ -89,16 +129,16 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
 
   return (
     <div {...scrollProps} ref={scrollRef} className={classNames.scroll} onScroll={onScroll}>
-      <div className={classNames.track} style={{ height: list.getTotalSize() }}>
+      <div ref={trackRef} className={classNames.track} style={{ height: list.getTotalSize() }}>
         {items.map((item) => (
-          <div
+          <Block
             key={item.key}
-            ref={measuring(item.index) ? list.measureElement : undefined}
-            data-index={item.index}
-            data-block={item.index}
+            index={item.index}
+            start={item.start}
+            html={blocks.parts[item.index]!}
             className={classNames.block}
-            style={{ transform: `translateY(${item.start}px)` }}
-            dangerouslySetInnerHTML={{ __html: blocks.parts[item.index]! }}
+            measureRef={measuring(item.index) ? list.measureElement : undefined}
+            openedDetails={openedDetails}
           />
         ))}
       </div>

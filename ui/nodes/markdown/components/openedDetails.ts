@@ -1,10 +1,14 @@
-// What the user opened or closed of the <details> in a text's blocks. A block's HTML is set anew
-// whenever it is drawn again (its HTML rendered again or changed, the block drawn after it left the
-// view, a new layout), which draws every details in it as the HTML has it; the user's choice is put
-// back on each drawing. Only the details the user toggled are kept, by block and place in the block.
+// What the user opened or closed of the <details> in blocks of rendered Markdown (a text's blocks, a
+// chat's messages). A block's HTML is set anew whenever it is drawn again (its HTML rendered again
+// or changed, the block drawn after it left the view, a new layout), which draws every details in it
+// as the HTML has it; the user's choice is put back on each drawing. Only the details the user
+// toggled are kept, by block and place in the block.
+
+/** A block's number in its text, or its key where a list keys its blocks otherwise. */
+export type DetailsBlock = number | string;
 
 interface DrawnDetails {
-  block: number;
+  block: DetailsBlock;
   /** Its place among the block's details, in document order. */
   place: number;
   /** As the HTML has it. */
@@ -13,20 +17,21 @@ interface DrawnDetails {
 
 export interface OpenedDetails {
   /** Puts back the user's choices on the details of a block whose HTML was just set. */
-  drawn(block: number, element: HTMLElement): void;
+  drawn(block: DetailsBlock, element: HTMLElement): void;
 }
 
 const detailsIn = (element: ParentNode) => element.querySelectorAll("details");
-const idOf = (block: number, place: number) => `${block}:${place}`;
+const idOf = (block: DetailsBlock, place: number) => `${block}:${place}`;
 
 /**
- * `blockElement` finds a block's element as drawn now; `resized` is told when a drawn details opens
- * or closes, which changes its block's height.
+ * `blockElement` finds a block's element as drawn now; `resized`, where given, is told when a drawn
+ * details opens or closes, which changes its block's height (a list that observes its blocks' sizes
+ * needs none).
  */
-export function createOpenedDetails(blockElement: (block: number) => HTMLElement | null, resized: () => void): OpenedDetails {
+export function createOpenedDetails(blockElement: (block: DetailsBlock) => HTMLElement | null, resized?: () => void): OpenedDetails {
   const chosen = new Map<string, boolean>();
   const drawnDetails = new WeakMap<HTMLDetailsElement, DrawnDetails>();
-  const liveDetails = (block: number, place: number) => {
+  const liveDetails = (block: DetailsBlock, place: number) => {
     const element = blockElement(block);
     return element ? detailsIn(element)[place] : undefined;
   };
@@ -34,7 +39,7 @@ export function createOpenedDetails(blockElement: (block: number) => HTMLElement
   function onToggle(this: HTMLDetailsElement): void {
     const drawn = drawnDetails.get(this);
     if (!drawn) return;
-    if (this.isConnected) resized();
+    if (this.isConnected) resized?.();
     // A toggle to the HTML's own state is the drawing's when nothing was chosen.
     const id = idOf(drawn.block, drawn.place);
     if (this.open === drawn.openByDefault && !chosen.has(id)) return;
