@@ -87,6 +87,15 @@ struct V {
         c.error = error;
         return c;
     }
+    static Reg utf8_errors(Reg x, Reg previous) { return classify(x, previous).error; }
+    static Reg saturating_minus(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
+
+    static Mask special_bytes(Reg x) {
+        const Reg special =
+            bit_or(bit_or(equal(x, splat(' ')), equal(x, splat('\t'))),
+                   bit_or(bit_or(equal(x, splat('\r')), equal(x, splat('`'))), equal(x, splat('~'))));
+        return mask(special);
+    }
 };
 
 #include "text_index/scan_kernels_body.inc"

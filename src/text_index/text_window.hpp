@@ -65,6 +65,7 @@ class TextWindow {
     // not found yet: only lines counted by their masks need them, and most bytes of a text of
     // long lines are never so counted.
     void classify(std::size_t first, std::size_t last) {
+        classes_asked_ = true;
         if (first >= classified_begin_ && last < classified_end_) return;
         classify_more(first, last);
     }
@@ -123,6 +124,10 @@ class TextWindow {
     std::unique_ptr<char[]> peeked_;
     std::size_t classified_begin_ = 0;  // windows with their UTF-8 classes: [begin, end)
     std::size_t classified_end_ = 0;
+    // Whether the walks asked for classes since the last fill. A text whose lines are counted by
+    // their masks has its classes found with the other masks, which saves loading its bytes
+    // again; one of long lines, cut without them, goes on without.
+    bool classes_asked_ = true;
 };
 
 }  // namespace parvel
