@@ -293,37 +293,35 @@ class Builder {
         return high == 0;
     }
 
-    // Counts of the windows' UTF-8 classes over a stretch of held bytes, two to a word (a buffer
-    // holds fewer than 2^32 bytes, and a stretch's counts are never below another's it holds),
-    // so that the walk keeps them in two registers.
+    // Counts of the windows' UTF-8 classes over a stretch of held bytes, in three fields of one
+    // word (a buffer holds at most 2^20 bytes, and a stretch's counts are never below another's
+    // it holds), so that the walk keeps them in one register.
     struct ClassTally {
-        std::uint64_t continuation_four;  // continuation bytes, four-byte leads above bit 32
-        std::uint64_t high_faults;        // bytes above 0x7F, faults above bit 32
+        static constexpr unsigned kFourAt = 21, kHighAt = 42;
+        static constexpr std::uint64_t kField = (std::uint64_t{1} << kFourAt) - 1;
+        static_assert(TextWindow::kMaxCapacity <= kField);
+        // Continuation bytes, four-byte leads from bit kFourAt, bytes above 0x7F from kHighAt.
+        std::uint64_t counts;
 
-        // Without `kByClasses` the high bytes alone, each standing for a fault too.
+        // Without `kByClasses` the high bytes alone.
         template <bool kByClasses>
         [[gnu::always_inline]] static ClassTally of(const WindowMasks& m, std::uint64_t bits) {
             const auto count = [bits](std::uint64_t mask) {
                 return static_cast<std::uint64_t>(__builtin_popcountll(mask & bits));
             };
-            const std::uint64_t high = count(m.high);
-            if (!kByClasses) return {0, high | high << 32};
-            return {count(m.continuation) | count(m.four) << 32, high | count(m.faults) << 32};
+            const std::uint64_t high = count(m.high) << kHighAt;
+            if (!kByClasses) return {high};
+            return {count(m.continuation) | count(m.four) << kFourAt | high};
         }
-        ClassTally operator+(const ClassTally& o) const {
-            return {continuation_four + o.continuation_four, high_faults + o.high_faults};
-        }
-        ClassTally operator-(const ClassTally& o) const {
-            return {continuation_four - o.continuation_four, high_faults - o.high_faults};
-        }
-        bool has_high() const { return static_cast<std::uint32_t>(high_faults) != 0; }
-        bool has_faults() const { return (high_faults >> 32) != 0; }
+        ClassTally operator+(const ClassTally& o) const { return {counts + o.counts}; }
+        ClassTally operator-(const ClassTally& o) const { return {counts - o.counts}; }
+        bool has_high() const { return (counts >> kHighAt) != 0; }
         // The counts of `length` bytes with these classes and no fault.
         TextMetrics metrics(std::size_t length) const {
-            const auto continuation = static_cast<std::uint32_t>(continuation_four);
+            const auto continuation = static_cast<std::uint32_t>(counts & kField);
             const auto chars = static_cast<std::uint32_t>(length - continuation);
-            return {chars + static_cast<std::uint32_t>(continuation_four >> 32), chars,
-                    static_cast<std::uint32_t>(high_faults) - continuation};
+            return {chars + static_cast<std::uint32_t>((counts >> kFourAt) & kField), chars,
+                    static_cast<std::uint32_t>(counts >> kHighAt) - continuation};
         }
     };
 
@@ -373,11 +371,17 @@ class Builder {
             at_start = ClassTally::of<kByClasses>(held.masks[start / kWindow],
                                                   ~(kAll << (start % kWindow)));
         }
+        // Faults mark whole windows: a line meets one when it starts before the end of the last
+        // window walked that has them (0: none yet).
+        std::size_t faults_end = 0;
         for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = w * kWindow;
             const WindowMasks& m = held.masks[w];
             const bool plain = plain_window(held, w);
-            if (kByClasses && !plain) window_.classify(w, w);
+            if (kByClasses && !plain) {
+                window_.classify(w, w);
+                if (m.faults != 0) faults_end = base + kWindow;
+            }
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
             std::uint64_t feeds = m.line_feeds & from_start;
             while (feeds != 0) {
@@ -386,12 +390,12 @@ class Builder {
                 feeds &= feeds - 1;
                 const ClassTally at_feed =
                     plain ? before : before + ClassTally::of<kByClasses>(m, through_feed);
-                if (!place_plain_line(held, start, feed, at_feed - at_start, walk)) {
-                    return end_walk(walk, held.begin + start, cu);
-                }
+                const Placed placed = place_plain_line(held, start, feed, at_feed - at_start,
+                                                       !kByClasses || faults_end > start, walk);
+                if (placed == Placed::No) return end_walk(walk, held.begin + start, cu);
                 at_start = at_feed;
                 start = feed + 1;
-                if (summary_) return end_walk(walk, held.begin + start, cu);
+                if (placed == Placed::Last) return end_walk(walk, held.begin + start, cu);
             }
             if (!plain) before = before + ClassTally::of<kByClasses>(m, kAll);
             // The line goes on past this window: the general path cuts one that long.
@@ -405,25 +409,31 @@ class Builder {
         return held.masks[w].high == 0 && (w == 0 || (held.masks[w - 1].high >> 61) == 0);
     }
 
-    // Places the line of held bytes [start, feed) as handle_line does, or answers false, placing
-    // nothing, for a line the general path must take.
-    [[gnu::always_inline]] inline bool place_plain_line(const TextWindow::Held& held,
-                                                        std::size_t start, std::size_t feed,
-                                                        const ClassTally& classes, Walk& walk) {
+    enum class Placed {
+        No,    // the general path must take the line
+        Yes,
+        Last,  // and the entry limit was passed: the walk leaves the rest to the summary's
+    };
+
+    // Places the line of held bytes [start, feed) as handle_line does, or nothing for a line the
+    // general path must take. `faults`: the line may not be well-formed UTF-8 on its own.
+    [[gnu::always_inline]] inline Placed place_plain_line(const TextWindow::Held& held,
+                                                          std::size_t start, std::size_t feed,
+                                                          const ClassTally& classes, bool faults,
+                                                          Walk& walk) {
         const std::size_t length = feed - start;
-        if (length >= kBlockCutUnits) return false;
+        if (length >= kBlockCutUnits) return Placed::No;
         const char* line = held.data + start;
         if (one_byte_blank_or_empty(line, length)) {
             walk.pending = walk.pending || walk.open;
             walk.cu += length + 1;
-            return true;
+            return Placed::Yes;
         }
         const std::size_t w = start / TextWindow::kWindow;
-        if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
+        if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return Placed::No;
         const TextMetrics metrics = !classes.has_high() ? ascii_metrics(length)
-                                    : !classes.has_faults()
-                                        ? classes.metrics(length)
-                                        : metrics_of(std::string_view(line, length));
+                                    : !faults ? classes.metrics(length)
+                                              : metrics_of(std::string_view(line, length));
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
@@ -437,9 +447,12 @@ class Builder {
             if (b.end - b.start > kBlockCutBytes || b.cu_end - b.cu_start >= kBlockCutUnits) {
                 record(b, kBlockContinues);
                 b = Block{b.end, b.end, cu_end, cu_end, 0, 0, 0, continuation_kind(b.kind, false)};
+                walk.cu = cu_end;
+                return summary_ ? Placed::Last : Placed::Yes;
             }
         } else {
-            if (walk.open) record(b, 0);
+            const bool recorded = walk.open;
+            if (recorded) record(b, 0);
             const std::string_view raw(line, length);
             const std::string_view content = raw.ends_with('\r') ? raw.substr(0, length - 1) : raw;
             const std::size_t next = held.begin + feed + 1;
@@ -453,9 +466,11 @@ class Builder {
                       line_opening_kind(content, next, held)};
             walk.open = true;
             walk.pending = false;
+            walk.cu = cu_end;
+            return recorded && summary_ ? Placed::Last : Placed::Yes;
         }
         walk.cu = cu_end;
-        return true;
+        return Placed::Yes;
     }
 
     // Writes a walk's state back into the builder; answers `at`.

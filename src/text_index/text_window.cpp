@@ -9,7 +9,7 @@ TextWindow::TextWindow(std::size_t size, TextReadFn read, std::size_t capacity,
                        const ScanKernels& kernels)
     : size_(size),
       read_(std::move(read)),
-      capacity_(std::max<std::size_t>(capacity, 64 * 1024) / kWindow * kWindow),
+      capacity_(std::clamp<std::size_t>(capacity, 64 * 1024, kMaxCapacity) / kWindow * kWindow),
       kernels_(kernels),
       // A window of zeros past the bytes held: the last masks need no bytes of their own.
       data_owner_(new char[capacity_ + kScanReadsPast]),

@@ -29,7 +29,8 @@ struct LineScan {
 
 class TextWindow {
   public:
-    // `size`: the text's bytes; `capacity`: the most the buffer holds (at least 64 KiB).
+    // `size`: the text's bytes; `capacity`: the most the buffer holds (at least 64 KiB, at most
+    // kMaxCapacity).
     TextWindow(std::size_t size, TextReadFn read, std::size_t capacity, const ScanKernels& kernels);
 
     std::size_t size() const { return size_; }
@@ -80,6 +81,8 @@ class TextWindow {
     static constexpr std::size_t kPeekBytes = 4096;
     // Bytes per mask.
     static constexpr std::size_t kWindow = 64;
+    // The largest buffer: counts of its bytes fit in 21 bits.
+    static constexpr std::size_t kMaxCapacity = std::size_t{1} << 20;
 
   private:
     // The line from `from` within the bytes held; not held when they end before its feed.
