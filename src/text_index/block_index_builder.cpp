@@ -944,13 +944,21 @@ class Builder {
 
     void record_block(const BlockIndexEntry& entry) {
         ++block_count_;
-        if (summary_) return;
+        if (writer_.has_room() || room_for_one_more()) writer_.add(entry);
+    }
+
+    // Whether an entry that finds no room may be stored, after making room for it. Out of line,
+    // and given no entry (which would then be built in memory for every block): one entry in
+    // thousands needs more room, and past the limit none is stored.
+    [[gnu::noinline]] bool room_for_one_more() {
+        if (summary_) return false;
         if (writer_.full()) {
             writer_.discard_entries();
             summary_ = true;
-            return;
+            return false;
         }
-        writer_.add(entry);
+        writer_.extend();
+        return true;
     }
 
     void finish_text() {
