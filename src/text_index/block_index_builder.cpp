@@ -453,8 +453,6 @@ class Builder {
         } else {
             const bool recorded = walk.open;
             if (recorded) record(b, 0);
-            const std::string_view raw(line, length);
-            const std::string_view content = raw.ends_with('\r') ? raw.substr(0, length - 1) : raw;
             const std::size_t next = held.begin + feed + 1;
             b = Block{held.begin + start,
                       next,
@@ -463,7 +461,7 @@ class Builder {
                       1,
                       metrics.chars,
                       metrics.non_ascii,
-                      line_opening_kind(content, next, held)};
+                      line_opening_kind({line, length}, true, next, held)};
             walk.open = true;
             walk.pending = false;
             walk.cu = cu_end;
@@ -637,23 +635,28 @@ class Builder {
             return;
         }
         // Only fence lines are opened without being held: the others are cut.
-        block_.kind = line_opening_kind(line.content, line.has_line_feed ? line.next : size_,
-                                        window_.held());
+        block_.kind = line_opening_kind(line.content, false,
+                                        line.has_line_feed ? line.next : size_, window_.held());
     }
 
-    // The kind of the block a line that is not a fence line opens; `next` is where the following
-    // line starts (the size when none does); `held`: the bytes held, which a walk keeps at hand.
-    [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view content,
-                                                              std::size_t next,
+    // The kind of the block a line that is not a fence line opens: its content is `line`, without
+    // a trailing carriage return when `drop_return`; `next` is where the following line starts
+    // (the size when none does); `held`: the bytes held, which a walk keeps at hand.
+    [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view line,
+                                                              bool drop_return, std::size_t next,
                                                               const TextWindow::Held& held) {
+        // Most lines need no more than their first byte and the next line's.
+        const auto content = [line, drop_return] {
+            return drop_return && line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+        };
         // A letter or a byte above 0x7F opens a paragraph under every rule but the table's, and
         // most lines start so.
-        const auto first = static_cast<unsigned char>(content[0]);
+        const auto first = static_cast<unsigned char>(line[0]);
         const unsigned char folded = first | 0x20;
         const bool plain = (folded >= 'a' && folded <= 'z') || first >= 0x80;
-        const BlockKind kind = plain ? BlockKind::Paragraph : opening_kind(content);
+        const BlockKind kind = plain ? BlockKind::Paragraph : opening_kind(content());
         if (kind != BlockKind::Paragraph || !may_start_delimiter_row(next, held) ||
-            !may_open_table(content)) {
+            !may_open_table(content())) {
             return kind;
         }
         return delimiter_row_follows(next) ? BlockKind::Table : kind;
@@ -662,10 +665,11 @@ class Builder {
     // Whether the line at `next` may be a table's delimiter row by its first byte, when it is held:
     // most lines that open a paragraph are followed by a blank line or by words.
     bool may_start_delimiter_row(std::size_t next, const TextWindow::Held& held) const {
-        if (next >= size_) return false;
-        if (next < held.begin || next >= held.end) return true;
-        const char c = held.data[next - held.begin];
-        return c == '-' || c == '|' || c == ':' || is_space_or_tab(c);
+        if (next >= held.begin && next < held.end) {
+            const char c = held.data[next - held.begin];
+            return c == '-' || c == '|' || c == ':' || is_space_or_tab(c);
+        }
+        return next < size_;
     }
 
     // The table rule's one-line look-ahead: the next line, without up to two trailing carriage
