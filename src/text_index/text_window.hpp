@@ -5,7 +5,8 @@
 // than the buffer is read on in passes instead of being held whole.
 //
 // Each fill also marks the buffer's line feeds and high bytes, a bit per byte, so finding a
-// line's end and whether it is plain ASCII costs a few bit operations however long the line is.
+// line's end and whether it is plain ASCII costs a few bit operations however long the line is;
+// and, while the walks count lines by them, the UTF-8 classes of its bytes in the same pass.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
