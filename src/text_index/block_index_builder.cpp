@@ -504,20 +504,27 @@ class Builder {
                                                              TextMetrics& out) {
         constexpr std::size_t kWindow = TextWindow::kWindow;
         constexpr std::uint64_t kAll = ~std::uint64_t{0};
-        const std::size_t last = feed / kWindow;
         std::uint64_t faults = 0;
         unsigned continuation = 0, four = 0, high = 0;
-        for (std::size_t w = from / kWindow; w <= last; ++w) {
-            const WindowMasks& m = held.masks[w];
-            const std::size_t base = w * kWindow;
-            const std::uint64_t after_from = from > base ? kAll << (from - base) : kAll;
-            // Counted before the feed, looked at for faults through it.
-            const std::uint64_t before_feed = w == last ? ~(kAll << (feed - base)) : kAll;
-            faults |= m.faults & after_from & (before_feed | (before_feed + 1));
-            const std::uint64_t counted = after_from & before_feed;
+        // Bits `counted`, looked at for faults through `looked_at`.
+        const auto add = [&](const WindowMasks& m, std::uint64_t counted,
+                             std::uint64_t looked_at) {
+            faults |= m.faults & looked_at;
             continuation += __builtin_popcountll(m.continuation & counted);
             four += __builtin_popcountll(m.four & counted);
             high += __builtin_popcountll(m.high & counted);
+        };
+        const std::size_t first = from / kWindow, last = feed / kWindow;
+        const std::uint64_t after_from = kAll << (from % kWindow);
+        const std::uint64_t before_feed = ~(kAll << (feed % kWindow));
+        const std::uint64_t through_feed = before_feed | (before_feed + 1);
+        if (first == last) {
+            add(held.masks[first], after_from & before_feed, after_from & through_feed);
+        } else {
+            // The windows between are counted whole, and a long run of lines has many.
+            add(held.masks[first], after_from, after_from);
+            for (std::size_t w = first + 1; w < last; ++w) add(held.masks[w], kAll, kAll);
+            add(held.masks[last], before_feed, through_feed);
         }
         if (faults != 0) return false;
         const auto chars = static_cast<std::uint32_t>(feed - from - continuation);
