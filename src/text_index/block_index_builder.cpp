@@ -371,6 +371,7 @@ class Builder {
             at_start = ClassTally::of<kByClasses>(held.masks[start / kWindow],
                                                   ~(kAll << (start % kWindow)));
         }
+        const bool all_classified = kByClasses && window_.all_classified();
         // Faults mark whole windows: a line meets one when it starts before the end of the last
         // window walked that has them (0: none yet).
         std::size_t faults_end = 0;
@@ -379,7 +380,7 @@ class Builder {
             const WindowMasks& m = held.masks[w];
             const bool plain = plain_window(held, w);
             if (kByClasses && !plain) {
-                window_.classify(w, w);
+                if (!all_classified) window_.classify(w, w);
                 if (m.faults != 0) faults_end = base + kWindow;
             }
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;

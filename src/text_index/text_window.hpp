@@ -72,6 +72,14 @@ class TextWindow {
         classify_more(first, last);
     }
 
+    // Whether every held window has its UTF-8 classes (found with the masks), so that a walk
+    // that counts lines by them need not ask window by window; notes that they are wanted, as
+    // `classify` does.
+    bool all_classified() {
+        classes_asked_ = true;
+        return classified_begin_ == 0 && classified_end_ * kWindow >= end_ - begin_;
+    }
+
     // Nothing before `offset` is asked for again.
     void keep_from(std::size_t offset) { kept_ = offset; }
 
