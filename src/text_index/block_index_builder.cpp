@@ -176,11 +176,13 @@ class Builder {
         std::uint32_t lines = 0;
         std::uint64_t finished = 0;
         std::size_t start = pos;  // the first line not placed yet
+        // Only the first window holds bytes before `pos`: later ones start after the last feed.
+        std::uint64_t from_start = kAll << ((pos - held.begin) % kWindow);
         for (std::size_t w = (pos - held.begin) / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = held.begin + w * kWindow;
             const WindowMasks& m = held.masks[w];
-            const std::uint64_t feeds =
-                start > base ? m.line_feeds & (kAll << (start - base)) : m.line_feeds;
+            const std::uint64_t feeds = m.line_feeds & from_start;
+            from_start = kAll;
             if (feeds == 0) {
                 if (base + kWindow - start >= kBlockCutUnits) break;
                 continue;
