@@ -327,12 +327,16 @@ class Builder {
         }
     };
 
+    // Bits of a walk's block state.
+    static constexpr std::uint8_t kOpen = 1, kPending = 2;
+
     // What a walk over many lines changes, copied out of the builder and back where it stops:
     // in locals the compiler keeps it in registers, where members are stored at every line.
     struct Walk {
         Block block;
-        bool open;         // a block is open (never a fence: the walk stops before fence lines)
-        bool pending;      // a blank line followed the open block's last line
+        // kOpen: a block is open (never a fence: the walk stops before fence lines); kPending: a
+        // blank line followed its last line. One byte, tested at once for the common case.
+        std::uint8_t block_state;
         std::uint64_t cu;  // the UTF-16 offset of the line being placed
         std::uint64_t non_ascii;  // of the lines placed
     };
@@ -363,7 +367,9 @@ class Builder {
         constexpr std::size_t kWindow = TextWindow::kWindow;
         constexpr std::uint64_t kAll = ~std::uint64_t{0};
         const std::size_t count = held.end - held.begin;
-        Walk walk{block_, state_ == State::Open, blank_pending_, cu, 0};
+        const auto block_state = static_cast<std::uint8_t>(
+            (state_ == State::Open ? kOpen : 0) | (blank_pending_ ? kPending : 0));
+        Walk walk{block_, block_state, cu, 0};
         std::size_t start = pos - held.begin;  // the first line not placed yet
         // The UTF-8 classes from the first window walked on: of the windows before the one being
         // walked, and up to `start`; a line's are the difference at its end.
@@ -428,7 +434,7 @@ class Builder {
         if (length >= kBlockCutUnits) return Placed::No;
         const char* line = held.data + start;
         if (one_byte_blank_or_empty(line, length)) {
-            walk.pending = walk.pending || walk.open;
+            walk.block_state |= (walk.block_state & kOpen) << 1;
             walk.cu += length + 1;
             return Placed::Yes;
         }
@@ -440,7 +446,7 @@ class Builder {
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
-        if (walk.open && !walk.pending) {
+        if (walk.block_state == kOpen) {
             b.lines += 1;
             b.chars += metrics.chars;
             b.non_ascii += metrics.non_ascii;
@@ -454,7 +460,7 @@ class Builder {
                 return summary_ ? Placed::Last : Placed::Yes;
             }
         } else {
-            const bool recorded = walk.open;
+            const bool recorded = (walk.block_state & kOpen) != 0;
             if (recorded) record(b, 0);
             const std::size_t next = held.begin + feed + 1;
             b = Block{held.begin + start,
@@ -465,8 +471,7 @@ class Builder {
                       metrics.chars,
                       metrics.non_ascii,
                       line_opening_kind({line, length}, true, next, held)};
-            walk.open = true;
-            walk.pending = false;
+            walk.block_state = kOpen;
             walk.cu = cu_end;
             return recorded && summary_ ? Placed::Last : Placed::Yes;
         }
@@ -480,8 +485,8 @@ class Builder {
         totals_.non_ascii += walk.non_ascii;
         cu = walk.cu;
         block_ = walk.block;
-        if (walk.open) state_ = State::Open;
-        blank_pending_ = walk.pending;
+        if ((walk.block_state & kOpen) != 0) state_ = State::Open;
+        blank_pending_ = (walk.block_state & kPending) != 0;
         return at;
     }
 
