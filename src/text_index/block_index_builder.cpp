@@ -176,11 +176,13 @@ class Builder {
         std::uint32_t lines = 0;
         std::uint64_t finished = 0;
         std::size_t start = pos;  // the first line not placed yet
+        // Only the first window holds bytes before `pos`: later ones start after the last feed.
+        std::uint64_t from_start = kAll << ((pos - held.begin) % kWindow);
         for (std::size_t w = (pos - held.begin) / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = held.begin + w * kWindow;
             const WindowMasks& m = held.masks[w];
-            const std::uint64_t feeds =
-                start > base ? m.line_feeds & (kAll << (start - base)) : m.line_feeds;
+            const std::uint64_t feeds = m.line_feeds & from_start;
+            from_start = kAll;
             if (feeds == 0) {
                 if (base + kWindow - start >= kBlockCutUnits) break;
                 continue;
@@ -293,46 +295,48 @@ class Builder {
         return high == 0;
     }
 
-    // Counts of the windows' UTF-8 classes over a stretch of held bytes, two to a word (a buffer
-    // holds fewer than 2^32 bytes, and a stretch's counts are never below another's it holds),
-    // so that the walk keeps them in two registers.
+    // Counts of the windows' UTF-8 classes over a stretch of held bytes, in three fields of one
+    // word (a buffer holds at most 2^20 bytes, and a stretch's counts are never below another's
+    // it holds), so that the walk keeps them in one register.
     struct ClassTally {
-        std::uint64_t continuation_four;  // continuation bytes, four-byte leads above bit 32
-        std::uint64_t high_faults;        // bytes above 0x7F, faults above bit 32
+        static constexpr unsigned kFourAt = 21, kHighAt = 42;
+        static constexpr std::uint64_t kField = (std::uint64_t{1} << kFourAt) - 1;
+        static_assert(TextWindow::kMaxCapacity <= kField);
+        // Continuation bytes, four-byte leads from bit kFourAt, bytes above 0x7F from kHighAt.
+        std::uint64_t counts;
 
-        // Without `kByClasses` the high bytes alone, each standing for a fault too.
+        // Without `kByClasses` the high bytes alone.
         template <bool kByClasses>
         [[gnu::always_inline]] static ClassTally of(const WindowMasks& m, std::uint64_t bits) {
             const auto count = [bits](std::uint64_t mask) {
                 return static_cast<std::uint64_t>(__builtin_popcountll(mask & bits));
             };
-            const std::uint64_t high = count(m.high);
-            if (!kByClasses) return {0, high | high << 32};
-            return {count(m.continuation) | count(m.four) << 32, high | count(m.faults) << 32};
+            const std::uint64_t high = count(m.high) << kHighAt;
+            if (!kByClasses) return {high};
+            return {count(m.continuation) | count(m.four) << kFourAt | high};
         }
-        ClassTally operator+(const ClassTally& o) const {
-            return {continuation_four + o.continuation_four, high_faults + o.high_faults};
-        }
-        ClassTally operator-(const ClassTally& o) const {
-            return {continuation_four - o.continuation_four, high_faults - o.high_faults};
-        }
-        bool has_high() const { return static_cast<std::uint32_t>(high_faults) != 0; }
-        bool has_faults() const { return (high_faults >> 32) != 0; }
+        ClassTally operator+(const ClassTally& o) const { return {counts + o.counts}; }
+        ClassTally operator-(const ClassTally& o) const { return {counts - o.counts}; }
+        bool has_high() const { return (counts >> kHighAt) != 0; }
         // The counts of `length` bytes with these classes and no fault.
         TextMetrics metrics(std::size_t length) const {
-            const auto continuation = static_cast<std::uint32_t>(continuation_four);
+            const auto continuation = static_cast<std::uint32_t>(counts & kField);
             const auto chars = static_cast<std::uint32_t>(length - continuation);
-            return {chars + static_cast<std::uint32_t>(continuation_four >> 32), chars,
-                    static_cast<std::uint32_t>(high_faults) - continuation};
+            return {chars + static_cast<std::uint32_t>((counts >> kFourAt) & kField), chars,
+                    static_cast<std::uint32_t>(counts >> kHighAt) - continuation};
         }
     };
+
+    // Bits of a walk's block state.
+    static constexpr std::uint8_t kOpen = 1, kPending = 2;
 
     // What a walk over many lines changes, copied out of the builder and back where it stops:
     // in locals the compiler keeps it in registers, where members are stored at every line.
     struct Walk {
         Block block;
-        bool open;         // a block is open (never a fence: the walk stops before fence lines)
-        bool pending;      // a blank line followed the open block's last line
+        // kOpen: a block is open (never a fence: the walk stops before fence lines); kPending: a
+        // blank line followed its last line. One byte, tested at once for the common case.
+        std::uint8_t block_state;
         std::uint64_t cu;  // the UTF-16 offset of the line being placed
         std::uint64_t non_ascii;  // of the lines placed
     };
@@ -363,7 +367,9 @@ class Builder {
         constexpr std::size_t kWindow = TextWindow::kWindow;
         constexpr std::uint64_t kAll = ~std::uint64_t{0};
         const std::size_t count = held.end - held.begin;
-        Walk walk{block_, state_ == State::Open, blank_pending_, cu, 0};
+        const auto block_state = static_cast<std::uint8_t>(
+            (state_ == State::Open ? kOpen : 0) | (blank_pending_ ? kPending : 0));
+        Walk walk{block_, block_state, cu, 0};
         std::size_t start = pos - held.begin;  // the first line not placed yet
         // The UTF-8 classes from the first window walked on: of the windows before the one being
         // walked, and up to `start`; a line's are the difference at its end.
@@ -373,11 +379,18 @@ class Builder {
             at_start = ClassTally::of<kByClasses>(held.masks[start / kWindow],
                                                   ~(kAll << (start % kWindow)));
         }
+        const bool all_classified = kByClasses && window_.all_classified();
+        // Faults mark whole windows: a line meets one when it starts before the end of the last
+        // window walked that has them (0: none yet).
+        std::size_t faults_end = 0;
         for (std::size_t w = start / kWindow; w * kWindow < count; ++w) {
             const std::size_t base = w * kWindow;
             const WindowMasks& m = held.masks[w];
             const bool plain = plain_window(held, w);
-            if (kByClasses && !plain) window_.classify(w, w);
+            if (kByClasses && !plain) {
+                if (!all_classified) window_.classify(w, w);
+                if (m.faults != 0) faults_end = base + kWindow;
+            }
             const std::uint64_t from_start = start > base ? kAll << (start - base) : kAll;
             std::uint64_t feeds = m.line_feeds & from_start;
             while (feeds != 0) {
@@ -386,12 +399,12 @@ class Builder {
                 feeds &= feeds - 1;
                 const ClassTally at_feed =
                     plain ? before : before + ClassTally::of<kByClasses>(m, through_feed);
-                if (!place_plain_line(held, start, feed, at_feed - at_start, walk)) {
-                    return end_walk(walk, held.begin + start, cu);
-                }
+                const Placed placed = place_plain_line(held, start, feed, at_feed - at_start,
+                                                       !kByClasses || faults_end > start, walk);
+                if (placed == Placed::No) return end_walk(walk, held.begin + start, cu);
                 at_start = at_feed;
                 start = feed + 1;
-                if (summary_) return end_walk(walk, held.begin + start, cu);
+                if (placed == Placed::Last) return end_walk(walk, held.begin + start, cu);
             }
             if (!plain) before = before + ClassTally::of<kByClasses>(m, kAll);
             // The line goes on past this window: the general path cuts one that long.
@@ -405,29 +418,35 @@ class Builder {
         return held.masks[w].high == 0 && (w == 0 || (held.masks[w - 1].high >> 61) == 0);
     }
 
-    // Places the line of held bytes [start, feed) as handle_line does, or answers false, placing
-    // nothing, for a line the general path must take.
-    [[gnu::always_inline]] inline bool place_plain_line(const TextWindow::Held& held,
-                                                        std::size_t start, std::size_t feed,
-                                                        const ClassTally& classes, Walk& walk) {
+    enum class Placed {
+        No,    // the general path must take the line
+        Yes,
+        Last,  // and the entry limit was passed: the walk leaves the rest to the summary's
+    };
+
+    // Places the line of held bytes [start, feed) as handle_line does, or nothing for a line the
+    // general path must take. `faults`: the line may not be well-formed UTF-8 on its own.
+    [[gnu::always_inline]] inline Placed place_plain_line(const TextWindow::Held& held,
+                                                          std::size_t start, std::size_t feed,
+                                                          const ClassTally& classes, bool faults,
+                                                          Walk& walk) {
         const std::size_t length = feed - start;
-        if (length >= kBlockCutUnits) return false;
+        if (length >= kBlockCutUnits) return Placed::No;
         const char* line = held.data + start;
         if (one_byte_blank_or_empty(line, length)) {
-            walk.pending = walk.pending || walk.open;
+            walk.block_state |= (walk.block_state & kOpen) << 1;
             walk.cu += length + 1;
-            return true;
+            return Placed::Yes;
         }
         const std::size_t w = start / TextWindow::kWindow;
-        if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return false;
+        if (((held.masks[w].special >> (start % TextWindow::kWindow)) & 1) != 0) return Placed::No;
         const TextMetrics metrics = !classes.has_high() ? ascii_metrics(length)
-                                    : !classes.has_faults()
-                                        ? classes.metrics(length)
-                                        : metrics_of(std::string_view(line, length));
+                                    : !faults ? classes.metrics(length)
+                                              : metrics_of(std::string_view(line, length));
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
-        if (walk.open && !walk.pending) {
+        if (walk.block_state == kOpen) {
             b.lines += 1;
             b.chars += metrics.chars;
             b.non_ascii += metrics.non_ascii;
@@ -437,11 +456,12 @@ class Builder {
             if (b.end - b.start > kBlockCutBytes || b.cu_end - b.cu_start >= kBlockCutUnits) {
                 record(b, kBlockContinues);
                 b = Block{b.end, b.end, cu_end, cu_end, 0, 0, 0, continuation_kind(b.kind, false)};
+                walk.cu = cu_end;
+                return summary_ ? Placed::Last : Placed::Yes;
             }
         } else {
-            if (walk.open) record(b, 0);
-            const std::string_view raw(line, length);
-            const std::string_view content = raw.ends_with('\r') ? raw.substr(0, length - 1) : raw;
+            const bool recorded = (walk.block_state & kOpen) != 0;
+            if (recorded) record(b, 0);
             const std::size_t next = held.begin + feed + 1;
             b = Block{held.begin + start,
                       next,
@@ -450,12 +470,13 @@ class Builder {
                       1,
                       metrics.chars,
                       metrics.non_ascii,
-                      line_opening_kind(content, next, held)};
-            walk.open = true;
-            walk.pending = false;
+                      line_opening_kind({line, length}, true, next, held)};
+            walk.block_state = kOpen;
+            walk.cu = cu_end;
+            return recorded && summary_ ? Placed::Last : Placed::Yes;
         }
         walk.cu = cu_end;
-        return true;
+        return Placed::Yes;
     }
 
     // Writes a walk's state back into the builder; answers `at`.
@@ -464,8 +485,8 @@ class Builder {
         totals_.non_ascii += walk.non_ascii;
         cu = walk.cu;
         block_ = walk.block;
-        if (walk.open) state_ = State::Open;
-        blank_pending_ = walk.pending;
+        if ((walk.block_state & kOpen) != 0) state_ = State::Open;
+        blank_pending_ = (walk.block_state & kPending) != 0;
         return at;
     }
 
@@ -491,20 +512,27 @@ class Builder {
                                                              TextMetrics& out) {
         constexpr std::size_t kWindow = TextWindow::kWindow;
         constexpr std::uint64_t kAll = ~std::uint64_t{0};
-        const std::size_t last = feed / kWindow;
         std::uint64_t faults = 0;
         unsigned continuation = 0, four = 0, high = 0;
-        for (std::size_t w = from / kWindow; w <= last; ++w) {
-            const WindowMasks& m = held.masks[w];
-            const std::size_t base = w * kWindow;
-            const std::uint64_t after_from = from > base ? kAll << (from - base) : kAll;
-            // Counted before the feed, looked at for faults through it.
-            const std::uint64_t before_feed = w == last ? ~(kAll << (feed - base)) : kAll;
-            faults |= m.faults & after_from & (before_feed | (before_feed + 1));
-            const std::uint64_t counted = after_from & before_feed;
+        // Bits `counted`, looked at for faults through `looked_at`.
+        const auto add = [&](const WindowMasks& m, std::uint64_t counted,
+                             std::uint64_t looked_at) {
+            faults |= m.faults & looked_at;
             continuation += __builtin_popcountll(m.continuation & counted);
             four += __builtin_popcountll(m.four & counted);
             high += __builtin_popcountll(m.high & counted);
+        };
+        const std::size_t first = from / kWindow, last = feed / kWindow;
+        const std::uint64_t after_from = kAll << (from % kWindow);
+        const std::uint64_t before_feed = ~(kAll << (feed % kWindow));
+        const std::uint64_t through_feed = before_feed | (before_feed + 1);
+        if (first == last) {
+            add(held.masks[first], after_from & before_feed, after_from & through_feed);
+        } else {
+            // The windows between are counted whole, and a long run of lines has many.
+            add(held.masks[first], after_from, after_from);
+            for (std::size_t w = first + 1; w < last; ++w) add(held.masks[w], kAll, kAll);
+            add(held.masks[last], before_feed, through_feed);
         }
         if (faults != 0) return false;
         const auto chars = static_cast<std::uint32_t>(feed - from - continuation);
@@ -622,23 +650,28 @@ class Builder {
             return;
         }
         // Only fence lines are opened without being held: the others are cut.
-        block_.kind = line_opening_kind(line.content, line.has_line_feed ? line.next : size_,
-                                        window_.held());
+        block_.kind = line_opening_kind(line.content, false,
+                                        line.has_line_feed ? line.next : size_, window_.held());
     }
 
-    // The kind of the block a line that is not a fence line opens; `next` is where the following
-    // line starts (the size when none does); `held`: the bytes held, which a walk keeps at hand.
-    [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view content,
-                                                              std::size_t next,
+    // The kind of the block a line that is not a fence line opens: its content is `line`, without
+    // a trailing carriage return when `drop_return`; `next` is where the following line starts
+    // (the size when none does); `held`: the bytes held, which a walk keeps at hand.
+    [[gnu::always_inline]] inline BlockKind line_opening_kind(std::string_view line,
+                                                              bool drop_return, std::size_t next,
                                                               const TextWindow::Held& held) {
+        // Most lines need no more than their first byte and the next line's.
+        const auto content = [line, drop_return] {
+            return drop_return && line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+        };
         // A letter or a byte above 0x7F opens a paragraph under every rule but the table's, and
         // most lines start so.
-        const auto first = static_cast<unsigned char>(content[0]);
+        const auto first = static_cast<unsigned char>(line[0]);
         const unsigned char folded = first | 0x20;
         const bool plain = (folded >= 'a' && folded <= 'z') || first >= 0x80;
-        const BlockKind kind = plain ? BlockKind::Paragraph : opening_kind(content);
+        const BlockKind kind = plain ? BlockKind::Paragraph : opening_kind(content());
         if (kind != BlockKind::Paragraph || !may_start_delimiter_row(next, held) ||
-            !may_open_table(content)) {
+            !may_open_table(content())) {
             return kind;
         }
         return delimiter_row_follows(next) ? BlockKind::Table : kind;
@@ -647,10 +680,11 @@ class Builder {
     // Whether the line at `next` may be a table's delimiter row by its first byte, when it is held:
     // most lines that open a paragraph are followed by a blank line or by words.
     bool may_start_delimiter_row(std::size_t next, const TextWindow::Held& held) const {
-        if (next >= size_) return false;
-        if (next < held.begin || next >= held.end) return true;
-        const char c = held.data[next - held.begin];
-        return c == '-' || c == '|' || c == ':' || is_space_or_tab(c);
+        if (next >= held.begin && next < held.end) {
+            const char c = held.data[next - held.begin];
+            return c == '-' || c == '|' || c == ':' || is_space_or_tab(c);
+        }
+        return next < size_;
     }
 
     // The table rule's one-line look-ahead: the next line, without up to two trailing carriage
@@ -929,13 +963,21 @@ class Builder {
 
     void record_block(const BlockIndexEntry& entry) {
         ++block_count_;
-        if (summary_) return;
+        if (writer_.has_room() || room_for_one_more()) writer_.add(entry);
+    }
+
+    // Whether an entry that finds no room may be stored, after making room for it. Out of line,
+    // and given no entry (which would then be built in memory for every block): one entry in
+    // thousands needs more room, and past the limit none is stored.
+    [[gnu::noinline]] bool room_for_one_more() {
+        if (summary_) return false;
         if (writer_.full()) {
             writer_.discard_entries();
             summary_ = true;
-            return;
+            return false;
         }
-        writer_.add(entry);
+        writer_.extend();
+        return true;
     }
 
     void finish_text() {

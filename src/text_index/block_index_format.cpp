@@ -31,7 +31,9 @@ std::uint32_t load_word(const std::uint8_t* at) {
 }  // namespace
 
 BlockIndexWriter::BlockIndexWriter()
-    : out_(kBlockIndexHeaderBytes, 0), used_(kBlockIndexHeaderBytes) {}
+    : out_(kBlockIndexHeaderBytes, 0), used_(kBlockIndexHeaderBytes) {
+    set_room_end();
+}
 
 void BlockIndexWriter::reserve_entries(std::size_t count) {
     // New room asked for first and the header copied after: growing out_ in place would copy the
@@ -42,6 +44,7 @@ void BlockIndexWriter::reserve_entries(std::size_t count) {
     platform::prefer_huge_pages(room.data(), room.capacity());
     room.assign(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(used_));
     out_ = std::move(room);
+    set_room_end();
 }
 
 void BlockIndexWriter::extend() {
@@ -51,6 +54,7 @@ void BlockIndexWriter::extend() {
         out_.reserve(std::max(out_.size() + kSlice, 2 * out_.size()));
     }
     out_.resize(out_.size() + std::min(out_.capacity() - out_.size(), kSlice));
+    set_room_end();
 }
 
 void BlockIndexWriter::add_words(const std::uint32_t (&words)[kBlockIndexFieldsPerEntry]) {
@@ -69,6 +73,7 @@ void BlockIndexWriter::discard_entries() {
     used_ = kBlockIndexHeaderBytes;
     out_.resize(kBlockIndexHeaderBytes);
     out_.shrink_to_fit();
+    set_room_end();
 }
 
 void BlockIndexWriter::write_header(const BlockIndexHeader& h) {

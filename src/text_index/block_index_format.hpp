@@ -2,6 +2,7 @@
 // The "BLK2" text block index: little-endian 32-bit words, a 6-word header and, in the full form,
 // 9 words per block. The builder writes it through BlockIndexWriter; tests, benchmarks and any
 // other reader go through read_block_index, which refuses what the page would refuse.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -75,9 +76,12 @@ class BlockIndexWriter {
     // on large texts, and room that is never written is never backed by memory (but for the
     // first huge page of large room).
     void reserve_entries(std::size_t count);
-    // Inline: the builder adds an entry per block, and a text of tiny blocks has a million.
+    // Whether `add` may store an entry: room is set up for it and the index is not full. One
+    // comparison for both (when not, `full` tells which, and `extend` makes room).
+    bool has_room() const { return room_end_ - used_ >= kBlockIndexEntryBytes; }
+    // Stores an entry where `has_room`. Inline: the builder adds an entry per block, and a text
+    // of tiny blocks has a million.
     void add(const BlockIndexEntry& e) {
-        if (out_.size() - used_ < kBlockIndexEntryBytes) extend();
         if constexpr (std::endian::native == std::endian::little) {
             // A store per word, straight from the entry: an array of the words copied as a whole
             // would be read back in wider loads than the stores that wrote it, which then wait
@@ -102,13 +106,13 @@ class BlockIndexWriter {
         }
         used_ += kBlockIndexEntryBytes;
     }
+    // Room for one more entry, when the index is not full.
+    void extend();
     std::size_t entry_count() const {
         return (used_ - kBlockIndexHeaderBytes) / kBlockIndexEntryBytes;
     }
     // Whether it holds as many entries as an index may.
-    bool full() const {
-        return used_ == kBlockIndexHeaderBytes + kBlockIndexEntryLimit * kBlockIndexEntryBytes;
-    }
+    bool full() const { return used_ == kFullBytes; }
     // Clears bit 0 of the last entry's flags (its continuation turned out empty).
     void end_last_continuation();
     // Drops every entry and gives their memory back.
@@ -120,7 +124,11 @@ class BlockIndexWriter {
     Bytes finish_summary(std::uint64_t block_count, const BlockIndexTotals& totals) &&;
 
   private:
-    void extend();
+    static constexpr std::size_t kFullBytes =
+        kBlockIndexHeaderBytes + kBlockIndexEntryLimit * kBlockIndexEntryBytes;
+
+    // The end of the room entries may take: the bytes set up, never past a full index.
+    void set_room_end() { room_end_ = std::min(out_.size(), kFullBytes); }
     void add_words(const std::uint32_t (&words)[kBlockIndexFieldsPerEntry]);
     void write_header(const BlockIndexHeader& header);
     // The header and the entries in [0, used_); the rest up to size() is room set to zero a
@@ -128,6 +136,7 @@ class BlockIndexWriter {
     // blocks is never all touched.
     Bytes out_;
     std::size_t used_;
+    std::size_t room_end_;
 };
 
 // A validated index over bytes that the caller keeps alive.

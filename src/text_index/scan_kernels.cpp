@@ -87,6 +87,16 @@ struct V {
         c.error = error;
         return c;
     }
+    static Reg utf8_errors(Reg x, Reg previous) { return classify(x, previous).error; }
+    static Mask continuation_bytes(Reg x) { return mask(greater(splat(0xC0), x)); }
+    static Mask four_byte_leads(Reg x) { return mask(at_least(flip(x), 0xF0)); }
+
+    static Mask special_bytes(Reg x) {
+        const Reg special =
+            bit_or(bit_or(equal(x, splat(' ')), equal(x, splat('\t'))),
+                   bit_or(bit_or(equal(x, splat('\r')), equal(x, splat('`'))), equal(x, splat('~'))));
+        return mask(special);
+    }
 };
 
 #include "text_index/scan_kernels_body.inc"
@@ -116,6 +126,7 @@ struct V {
     static Reg bit_or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
     static Reg bit_xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
     static Reg minus(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
+    static Reg add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
     static Mask mask(Reg a) { return static_cast<Mask>(_mm256_movemask_epi8(a)); }
     static bool any(Reg a) { return !_mm256_testz_si256(a, a); }
     static std::uint64_t byte_sum(Reg a) {
@@ -174,6 +185,7 @@ struct V {
     static Reg bit_or(Reg a, Reg b) { return _mm512_or_si512(a, b); }
     static Reg bit_xor(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
     static Reg minus(Reg a, Reg b) { return _mm512_sub_epi8(a, b); }
+    static Reg add(Reg a, Reg b) { return _mm512_add_epi8(a, b); }
     static Mask mask(Reg a) { return _mm512_movepi8_mask(a); }
     static bool any(Reg a) { return _mm512_test_epi8_mask(a, a) != 0; }
     static std::uint64_t byte_sum(Reg a) {

@@ -18,10 +18,10 @@ struct WindowMasks {
     std::uint64_t high = 0;     // bytes above 0x7F
     std::uint64_t special = 0;  // spaces, tabs, carriage returns, backticks and tildes
     // The UTF-8 classes of the bytes, read after the bytes held before them (zeros before the
-    // first); all zero in ASCII that follows ASCII. Found only for the windows asked for (see
-    // `classify_windows`). A line that a line feed ends is counted by these bits instead of a pass
-    // over its bytes. A set that leaves them to such a pass marks every byte of a window with
-    // high bytes as a fault.
+    // first); all zero in ASCII that follows ASCII. Found with the other masks, or later for the
+    // windows asked for (see `classify_windows`). A line that a line feed ends is counted by
+    // these bits instead of a pass over its bytes. A set that leaves them to such a pass marks
+    // every byte of a window with high bytes as a fault.
     std::uint64_t continuation = 0;  // 80..BF
     std::uint64_t four = 0;          // F0..FF
     // Every byte of a window in which the bytes, read after those before them, are not
@@ -44,8 +44,9 @@ struct ScanKernels {
     // Whether `classify_windows` finds the classes (else it marks windows with high bytes as
     // faults, and lines are better counted by a pass of their own from the start).
     bool classifies_windows;
-    // The masks of `windows` windows of 64 bytes from `p` on, but for their UTF-8 classes.
-    void (*window_masks)(const char* p, std::size_t windows, WindowMasks* out);
+    // The masks of `windows` windows of 64 bytes from `p` on; their UTF-8 classes too with
+    // `with_classes` (when the set classifies windows), in the same pass over the bytes.
+    void (*window_masks)(const char* p, std::size_t windows, bool with_classes, WindowMasks* out);
     // The UTF-8 classes of the windows [from, to) of those at `p`, whose other masks are found.
     void (*classify_windows)(const char* p, std::size_t from, std::size_t to, WindowMasks* masks);
     // No byte above 0x7F.

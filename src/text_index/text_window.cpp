@@ -9,7 +9,7 @@ TextWindow::TextWindow(std::size_t size, TextReadFn read, std::size_t capacity,
                        const ScanKernels& kernels)
     : size_(size),
       read_(std::move(read)),
-      capacity_(std::max<std::size_t>(capacity, 64 * 1024) / kWindow * kWindow),
+      capacity_(std::clamp<std::size_t>(capacity, 64 * 1024, kMaxCapacity) / kWindow * kWindow),
       kernels_(kernels),
       // A window of zeros past the bytes held: the last masks need no bytes of their own.
       data_owner_(new char[capacity_ + kScanReadsPast]),
@@ -35,8 +35,12 @@ bool TextWindow::refill() {
     end_ += more;
     const std::size_t held = end_ - begin_;
     std::memset(data_ + held, 0, kScanReadsPast);
-    kernels_.window_masks(data_, (held + kWindow - 1) / kWindow, masks_.get());
-    classified_begin_ = classified_end_ = 0;
+    const std::size_t windows = (held + kWindow - 1) / kWindow;
+    const bool with_classes = classes_asked_ && kernels_.classifies_windows;
+    kernels_.window_masks(data_, windows, with_classes, masks_.get());
+    classified_begin_ = 0;
+    classified_end_ = with_classes ? windows : 0;
+    classes_asked_ = false;
     return true;
 }
 

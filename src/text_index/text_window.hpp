@@ -5,7 +5,8 @@
 // than the buffer is read on in passes instead of being held whole.
 //
 // Each fill also marks the buffer's line feeds and high bytes, a bit per byte, so finding a
-// line's end and whether it is plain ASCII costs a few bit operations however long the line is.
+// line's end and whether it is plain ASCII costs a few bit operations however long the line is;
+// and, while the walks count lines by them, the UTF-8 classes of its bytes in the same pass.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,7 +30,8 @@ struct LineScan {
 
 class TextWindow {
   public:
-    // `size`: the text's bytes; `capacity`: the most the buffer holds (at least 64 KiB).
+    // `size`: the text's bytes; `capacity`: the most the buffer holds (at least 64 KiB, at most
+    // kMaxCapacity).
     TextWindow(std::size_t size, TextReadFn read, std::size_t capacity, const ScanKernels& kernels);
 
     std::size_t size() const { return size_; }
@@ -65,8 +67,17 @@ class TextWindow {
     // not found yet: only lines counted by their masks need them, and most bytes of a text of
     // long lines are never so counted.
     void classify(std::size_t first, std::size_t last) {
+        classes_asked_ = true;
         if (first >= classified_begin_ && last < classified_end_) return;
         classify_more(first, last);
+    }
+
+    // Whether every held window has its UTF-8 classes (found with the masks), so that a walk
+    // that counts lines by them need not ask window by window; notes that they are wanted, as
+    // `classify` does.
+    bool all_classified() {
+        classes_asked_ = true;
+        return classified_begin_ == 0 && classified_end_ * kWindow >= end_ - begin_;
     }
 
     // Nothing before `offset` is asked for again.
@@ -79,6 +90,8 @@ class TextWindow {
     static constexpr std::size_t kPeekBytes = 4096;
     // Bytes per mask.
     static constexpr std::size_t kWindow = 64;
+    // The largest buffer: counts of its bytes fit in 21 bits.
+    static constexpr std::size_t kMaxCapacity = std::size_t{1} << 20;
 
   private:
     // The line from `from` within the bytes held; not held when they end before its feed.
@@ -123,6 +136,10 @@ class TextWindow {
     std::unique_ptr<char[]> peeked_;
     std::size_t classified_begin_ = 0;  // windows with their UTF-8 classes: [begin, end)
     std::size_t classified_end_ = 0;
+    // Whether the walks asked for classes since the last fill. A text whose lines are counted by
+    // their masks has its classes found with the other masks, which saves loading its bytes
+    // again; one of long lines, cut without them, goes on without.
+    bool classes_asked_ = true;
 };
 
 }  // namespace parvel
