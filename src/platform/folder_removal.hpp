@@ -7,7 +7,9 @@
 
 namespace parvel::platform {
 
-// True once the folder is gone. On failure the OS cause; what was removed before stays removed.
+// True once the folder is gone. Entries written into it while it is emptied (a save landing
+// meanwhile) are removed too, within a few rounds. On failure the OS cause; what was removed
+// before stays removed.
 Expected<bool> remove_folder_tree(const std::filesystem::path& dir);
 
 }  // namespace parvel::platform

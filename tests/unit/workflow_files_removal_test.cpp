@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/shell_fixture.hpp"
 #include "support/test_env.hpp"
@@ -85,6 +88,32 @@ TEST_F(RemoveWorkflow, LinksAreRemovedNeverFollowed) {
     const Answer a = remove("wf-9");
     EXPECT_TRUE(a.text.starts_with("删除工作流目录失败: ")) << a.text;
     EXPECT_EQ(test::read_file(outside / "precious.txt"), "keep");
+}
+
+// A save that lands in the folder while it is being emptied (after its entries were listed) is
+// removed with it, instead of failing the removal with "Directory not empty".
+TEST_F(RemoveWorkflow, AFileWrittenDuringTheRemovalIsRemovedToo) {
+    const fs::path top = folder("wf-77");
+    const fs::path media = top / "media";
+    fs::create_directories(media);
+    test::write_file(top / "canvas.json", "{}");
+    // Enough files that emptying them leaves the writer time to land its file.
+    for (int i = 0; i < 20000; ++i) std::ofstream(media / (std::to_string(i) + ".png")).put('x');
+    // The entries go in the order the folder lists them: once the first is gone, the removal has
+    // listed the top folder and is emptying this one.
+    const fs::path first_removed = fs::directory_iterator(media)->path();
+    std::atomic<bool> removal_returned = false;
+    std::thread writer([&] {
+        while (!removal_returned && fs::exists(first_removed)) {
+        }
+        // Written only into a folder that still exists, as the stores do.
+        if (fs::exists(top)) std::ofstream(top / "late.json") << "{}";
+    });
+    const Answer a = remove("wf-77");
+    removal_returned = true;
+    writer.join();
+    EXPECT_EQ(a.text, "null");
+    EXPECT_FALSE(fs::exists(top));
 }
 
 TEST_F(RemoveWorkflow, UnremovableEntryIsAFailure) {

@@ -15,6 +15,11 @@ namespace parvel::platform {
 namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// A writer may add an entry after the folder was listed (a save landing during the removal):
+// the folder is emptied again that many times before its removal is given up.
+constexpr int kRemovalRounds = 8;
+
+int remove_folder_at(int parent_fd, const char* name);
 
 // Empties the open folder `dir_fd` (which it closes). Answers 0 or the errno of the first
 // failure.
@@ -43,20 +48,26 @@ int empty_folder(int dir_fd) {
             }
         }
         if (is_folder) {
-            // O_NOFOLLOW: a folder swapped for a link meanwhile fails instead of being entered.
-            const int child = ::openat(dir_fd, name.c_str(), kOpenFolder);
-            if (child < 0) {
-                err = errno;
-                break;
-            }
-            err = empty_folder(child);
-            if (err == 0 && ::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) err = errno;
+            err = remove_folder_at(dir_fd, name.c_str());
         } else if (::unlinkat(dir_fd, name.c_str(), 0) != 0 && errno != ENOENT) {
             err = errno;
         }
     }
     ::closedir(stream);
     return err;
+}
+
+// Removes the folder `name` in `parent_fd` with everything in it. Answers 0 or an errno.
+int remove_folder_at(int parent_fd, const char* name) {
+    for (int round = 1;; ++round) {
+        // O_NOFOLLOW: a folder swapped for a link meanwhile fails instead of being entered.
+        const int dir_fd = ::openat(parent_fd, name, kOpenFolder);
+        if (dir_fd < 0) return errno;
+        int err = empty_folder(dir_fd);
+        if (err == 0 && ::unlinkat(parent_fd, name, AT_REMOVEDIR) != 0) err = errno;
+        const bool written_meanwhile = err == ENOTEMPTY || err == EEXIST;
+        if (!written_meanwhile || round == kRemovalRounds) return err;
+    }
 }
 
 }  // namespace
@@ -67,15 +78,9 @@ Expected<bool> remove_folder_tree(const std::filesystem::path& dir) {
     if (name.empty() || name == "." || name == "..") return Failure{os_error_text(EINVAL)};
     const int parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent_fd < 0) return Failure{last_os_error()};
-    int err = 0;
-    const int dir_fd = ::openat(parent_fd, name.c_str(), kOpenFolder);
-    if (dir_fd < 0) {
-        // A link at the folder's path is not the folder: refuse it like a file.
-        err = errno == ELOOP ? ENOTDIR : errno;
-    } else {
-        err = empty_folder(dir_fd);
-        if (err == 0 && ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0) err = errno;
-    }
+    int err = remove_folder_at(parent_fd, name.c_str());
+    // A link at the folder's path is not the folder: refuse it like a file.
+    if (err == ELOOP) err = ENOTDIR;
     ::close(parent_fd);
     if (err != 0) return Failure{os_error_text(err)};
     return true;
