@@ -43,7 +43,7 @@ const MessageRowView = memo(function MessageRowView({ row, openedDetails }: { ro
   // A details opened or closed changes the row's size, which the list observes.
   useLayoutEffect(() => {
     if (bodyRef.current) openedDetails.drawn(row.key, bodyRef.current);
-  }, [openedDetails, row, html]);
+  }, [openedDetails, row.key, html]);
   const classes = `agent-message is-${row.entry.role}`;
   if (typeof html === "string") {
     return (
