@@ -11,6 +11,7 @@ import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
+import { detailsChoicesOf } from "../store/detailsChoices";
 import { listPositionOf, positionTextKey, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
 import { openTextEditSession, type TextEditSession } from "../wiring/textCommit";
@@ -139,6 +140,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         className="text-node__scroll markdown-body"
         initialPosition={listPositionOf(id, positionKey)}
         onPositionChange={rememberPosition}
+        detailsChoices={detailsChoicesOf(id, data)}
       />
     ) : (
       <PlaceholderLines />
@@ -152,6 +154,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         zoom={zoom}
         initialPosition={listPositionOf(id, positionKey)}
         onPositionChange={rememberPosition}
+        detailsChoices={detailsChoicesOf(id, data)}
       />
     ) : (
       <PlaceholderLines />
