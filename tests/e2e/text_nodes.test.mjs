@@ -3,8 +3,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, eventually, launchRecorder, screenshotWhenPainted } from "./support/app.mjs";
-import { canvasReady, seedWorkflows, selectNodes, storeState } from "./support/canvasView.mjs";
+import { actUntil, appTest, eventually, launch, launchRecorder, running, screenshotWhenPainted } from "./support/app.mjs";
+import { canvasReady, seedWorkflows, selectNodes, shownViewport, storeState } from "./support/canvasView.mjs";
 import { md5Of, seedWithStoredText } from "./support/storedTexts.mjs";
 
 const A = "wf-1700000000000";
@@ -201,6 +201,82 @@ appTest(
   },
 );
 
+/** Ends the application as a crash would (SIGKILL: nothing more of it runs) and starts it again on the same folders. */
+async function crashAndStartAgain(app) {
+  const pid = app.pid();
+  process.kill(pid, "SIGKILL");
+  await eventually(() => !running(pid), "the application killed");
+  return launch(app.dirs);
+}
+
+/** Opens the editor of the node by a double-click on `target` in it. */
+async function openEditor(driver, nodeId, target = ".text-node__content") {
+  const editor = By.css(`.react-flow__node[data-id="${nodeId}"] textarea`);
+  await actUntil(
+    () => driver.actions().doubleClick(driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] ${target}`))).perform(),
+    async () => (await driver.findElements(editor)).length > 0,
+    "the editor",
+  );
+  return editor;
+}
+
+appTest(
+  "text typed into an open editor reaches canvas.json while the editor stays open, and outlives a kill -9",
+  async (app) => {
+    const { driver, dirs } = app;
+    await canvasReady(driver, A);
+    const editor = await openEditor(driver, "t1");
+    await driver.findElement(editor).sendKeys(Key.END, "，崩溃前打的字");
+    const typed = "开头，崩溃前打的字";
+    await eventually(() => canvasFileOf(dirs, A).data.nodes.find((n) => n.id === "t1").data.content === typed, "the typed text in canvas.json");
+    assert.equal((await driver.findElements(editor)).length, 1, "the editor closed");
+
+    const again = await crashAndStartAgain(app);
+    try {
+      await canvasReady(again.driver, A);
+      assert.equal(await storeState(again.driver, "state.nodes.find((n) => n.id === 't1').data.content"), typed);
+    } finally {
+      await again.stop();
+    }
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [
+        { id: A, name: "甲", nodes: [{ id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "text", content: "开头", width: 437, height: 169 } }] },
+      ]),
+  },
+);
+
+appTest(
+  "text typed into an open editor of a stored text reaches a file that canvas.json names while the editor stays open, and outlives a kill -9",
+  async (app) => {
+    const { driver, dirs } = app;
+    await canvasReady(driver, A);
+    const block = '[data-block="0"]';
+    await eventually(async () => (await driver.findElements(By.css(`.react-flow__node[data-id="f1"] ${block}`))).length > 0, "the stored text drawn");
+    const editor = await openEditor(driver, "f1", block);
+    await driver.findElement(editor).sendKeys(Key.END, "崩溃前打的字");
+    const typed = OLD_TEXT + "崩溃前打的字";
+    const file = path.join(dirs.dataFolder, "canvases", A, "scripts", `${md5Of(typed)}.txt`);
+    await eventually(
+      () => canvasFileOf(dirs, A).data.nodes.find((n) => n.id === "f1").data.script.md5 === md5Of(typed) && fs.existsSync(file),
+      "canvas.json naming the file of the typed text",
+    );
+    assert.equal(fs.readFileSync(file, "utf8"), typed);
+    assert.equal((await driver.findElements(editor)).length, 1, "the editor closed");
+
+    const again = await crashAndStartAgain(app);
+    try {
+      await canvasReady(again.driver, A);
+      const drawn = By.css(`.react-flow__node[data-id="f1"] ${block}`);
+      await eventually(async () => (await again.driver.findElements(drawn)).length > 0 && (await again.driver.findElement(drawn).getText()).includes("崩溃前打的字"), "the typed text drawn");
+    } finally {
+      await again.stop();
+    }
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, OLD_TEXT) },
+);
+
 const HEADING = "# 第一幕";
 const LONG_STORED = `${HEADING}\n\n${Array.from({ length: 300 }, (_, i) => `第 ${i} 段：雨夜，街道空无一人。`).join("\n\n")}\n`;
 
@@ -276,5 +352,74 @@ appTest(
       seedWorkflows(dirs, [
         { id: A, name: "甲", nodes: [{ id: "t1", type: "text", position: { x: 0, y: 0 }, data: { label: "稿", kind: "text", content: DETAILS_TEXT, width: 437, height: 300 } }] },
       ]),
+  },
+);
+
+/** Dispatches `count` wheel turns over the pane's centre: with Ctrl they zoom, without they move the canvas. */
+const turnWheel = (driver, count, deltaY, ctrlKey = false) =>
+  driver.executeAsyncScript(
+    `const [count, deltaY, ctrlKey, done] = arguments;
+     const pane = document.querySelector(".react-flow__pane");
+     const box = pane.getBoundingClientRect();
+     let left = count;
+     const turn = () => {
+       if (left-- === 0) return done();
+       pane.dispatchEvent(new WheelEvent("wheel", { deltaY, ctrlKey, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, bubbles: true, cancelable: true, view: window }));
+       requestAnimationFrame(turn);
+     };
+     turn();`,
+    count,
+    deltaY,
+    ctrlKey,
+  );
+
+appTest(
+  "a details opened in an inline and in a stored text stays open when the nodes are panned out of view and back, and zoomed far out and in",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    const details = (id) => `.react-flow__node[data-id="${id}"] .text-node__content details`;
+    /** Whether each node's details is open, null while it is not drawn. */
+    const openStates = () => driver.executeScript("return arguments[0].map((selector) => document.querySelector(selector)?.open ?? null)", ["t1", "f1"].map(details));
+    /** Whether each is open, at a moment when both are drawn. */
+    const drawnStates = (what) =>
+      eventually(async () => {
+        const states = await openStates();
+        return states.every((open) => open !== null) && states;
+      }, what);
+    for (const [at, id] of ["t1", "f1"].entries()) {
+      // A stored text's block may be drawn anew while its list settles: a click on the summary
+      // drawn before is given again on the one drawn now.
+      await actUntil(
+        async () => {
+          const [summary] = await driver.findElements(By.css(`${details(id)} summary`));
+          await summary?.click().catch((error) => {
+            if (error.name !== "StaleElementReferenceError" && error.name !== "NoSuchElementError") throw error;
+          });
+        },
+        async () => (await openStates())[at] === true,
+        `${id}'s details opened`,
+      );
+    }
+    assert.deepEqual(await openStates(), [true, true]);
+    const start = await shownViewport(driver);
+
+    // Down out of view, then back up to where the view began.
+    await actUntil(() => turnWheel(driver, 1, 3000), async () => (await openStates()).every((open) => open === null), "both nodes panned out of view", { attempts: 10 });
+    for (let i = 0; i < 20 && (await shownViewport(driver)).y < start.y; i++) await turnWheel(driver, 1, -3000);
+    assert.deepEqual(await drawnStates("both drawn again"), [true, true], "after panning back");
+
+    for (let i = 0; i < 60 && (await shownViewport(driver)).zoom > 0.15; i++) await turnWheel(driver, 1, 100, true);
+    await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="t1"] .canvas-node.is-far'))).length > 0, "t1 drawn far");
+    await eventually(async () => (await openStates()).every((open) => open === null), "both drawn far, without their text");
+    for (let i = 0; i < 60 && (await shownViewport(driver)).zoom < start.zoom * 0.99; i++) await turnWheel(driver, 1, -100, true);
+    assert.deepEqual(await drawnStates("both drawn again in full"), [true, true], "after zooming far out and in");
+    await screenshotWhenPainted(driver, "inline and stored texts with their details still open after panning and zooming away and back");
+  },
+  {
+    prepare: (dirs) =>
+      void seedWithStoredText(dirs, DETAILS_TEXT, {
+        height: 300,
+        others: [{ id: "t1", type: "text", position: { x: 600, y: 0 }, data: { label: "行内", kind: "text", content: DETAILS_TEXT, width: 437, height: 300 } }],
+      }),
   },
 );

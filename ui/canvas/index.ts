@@ -35,6 +35,8 @@ export type { ImagePreviewSeam, LibraryItem } from "./assets";
 export { buildNewNode } from "./model/newNode";
 export { makeEdge } from "./model/edges";
 export { beginCompoundEdit } from "./store/compoundEdit";
+export { beginDraftEdit } from "./store/draftEdit";
+export type { DraftEdit } from "./store/draftEdit";
 export { resizeNode, resizeNodeUntracked } from "./store/memberPlaces";
 export type { CompoundEdit } from "./store/compoundEdit";
 export { ungroupGroup } from "./layout";

@@ -30,5 +30,5 @@ export { prefersReducedMotion } from "./motion";
 export { Switch } from "./Switch";
 export { ToolIcon } from "./icons";
 export type { IconName } from "./icons";
-export { useDraftArea } from "./draftArea";
+export { DRAFT_DELAY_MS, DRAFT_MAX_WAIT_MS, useDraftArea } from "./draftArea";
 export type { DraftAreaProps } from "./draftArea";

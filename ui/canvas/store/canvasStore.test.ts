@@ -5,6 +5,7 @@ import { HISTORY_LIMIT } from "../model/history/timeline";
 import { createCanvasStore, type CanvasStore } from "./canvasStore";
 import { beginCompoundEdit, compoundEdit } from "./compoundEdit";
 import { connectNodes } from "./connect";
+import { beginDraftEdit } from "./draftEdit";
 
 function storeWith(document: CanvasDocument): CanvasStore {
   const store = createCanvasStore();
@@ -128,6 +129,19 @@ describe("recording", () => {
     ).toThrow("boom");
     expect(store.getState().pastStates).toHaveLength(1);
     expect(store.getState().isTracking).toBe(true);
+  });
+
+  it("records a draft edit as one entry from before its drafts, other entries made meanwhile kept apart", () => {
+    const store = storeWith({ nodes: [node("a", "text", { content: "旧" }), node("b")], edges: [] });
+    const edit = beginDraftEdit(store, "a", ["content"]);
+    edit.draft({ content: "旧的" });
+    store.getState().updateNodeData("b", { label: "别人改的" });
+    edit.draft({ content: "旧的字" });
+    edit.finish({ content: "旧的字。" });
+    expect(store.getState().pastStates).toHaveLength(2);
+    expect(lastLabel(store)).toBe("编辑 text「a」");
+    store.getState().undo();
+    expect([dataOf(store, "a").content, dataOf(store, "b").label]).toEqual(["旧", "别人改的"]);
   });
 
   it("keeps setDataUntracked out of the history and leaves tracking as it was", () => {

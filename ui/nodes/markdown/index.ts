@@ -17,4 +17,4 @@ export { MarkdownBlockList } from "./components/MarkdownBlockList";
 export type { BlockPosition, MarkdownBlockListProps } from "./components/MarkdownBlockList";
 export { useContentLayout } from "./components/useContentLayout";
 export { createOpenedDetails } from "./components/openedDetails";
-export type { OpenedDetails } from "./components/openedDetails";
+export type { DetailsChoices, OpenedDetails } from "./components/openedDetails";

@@ -3,6 +3,6 @@
 export { FullscreenPreview } from "./components/FullscreenPreview";
 export type { FullscreenPreviewProps } from "./components/FullscreenPreview";
 export { CompareHost } from "./components/CompareView";
-export { openTextCompare, closeTextCompare, loadPaneText, saveComparedContent } from "./wiring/compareTexts";
+export { openTextCompare, closeTextCompare, loadPaneText, editComparedText } from "./wiring/compareTexts";
 export { compareCandidates, comparePair } from "./store/comparePair";
 export { nudgeReadingFontSize, setReadingAlign, useReadingPrefs } from "./wiring/readingPrefs";

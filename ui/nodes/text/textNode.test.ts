@@ -26,7 +26,7 @@ async function openWorkflow() {
   const loaded = await import("./store/loadedTexts");
   loaded.rememberLoadedText("t", "s1", "abc");
   const script = () => canvas.canvasStore.getState().nodes[0]!.data.script;
-  return { bridge, commit: (value: string) => text.commitNodeText(WF, "t", value), script, store: canvas.canvasStore };
+  return { bridge, commit: (value: string) => text.openTextEditSession(WF, "t", "abc").close(value), script, store: canvas.canvasStore, text };
 }
 
 describe("committing a file-backed text", () => {
@@ -67,6 +67,61 @@ describe("committing a file-backed text", () => {
     const sent = bridge.callsOf("save_script_bytes").map((args) => new TextDecoder().decode(args.bytes as Uint8Array));
     expect(sent).toEqual(["one", "three"]);
     expect(script()).toMatchObject({ md5: "s3" });
+  });
+});
+
+describe("an editing session of a file-backed text", () => {
+  /** Each save answers a new file named after the text saved; the original text is "s1"'s. */
+  async function openSession() {
+    const opened = await openWorkflow();
+    const md5Of = (text: string) => (text === "abc" ? "s1" : `s-${text}`);
+    opened.bridge.handle("save_script_bytes", ({ bytes }) => saved(md5Of(new TextDecoder().decode(bytes as Uint8Array))));
+    const steps = () => opened.store.getState().pastStates.length;
+    return { ...opened, steps, session: opened.text.openTextEditSession(WF, "t", "abc") };
+  }
+
+  it("names each draft's file unrecorded, and the session is one undo step", async () => {
+    const { session, script, steps, store } = await openSession();
+    session.draft("abcd");
+    await vi.waitFor(() => expect(script()).toMatchObject({ md5: "s-abcd" }));
+    session.draft("abcde");
+    await vi.waitFor(() => expect(script()).toMatchObject({ md5: "s-abcde" }));
+    expect(steps()).toBe(0);
+    await session.close("abcdef");
+    expect(script()).toMatchObject({ md5: "s-abcdef" });
+    expect(steps()).toBe(1);
+    store.getState().undo();
+    expect(script()).toMatchObject({ md5: "s1" });
+  });
+
+  it("goes back to its file and records nothing when the text is typed and taken back", async () => {
+    const { bridge, session, script, steps } = await openSession();
+    session.draft("abcd");
+    await vi.waitFor(() => expect(script()).toMatchObject({ md5: "s-abcd" }));
+    await session.close("abc");
+    expect(script()).toMatchObject({ md5: "s1" });
+    expect(steps()).toBe(0);
+    expect(bridge.callsOf("save_script_bytes")).toHaveLength(2);
+  });
+
+  it("keeps the last draft that landed when later saves fail, told once while typing and again on closing", async () => {
+    const { bridge, session, script, steps, store } = await openSession();
+    session.draft("abcd");
+    await vi.waitFor(() => expect(script()).toMatchObject({ md5: "s-abcd" }));
+    bridge.fail("save_script_bytes", "磁盘已满");
+    const toasts = watchToasts();
+    const failed = (count: number) => vi.waitFor(() => expect(bridge.callsOf("save_script_bytes")).toHaveLength(count));
+    session.draft("abcde");
+    await failed(2);
+    session.draft("abcdef");
+    await failed(3);
+    await session.close("abcdefg");
+    const told = "文本保存失败，这次修改没有写进文件：磁盘已满";
+    expect(toasts().map((t) => t.title)).toEqual([told, told]);
+    expect(script()).toMatchObject({ md5: "s-abcd" });
+    expect(steps()).toBe(1);
+    store.getState().undo();
+    expect(script()).toMatchObject({ md5: "s1" });
   });
 });
 

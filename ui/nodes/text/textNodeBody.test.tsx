@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";
 import { canvasStore, type NodeBodyProps } from "@/canvas";
 import { node } from "@/canvas/testSupport";
+import { DRAFT_DELAY_MS, DRAFT_MAX_WAIT_MS } from "@/widgets";
 import { TextNodeBody } from "./components/TextNodeBody";
 
 let detail = false;
@@ -62,6 +63,46 @@ describe("the text node's editor", () => {
     const steps = canvasStore.getState().pastStates.length;
     drawn.view.unmount();
     expect(canvasStore.getState().pastStates.length).toBe(steps);
+  });
+
+  describe("while it stays open", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+    const steps = () => canvasStore.getState().pastStates.length;
+
+    it("puts the text typed into the node, unrecorded, and the whole session is one undo step", () => {
+      const drawn = drawTextNode("旧的");
+      drawn.openEditor();
+      // Typing without a pause longer than the delay: the text lands by the longest wait.
+      for (let typed = 1; typed * 500 <= DRAFT_MAX_WAIT_MS; typed++) {
+        drawn.type("旧的" + "字".repeat(typed));
+        act(() => vi.advanceTimersByTime(500));
+      }
+      expect(contentOf("t")).toBe("旧的字字字字");
+      drawn.type("旧的字字字字，再打几个");
+      act(() => vi.advanceTimersByTime(DRAFT_DELAY_MS));
+      expect(contentOf("t")).toBe("旧的字字字字，再打几个");
+      expect(steps()).toBe(0);
+
+      drawn.type("旧的字字字字，再打几个。完");
+      fireEvent.keyDown(drawn.editor()!, { key: "Escape" });
+      expect(contentOf("t")).toBe("旧的字字字字，再打几个。完");
+      expect(steps()).toBe(1);
+      canvasStore.getState().undo();
+      expect(contentOf("t")).toBe("旧的");
+    });
+
+    it("records nothing for a text typed and taken back, and the node holds the text again", () => {
+      const drawn = drawTextNode("旧的");
+      drawn.openEditor();
+      drawn.type("旧的草稿");
+      act(() => vi.advanceTimersByTime(DRAFT_DELAY_MS));
+      expect(contentOf("t")).toBe("旧的草稿");
+      drawn.type("旧的");
+      drawn.view.unmount();
+      expect(contentOf("t")).toBe("旧的");
+      expect(steps()).toBe(0);
+    });
   });
 });
 

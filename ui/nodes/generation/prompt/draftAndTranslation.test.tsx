@@ -2,6 +2,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { canvasStore } from "@/canvas";
 import { node } from "@/canvas/testSupport";
+import { DRAFT_DELAY_MS } from "@/widgets";
 import { usePromptDraft } from "./components/usePromptDraft";
 import { useTranslation } from "./components/useTranslation";
 import { translatedText } from "./model/translation";
@@ -46,6 +47,25 @@ describe("the edited prompt", () => {
     expect(storedPrompt()).toBe("新");
     act(() => canvasStore.getState().updateNodeData("n", { prompt: "别处改的" }));
     expect(result.current.text).toBe("别处改的");
+  });
+
+  it("lands in the node as it is typed, unrecorded, and the typing up to a commit is one undo step", () => {
+    load("旧");
+    const steps = canvasStore.getState().pastStates.length;
+    const { result } = renderHook(() => usePromptDraft("n"));
+    for (const typed of ["旧的", "旧的提示"]) {
+      act(() => result.current.setText(typed));
+      act(() => vi.advanceTimersByTime(DRAFT_DELAY_MS));
+      expect(storedPrompt()).toBe(typed);
+      expect(result.current.text).toBe(typed);
+    }
+    expect(canvasStore.getState().pastStates.length).toBe(steps);
+    act(() => result.current.setText("旧的提示词"));
+    act(() => void result.current.commit());
+    expect(storedPrompt()).toBe("旧的提示词");
+    expect(canvasStore.getState().pastStates.length).toBe(steps + 1);
+    act(() => canvasStore.getState().undo());
+    expect(storedPrompt()).toBe("旧");
   });
 
   it("writes nothing when the text is unchanged", () => {

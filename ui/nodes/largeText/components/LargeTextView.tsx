@@ -9,7 +9,7 @@ import { encodingNote } from "../model/textEncoding";
 import type { BlockIndex } from "../model/blockIndex";
 import { createIndexedSizes, createUniformSizes, offsetOfPosition, positionAt, setMeasuredSizes, type BlockSizes, type ListPosition } from "../model/blockSizes";
 import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model/scrollMap";
-import { createOpenedDetails, useContentLayout, type OpenedDetails } from "../../markdown";
+import { createOpenedDetails, useContentLayout, type DetailsChoices, type OpenedDetails } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState, type TextWindow } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
 import { useBlockHtml } from "./useBlockHtml";
@@ -38,6 +38,8 @@ export interface LargeTextViewProps {
   onPositionChange?: (position: ListPosition) => void;
   /** Marks the scrolling element for its owner (e.g. as a body the arrow keys scroll). */
   scrollAttributes?: Readonly<Record<`data-${string}`, string>>;
+  /** The details choices of this text, where they are to outlive the view; the view's own otherwise. */
+  detailsChoices?: DetailsChoices;
 }
 
 function useTextState(service: LargeTextService, key: string): TextState {
@@ -144,7 +146,7 @@ interface ViewState extends ListView {
 }
 
 export function LargeTextView(props: LargeTextViewProps) {
-  const { md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = drawnHeightOf } = props;
+  const { md5, path, fontSize, className, style, onDoubleClick, service = pageLargeTexts, contentWidth, measure = drawnHeightOf, detailsChoices } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
   const layerRef = useRef<HTMLDivElement>(null);
   const layout = useContentLayout(scrollRef, fontSize, contentWidth);
@@ -163,8 +165,8 @@ export function LargeTextView(props: LargeTextViewProps) {
   // A details opened or closed changes its block's height: drawn again, the blocks are measured.
   const [, measureAgain] = useReducer((n: number) => n + 1, 0);
   const openedDetails = useMemo(
-    () => createOpenedDetails((block) => layerRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null, measureAgain),
-    [md5],
+    () => createOpenedDetails((block) => layerRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null, measureAgain, detailsChoices),
+    [md5, detailsChoices],
   );
 
   const index = state.index;

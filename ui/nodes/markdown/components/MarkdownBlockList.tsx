@@ -2,14 +2,15 @@
 // block metrics until drawn blocks are measured (pictures and <details> blocks at once). The blocks of a long text are rendered as they
 // come into view, and the list is laid out again with their measured metrics before the frame is
 // drawn; a block rendered away from the page replaces its plain text when it comes. A details the
-// user opened or closed stays so when its block is drawn again, as long as the text is the same.
+// user opened or closed stays so when its block is drawn again, as long as the text is the same
+// (also when the list itself is drawn anew, where its owner keeps the choices).
 
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type HTMLAttributes, type RefObject } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { blockHeightEstimate, type TextLayout } from "../heightEstimate";
 import { onBlockRenderedLate } from "../lazyBlocks";
 import { markdownBlocks, renderMarkdownBlocks } from "../render";
-import { createOpenedDetails, type OpenedDetails } from "./openedDetails";
+import { createOpenedDetails, type DetailsChoices, type OpenedDetails } from "./openedDetails";
 
 export interface MarkdownBlockListProps {
   content: string;
@@ -28,6 +29,8 @@ export interface MarkdownBlockListProps {
   initialPosition?: BlockPosition | null;
   /** Told where the list is whenever it is scrolled. */
   onPositionChange?: (position: BlockPosition) => void;
+  /** The details choices of this text, where they are to outlive the list; the list's own otherwise. */
+  detailsChoices?: DetailsChoices;
 }
 
 export interface BlockPosition {
@@ -76,7 +79,7 @@ const Block = memo(function Block({ index, start, html, className, measureRef, o
 });
 
 export function MarkdownBlockList(props: MarkdownBlockListProps) {
-  const { content, layout, classNames, measure, measureAfterScroll = false, scrollProps } = props;
+  const { content, layout, classNames, measure, measureAfterScroll = false, scrollProps, detailsChoices } = props;
   const ownScrollRef = useRef<HTMLDivElement>(null);
   const scrollRef = props.scrollRef ?? ownScrollRef;
   const trackRef = useRef<HTMLDivElement>(null);
@@ -88,8 +91,8 @@ export function MarkdownBlockList(props: MarkdownBlockListProps) {
   const [, drawAgain] = useReducer((n: number) => n + 1, 0);
   useEffect(() => onBlockRenderedLate((late) => late === blocks && drawAgain()), [blocks]);
   const openedDetails = useMemo(
-    () => createOpenedDetails((block) => trackRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null),
-    [blocks],
+    () => createOpenedDetails((block) => trackRef.current?.querySelector<HTMLElement>(`:scope > [data-block="${block}"]`) ?? null, undefined, detailsChoices),
+    [blocks, detailsChoices],
   );
 
   const estimate = (i: number) =>

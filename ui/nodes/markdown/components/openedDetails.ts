@@ -2,7 +2,8 @@
 // chat's messages). A block's HTML is set anew whenever it is drawn again (its HTML rendered again
 // or changed, the block drawn after it left the view, a new layout), which draws every details in it
 // as the HTML has it; the user's choice is put back on each drawing. Only the details the user
-// toggled are kept, by block and place in the block.
+// toggled are kept, by block and place in the block: in the list's own choices, or in choices its
+// owner keeps for as long as the text stays the same, so that they outlive the list.
 
 /** A block's number in its text, or its key where a list keys its blocks otherwise. */
 export type DetailsBlock = number | string;
@@ -15,6 +16,9 @@ interface DrawnDetails {
   openByDefault: boolean;
 }
 
+/** The choices of one text: open or not, by block and place. */
+export type DetailsChoices = Map<string, boolean>;
+
 export interface OpenedDetails {
   /** Puts back the user's choices on the details of a block whose HTML was just set. */
   drawn(block: DetailsBlock, element: HTMLElement): void;
@@ -26,10 +30,13 @@ const idOf = (block: DetailsBlock, place: number) => `${block}:${place}`;
 /**
  * `blockElement` finds a block's element as drawn now; `resized`, where given, is told when a drawn
  * details opens or closes, which changes its block's height (a list that observes its blocks' sizes
- * needs none).
+ * needs none); `chosen` holds the choices (new ones by default).
  */
-export function createOpenedDetails(blockElement: (block: DetailsBlock) => HTMLElement | null, resized?: () => void): OpenedDetails {
-  const chosen = new Map<string, boolean>();
+export function createOpenedDetails(
+  blockElement: (block: DetailsBlock) => HTMLElement | null,
+  resized?: () => void,
+  chosen: DetailsChoices = new Map(),
+): OpenedDetails {
   const drawnDetails = new WeakMap<HTMLDetailsElement, DrawnDetails>();
   const liveDetails = (block: DetailsBlock, place: number) => {
     const element = blockElement(block);

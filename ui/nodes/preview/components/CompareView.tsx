@@ -5,7 +5,8 @@ import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { pageMediaRegisters, useCanvasStore, type CanvasNode, type MediaRef } from "@/canvas";
 import { comparePair } from "../store/comparePair";
-import { closeTextCompare, loadPaneText, saveComparedContent } from "../wiring/compareTexts";
+import type { TextEditSession } from "../../text/wiring/textCommit";
+import { closeTextCompare, editComparedText, loadPaneText } from "../wiring/compareTexts";
 import { useReadingPrefs } from "../wiring/readingPrefs";
 import { ReadingBody } from "./ReadingBody";
 import { useReadingControls } from "./useReadingControls";
@@ -28,7 +29,7 @@ function paneOf(node: CanvasNode, workflowId: string) {
 export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode] }) {
   const workflowId = useCanvasStore((state) => state.workflowId);
   const { fontSize, align } = useReadingPrefs();
-  const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
+  const [editing, setEditing] = useState<{ id: string; text: string; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState<string | null>(null);
   const viewRef = useRef<HTMLDivElement>(null);
 
@@ -40,13 +41,13 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
   const startEditing = async (pane: (typeof panes)[number]) => {
     if (editing || loading === pane.id) return;
     if (!pane.script) {
-      setEditing({ id: pane.id, text: pane.content });
+      setEditing({ id: pane.id, text: pane.content, session: editComparedText(pane.id, pane.content) });
       return;
     }
     setLoading(pane.id);
     const text = await loadPaneText(pane.id);
     setLoading(null);
-    if (text !== null) setEditing({ id: pane.id, text });
+    if (text !== null) setEditing({ id: pane.id, text, session: editComparedText(pane.id, text) });
   };
 
   return createPortal(
@@ -64,9 +65,10 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
               fontSize={fontSize}
               editing={editing?.id === pane.id ? editing.text : null}
               loading={loading === pane.id}
+              onDraft={editing?.id === pane.id ? editing.session.draft : undefined}
               onEdited={(text) => {
                 setEditing(null);
-                void saveComparedContent(pane.id, text);
+                void editing?.session.close(text);
               }}
               onDoubleClick={() => void startEditing(pane)}
             />

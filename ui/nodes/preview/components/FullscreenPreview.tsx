@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import type { MediaRef } from "@/canvas";
+import type { TextEditSession } from "../../text/wiring/textCommit";
 import { isEditableTarget } from "@/widgets";
 import { useReadingPrefs } from "../wiring/readingPrefs";
 import { ReadingBody } from "./ReadingBody";
@@ -17,15 +18,16 @@ export interface FullscreenPreviewProps {
   path: string | null;
   /** The whole text for editing, or null (refused or unreadable, after its toast). */
   load: () => Promise<string | null>;
-  onSave: (text: string) => void;
+  /** Opens the editing session of the text the editor opens with. */
+  edit: (opened: string) => TextEditSession;
   onClose: () => void;
   startInReadingMode: boolean;
 }
 
-export function FullscreenPreview({ content, script, path, load, onSave, onClose, startInReadingMode }: FullscreenPreviewProps) {
+export function FullscreenPreview({ content, script, path, load, edit, onClose, startInReadingMode }: FullscreenPreviewProps) {
   const { fontSize, align } = useReadingPrefs();
   const [reading, setReading] = useState(startInReadingMode);
-  const [editing, setEditing] = useState<string | null>(null);
+  const [editing, setEditing] = useState<{ text: string; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState(false);
   const viewRef = useRef<HTMLDivElement>(null);
   const editingNow = editing !== null;
@@ -51,13 +53,13 @@ export function FullscreenPreview({ content, script, path, load, onSave, onClose
   const startEditing = async () => {
     if (reading || editingNow || loading) return;
     if (!script) {
-      setEditing(content);
+      setEditing({ text: content, session: edit(content) });
       return;
     }
     setLoading(true);
     const text = await load();
     setLoading(false);
-    if (text !== null) setEditing(text);
+    if (text !== null) setEditing({ text, session: edit(text) });
   };
 
   const hint = editingNow ? "Ctrl+Enter 保存 · Esc 保存并退出" : reading ? "· V 退出 · Esc 关闭" : "· Esc 关闭";
@@ -75,11 +77,12 @@ export function FullscreenPreview({ content, script, path, load, onSave, onClose
         script={script}
         path={path}
         fontSize={fontSize}
-        editing={editing}
+        editing={editing?.text ?? null}
         loading={loading}
+        onDraft={editing?.session.draft}
         onEdited={(text) => {
           setEditing(null);
-          onSave(text);
+          void editing?.session.close(text);
         }}
         onDoubleClick={() => void startEditing()}
       />

@@ -14,6 +14,8 @@ export interface ReadingBodyProps {
   fontSize: number;
   editing: string | null;
   loading: boolean;
+  /** Told the text typed so far while the editor stays open. */
+  onDraft?: (text: string) => void;
   onEdited: (text: string) => void;
   onDoubleClick: (event: MouseEvent) => void;
   style?: CSSProperties;
@@ -22,13 +24,21 @@ export interface ReadingBodyProps {
 /** Marks a body that the arrow keys scroll. */
 const READING_BODY = { "data-reading-body": "" };
 
-function ReadingEditor({ initial, fontSize, style, onClose }: { initial: string; fontSize: number; style?: CSSProperties; onClose: (text: string) => void }) {
-  const draftArea = useDraftArea(initial, onClose);
+interface ReadingEditorProps {
+  initial: string;
+  fontSize: number;
+  style?: CSSProperties;
+  onDraft?: (text: string) => void;
+  onClose: (text: string) => void;
+}
+
+function ReadingEditor({ initial, fontSize, style, onDraft, onClose }: ReadingEditorProps) {
+  const draftArea = useDraftArea(initial, onClose, onDraft);
   return <textarea className="reading-body reading-body__editor" data-reading-body="" spellCheck={false} autoFocus style={{ ...style, fontSize }} {...draftArea} />;
 }
 
-export function ReadingBody({ content, script, path, fontSize, editing, loading, onEdited, onDoubleClick, style }: ReadingBodyProps) {
-  if (editing !== null) return <ReadingEditor initial={editing} fontSize={fontSize} style={style} onClose={onEdited} />;
+export function ReadingBody({ content, script, path, fontSize, editing, loading, onDraft, onEdited, onDoubleClick, style }: ReadingBodyProps) {
+  if (editing !== null) return <ReadingEditor initial={editing} fontSize={fontSize} style={style} onDraft={onDraft} onClose={onEdited} />;
   if (loading) return <div className="reading-body reading-body__note">正在装载全文…</div>;
   if (script) {
     return (

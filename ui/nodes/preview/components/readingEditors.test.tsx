@@ -20,9 +20,10 @@ function type(text: string) {
 
 describe("the preview's editor", () => {
   function preview() {
-    const onSave = vi.fn();
+    const onSave = vi.fn(async () => {});
+    const edit = () => ({ draft: () => {}, close: onSave });
     const view = render(
-      <FullscreenPreview content="旧的" script={null} path={null} load={async () => null} onSave={onSave} onClose={() => {}} startInReadingMode={false} />,
+      <FullscreenPreview content="旧的" script={null} path={null} load={async () => null} edit={edit} onClose={() => {}} startInReadingMode={false} />,
     );
     fireEvent.doubleClick(document.querySelector(".reading-body")!);
     expect(editor()?.value).toBe("旧的");

@@ -1,9 +1,9 @@
-// Opening the compare view on the selection, and reading and saving the compared texts.
+// Opening the compare view on the selection, and reading and editing the compared texts.
 
 import { canvasStore, pageMediaRegisters, readScriptText } from "@/canvas";
 import { errorMessageOf, showToast } from "@/widgets";
 import { pageLargeTexts } from "../../largeText";
-import { commitNodeText, editingRefusal, scriptOf } from "../../text";
+import { editingRefusal, openTextEditSession, scriptOf, type TextEditSession } from "../../text";
 import { comparePair, compareCandidates } from "../store/comparePair";
 
 /** Per node: the whole text read for editing, or null when reading failed or was refused. */
@@ -45,21 +45,23 @@ export async function loadPaneText(id: string): Promise<string | null> {
   }
 }
 
-export async function saveComparedContent(id: string, text: string): Promise<void> {
-  if (!scriptOf(id)) {
-    canvasStore.getState().updateNodeData(id, { content: text });
-    return;
+async function saveComparedContent(id: string, text: string, session: TextEditSession): Promise<void> {
+  if (scriptOf(id)) {
+    if (!loaded.has(id)) {
+      showToast("info", "文本还没读完，这次修改没有保存");
+      return;
+    }
+    if (loaded.get(id) === null) {
+      showToast("info", "文本没读出来，这次修改没有保存");
+      return;
+    }
+    loaded.set(id, text);
   }
-  if (!loaded.has(id)) {
-    showToast("info", "文本还没读完，这次修改没有保存");
-    return;
-  }
-  const before = loaded.get(id);
-  if (before === null) {
-    showToast("info", "文本没读出来，这次修改没有保存");
-    return;
-  }
-  if (before === text) return;
-  loaded.set(id, text);
-  await commitNodeText(canvasStore.getState().workflowId || null, id, text);
+  await session.close(text);
+}
+
+/** The editing session of a pane whose editor opens with `opened`; its close saves as the compare does. */
+export function editComparedText(id: string, opened: string): TextEditSession {
+  const session = openTextEditSession(canvasStore.getState().workflowId || null, id, opened);
+  return { draft: session.draft, close: (text) => saveComparedContent(id, text, session) };
 }

@@ -4,7 +4,7 @@
 // drawn height divided by the zoom).
 
 import { useMemo } from "react";
-import { MarkdownBlockList, type BlockPosition } from "../../markdown";
+import { MarkdownBlockList, type BlockPosition, type DetailsChoices } from "../../markdown";
 
 export interface InlineMarkdownBodyProps {
   content: string;
@@ -13,11 +13,12 @@ export interface InlineMarkdownBodyProps {
   zoom: () => number;
   initialPosition?: BlockPosition | null;
   onPositionChange?: (position: BlockPosition) => void;
+  detailsChoices?: DetailsChoices;
 }
 
 const CLASS_NAMES = { scroll: "text-node__scroll", track: "text-node__track", block: "text-node-vblock markdown-body" };
 
-export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom, initialPosition, onPositionChange }: InlineMarkdownBodyProps) {
+export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom, initialPosition, onPositionChange, detailsChoices }: InlineMarkdownBodyProps) {
   const layout = useMemo(() => ({ contentWidth, fontSize }), [contentWidth, fontSize]);
   return (
     <MarkdownBlockList
@@ -28,6 +29,7 @@ export function InlineMarkdownBody({ content, contentWidth, fontSize, zoom, init
       measureAfterScroll
       initialPosition={initialPosition}
       onPositionChange={onPositionChange}
+      detailsChoices={detailsChoices}
     />
   );
 }

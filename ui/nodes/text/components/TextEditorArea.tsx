@@ -1,5 +1,6 @@
-// The text area a text node edits in: it opens with the caret where the user double-clicked and
-// commits on Escape, Ctrl+Enter, leaving it, or when the node stops being drawn.
+// The text area a text node edits in: it opens with the caret where the user double-clicked, tells
+// the text typed as it goes, and commits on Escape, Ctrl+Enter, leaving it, or when the node stops
+// being drawn.
 
 import { useLayoutEffect, useRef, type CSSProperties } from "react";
 import { areaOffset } from "@/kit";
@@ -9,12 +10,13 @@ export interface TextEditorAreaProps {
   initial: string;
   caret: number | null;
   style: CSSProperties;
+  onDraft: (text: string) => void;
   onClose: (text: string) => void;
 }
 
-export function TextEditorArea({ initial, caret, style, onClose }: TextEditorAreaProps) {
+export function TextEditorArea({ initial, caret, style, onDraft, onClose }: TextEditorAreaProps) {
   const ref = useRef<HTMLTextAreaElement>(null);
-  const draftArea = useDraftArea(initial, onClose);
+  const draftArea = useDraftArea(initial, onClose, onDraft);
 
   useLayoutEffect(() => {
     const area = ref.current;

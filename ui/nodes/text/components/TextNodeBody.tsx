@@ -11,9 +11,10 @@ import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
+import { detailsChoicesOf } from "../store/detailsChoices";
 import { listPositionOf, positionTextKey, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
-import { commitNodeText } from "../wiring/textCommit";
+import { openTextEditSession, type TextEditSession } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
 import { FullscreenPreview } from "../../preview/components/FullscreenPreview";
 import { InlineMarkdownBody, PlaceholderLines } from "./InlineMarkdownBody";
@@ -30,6 +31,7 @@ const BODY_PADDING_PX = 32;
 interface Editing {
   text: string;
   caret: number | null;
+  session: TextEditSession;
 }
 
 export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
@@ -97,12 +99,8 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const startEditing = async (event: MouseEvent) => {
     if (event.altKey || editing) return;
     const caret = caretAt(event);
-    if (!script) {
-      setEditing({ text: content, caret });
-      return;
-    }
-    const text = await loadForEditing();
-    if (text !== null) setEditing({ text, caret });
+    const text = script ? await loadForEditing() : content;
+    if (text !== null) setEditing({ text, caret, session: openTextEditSession(workflowId, id, text) });
   };
 
   const onClick = (event: MouseEvent) => {
@@ -124,9 +122,10 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         initial={editing.text}
         caret={editing.caret}
         style={textStyle}
+        onDraft={editing.session.draft}
         onClose={(text) => {
           setEditing(null);
-          void commitNodeText(workflowId, id, text);
+          void editing.session.close(text);
         }}
       />
     );
@@ -141,6 +140,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         className="text-node__scroll markdown-body"
         initialPosition={listPositionOf(id, positionKey)}
         onPositionChange={rememberPosition}
+        detailsChoices={detailsChoicesOf(id, data)}
       />
     ) : (
       <PlaceholderLines />
@@ -154,6 +154,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
         zoom={zoom}
         initialPosition={listPositionOf(id, positionKey)}
         onPositionChange={rememberPosition}
+        detailsChoices={detailsChoicesOf(id, data)}
       />
     ) : (
       <PlaceholderLines />
@@ -178,7 +179,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
           script={script}
           path={path}
           load={loadForEditing}
-          onSave={(text) => void commitNodeText(workflowId, id, text)}
+          edit={(opened) => openTextEditSession(workflowId, id, opened)}
           onClose={() => setPreview(null)}
           startInReadingMode={preview.reading}
         />

@@ -1,7 +1,9 @@
-// Committing the text of a text node: inline text goes into the node; a file-backed text is stored as
-// a new file (one save at a time per node, the last commit winning) and the node names it.
+// Editing the text of a text node. An editor open on it is a session: the text typed lands while the
+// editor stays open (an inline text in the node, a stored text as a new file that the node names),
+// unrecorded, so that the autosave keeps it through a crash; closing records the whole session as
+// one undo step. Saves of a stored text run one at a time per node, the last one winning.
 
-import { canvasStore, type MediaRef } from "@/canvas";
+import { beginDraftEdit, canvasStore, type DraftEdit, type MediaRef } from "@/canvas";
 import { errorMessageOf, showToast } from "@/widgets";
 import { scriptRefOf } from "../model/scriptRef";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
@@ -14,27 +16,63 @@ export const SAVE_FAILED_PREFIX = "文本保存失败，这次修改没有写进
 export const scriptOf = (nodeId: string): MediaRef | null =>
   scriptRefOf(canvasStore.getState().nodes.find((node) => node.id === nodeId)?.data.script);
 
-async function saveFileText(workflowId: string | null, nodeId: string, text: string): Promise<void> {
+const sameFile = (a: MediaRef, b: MediaRef) => a.md5 === b.md5 && (a.ext || "txt") === (b.ext || "txt");
+
+export interface TextEditSession {
+  /** The text typed so far, while the editor stays open. */
+  draft(text: string): void;
+  /** The editor closed with this text; settles once it is in the node (or its save failed, after the toast). */
+  close(text: string): Promise<void>;
+}
+
+/**
+ * Stores the text as a new file unless the node's file holds it already; the edit names the file.
+ * Answers why it failed, or null.
+ */
+async function saveFileText(workflowId: string | null, nodeId: string, text: string, edit: DraftEdit): Promise<string | null> {
   const current = scriptOf(nodeId);
-  if (!current) return;
-  if (loadedTextOf(nodeId, current.md5) === text) return;
+  if (!current || loadedTextOf(nodeId, current.md5) === text) return null;
   try {
     if (!workflowId) throw new Error("没有打开的工作流");
     const saved = await saveScriptText(workflowId, current, text);
-    if (saved.md5 === current.md5 && saved.ext === (current.ext || "txt")) return;
     rememberLoadedText(nodeId, saved.md5, text);
-    if (canvasStore.getState().workflowId === workflowId) canvasStore.getState().updateNodeData(nodeId, { script: saved });
+    if (!sameFile(saved, current) && canvasStore.getState().workflowId === workflowId) edit.draft({ script: saved });
+    return null;
   } catch (error) {
-    showToast("error", SAVE_FAILED_PREFIX + errorMessageOf(error, "写入失败"));
+    return errorMessageOf(error, "写入失败");
   }
 }
 
-export function commitNodeText(workflowId: string | null, nodeId: string, text: string): Promise<void> {
+/**
+ * Opens an editing session on the node's text, which the editor opens with `opened` (the whole text
+ * of a stored file, so that an unchanged one is not stored again).
+ */
+export function openTextEditSession(workflowId: string | null, nodeId: string, opened: string): TextEditSession {
   const script = scriptOf(nodeId);
   if (!script) {
-    canvasStore.getState().updateNodeData(nodeId, { content: text });
-    return Promise.resolve();
+    const edit = beginDraftEdit(canvasStore, nodeId, ["content"]);
+    return {
+      draft: (text) => edit.draft({ content: text }),
+      close: async (text) => edit.finish({ content: text }),
+    };
   }
-  if (loadedTextOf(nodeId, script.md5) === text) return Promise.resolve();
-  return commitInTurn(nodeId, text, (next) => saveFileText(workflowId, nodeId, next));
+  const edit = beginDraftEdit(canvasStore, nodeId, ["script"]);
+  rememberLoadedText(nodeId, script.md5, opened);
+  // Drafts that keep failing (a full disk) tell it once until one lands; the closing save always does.
+  let failureTold = false;
+  const save = (text: string, closing: boolean) =>
+    commitInTurn(nodeId, text, async (next) => {
+      const failure = await saveFileText(workflowId, nodeId, next, edit);
+      if (failure !== null && (closing || !failureTold)) showToast("error", SAVE_FAILED_PREFIX + failure);
+      failureTold = failure !== null;
+    });
+  return {
+    draft: (text) => void save(text, false),
+    close: async (text) => {
+      await save(text, true);
+      const now = scriptOf(nodeId);
+      // Back at the file it began with (the text typed and taken back): no step at all.
+      if (now) edit.finish({ script: sameFile(now, script) ? script : now });
+    },
+  };
 }

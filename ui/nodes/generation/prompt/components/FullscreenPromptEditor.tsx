@@ -9,11 +9,13 @@ import "../../../preview/components/reading.css";
 
 export interface FullscreenPromptEditorProps {
   initialText: string;
+  /** Told the text as it is typed. */
+  onDraft: (text: string) => void;
   /** Called once, with the text to keep. */
   onClose: (text: string) => void;
 }
 
-export function FullscreenPromptEditor({ initialText, onClose }: FullscreenPromptEditorProps) {
+export function FullscreenPromptEditor({ initialText, onDraft, onClose }: FullscreenPromptEditorProps) {
   const { fontSize } = useReadingPrefs();
   const [text, setText] = useState(initialText);
   const textRef = useRef(text);
@@ -62,7 +64,10 @@ export function FullscreenPromptEditor({ initialText, onClose }: FullscreenPromp
         spellCheck={false}
         style={{ fontSize }}
         value={text}
-        onChange={(event) => setText(event.target.value)}
+        onChange={(event) => {
+          setText(event.target.value);
+          onDraft(event.target.value);
+        }}
         onKeyDown={onKeyDown}
       />
       <div className="reading-view__hint">{`Esc 保存并关闭 · Ctrl+Enter 保存并关闭 · Ctrl+滚轮 调整字号(${fontSize}px)`}</div>

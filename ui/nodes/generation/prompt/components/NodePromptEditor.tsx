@@ -61,7 +61,7 @@ export function NodePromptEditor({ nodeId, draft, items = NO_ITEMS, panel = "ima
         popupArea={canvasArea}
       />
       {preview && <UpstreamPreview nodeId={preview.nodeId} anchor={preview.anchor} />}
-      {fullscreen && <FullscreenPromptEditor initialText={draft.text} onClose={closeFullscreen} />}
+      {fullscreen && <FullscreenPromptEditor initialText={draft.text} onDraft={draft.setText} onClose={closeFullscreen} />}
     </>
   );
 }

@@ -1,8 +1,12 @@
-// The prompt being edited in a panel: follows the node's stored prompt, and is stored when the
-// panel commits it (blur, generate, translate) and when the panel goes away.
+// The prompt being edited in a panel: follows the node's stored prompt, lands in the node as it is
+// typed (unrecorded, so that the autosave keeps it through a crash), and is stored when the panel
+// commits it (blur, generate, translate) and when the panel goes away: the typing since the last
+// commit is then one undo step.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { canvasStore, useCanvasStore, type CanvasNode } from "@/canvas";
+import { beginDraftEdit, canvasStore, useCanvasStore, type CanvasNode, type DraftEdit } from "@/canvas";
+import { pacedCall } from "@/kit";
+import { DRAFT_DELAY_MS, DRAFT_MAX_WAIT_MS } from "@/widgets";
 
 export interface PromptDraft {
   text: string;
@@ -34,16 +38,38 @@ export function usePromptDraft(nodeId: string): PromptDraft {
   }
   const latest = useRef({ workflowId, nodeId, text: current.text });
   latest.current = { workflowId, nodeId, text: current.text };
+  /** The typing not yet committed, once some of it has landed in the node. */
+  const typing = useRef<{ nodeId: string; edit: DraftEdit } | null>(null);
+
+  const [landing] = useState(() =>
+    pacedCall(
+      () => {
+        const { workflowId: workflow, nodeId: id, text } = latest.current;
+        if (canvasStore.getState().workflowId !== workflow) return;
+        if (typing.current?.nodeId !== id) typing.current = { nodeId: id, edit: beginDraftEdit(canvasStore, id, ["prompt"]) };
+        // The node then holds the text typed: no change from elsewhere to follow.
+        setDraft((previous) => (previous.nodeId === id ? { ...previous, stored: text } : previous));
+        typing.current.edit.draft({ prompt: text });
+      },
+      DRAFT_DELAY_MS,
+      DRAFT_MAX_WAIT_MS,
+    ),
+  );
 
   const setText = useCallback((text: string) => {
     latest.current = { ...latest.current, text };
     setDraft((previous) => ({ ...previous, text }));
-  }, []);
+    landing.request();
+  }, [landing]);
   const commit = useCallback(() => {
     const { workflowId: workflow, nodeId: id, text } = latest.current;
-    storePrompt(workflow, id, text);
+    landing.cancel();
+    const landed = typing.current;
+    typing.current = null;
+    if (landed?.nodeId === id && canvasStore.getState().workflowId === workflow) landed.edit.finish({ prompt: text });
+    else storePrompt(workflow, id, text);
     return text;
-  }, []);
+  }, [landing]);
 
   useEffect(() => () => void commit(), [commit]);
 
