@@ -4,7 +4,7 @@
 // it: the screen shows it saved and waiting for the file, and tells when it lands.
 
 import { useCallback, useRef, useState } from "react";
-import { errorMessageOf, showToast } from "@/widgets";
+import { dismissToast, errorMessageOf, showToast } from "@/widgets";
 import { isAiChanged } from "../../model/aiForm";
 import { judgeTestPlan, mainTestPlan, runConnectionTest, TEST_RUNNING, type TestPlan, type TestResult } from "../../model/connectionTests";
 import { changeProvider } from "../../model/providers";
@@ -29,7 +29,6 @@ export interface AiEditor {
 }
 
 const NO_TESTS: Record<TestName, TestResult | null> = { main: null, judge: null };
-const SAVED_TEXT = "设置已保存";
 
 const unwrittenText = (error: unknown) => `设置未能写入磁盘：${errorMessageOf(error, "未知错误")}。改动已保留，会自动重试写入`;
 
@@ -61,17 +60,20 @@ export function useAiEditor(): AiEditor {
   const save = () => {
     const attempt = ++saves.current;
     const latest = () => saves.current === attempt;
+    // A late landing takes the failure it ends away.
+    let failureToast: string | number | null = null;
     const landed = (stored: AiSettings) => {
       if (!latest()) return;
       setSaved(stored);
       setUnwritten(false);
-      showToast("success", SAVED_TEXT);
+      if (failureToast !== null) dismissToast(failureToast);
+      showToast("success", "设置已保存");
     };
     saveAiSettings(buffer).then(landed, (error: unknown) => {
       if (!latest()) return;
       setSaved(readSettings().ai);
       setUnwritten(true);
-      showToast("error", unwrittenText(error));
+      failureToast = showToast("error", unwrittenText(error));
       void aiSettingsWritten().then(landed);
     });
   };
