@@ -202,3 +202,33 @@ appTest(
     { id: KEPT, name: "留下" },
   ]),
 );
+
+const SETTINGS = "wf-1700000000020";
+
+appTest(
+  "an AI save on a full disk is shown saved and waiting for the file, and once space is freed it lands on its own, as the screen said",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, SETTINGS);
+    await goHome(driver);
+    await waitForHome(driver);
+    await driver.findElement(By.css('.home-button[title="设置"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".settings-tab[data-tab='ai']"))).length === 1, "the settings screen");
+    await driver.findElement(By.css(".settings-tab[data-tab='ai']")).click();
+    const model = driver.findElement(By.css('.settings-screen [aria-label="默认模型"]'));
+    await model.sendKeys("-saved-on-a-full-disk");
+
+    const fillers = fillUp(dirs.dataFolder);
+    await driver.findElement(By.xpath('//div[contains(@class,"settings-savebar")]//button[normalize-space()="保存"]')).click();
+    const pageText = () => driver.executeScript("return document.body.innerText");
+    await eventually(async () => /已保存，尚未写入磁盘，正在自动重试…/.test(await pageText()), "the save bar waiting for the file");
+    assert.match(await pageText(), /设置未能写入磁盘：.*改动已保留，会自动重试写入/);
+    await saveScreenshot(driver, "save-failure-ai-settings-waiting");
+
+    for (const file of fillers) fs.rmSync(file, { force: true });
+    const stored = () => readJson(path.join(dirs.dataFolder, "parvel2-store.json"))?.settings?.ai?.model;
+    await eventually(() => stored() === "deepseek-chat-saved-on-a-full-disk", "the edit in the store file");
+    await eventually(async () => !/尚未写入磁盘/.test(await pageText()) && /设置已保存/.test(await pageText()), "the landing told");
+    await saveScreenshot(driver, "save-failure-ai-settings-landed");
+  },
+  onSmallDataFolder([{ id: SETTINGS, name: "设置", nodes: [text] }]),
+);

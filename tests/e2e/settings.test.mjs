@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -6,6 +7,7 @@ import { after } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { seedWorkflows } from "./support/canvasView.mjs";
+import { clientWindows } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
 const API_KEY = "sk-e2e-secret";
@@ -104,6 +106,47 @@ appTest(
     assert.equal(await again.getAttribute("value"), API_KEY);
   },
   { prepare: (dirs) => seedHome(dirs) },
+);
+
+/** The viewport rectangles of the first element each selector finds. */
+const rectsOf = (driver, selectors) =>
+  driver.executeScript(
+    `return arguments[0].map((selector) => {
+       const { left, top, right, bottom } = document.querySelector(selector).getBoundingClientRect();
+       return { left, top, right, bottom };
+     });`,
+    selectors,
+  );
+
+// A name with no place to break a line at (no blank, hyphen or slash).
+const LONG_MODEL = `Qwen2_5_VL_72B_Instruct_AWQ_${"finetuned_on_storyboards_".repeat(8)}v3`;
+
+appTest(
+  "the AI tab keeps a long model name inside its summary card, and its save bar at the bottom of a short window",
+  async ({ driver }) => {
+    await openSettingsOn(driver, "ai");
+    const [card, model, button] = await rectsOf(driver, [".settings-ai-summary", ".settings-ai-summary__model", ".settings-ai-summary .settings-button"]);
+    await screenshotWhenPainted(driver, "ai-tab-long-model-name");
+    assert.ok(model.right <= card.right, `the model name runs out of its card: ${JSON.stringify({ card, model })}`);
+    const overlaps = model.left < button.right && button.left < model.right && model.top < button.bottom && button.top < model.bottom;
+    assert.equal(overlaps, false, `the model name runs under 测试连接: ${JSON.stringify({ model, button })}`);
+
+    const main = await eventually(() => clientWindows().find((w) => w.mapped && w.minSize !== null), "the main window");
+    execFileSync("xdotool", ["windowsize", main.id, String(main.minSize[0]), String(main.minSize[1])]);
+    await eventually(async () => (await driver.executeScript("return innerHeight")) <= main.minSize[1], "the window at its smallest");
+    await (await field(driver, "默认模型")).sendKeys("-edited");
+    await eventually(async () => /有未保存改动/.test(await pageText(driver)), "the unsaved changes");
+    for (const where of ["start", "middle"]) {
+      await driver.executeScript(
+        "const page = document.querySelector('.settings-page'); page.scrollTop = arguments[0] === 'start' ? 0 : (page.scrollHeight - page.clientHeight) / 2;",
+        where,
+      );
+      await screenshotWhenPainted(driver, `ai-tab-save-bar-short-window-${where}`);
+      const [page, bar] = await rectsOf(driver, [".settings-page", ".settings-savebar"]);
+      assert.ok(Math.abs(bar.bottom - page.bottom) <= 1, `the save bar floats above the bottom (${where}): ${JSON.stringify({ page, bar })}`);
+    }
+  },
+  { prepare: (dirs) => seedHome(dirs, { ai: { model: LONG_MODEL } }) },
 );
 
 appTest(

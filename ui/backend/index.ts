@@ -1,7 +1,7 @@
 // The backend service as the page sees it: requests and their errors, the session (tokens, guest
 // token, balance), the push socket, the model catalogue with its prices and picker lists, and the
 // seam where the runtime of the user's own models plugs in.
-export { ApiError, ErrorCode, NETWORK_FAILURE_MESSAGE, isApiError } from "./model/apiError";
+export { AnswerTooLargeError, ApiError, ErrorCode, NETWORK_FAILURE_MESSAGE, isApiError } from "./model/apiError";
 export { CustomModelError } from "./model/customModelError";
 export type { TaskStatus, TaskStatusItem, TaskState } from "./model/taskStatus";
 export { MEDIA_MODEL_TYPES, MODEL_TYPES } from "./model/catalogue";

@@ -66,6 +66,11 @@ export function setStoreValue(key: string, value: unknown): void {
   if (appStore) appWriter.schedule(key, value);
 }
 
+/** Settles once the key's latest value is in the file, its failed writes' retries included. */
+export function storeValueWritten(key: string): Promise<void> {
+  return appWriter.written(key);
+}
+
 /** Removes the key from cache, pending writes and file, and saves the file. */
 export async function deleteStoreValue(key: string): Promise<void> {
   cache.delete(key);

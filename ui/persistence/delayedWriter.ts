@@ -30,6 +30,10 @@ export class DelayedWriter {
   private waitingSince: number | null = null;
   /** Writes started and not yet finished (a timer's write may still run when a flush is asked for). */
   private readonly running = new Set<Promise<WriteOutcome>>();
+  /** Per key, how many of the running writes carry it. */
+  private readonly writing = new Map<string, number>();
+  /** Per key, those waiting for nothing of it to be left to write. */
+  private readonly waiters = new Map<string, (() => void)[]>();
 
   constructor(
     private readonly write: WriteEntries,
@@ -52,6 +56,20 @@ export class DelayedWriter {
   drop(key: string): void {
     this.pending.delete(key);
     this.bump(key);
+    this.settleWaiters(key);
+  }
+
+  /**
+   * Settles once nothing of the key is left to write: its latest value has been written (a failed
+   * write's retry included), or the key was deleted.
+   */
+  written(key: string): Promise<void> {
+    if (!this.unwritten(key)) return Promise.resolve();
+    return new Promise((resolve) => {
+      const waiting = this.waiters.get(key);
+      if (waiting) waiting.push(resolve);
+      else this.waiters.set(key, [resolve]);
+    });
   }
 
   /** Changes a pending value without counting as a write: the same changes, over a newer stored value. */
@@ -89,6 +107,7 @@ export class DelayedWriter {
     const entries = [...this.pending.entries()];
     const taken = new Map(entries.map(([key]) => [key, this.revisionOf(key)]));
     this.pending.clear();
+    for (const key of taken.keys()) this.writing.set(key, (this.writing.get(key) ?? 0) + 1);
     const run = this.write(entries).then((outcome) => {
       for (const [key, value] of outcome.failed) {
         if (taken.get(key) === this.revisionOf(key)) this.pending.set(key, value);
@@ -104,7 +123,24 @@ export class DelayedWriter {
       return await run;
     } finally {
       this.running.delete(run);
+      for (const key of taken.keys()) {
+        const count = this.writing.get(key)! - 1;
+        if (count > 0) this.writing.set(key, count);
+        else this.writing.delete(key);
+        this.settleWaiters(key);
+      }
     }
+  }
+
+  private unwritten(key: string): boolean {
+    return this.pending.has(key) || this.writing.has(key);
+  }
+
+  private settleWaiters(key: string): void {
+    const waiting = this.waiters.get(key);
+    if (!waiting || this.unwritten(key)) return;
+    this.waiters.delete(key);
+    for (const resolve of waiting) resolve();
   }
 
   private bump(key: string): void {

@@ -1,7 +1,7 @@
 // Reading and saving the settings, and the two settings values that screens follow live:
 // the custom-model list and how upstream references are shown.
 
-import { flushStores, getStoreValue, setStoreValue, subscribeStoreKeys } from "./appStore";
+import { flushStores, getStoreValue, setStoreValue, storeValueWritten, subscribeStoreKeys } from "./appStore";
 import { sameCustomModels, type CustomModel } from "./customModels";
 import { normalizeSettings, type Settings, type UpstreamDisplay } from "./settingsRecord";
 import { SETTINGS_KEY } from "./storeKeys";
@@ -19,6 +19,9 @@ export async function saveSettingsNow(settings: Settings): Promise<void> {
   saveSettings(settings);
   await flushStores();
 }
+
+/** Settles once the settings this page holds are in the file: a write that failed lands by its retry. */
+export const settingsWritten = (): Promise<void> => storeValueWritten(SETTINGS_KEY);
 
 /** A cached value filled from the settings on first use, whose subscribers hear only of changes. */
 function liveSetting<T>(read: (settings: Settings) => T, same: (a: T, b: T) => boolean) {

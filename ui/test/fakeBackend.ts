@@ -15,9 +15,12 @@ export interface SentRequest {
   body: string | null;
 }
 
-/** A JSON answer (`body`, or `raw` text as it is), a transport failure, or no answer until aborted. */
+/**
+ * A JSON answer (`body`, or `raw` text as it is, or a `stream` of bytes as it comes), a transport
+ * failure, or no answer until aborted.
+ */
 export type FakeReply =
-  | { status?: number; statusText?: string; body?: unknown; raw?: string; headers?: Record<string, string> }
+  | { status?: number; statusText?: string; body?: unknown; raw?: string; stream?: ReadableStream<Uint8Array>; headers?: Record<string, string> }
   | { fail: string }
   | "hang";
 
@@ -101,7 +104,7 @@ export class FakeBackend {
     }
     if ("fail" in reply) throw new TypeError(reply.fail);
     const text = reply.raw ?? (reply.body === undefined ? "" : JSON.stringify(reply.body));
-    return new Response(text === "" ? null : text, {
+    return new Response(reply.stream ?? (text === "" ? null : text), {
       status: reply.status ?? 200,
       statusText: reply.statusText ?? "",
       headers: reply.headers,

@@ -47,6 +47,13 @@ export function transportError(detail: string): ApiError {
   return new ApiError(NETWORK_FAILURE_MESSAGE, 0, detail, null);
 }
 
+/** An answer longer than the request allowed, refused unread. */
+export class AnswerTooLargeError extends ApiError {
+  constructor(status: number, readonly maxBytes: number) {
+    super(`后端返回的内容过大（超过 ${Math.ceil(maxBytes / 1024)} KB），未读取`, status, "", null);
+  }
+}
+
 /** The error of a non-2xx answer: the backend's own message and code when its body carries them. */
 export function statusError(status: number, statusText: string, body: string): ApiError {
   const detail = body.slice(0, DETAIL_LIMIT);

@@ -66,6 +66,21 @@ describe("answers and their errors", () => {
   });
 });
 
+describe("an answer bound by the request", () => {
+  const bound = { method: "POST", body: "{}", maxAnswerBytes: 64 };
+
+  it.each<[string, FakeReply, unknown]>([
+    ["within it answers its value", { body: { text: "a".repeat(40) } }, { text: "a".repeat(40) }],
+    ["past it fails, unread", { body: { text: "a".repeat(400) } }, { name: "ApiError", status: 200, message: "后端返回的内容过大（超过 1 KB），未读取" }],
+    ["of an error past it is told by its start", { status: 502, raw: HTML }, { status: 502, detail: HTML.slice(0, 64) }],
+  ])("%s", async (_what, reply, expected) => {
+    backend().on("POST", "/api/translate", reply);
+    const api = await page();
+    const outcome = await api.apiRequest("/api/translate", bound).catch((error: unknown) => error);
+    expect(outcome).toMatchObject(expected as object);
+  });
+});
+
 describe("time limits", () => {
   it.each([
     ["an ordinary request", {}, 30_000],

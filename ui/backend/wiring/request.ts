@@ -2,10 +2,11 @@
 // failure as an ApiError.
 
 import { getStoreValue, AUTH_TOKEN_KEY, GUEST_TOKEN_KEY } from "@/persistence";
-import { ApiError, isTokenErrorCode, statusError, transportError, withoutSecrets } from "../model/apiError";
+import { AnswerTooLargeError, ApiError, isTokenErrorCode, statusError, transportError, withoutSecrets } from "../model/apiError";
 import { requestUrl } from "../model/addresses";
 import { createListeners } from "../model/listeners";
 import { backendBase } from "./base";
+import { readBodyHead, type BodyHead } from "./bodyHead";
 import { backendRuntime } from "./runtime";
 
 export interface ApiRequestOptions {
@@ -17,6 +18,11 @@ export interface ApiRequestOptions {
   anonymous?: boolean;
   /** After this long without a complete answer the request fails as unanswered. */
   timeoutMs?: number;
+  /**
+   * A body longer than this many bytes is read no further: an answer fails with
+   * `AnswerTooLargeError`, an error answer is told by its start.
+   */
+  maxAnswerBytes?: number;
 }
 
 export const REQUEST_TIMEOUT_MS = 30_000;
@@ -71,6 +77,11 @@ function limitedSignal(caller: AbortSignal | undefined, timeoutMs: number) {
   };
 }
 
+/** The body's text, read no further than `maxBytes` when given. */
+function readBody(response: Response, maxBytes: number | undefined): Promise<BodyHead> {
+  return maxBytes === undefined ? response.text().then((text) => ({ text, complete: true })) : readBodyHead(response, maxBytes);
+}
+
 const transportMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 async function send(path: string, options: ApiRequestOptions, token: string | null): Promise<unknown> {
@@ -90,17 +101,19 @@ async function send(path: string, options: ApiRequestOptions, token: string | nu
     } catch (error) {
       throw unanswered(error);
     }
+    const { maxAnswerBytes } = options;
     if (!response.ok) {
-      const body = await response.text().catch(() => "");
-      throw statusError(response.status, response.statusText, body);
+      const { text } = await readBody(response, maxAnswerBytes).catch(() => ({ text: "" }));
+      throw statusError(response.status, response.statusText, text);
     }
-    let body: string;
+    let answer: BodyHead;
     try {
-      body = await response.text();
+      answer = await readBody(response, maxAnswerBytes);
     } catch (error) {
       throw unanswered(error);
     }
-    return body === "" ? null : JSON.parse(body);
+    if (!answer.complete) throw new AnswerTooLargeError(response.status, maxAnswerBytes ?? 0);
+    return answer.text === "" ? null : JSON.parse(answer.text);
   } finally {
     limit.release();
   }

@@ -3,6 +3,7 @@ import type { FakeBridge } from "../../test/fakeBridge";
 import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
 import { watchToasts } from "../../test/toasts";
+import { STORE_WRITE_RETRY_MS } from "../../persistence/delayedWriter";
 
 const APP = "parvel2-store.json";
 const SECRET_KEY = "sk-very-secret";
@@ -39,27 +40,6 @@ afterEach(async () => {
 const input = (view: { getByLabelText: (label: string) => HTMLElement }, label: string) => view.getByLabelText(label) as HTMLInputElement;
 
 describe("the AI configuration", () => {
-  it("keeps the edits marked unsaved and says why when the save does not reach the file", async () => {
-    const page = await openPage();
-    const view = page.show("ai");
-    const toasts = watchToasts();
-    page.testing.fireEvent.change(input(view, "默认模型"), { target: { value: "deepseek-reasoner" } });
-    expect(view.getByText("有未保存改动")).toBeTruthy();
-    page.bus.setFailing(APP, "save");
-
-    await page.testing.act(async () => page.testing.fireEvent.click(view.getByRole("button", { name: "保存" })));
-    await page.testing.waitFor(() => expect(toasts().length).toBeGreaterThan(0));
-
-    expect(toasts().map((t) => [t.type, t.title])).toEqual([["error", "设置保存失败：模拟的存储失败 (save): parvel2-store.json"]]);
-    expect(view.getByText("有未保存改动")).toBeTruthy();
-
-    page.bus.setFailing(APP, "save", false);
-    await page.testing.act(async () => page.testing.fireEvent.click(view.getByRole("button", { name: "保存" })));
-    await page.testing.waitFor(() => expect(toasts().map((t) => t.title)).toContain("设置已保存"));
-    expect(view.queryByText("有未保存改动")).toBeNull();
-    expect(page.bus.savedValue(APP, "settings")).toMatchObject({ ai: { model: "deepseek-reasoner" } });
-  });
-
   it("saves onto the settings as they are now, keeping model and canvas changes made since opening", async () => {
     const page = await openPage();
     const view = page.show("ai");
@@ -130,6 +110,59 @@ describe("the AI configuration", () => {
 
     const text = logged.map((entry) => (entry instanceof Error ? entry.stack : JSON.stringify(entry) ?? String(entry))).join("\n");
     for (const secret of [SECRET_KEY, "judge-secret", "var-secret", "Bearer"]) expect(text).not.toContain(secret);
+  });
+});
+
+describe("an AI save that does not reach the file", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  const UNWRITTEN = "已保存，尚未写入磁盘，正在自动重试…";
+
+  async function saveWhileFailing() {
+    const page = await openPage();
+    const view = page.show("ai");
+    const toasts = watchToasts();
+    page.testing.fireEvent.change(input(view, "默认模型"), { target: { value: "deepseek-reasoner" } });
+    page.bus.setFailing(APP, "save");
+    await page.testing.act(async () => {
+      page.testing.fireEvent.click(view.getByRole("button", { name: "保存" }));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(toasts().map((t) => [t.type, t.title])).toEqual([
+      ["error", "设置未能写入磁盘：模拟的存储失败 (save): parvel2-store.json。改动已保留，会自动重试写入"],
+    ]);
+    const landLater = async () => {
+      page.bus.setFailing(APP, "save", false);
+      await page.testing.act(() => vi.advanceTimersByTimeAsync(STORE_WRITE_RETRY_MS));
+    };
+    return { page, view, toasts, landLater };
+  }
+
+  it("shows the edit saved and waiting for the file, and tells when the store's retry lands it", async () => {
+    const { page, view, toasts, landLater } = await saveWhileFailing();
+    expect(view.getByText(UNWRITTEN)).toBeTruthy();
+    expect(view.queryByText("有未保存改动")).toBeNull();
+
+    await landLater();
+    expect(page.bus.savedValue(APP, "settings")).toMatchObject({ ai: { model: "deepseek-reasoner" } });
+    expect(toasts().map((t) => [t.type, t.title])[1]).toEqual(["success", "设置已保存"]);
+    expect(view.queryByText(UNWRITTEN)).toBeNull();
+    expect(view.queryByText("有未保存改动")).toBeNull();
+  });
+
+  it("lands after the screen is left, as the screen said, and tells so", async () => {
+    const { page, view, toasts, landLater } = await saveWhileFailing();
+    page.testing.fireEvent.click(view.getByRole("button", { name: "返回" }));
+    expect(page.onClose).toHaveBeenCalledTimes(1);
+    view.unmount();
+
+    await landLater();
+    expect(page.bus.savedValue(APP, "settings")).toMatchObject({ ai: { model: "deepseek-reasoner" } });
+    expect(toasts().map((t) => t.title)).toContain("设置已保存");
+    const reopened = page.show("ai");
+    expect(input(reopened, "默认模型").value).toBe("deepseek-reasoner");
+    expect(reopened.queryByText("有未保存改动")).toBeNull();
   });
 });
 

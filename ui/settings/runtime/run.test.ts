@@ -5,7 +5,7 @@ import { setBridgeTransport } from "../../native/bridge";
 import { FakeBridge } from "../../test/fakeBridge";
 // The sandbox of model code runs in a real thread here too.
 import "../../test/sandboxWorker";
-import { RuntimeMessage } from "./model/messages";
+import { noTimers, RuntimeMessage } from "./model/messages";
 import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./model/sandboxProtocol";
 import { runCustomModelCode } from "./index";
 
@@ -242,6 +242,23 @@ describe("code that does not finish", () => {
   });
 });
 
+describe("code that asks for a timer", () => {
+  it.each([
+    ["setTimeout while evaluated", `(setTimeout(() => {}, 10), ${request(`url: "https://a.test"`)})`],
+    ["setInterval in its extractor", request(`url: "https://a.test"`, "() => setInterval(() => {}, 10)")],
+    ["a sleep awaited in its extractor", request(`url: "https://a.test"`, "async () => { await new Promise((done) => setImmediate(done)); return 1; }")],
+    ["clearTimeout", `(clearTimeout(1), ${request(`url: "https://a.test"`)})`],
+  ])("is told that model code has none: %s", async (_case, code) => {
+    const name = /(set|clear)\w+/.exec(code)![0];
+    await expect(runCustomModelCode(code, [])).rejects.toEqual(noTimers(name));
+  });
+
+  it("may still look for one and do without", async () => {
+    const code = request(`url: "https://a.test"`, '() => typeof setTimeout === "function" ? "timers" : "none"');
+    await expect(runCustomModelCode(code, [])).resolves.toMatchObject({ extracted: "none" });
+  });
+});
+
 describe("code that asks for more memory than its run may have", () => {
   // A small bound keeps these runs light; the time limits stay the test's own.
   const limits = { memoryBytes: 32 * 1024 * 1024, evaluateMs: inject("testLimitMs"), extractMs: inject("testLimitMs") };
@@ -260,8 +277,18 @@ describe("code that asks for more memory than its run may have", () => {
     await expect(runCustomModelCode(request(`url: "https://a.test"`, "() => 1"), [], {}, limits)).resolves.toMatchObject({ extracted: 1 });
   });
 
-  it("is held to the bound in the work it queued too, and the run ends with its answer", async () => {
-    const code = `(Promise.resolve().then(() => { ${grow} }), ${request(`url: "https://a.test"`, "() => 1")})`;
-    await expect(runCustomModelCode(code, [], {}, limits)).resolves.toMatchObject({ extracted: 1 });
+  // The engine throws null where it cannot even make its error; a job's failure only rejects a
+  // promise nobody holds. Either way the run ran out, and its answer is not given.
+  it.each([
+    ["many small objects", `(() => { let list = null; for (;;) list = { next: list }; })()`],
+    ["work it queued", `(Promise.resolve().then(() => { ${grow} }), ${request(`url: "https://a.test"`, "() => 1")})`],
+    ["an endless promise chain", `(() => { const spin = () => Promise.resolve().then(spin); spin(); return ${request(`url: "https://a.test"`, "() => 1")}; })()`],
+    ["an extractor that catches the failure and answers", request(`url: "https://a.test"`, `() => { try { ${grow} } catch { return 1; } }`)],
+  ])("is ended with the memory error, and no answer, for %s", async (_case, code) => {
+    await expect(runCustomModelCode(code, [], {}, limits)).rejects.toEqual(new CustomModelError("模型代码占用内存超过上限（32 MB），已终止"));
+  });
+
+  it("tells a null the code throws itself as the code's own failure", async () => {
+    await expect(runCustomModelCode("(() => { throw null })()", [], {}, limits)).rejects.toEqual(new CustomModelError("代码解析失败：null"));
   });
 });

@@ -2,7 +2,7 @@
 // other tabs, the canvas or other windows changed meanwhile is kept.
 
 import { getAppDataDir, httpProbe, isDesktop, openAppDataDir, pickEditorProgram } from "@/native";
-import { getSettings, saveSettings, saveSettingsNow, setUpstreamDisplay } from "@/persistence";
+import { getSettings, saveSettings, saveSettingsNow, settingsWritten, setUpstreamDisplay } from "@/persistence";
 import type { AiSettings, Settings, UpstreamDisplay } from "./records";
 
 export const readSettings = (): Settings => getSettings();
@@ -20,6 +20,15 @@ export function writeSettingsChange(change: (settings: Settings) => Settings): S
  */
 export async function saveAiSettings(ai: AiSettings): Promise<AiSettings> {
   await saveSettingsNow({ ...getSettings(), ai });
+  return getSettings().ai;
+}
+
+/**
+ * Settles with the AI settings as stored once the settings are in the file: after a save that did not
+ * reach it, the store keeps trying until it does.
+ */
+export async function aiSettingsWritten(): Promise<AiSettings> {
+  await settingsWritten();
   return getSettings().ai;
 }
 

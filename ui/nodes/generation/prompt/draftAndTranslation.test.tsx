@@ -170,11 +170,13 @@ describe("translating the prompt", () => {
 
 describe("the translation answer", () => {
   it.each([[null], [{}], [{ text: 3 }], ["text"]])("%j is malformed", (answer) => {
-    expect(() => translatedText(answer)).toThrow("后端返回格式异常：缺少 text 字段");
+    expect(() => translatedText(answer, 10)).toThrow("后端返回格式异常：缺少 text 字段");
   });
 
-  it("gives the text of a well-formed answer, empty included", () => {
-    expect(translatedText({ text: "" })).toBe("");
+  it("gives the text of a well-formed answer, empty included, up to its bound", () => {
+    expect(translatedText({ text: "" }, 10)).toBe("");
+    expect(translatedText({ text: "x".repeat(10) }, 10)).toBe("x".repeat(10));
+    expect(() => translatedText({ text: "x".repeat(11) }, 10)).toThrow("翻译结果过长（超过 10 字），提示词未改动");
   });
 });
 

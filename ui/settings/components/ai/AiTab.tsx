@@ -14,6 +14,8 @@ function SaveBar({ editor }: { editor: AiEditor }) {
       </button>
       {editor.changed ? (
         <span className="settings-savebar__dirty">有未保存改动</span>
+      ) : editor.unwritten ? (
+        <span className="settings-savebar__dirty">已保存，尚未写入磁盘，正在自动重试…</span>
       ) : (
         <span className="settings-hint">保存只写本机；改了已保存的配置后，顶部状态条会出现「重启并生效」。</span>
       )}

@@ -27,6 +27,9 @@ export const RuntimeMessage = {
 export const memoryExceeded = (bytes: number) =>
   new CustomModelError(`模型代码占用内存超过上限（${Math.round(megabytes(bytes))} MB），已终止`);
 
+export const noTimers = (name: string) =>
+  new CustomModelError(`模型代码没有定时器（${name} 不可用）：代码要当场得出结果，过一阵再查由「轮询间隔」负责`);
+
 export const evaluateFailed = (detail: string) => new CustomModelError(`代码解析失败：${detail}`);
 
 export const extractFailed = (detail: string) => new CustomModelError(`提取器执行失败：${detail}`);

@@ -16,10 +16,15 @@ export interface SandboxLimits {
 export const DEFAULT_SANDBOX_LIMITS: SandboxLimits = { evaluateMs: 5_000, extractMs: 30_000, memoryBytes: 256 * 1024 * 1024 };
 
 /**
- * The most the engine's memory may ever grow to, whatever a run asks for: its heap within the
- * run's bound, the engine's own data and stack, and the texts that cross between it and the worker.
+ * What the engine's memory may grow to in a run: its heap within the run's bound, the engine's own
+ * data and stack, and the texts that cross between it and the worker.
  */
-export const ENGINE_MEMORY_CAP_BYTES = DEFAULT_SANDBOX_LIMITS.memoryBytes + 64 * 1024 * 1024;
+export function engineMemoryCap(memoryBytes: number): number {
+  return Math.min(memoryBytes, DEFAULT_SANDBOX_LIMITS.memoryBytes) + 64 * 1024 * 1024;
+}
+
+/** The most the engine's memory may ever grow to, whatever a run asks for. */
+export const ENGINE_MEMORY_CAP_BYTES = engineMemoryCap(DEFAULT_SANDBOX_LIMITS.memoryBytes);
 
 /** How much the sandbox may hand back, as JSON text. */
 export interface AnswerBounds {
@@ -76,7 +81,9 @@ export type SandboxFault =
   /** The exchange ran past its time. */
   | "timeout"
   /** The code asked for more memory than the run's bound. */
-  | "memory";
+  | "memory"
+  /** The code called a timer, which it has none of; `detail` names it. */
+  | "noTimer";
 
 export type SandboxToPage =
   /** `request`: the DescribedRequest as JSON text. */

@@ -6,8 +6,8 @@
 //
 // Answers are the worker's messages to the page as JSON text: { type: "request", request,
 // hasExtractor }, { type: "extracted", json } or { type: "fault", fault, detail }, where the request
-// and the result are JSON text no longer than `answerChars` and a failure's text is cut to
-// `detailChars`.
+// and the result are JSON text no longer than `answerChars`, a failure's text is cut to
+// `detailChars`, and a timer the code called is named as it is.
 
 export function sandboxGuest() {
   "use strict";
@@ -21,16 +21,30 @@ export function sandboxGuest() {
   const mapList = Function.prototype.call.bind(Array.prototype.map);
   const thenOf = Function.prototype.call.bind(Promise.prototype.then);
   const isList = Array.isArray;
+  const includes = Function.prototype.call.bind(Array.prototype.includes);
+  const match = Function.prototype.call.bind(RegExp.prototype.exec);
   const OutOfMemory = (globalThis as any).InternalError;
+  const NotDefined = ReferenceError;
+  // The engine has none of these; code that calls one is told so, not just that the name is unknown.
+  const timers = ["setTimeout", "setInterval", "setImmediate", "clearTimeout", "clearInterval", "clearImmediate", "requestAnimationFrame", "cancelAnimationFrame", "requestIdleCallback", "cancelIdleCallback"];
+  const notDefinedName = /^'([^']+)' is not defined$/;
   let extractor: ((value: unknown) => unknown) | null = null;
   let settled: string | null = null;
 
   const absent = (value: unknown) => value === undefined || value === null;
   const fault = (kind: string, detail?: string) => stringify({ type: "fault", fault: kind, detail });
 
+  function missingTimer(error: unknown): string | null {
+    if (!(error instanceof NotDefined)) return null;
+    const name = match(notDefinedName, (error as Error).message)?.[1];
+    return name !== undefined && includes(timers, name) ? name : null;
+  }
+
   function failure(kind: string, error: unknown, detailChars: number): string {
     // The engine's own error for an allocation past the run's bound.
     if (error instanceof OutOfMemory && (error as Error).message === "out of memory") return fault("memory");
+    const timer = missingTimer(error);
+    if (timer !== null) return fault("noTimer", timer);
     return fault(kind, sliceText(toText(error instanceof Error ? error.message : error), 0, detailChars));
   }
 

@@ -9,45 +9,41 @@
 //                 { type: "evaluate", code, vars, bounds, limitMs, memoryBytes } and, when the
 //                 code has an extractor, { type: "extract", value, bounds, limitMs }.
 // Worker -> page: the answers the engine's part makes (./guest.ts), or { type: "fault", fault:
-//                 "timeout" | "memory" | "evaluate" | "extract", detail } when the engine stops.
+//                 "timeout" | "memory" | "evaluate" | "extract", detail } when the engine stops;
+//                 "memory" also in place of any answer once the run's memory has run out.
 
 import engineVariant from "@jitl/quickjs-wasmfile-release-sync";
 import {
   newQuickJSWASMModuleFromVariant,
   newVariant,
-  shouldInterruptAfterDeadline,
   type QuickJSContext,
   type QuickJSHandle,
   type QuickJSRuntime,
   type QuickJSWASMModule,
 } from "quickjs-emscripten-core";
-import {
-  ENGINE_MEMORY_CAP_BYTES,
-  type AnswerBounds,
-  type EngineHandover,
-  type PageToSandbox,
-  type SandboxToPage,
-} from "../model/sandboxProtocol";
+import { ENGINE_MEMORY_CAP_BYTES, type AnswerBounds, type EngineHandover, type PageToSandbox, type SandboxToPage } from "../model/sandboxProtocol";
+import { engineMemory, type EngineMemory } from "./engineMemory";
 import { sandboxGuest } from "./guest";
-
-const PAGE_BYTES = 64 * 1024;
 
 const post = (answer: SandboxToPage) => self.postMessage(answer);
 
+interface Engine {
+  module: QuickJSWASMModule;
+  memory: EngineMemory;
+}
+
 // This worker's own instance of the page's compiled engine, with a memory of its own that cannot
-// grow past the cap, whatever the engine's own accounting says.
-function instantiate(compiled: WebAssembly.Module): Promise<QuickJSWASMModule> {
-  const variant = newVariant(engineVariant, {
-    wasmModule: compiled,
-    wasmMemory: new WebAssembly.Memory({ initial: 256, maximum: ENGINE_MEMORY_CAP_BYTES / PAGE_BYTES }),
-  });
+// grow past the run's cap, whatever the engine's own accounting says.
+function instantiate(compiled: WebAssembly.Module): Promise<Engine> {
+  const memory = engineMemory();
+  const variant = newVariant(engineVariant, { wasmModule: compiled, wasmMemory: memory.memory });
   return newQuickJSWASMModuleFromVariant(variant).then((module) => {
     warmUp(module);
-    return module;
+    return { module, memory };
   });
 }
 
-let engine: Promise<QuickJSWASMModule> | null = null;
+let engine: Promise<Engine> | null = null;
 
 // A spare worker waits for its run: running a trivial piece once now takes the engine's first-use
 // costs off that run.
@@ -64,65 +60,82 @@ interface Session {
   runtime: QuickJSRuntime;
   context: QuickJSContext;
   guest: QuickJSHandle;
+  memory: EngineMemory;
 }
 
 let session: Session | null = null;
 
+const MEMORY_FAULT: SandboxToPage = { type: "fault", fault: "memory" };
+
 /** The page's own bound on one answer, with room for the answer's wrapping of it. */
 const answerLimit = (bounds: AnswerBounds) => 2 * bounds.answerChars + 4096;
 
-function stopped(context: QuickJSContext, error: QuickJSHandle, deadline: number, phase: "evaluate" | "extract"): SandboxToPage {
-  if (Date.now() >= deadline) return { type: "fault", fault: "timeout" };
-  let message: string;
+/** Stops the code at the exchange's deadline, and at once when its memory has run out. */
+function interruptAt(runtime: QuickJSRuntime, memory: EngineMemory, deadline: number): void {
+  runtime.setInterruptHandler(() => memory.exhausted() || Date.now() >= deadline);
+}
+
+/** The text of an error the code's engine threw, or null when nothing is left to even read it with. */
+function errorText(context: QuickJSContext, error: QuickJSHandle): string | null {
   try {
     const dumped = context.dump(error) as { message?: unknown } | unknown;
-    message = String(typeof dumped === "object" && dumped !== null && "message" in dumped ? dumped.message : dumped);
+    return String(typeof dumped === "object" && dumped !== null && "message" in dumped ? dumped.message : dumped);
   } catch {
-    // Nothing left to even read the error with.
-    return { type: "fault", fault: "memory" };
+    return null;
+  }
+}
+
+function stopped(context: QuickJSContext, memory: EngineMemory, error: QuickJSHandle, deadline: number, phase: "evaluate" | "extract"): SandboxToPage {
+  try {
+    if (memory.exhausted()) return MEMORY_FAULT;
+    if (Date.now() >= deadline) return { type: "fault", fault: "timeout" };
+    const message = errorText(context, error);
+    if (message === null || message === "out of memory") return MEMORY_FAULT;
+    return { type: "fault", fault: phase, detail: message.slice(0, 2000) };
   } finally {
     error.dispose();
   }
-  if (message === "out of memory") return { type: "fault", fault: "memory" };
-  return { type: "fault", fault: phase, detail: message.slice(0, 2000) };
 }
 
 /** Calls one of the guest's operations under the deadline; its answer, or null when it has none yet. */
 function call(
-  { runtime, context, guest }: Session,
+  session: Session,
   name: string,
   args: (string | number)[],
   deadline: number,
   bounds: AnswerBounds,
   phase: "evaluate" | "extract",
 ): SandboxToPage | null {
-  runtime.setInterruptHandler(shouldInterruptAfterDeadline(deadline));
+  const { runtime, context, guest, memory } = session;
+  interruptAt(runtime, memory, deadline);
   const operation = context.getProp(guest, name);
   const handles = args.map((arg) => (typeof arg === "string" ? context.newString(arg) : context.newNumber(arg)));
   const result = context.callFunction(operation, guest, ...handles);
   operation.dispose();
   for (const handle of handles) handle.dispose();
-  if (result.error) return stopped(context, result.error, deadline, phase);
+  if (result.error) return stopped(context, memory, result.error, deadline, phase);
   const answer = context.typeof(result.value) === "string" ? context.getString(result.value) : null;
   result.value.dispose();
+  if (memory.exhausted()) return MEMORY_FAULT;
   if (answer === null) return null;
   if (answer.length > answerLimit(bounds)) return { type: "fault", fault: phase === "evaluate" ? "requestTooLarge" : "resultTooLarge" };
   return JSON.parse(answer) as SandboxToPage;
 }
 
-function open(module: QuickJSWASMModule, memoryBytes: number, deadline: number): Session | SandboxToPage {
+function open({ module, memory }: Engine, memoryBytes: number, deadline: number): Session | SandboxToPage {
+  memory.capRun(memoryBytes);
   const runtime = module.newRuntime();
   runtime.setMemoryLimit(Math.min(memoryBytes, ENGINE_MEMORY_CAP_BYTES));
-  runtime.setInterruptHandler(shouldInterruptAfterDeadline(deadline));
+  interruptAt(runtime, memory, deadline);
   const context = runtime.newContext();
   const made = context.evalCode(`(${sandboxGuest.toString()})()`, "sandbox.js");
-  if (made.error) return stopped(context, made.error, deadline, "evaluate");
-  return { runtime, context, guest: made.value };
+  if (made.error) return stopped(context, memory, made.error, deadline, "evaluate");
+  return { runtime, context, guest: made.value, memory };
 }
 
-function evaluate(module: QuickJSWASMModule, message: Extract<PageToSandbox, { type: "evaluate" }>): SandboxToPage | null {
+function evaluate(engine: Engine, message: Extract<PageToSandbox, { type: "evaluate" }>): SandboxToPage | null {
   const deadline = Date.now() + message.limitMs;
-  const opened = open(module, message.memoryBytes, deadline);
+  const opened = open(engine, message.memoryBytes, deadline);
   if ("type" in opened) return opened;
   session = opened;
   const { bounds } = message;
@@ -139,7 +152,9 @@ function extract(message: Extract<PageToSandbox, { type: "extract" }>): SandboxT
   // The extractor's awaited work, and whatever the code queued before: all of it within this
   // exchange's deadline and the run's memory.
   const jobs = session.runtime.executePendingJobs(-1);
-  if (jobs.error) return stopped(jobs.error.context, jobs.error, deadline, "extract");
+  if (jobs.error) return stopped(jobs.error.context, session.memory, jobs.error, deadline, "extract");
+  // A job's failure only rejects a promise: a run that ran out of memory in one gives no answer.
+  if (session.memory.exhausted()) return MEMORY_FAULT;
   // Without timers nothing else can settle it: a result still open stays unanswered until the page's limit.
   return call(session, "settled", [], deadline, bounds, "extract");
 }
@@ -150,8 +165,8 @@ self.onmessage = (event: MessageEvent<EngineHandover | PageToSandbox>) => {
     engine ??= instantiate(message.engine);
     return;
   }
-  void engine?.then((module) => {
-    const answer = message.type === "evaluate" ? evaluate(module, message) : extract(message);
+  void engine?.then((instance) => {
+    const answer = message.type === "evaluate" ? evaluate(instance, message) : extract(message);
     if (answer !== null) post(answer);
   });
 };

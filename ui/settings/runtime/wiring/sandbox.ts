@@ -4,7 +4,7 @@
 
 import { CustomModelError } from "@/backend";
 import { parseBoundedJson } from "@/kit";
-import { evaluateFailed, extractFailed, memoryExceeded, RuntimeMessage } from "../model/messages";
+import { evaluateFailed, extractFailed, memoryExceeded, noTimers, RuntimeMessage } from "../model/messages";
 import {
   ANSWER_MAX_DEPTH,
   REQUEST_BOUNDS,
@@ -45,9 +45,10 @@ const timeoutError = (phase: Phase) =>
 function faultError(answer: Extract<SandboxToPage, { type: "fault" }>, bounds: AnswerBounds, phase: Phase, limits: SandboxLimits): CustomModelError {
   if (answer.fault === "timeout") return timeoutError(phase);
   if (answer.fault === "memory") return memoryExceeded(limits.memoryBytes);
+  const detail = typeof answer.detail === "string" ? answer.detail.slice(0, bounds.detailChars) : "";
+  if (answer.fault === "noTimer") return noTimers(detail);
   const message = Object.hasOwn(FAULT_MESSAGES, answer.fault) ? FAULT_MESSAGES[answer.fault] : undefined;
   if (message !== undefined) return new CustomModelError(message);
-  const detail = typeof answer.detail === "string" ? answer.detail.slice(0, bounds.detailChars) : "";
   return phaseFailure(answer.fault === "extract" ? "extract" : "evaluate", detail);
 }
 

@@ -1,8 +1,15 @@
-// The backend's translation of a prompt.
+// The backend's translation of a prompt, read no further than a translation of it can run.
 
-import { apiRequest } from "@/backend";
-import { translatedText } from "../model/translation";
+import { AnswerTooLargeError, apiRequest } from "@/backend";
+import { translatedText, translationAnswerMaxBytes, translationMaxChars, translationTooLongMessage } from "../model/translation";
 
 export async function translatePrompt(text: string): Promise<string> {
-  return translatedText(await apiRequest("/api/translate", { method: "POST", body: JSON.stringify({ text }) }));
+  const maxChars = translationMaxChars(text);
+  const request = { method: "POST", body: JSON.stringify({ text }), maxAnswerBytes: translationAnswerMaxBytes(maxChars) };
+  try {
+    return translatedText(await apiRequest("/api/translate", request), maxChars);
+  } catch (error) {
+    if (error instanceof AnswerTooLargeError) throw new Error(translationTooLongMessage(maxChars));
+    throw error;
+  }
 }
