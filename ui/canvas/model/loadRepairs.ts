@@ -17,6 +17,7 @@ export type LoadRepairKind =
   | "labelsReplaced"
   | "sizesReset"
   | "groupsResized"
+  | "fontSizesReset"
   | "textKindsReset"
   | "nodesUngrouped"
   | "edgesDropped"
@@ -47,6 +48,7 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["labelsReplaced", (n) => `${n} 个节点的标题无法识别，已换成默认标题`],
   ["sizesReset", (n) => `${n} 个节点的尺寸无效，已恢复默认尺寸`],
   ["groupsResized", (n) => `${n} 个分组的尺寸无效，已按其中的节点重新计算`],
+  ["fontSizesReset", (n) => `${n} 个节点的字号无效，已恢复默认字号`],
   ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
   ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
   ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],

@@ -145,6 +145,22 @@ describe("normalising a loaded document", () => {
       repairs: { sizesReset: 3 },
     },
     {
+      case: "a text's font size outside the range its menu offers is dropped, so it is drawn at the default",
+      document: {
+        nodes: [
+          { id: "huge", type: "text", position: at(0, 0), data: { label: "大", fontSize: 1e308 } },
+          { id: "word", type: "text", position: at(0, 0), data: { label: "字", fontSize: "20" } },
+          { id: "max", type: "text", position: at(0, 0), data: { label: "满", fontSize: 48 } },
+          { id: "pic", type: "image", position: at(0, 0), data: { label: "图", fontSize: 1e308 } },
+        ],
+        edges: [],
+      },
+      nodes: [{ id: "huge" }, { id: "word" }, { id: "max", data: { fontSize: 48 } }, { id: "pic", data: { fontSize: 1e308 } }],
+      absent: [["huge", "data.fontSize"], ["word", "data.fontSize"]],
+      edges: [],
+      repairs: { fontSizesReset: 2 },
+    },
+    {
       case: "a group without a size it can be drawn at is sized to hold its members",
       document: {
         nodes: [

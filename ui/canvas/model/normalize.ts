@@ -11,7 +11,7 @@ import { withDrawableGroupSizes } from "./groups";
 import { edgeId, freshId } from "./ids";
 import { nonBlankLabel, numberedName, typeDisplayName } from "./labels";
 import { countRepair, type LoadRepairs } from "./loadRepairs";
-import { defaultDataSize } from "./sizes";
+import { defaultDataSize, hasUnusableFontSize } from "./sizes";
 import { isRecord } from "@/kit";
 import { isTextKind, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData, type XY } from "./types";
 
@@ -115,6 +115,11 @@ function normalizeData(type: unknown, raw: unknown, sameTypeBefore: number, repa
     // A blank label is how the page stores an emptied title; only one of another type is a repair.
     if (data.label !== undefined && typeof data.label !== "string") countRepair(repairs, "labelsReplaced");
     data.label = numberedName(typeDisplayName(type), sameTypeBefore);
+  }
+  if (hasUnusableFontSize(type, data)) {
+    // At a size such as 1e308 a text shows a few giant letters or none.
+    delete data.fontSize;
+    countRepair(repairs, "fontSizesReset");
   }
   if (type === "text" && !isTextKind(data.kind)) {
     if (data.kind !== undefined) countRepair(repairs, "textKindsReset");

@@ -11,6 +11,13 @@ export function defaultDataSize(type: unknown): Size | undefined {
   return nodeKindOf(type)?.dataSize;
 }
 
+/** Whether the data names a font size its kind's text is never drawn at; without one it is drawn at the kind's. */
+export function hasUnusableFontSize(type: unknown, data: NodeData): boolean {
+  const range = nodeKindOf(type)?.fontSizes;
+  if (!range || data.fontSize === undefined) return false;
+  return !(typeof data.fontSize === "number" && data.fontSize >= range.min && data.fontSize <= range.max);
+}
+
 const FALLBACK_ESTIMATE: Size = { width: 150, height: 50 };
 
 /** Outer sizes including title bars and panels, for centring a new node on a point. */

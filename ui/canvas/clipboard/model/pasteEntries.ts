@@ -5,6 +5,7 @@
 import { isRecord } from "@/kit";
 import { nodeKindOf, type NodeType } from "@/nodes/kinds";
 import { isUsableCoordinate, isUsableSize } from "../../model/canvasBounds";
+import { hasUnusableFontSize } from "../../model/sizes";
 import type { NodeData } from "../../model/types";
 import type { ClipboardNode } from "./payload";
 
@@ -28,7 +29,7 @@ export function pasteEntries(raw: readonly unknown[]): PasteEntry[] {
       type: kind.type,
       relX: item.relX,
       relY: item.relY,
-      data: isRecord(item.data) ? withoutUnusableSizes(item.data) : {},
+      data: isRecord(item.data) ? withoutUnusableSizes(kind.type, item.data) : {},
       parentId: textOrNull(item.parentId),
       srcPath: textOrNull(item.srcPath),
       srcWf: textOrNull(item.srcWf) ?? "",
@@ -41,9 +42,10 @@ export function pasteEntries(raw: readonly unknown[]): PasteEntry[] {
   });
 }
 
-/** A node without a data size is drawn at its kind's. */
-function withoutUnusableSizes(data: NodeData): NodeData {
+/** A node without a data size, or a font size, is drawn at its kind's. */
+function withoutUnusableSizes(type: NodeType, data: NodeData): NodeData {
   const kept = { ...data };
   for (const axis of ["width", "height"] as const) if (kept[axis] !== undefined && !isUsableSize(kept[axis])) delete kept[axis];
+  if (hasUnusableFontSize(type, kept)) delete kept.fontSize;
   return kept;
 }

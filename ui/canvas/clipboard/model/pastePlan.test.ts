@@ -133,13 +133,14 @@ describe("pasting a crafted payload", () => {
     expect(pasted).toEqual({ id: "image-1", type: "image", position: ANCHOR, data: { label: "x" }, height: 12, selected: true });
   });
 
-  it("takes only sizes a node can be drawn at, and sizes a group without one to hold its members", () => {
+  it("takes only sizes and font sizes a node can be drawn at, and sizes a group without one to hold its members", () => {
     const { nodes } = plan([
       entry("g", "group", 0, 0, { width: 1e308, height: "tall" }),
       entry("m", "text", 16, 42, { parentId: "g", data: { label: "m", width: 200, height: 1e308 } }),
-      entry("t", "text", 600, 0, { width: 1e308, data: { label: "t", width: Infinity, height: 150 } }),
+      entry("t", "text", 600, 0, { width: 1e308, data: { label: "t", width: Infinity, height: 150, fontSize: 1e308 } }),
     ]);
     const sizes = nodes.map((n) => [n.data.label, n.width, n.height, n.data.width, n.data.height]);
+    expect(nodes.map((n) => n.data.fontSize)).toEqual([undefined, undefined, undefined]);
     // The member counts at its kind's height, 169, when it has none of its own.
     expect(sizes).toEqual([
       ["g", 232, 227, undefined, undefined],
