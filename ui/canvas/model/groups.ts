@@ -108,13 +108,7 @@ function memberExtent(node: CanvasNode): { width: number; height: number } {
  */
 export function withDrawableGroupSizes(nodes: CanvasNode[], hadUnusable: () => void = () => {}): CanvasNode[] {
   if (!nodes.some((node) => node.type === "group")) return nodes;
-  const members = new Map<string, CanvasNode[]>();
-  for (const node of nodes) {
-    if (node.parentId === undefined) continue;
-    const list = members.get(node.parentId);
-    if (list) list.push(node);
-    else members.set(node.parentId, [node]);
-  }
+  const members = childrenByParent(nodes);
   return nodes.map((group) => {
     if (group.type !== "group") return group;
     const drawable = (axis: keyof Size) => isUsableSize(group[axis]) || (group[axis] === undefined && isUsableSize(group.data[axis]));
@@ -138,4 +132,16 @@ function sizeHolding(members: readonly CanvasNode[]): Size {
     height = Math.max(height, Math.max(member.position.y, 0) + size.height + GROUP_PADDING);
   }
   return { width: Math.min(width, CANVAS_LIMIT), height: Math.min(height, CANVAS_LIMIT) };
+}
+
+/** The nodes that name each parent, in list order. */
+export function childrenByParent(nodes: readonly CanvasNode[]): Map<string, CanvasNode[]> {
+  const children = new Map<string, CanvasNode[]>();
+  for (const node of nodes) {
+    if (node.parentId === undefined) continue;
+    const list = children.get(node.parentId);
+    if (list) list.push(node);
+    else children.set(node.parentId, [node]);
+  }
+  return children;
 }
