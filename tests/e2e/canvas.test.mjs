@@ -168,3 +168,66 @@ appTest(
     },
   },
 );
+
+const OVERSIZED = "wf-1700000000003";
+// Written by hand: numbers JSON allows, but no canvas holds.
+const oversized = `{"data": {"nodes": [
+  {"id": "g", "type": "group", "position": {"x": 600, "y": 0}, "width": "wide", "height": -5, "data": {"label": "第一场", "childIds": ["m"]}},
+  {"id": "m", "type": "text", "parentId": "g", "extent": "parent", "position": {"x": 16, "y": 42}, "data": {"label": "乙", "kind": "text", "content": "组里", "width": 200, "height": 100}},
+  {"id": "a", "type": "text", "position": {"x": 0, "y": 300}, "data": {"label": "甲", "kind": "text", "content": "很宽", "width": 1e308, "height": 169}},
+  {"id": "far", "type": "text", "position": {"x": 1e308, "y": 0}, "data": {"label": "丙", "kind": "text", "content": "很远", "width": 300, "height": 150}}
+], "edges": []}, "image-manifest": []}
+`;
+
+appTest(
+  "a canvas file with a node 1e308 wide, one 1e308 to the right and a group sized \"wide\" by -5 opens with every node drawn, says what was repaired, and keeps the file as it was",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, OVERSIZED);
+    await toastShown(
+      driver,
+      "已修复项目「超大」的画布文件：1 个节点的位置超出画布范围，已移到原点；1 个节点的尺寸无效，已恢复默认尺寸；1 个分组的尺寸无效，已按其中的节点重新计算",
+    );
+    const folder = path.join(dirs.dataFolder, "canvases", OVERSIZED);
+    await toastShown(driver, `原文件已另存为 ${folder}/canvas.before-repair-`);
+    const copies = fs.readdirSync(folder).filter((name) => name.startsWith("canvas.before-repair-"));
+    assert.equal(copies.length, 1, copies.join());
+    assert.equal(fs.readFileSync(path.join(folder, copies[0]), "utf8"), oversized);
+
+    // Every node drawn inside the canvas pane, at a size it can be drawn at; the group with its title, around its member.
+    const drawn = await eventually(
+      () =>
+        driver.executeScript(`
+          const pane = document.querySelector(".react-flow").getBoundingClientRect();
+          const boxes = {};
+          for (const el of document.querySelectorAll(".react-flow__node[data-id]")) boxes[el.dataset.id] = el.getBoundingClientRect().toJSON();
+          const inside = (b) => b.left >= pane.left && b.top >= pane.top && b.right <= pane.right && b.bottom <= pane.bottom && b.width > 0 && b.height > 0;
+          return ["g", "m", "a", "far"].every((id) => boxes[id] && inside(boxes[id])) && boxes;`),
+      "every node drawn in the pane",
+    );
+    const encloses = (outer, inner) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 && inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+    assert.ok(encloses(drawn.g, drawn.m), JSON.stringify(drawn));
+    const title = await driver.executeScript(`return document.querySelector('.react-flow__node[data-id="g"]').textContent;`);
+    assert.ok(title.includes("第一场"), title);
+    await saveScreenshot(driver, "canvas-file-oversized-repaired-on-load");
+
+    const saved = await eventually(() => {
+      const nodes = readJson(path.join(folder, "canvas.json"))?.data?.nodes;
+      return nodes?.find((n) => n.id === "a")?.data.width === 437 && nodes;
+    }, "the repaired canvas saved");
+    assert.deepEqual(
+      saved.map((n) => [n.id, n.position, n.width, n.height, n.data.width, n.data.height]),
+      [
+        ["g", { x: 600, y: 0 }, 232, 158, undefined, undefined],
+        ["m", { x: 16, y: 42 }, undefined, undefined, 200, 100],
+        ["a", { x: 0, y: 300 }, undefined, undefined, 437, 169],
+        ["far", { x: 0, y: 0 }, undefined, undefined, 300, 150],
+      ],
+    );
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: OVERSIZED, name: "超大" }]);
+      fs.writeFileSync(path.join(dirs.dataFolder, "canvases", OVERSIZED, "canvas.json"), oversized);
+    },
+  },
+);

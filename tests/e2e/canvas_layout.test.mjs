@@ -1,7 +1,9 @@
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, eventually, launch } from "./support/app.mjs";
-import { readCanvasFile } from "./support/canvas_media.mjs";
+import { actUntil, appTest, eventually, launch, saveScreenshot } from "./support/app.mjs";
+import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { SHOWN_MATRIX, canvasReady, clickToSelect, dragFromElementTo, nodeElement, seedWorkflows, selectNodes, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
@@ -232,6 +234,104 @@ appTest(
     assert.ok(Math.abs(drawn.x - saved.position.x) < 1 && Math.abs(drawn.y - saved.position.y) < 1, JSON.stringify({ drawn, saved }));
   },
   { prepare: seedGroupedMember(150) },
+);
+
+/**
+ * A small project: "Group 1" (512 x 638 at the origin) holding two pictures one above the other, and
+ * six text nodes in two columns beside it.
+ */
+function seedGroupOfPictures(dirs) {
+  const made = path.join(dirs.root, "made");
+  fs.mkdirSync(made);
+  const entry = storeMedia(dirs, WF, "image", makeMedia(made, "shot.png", "color=c=teal:s=64x36", ["-frames:v", "1"]), "镜头.png");
+  const picture = (id, y) => ({
+    id,
+    type: "image",
+    position: { x: 16, y },
+    parentId: "g",
+    extent: "parent",
+    data: { label: id, image: { md5: entry.md5, ext: entry.ext }, width: 480, height: 270 },
+  });
+  seedWorkflows(dirs, [
+    {
+      id: WF,
+      name: "工作流 1",
+      nodes: [
+        { id: "g", type: "group", position: { x: 0, y: 0 }, width: 512, height: 638, style: { zIndex: -1 }, data: { label: "Group 1", childIds: ["p1", "p2"] } },
+        picture("p1", 42),
+        picture("p2", 352),
+        textNode("t1", 600, 0),
+        textNode("t2", 950, 0),
+        textNode("t3", 600, 250),
+        textNode("t4", 950, 250),
+        textNode("t5", 600, 500),
+        textNode("t6", 950, 500),
+      ],
+    },
+  ]);
+  writeManifests(dirs, WF, { image: [entry] });
+}
+
+appTest(
+  "a group box-selected with its pictures and the other nodes, arranged with 水平排列, moves as one: its pictures keep their places in it; one undo puts all back",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    await eventually(
+      () =>
+        driver.executeScript(
+          `return ["p1", "p2"].every((id) => [...document.querySelectorAll('.react-flow__node[data-id="' + id + '"] img')].some((img) => img.complete && img.naturalWidth > 0));`,
+        ),
+      "both pictures drawn",
+    );
+    const seeded = await storeNodes(driver);
+
+    // A selection box drawn over the whole project, from empty canvas above and left of it.
+    const viewport = await shownViewport(driver);
+    const pane = await driver.findElement(By.css(".react-flow")).getRect();
+    const screen = (x, y) => ({ x: Math.round(pane.x + viewport.x + x * viewport.zoom), y: Math.round(pane.y + viewport.y + y * viewport.zoom) });
+    await driver.actions().move(screen(-30, -40)).press().move({ ...screen(1280, 680), duration: 300 }).release().perform();
+    await eventually(async () => (await storeState(driver, "state.nodes.filter((n) => n.selected).length")) === 9, "all 9 nodes selected");
+
+    const layout = await eventually(async () => (await driver.findElements(By.xpath('//button[normalize-space()="布局"]')))[0], "the 布局 button");
+    await layout.click();
+    const row = await eventually(async () => (await driver.findElements(By.xpath('//*[normalize-space()="水平排列"]')))[0], "the 水平排列 entry");
+    await row.click();
+
+    const arranged = await eventually(async () => {
+      const now = await storeNodes(driver);
+      return now.find((n) => n.id === "t6").position.y === 0 && now;
+    }, "the row in the canvas store");
+    // Ordered by x, then y: the group, t1, t3, t5, t2, t4, t6, each 40 after the one before.
+    const expected = {
+      g: { x: 0, y: 0 },
+      p1: { x: 16, y: 42 },
+      p2: { x: 16, y: 352 },
+      t1: { x: 552, y: 0 },
+      t3: { x: 892, y: 0 },
+      t5: { x: 1232, y: 0 },
+      t2: { x: 1572, y: 0 },
+      t4: { x: 1912, y: 0 },
+      t6: { x: 2252, y: 0 },
+    };
+    assert.deepEqual(Object.fromEntries(arranged.map((n) => [n.id, n.position])), expected);
+    const saved = await eventually(() => {
+      const nodes = readCanvasFile(dirs, WF)?.data?.nodes;
+      return nodes?.find((n) => n.id === "t6")?.position.y === 0 && nodes;
+    }, "the row in canvas.json");
+    assert.deepEqual(Object.fromEntries(saved.map((n) => [n.id, n.position])), expected);
+
+    const boxes = await eventually(async () => {
+      const now = await drawnBoxes(driver, true);
+      return Math.abs(now.t1.x - (now.g.x + now.g.width + 40 * viewport.zoom)) < 1 && now;
+    }, "the row drawn");
+    assert.ok(encloses(boxes.g, boxes.p1) && encloses(boxes.g, boxes.p2), JSON.stringify(boxes));
+    assert.ok(!overlap(boxes.p1, boxes.p2), JSON.stringify(boxes));
+    await saveScreenshot(driver, "group-arranged-with-its-pictures");
+
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+    await eventually(async () => JSON.stringify(await storeNodes(driver)) === JSON.stringify(seeded), "the arrangement undone in one step");
+  },
+  { prepare: seedGroupOfPictures },
 );
 
 appTest(

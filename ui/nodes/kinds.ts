@@ -22,6 +22,8 @@ export interface NodeKindInfo {
   /** Outer size including title bar and panels, for centring a new node on a point. */
   estimatedSize?: Size;
   minSize?: Size;
+  /** The font sizes its text may be drawn at, as its menu offers them, and the one it starts with. */
+  fontSizes?: { min: number; max: number; initial: number };
   /** The kind under which the node's file is stored (a text node's file is its script). */
   mediaKind?: MediaKind;
 }
@@ -33,6 +35,7 @@ export const NODE_KINDS = {
     dataSize: { width: 437, height: 169 },
     estimatedSize: { width: 437, height: 169 },
     minSize: { width: 60, height: 40 },
+    fontSizes: { min: 8, max: 48, initial: 13 },
     mediaKind: "script",
   },
   image: {

@@ -54,6 +54,19 @@ describe("reading a canvas file's data", () => {
       edges: [],
       told: "已修复画布文件：1 个节点的标题无法识别，已换成默认标题；1 个节点的尺寸无效，已恢复默认尺寸",
     },
+    {
+      case: "a place and sizes beyond what a canvas holds",
+      data: {
+        nodes: [
+          { id: "g", type: "group", position: { x: 1e308, y: 0 }, width: 1e308, height: 200, data: {} },
+          { id: "t", type: "text", position: { x: 0, y: 0 }, data: { width: 1e308 } },
+        ],
+        edges: [],
+      },
+      nodes: ["g", "t"],
+      edges: [],
+      told: "已修复画布文件：1 个节点的位置超出画布范围，已移到原点；1 个节点的尺寸无效，已恢复默认尺寸；1 个分组的尺寸无效，已按其中的节点重新计算",
+    },
   ])("$case", ({ data, nodes, edges, told }) => {
     const { document, repairs } = readStoredDocument(data);
     expect(document.nodes.map((n) => n.id)).toEqual(nodes);

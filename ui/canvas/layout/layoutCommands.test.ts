@@ -1,4 +1,5 @@
 import { node } from "../testSupport";
+import { nodeSize } from "../model/sizes";
 import { resizeNodeUntracked } from "../store/memberPlaces";
 import { beginCompoundEdit } from "../store/compoundEdit";
 import type { CanvasStore } from "../store/canvasStore";
@@ -265,18 +266,6 @@ describe("members of groups are placed by where they are drawn", () => {
     expect(fixture.stored().m).toEqual({ x: 16, y: 300 });
   });
 
-  it("places a member relative to where its moving group ends up", () => {
-    const nodes = grouped();
-    nodes[0]!.selected = true;
-    const fixture = layoutFixture(nodes);
-    arrangeSelectedNodes("vertical", fixture.context);
-    // Ordered by drawn y: g (100), m (142), free (400); origin (100, 100). The member's place
-    // below its group (y 340) lies outside it: it is held at the group's bottom edge.
-    expect(fixture.drawn()).toEqual({ g: { x: 100, y: 100 }, m: { x: 100, y: 200 }, free: { x: 100, y: 480 } });
-    expect(fixture.stored().m).toEqual({ x: 0, y: 100 });
-    expect(fixture.steps()).toBe(1);
-  });
-
   // The component draws a member held to its group inside it: the store keeps it where it is drawn.
   it.each<[string, Run, XY, XY]>([
     ["align right with a free node beyond the group", (c) => alignSelectedNodes("right", c), { x: 200, y: 42 }, { x: 600, y: 400 }],
@@ -316,6 +305,59 @@ describe("members of groups are placed by where they are drawn", () => {
     expect(fixture.store.getState().nodes[0]).toMatchObject({ width: 150, height: 120 });
     expect(fixture.stored().m).toEqual({ x: 16, y: 20 });
     expect(fixture.steps()).toBe(1);
+  });
+});
+
+describe("a group selected with its members moves as one, its members keeping their places in it", () => {
+  // Group g at (100, 100), 300 x 200, holding m1 and m2 side by side; two free nodes. All selected,
+  // as a selection box over them takes them.
+  const canvas = () => [
+    node("g", "group", {}, { position: { x: 100, y: 100 }, width: 300, height: 200, selected: true }),
+    box("m1", 16, 42, 100, 100, { parentId: "g", extent: "parent" }),
+    box("m2", 150, 42, 100, 100, { parentId: "g", extent: "parent" }),
+    box("f1", 500, 100),
+    box("f2", 900, 300),
+  ];
+  const members = { m1: { x: 16, y: 42 }, m2: { x: 150, y: 42 } };
+
+  it.each<[string, Run, Record<string, XY>]>([
+    ["align top", (c) => alignSelectedNodes("top", c), { g: { x: 100, y: 100 }, f1: { x: 500, y: 100 }, f2: { x: 900, y: 100 } }],
+    ["align left", (c) => alignSelectedNodes("left", c), { g: { x: 100, y: 100 }, f1: { x: 100, y: 100 }, f2: { x: 100, y: 300 } }],
+    ["align bottom, by the group's height", (c) => alignSelectedNodes("bottom", c), { g: { x: 100, y: 200 }, f1: { x: 500, y: 300 }, f2: { x: 900, y: 300 } }],
+    ["align right, by the group's width", (c) => alignSelectedNodes("right", c), { g: { x: 700, y: 100 }, f1: { x: 900, y: 100 }, f2: { x: 900, y: 300 } }],
+    ["distribute (gap (800 - 400) / 2)", distributeSelectedNodes, { g: { x: 100, y: 100 }, f1: { x: 600, y: 100 }, f2: { x: 900, y: 300 } }],
+    ["a row becomes a column, 400 apart", toggleSelectedArrangement, { g: { x: 100, y: 100 }, f1: { x: 100, y: 500 }, f2: { x: 100, y: 900 } }],
+    ["arrange as a row", (c) => arrangeSelectedNodes("horizontal", c), { g: { x: 100, y: 100 }, f1: { x: 440, y: 100 }, f2: { x: 580, y: 100 } }],
+    ["arrange as a column", (c) => arrangeSelectedNodes("vertical", c), { g: { x: 100, y: 100 }, f1: { x: 100, y: 340 }, f2: { x: 100, y: 480 } }],
+    ["arrange as a grid of 2 columns, cells 340 x 240", (c) => arrangeSelectedNodes("grid", c), { g: { x: 100, y: 100 }, f1: { x: 440, y: 100 }, f2: { x: 100, y: 340 } }],
+  ])("%s", (_name, run, expected) => {
+    const fixture = layoutFixture(canvas());
+    run(fixture.context);
+    expect(fixture.stored()).toEqual({ ...expected, ...members });
+    expect(fixture.steps()).toBe(1);
+    expect(fixture.saves()).toBe(1);
+    fixture.store.getState().undo();
+    expect(fixture.stored()).toEqual(Object.fromEntries(canvas().map((n) => [n.id, n.position])));
+  });
+
+  it("match size gives the free nodes the group's size and leaves its members as they are", () => {
+    const fixture = layoutFixture(canvas());
+    matchSelectedSize("max", fixture.context);
+    const sizes = Object.fromEntries(fixture.store.getState().nodes.map((n) => [n.id, nodeSize(n)]));
+    const member = { width: 100, height: 100 };
+    const group = { width: 300, height: 200 };
+    expect(sizes).toEqual({ g: group, m1: member, m2: member, f1: group, f2: group });
+    expect(fixture.stored()).toEqual(Object.fromEntries(canvas().map((n) => [n.id, n.position])));
+    expect(fixture.steps()).toBe(1);
+  });
+
+  it("with only the group and its members selected there is nothing to place", () => {
+    const nodes = canvas().map((n) => (n.id.startsWith("f") ? { ...n, selected: false } : n));
+    const fixture = layoutFixture(nodes);
+    arrangeSelectedNodes("horizontal", fixture.context);
+    alignSelectedNodes("top", fixture.context);
+    expect(fixture.stored()).toEqual(Object.fromEntries(nodes.map((n) => [n.id, n.position])));
+    expect(fixture.steps()).toBe(0);
   });
 });
 

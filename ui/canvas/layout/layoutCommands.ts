@@ -1,6 +1,7 @@
 /**
  * The layout commands over the selected nodes. Each is one undo step, saved at once, and records
- * nothing when nothing moves; with too few nodes selected it does nothing and says nothing.
+ * nothing when nothing moves; with too few nodes selected it does nothing and says nothing. A
+ * selected group's members move with it rather than on their own (model/operands.ts).
  */
 
 import type { CanvasNode } from "../model/types";
@@ -10,23 +11,24 @@ import { arrangeTargets, type Arrangement } from "./model/arrange";
 import { layoutBoxes } from "./model/geometry";
 import { distributeTargets, toggleArrangementTargets } from "./model/spacing";
 import { pageLayoutContext, type LayoutContext } from "./layoutContext";
-import { applyNodePatches, moveToTargets, selectedNodes } from "./layoutEdit";
+import { layoutOperands } from "./model/operands";
+import { applyNodePatches, moveToTargets } from "./layoutEdit";
 
 /** Answers whether anything moved or changed. */
 export function alignSelectedNodes(side: AlignSide, context: LayoutContext = pageLayoutContext()): boolean {
-  const operands = selectedNodes(context);
+  const operands = operandsOf(context);
   if (operands.length < 2) return false;
   return moveToTargets(context, alignTargets(boxesOf(context, operands), side));
 }
 
 export function matchSelectedSize(match: SizeMatch, context: LayoutContext = pageLayoutContext()): boolean {
-  const operands = selectedNodes(context);
+  const operands = operandsOf(context);
   if (operands.length < 2) return false;
   return applyNodePatches(context, matchSizePatches(operands, match));
 }
 
 export function distributeSelectedNodes(context: LayoutContext = pageLayoutContext()): boolean {
-  const operands = selectedNodes(context);
+  const operands = operandsOf(context);
   if (operands.length < 3) return false;
   const result = distributeTargets(boxesOf(context, operands));
   if ("refused" in result) {
@@ -44,23 +46,27 @@ export function toggleSelectedArrangement(context: LayoutContext = pageLayoutCon
 
 /** The arrangement stays held while its nodes are still taking their media's sizes. */
 export function arrangeSelectedNodes(arrangement: Arrangement, context: LayoutContext = pageLayoutContext()): boolean {
-  const operands = selectedNodes(context);
+  const operands = operandsOf(context);
   if (operands.length < 2) return false;
   const moved = moveToTargets(context, arrangeTargets(boxesOf(context, operands), arrangement));
   holdArrangement(context.store, arrangement, operands.map((node) => node.id));
   return moved;
 }
 
+function operandsOf(context: LayoutContext): CanvasNode[] {
+  return layoutOperands(context.store.getState().nodes);
+}
+
 function boxesOf(context: LayoutContext, operands: readonly CanvasNode[]) {
   return layoutBoxes(context.store.getState().nodes, operands);
 }
 
-/** The selected nodes in the order they were selected; any the order misses follow in list order. */
+/** The operands in the order they were selected; any the order misses follow in list order. */
 function inSelectionOrder(context: LayoutContext): CanvasNode[] {
   const { selectionOrder } = context.store.getState();
   const rank = new Map(selectionOrder.map((id, i) => [id, i]));
   const last = selectionOrder.length;
-  return selectedNodes(context).sort((a, b) => (rank.get(a.id) ?? last) - (rank.get(b.id) ?? last));
+  return operandsOf(context).sort((a, b) => (rank.get(a.id) ?? last) - (rank.get(b.id) ?? last));
 }
 
 export type LayoutCommandId =

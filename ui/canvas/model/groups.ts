@@ -1,8 +1,9 @@
 /** Grouping and ungrouping: groups never nest and a node belongs to at most one group. */
 
+import { CANVAS_LIMIT, isUsableSize } from "./canvasBounds";
 import { groupId as freshGroupId, type UuidSource } from "./ids";
 import { nextGroupLabel } from "./labels";
-import { nodeSize } from "./sizes";
+import { GROUP_MIN_SIZE, nodeSize, type Size } from "./sizes";
 import type { CanvasNode, XY } from "./types";
 
 export const GROUP_PADDING = 16;
@@ -98,4 +99,49 @@ function releaseMember(node: CanvasNode, origin: XY): CanvasNode {
 function memberExtent(node: CanvasNode): { width: number; height: number } {
   const { width, height } = nodeSize(node);
   return { width: Math.max(MEMBER_MIN_EXTENT, width), height: Math.max(MEMBER_MIN_EXTENT, height) };
+}
+
+/**
+ * A group is drawn at its own size, else its data's. One without a size it can be drawn at (none,
+ * or one that is no positive number or larger than a canvas holds) gets the size that holds its
+ * members with the padding grouping gives them; `hadUnusable` hears of each that had such a size.
+ */
+export function withDrawableGroupSizes(nodes: CanvasNode[], hadUnusable: () => void = () => {}): CanvasNode[] {
+  if (!nodes.some((node) => node.type === "group")) return nodes;
+  const members = childrenByParent(nodes);
+  return nodes.map((group) => {
+    if (group.type !== "group") return group;
+    const drawable = (axis: keyof Size) => isUsableSize(group[axis]) || (group[axis] === undefined && isUsableSize(group.data[axis]));
+    const unsized = (["width", "height"] as const).filter((axis) => !drawable(axis));
+    if (unsized.length === 0) return group;
+    if (unsized.some((axis) => group[axis] !== undefined || group.data[axis] !== undefined)) hadUnusable();
+    const holding = sizeHolding(members.get(group.id) ?? []);
+    const sized = { ...group };
+    for (const axis of unsized) sized[axis] = holding[axis];
+    return sized;
+  });
+}
+
+/** The size a group needs to hold its members (drawn inside it, never left of or above it), at least its smallest. */
+function sizeHolding(members: readonly CanvasNode[]): Size {
+  let width = GROUP_MIN_SIZE.width;
+  let height = GROUP_MIN_SIZE.height;
+  for (const member of members) {
+    const size = nodeSize(member);
+    width = Math.max(width, Math.max(member.position.x, 0) + size.width + GROUP_PADDING);
+    height = Math.max(height, Math.max(member.position.y, 0) + size.height + GROUP_PADDING);
+  }
+  return { width: Math.min(width, CANVAS_LIMIT), height: Math.min(height, CANVAS_LIMIT) };
+}
+
+/** The nodes that name each parent, in list order. */
+export function childrenByParent(nodes: readonly CanvasNode[]): Map<string, CanvasNode[]> {
+  const children = new Map<string, CanvasNode[]>();
+  for (const node of nodes) {
+    if (node.parentId === undefined) continue;
+    const list = children.get(node.parentId);
+    if (list) list.push(node);
+    else children.set(node.parentId, [node]);
+  }
+  return children;
 }

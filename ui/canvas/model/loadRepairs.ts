@@ -13,8 +13,11 @@ export type LoadRepairKind =
   | "nodesRenamed"
   | "nodeDataCleared"
   | "nodesMoved"
+  | "positionsOutOfRange"
   | "labelsReplaced"
   | "sizesReset"
+  | "groupsResized"
+  | "fontSizesReset"
   | "textKindsReset"
   | "nodesUngrouped"
   | "edgesDropped"
@@ -41,8 +44,11 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["nodesRenamed", (n) => `${n} 个节点的 id 缺失或重复，已换新 id`],
   ["nodeDataCleared", (n) => `${n} 个节点的数据无法识别，已清空`],
   ["nodesMoved", (n) => `${n} 个节点的位置无法识别，已移到原点`],
+  ["positionsOutOfRange", (n) => `${n} 个节点的位置超出画布范围，已移到原点`],
   ["labelsReplaced", (n) => `${n} 个节点的标题无法识别，已换成默认标题`],
   ["sizesReset", (n) => `${n} 个节点的尺寸无效，已恢复默认尺寸`],
+  ["groupsResized", (n) => `${n} 个分组的尺寸无效，已按其中的节点重新计算`],
+  ["fontSizesReset", (n) => `${n} 个节点的字号无效，已恢复默认字号`],
   ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
   ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
   ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],

@@ -111,7 +111,100 @@ describe("normalising a loaded document", () => {
       edges: [],
       repairs: { labelsReplaced: 1, sizesReset: 3, textKindsReset: 1 },
     },
-  ])("$case", ({ document, nodes, ungrouped = [], edges, repairs }) => {
+    {
+      case: "positions beyond the canvas go to the origin; one at its edge stays",
+      document: {
+        nodes: [
+          { id: "far", type: "text", position: at(1e308, 5), data: {} },
+          { id: "up", type: "text", position: at(0, -Infinity), data: {} },
+          { id: "edge", type: "text", position: at(-1e7, 1e7), data: {} },
+        ],
+        edges: [],
+      },
+      nodes: [{ id: "far", position: at(0, 0) }, { id: "up", position: at(0, 0) }, { id: "edge", position: at(-1e7, 1e7) }],
+      edges: [],
+      repairs: { positionsOutOfRange: 2 },
+    },
+    {
+      case: "sizes larger than a canvas holds get the defaults, counted once a node; a size on the node is dropped",
+      document: {
+        nodes: [
+          { id: "huge", type: "text", position: at(0, 0), data: { label: "大", width: 1e308, height: 1e308 } },
+          { id: "big", type: "image", position: at(0, 0), data: { label: "长", width: 480, height: 4_800_000 }, width: 1e308 },
+          { id: "odd", type: "sticker", position: at(0, 0), data: {}, width: "wide", height: 50 },
+        ],
+        edges: [],
+      },
+      nodes: [
+        { id: "huge", data: { width: 437, height: 169 } },
+        { id: "big", data: { width: 480, height: 4_800_000 } },
+        { id: "odd", height: 50 },
+      ],
+      absent: [["big", "width"], ["odd", "width"]],
+      edges: [],
+      repairs: { sizesReset: 3 },
+    },
+    {
+      case: "a text's font size outside the range its menu offers is dropped, so it is drawn at the default",
+      document: {
+        nodes: [
+          { id: "huge", type: "text", position: at(0, 0), data: { label: "大", fontSize: 1e308 } },
+          { id: "word", type: "text", position: at(0, 0), data: { label: "字", fontSize: "20" } },
+          { id: "max", type: "text", position: at(0, 0), data: { label: "满", fontSize: 48 } },
+          { id: "pic", type: "image", position: at(0, 0), data: { label: "图", fontSize: 1e308 } },
+        ],
+        edges: [],
+      },
+      nodes: [{ id: "huge" }, { id: "word" }, { id: "max", data: { fontSize: 48 } }, { id: "pic", data: { fontSize: 1e308 } }],
+      absent: [["huge", "data.fontSize"], ["word", "data.fontSize"]],
+      edges: [],
+      repairs: { fontSizesReset: 2 },
+    },
+    {
+      case: "a group without a size it can be drawn at is sized to hold its members",
+      document: {
+        nodes: [
+          { id: "g", type: "group", position: at(0, 0), width: "wide", height: -5, data: { label: "Group 1" } },
+          { id: "m", type: "image", parentId: "g", extent: "parent", position: at(16, 42), data: { label: "图", width: 480, height: 270 } },
+          { id: "huge", type: "group", position: at(0, 0), width: 1e308, height: 300, data: {} },
+          { id: "lean", type: "group", position: at(0, 0), data: { width: 200 } },
+          { id: "bare", type: "group", position: at(0, 0), data: {} },
+        ],
+        edges: [],
+      },
+      nodes: [
+        { id: "g", width: 512, height: 328 },
+        { id: "m", position: at(16, 42) },
+        { id: "huge", width: 120, height: 300 },
+        { id: "lean", height: 60 },
+        { id: "bare", width: 120, height: 60 },
+      ],
+      absent: [["lean", "width"]],
+      edges: [],
+      repairs: { groupsResized: 2 },
+    },
+    {
+      case: "sizes only the view sets are not taken from a file",
+      document: {
+        nodes: [
+          {
+            id: "t",
+            type: "text",
+            position: at(0, 0),
+            data: { label: "文" },
+            measured: { width: 1e308, height: 1e308 },
+            initialWidth: 1e308,
+            style: { zIndex: 2, width: 1e308, height: "100%" },
+          },
+        ],
+        edges: [],
+      },
+      nodes: [{ id: "t", style: { zIndex: 2 } }],
+      absent: [["t", "measured"], ["t", "initialWidth"], ["t", "style.width"], ["t", "style.height"]],
+      edges: [],
+      repairs: {},
+    },
+  ])("$case", ({ document, nodes, ungrouped = [], absent = [], edges, repairs }) => {
     const found: LoadRepairs = {};
     const result = normalizeDocument(document, found);
     expect(result.nodes).toMatchObject(nodes);
@@ -120,6 +213,7 @@ describe("normalising a loaded document", () => {
       expect(loaded).not.toHaveProperty("parentId");
       expect(loaded).not.toHaveProperty("extent");
     }
+    for (const [id, key] of absent as [string, string][]) expect(result.nodes.find((n) => n.id === id)).not.toHaveProperty(key);
     expect(result.edges).toMatchObject(edges);
     expect(found).toEqual(repairs);
   });

@@ -1,14 +1,17 @@
 /**
  * Repairs a document read from a file so the rest of the page can rely on its shape. What it had
  * to drop or change is counted in the repairs given; filling what a node simply lacks (a label, a
- * data size, a text kind) is the usual reading of older files and counts as nothing, while replacing
- * one it has that cannot be used (a label that is no text, a size that is no positive number) counts.
+ * size, a text kind) is the usual reading of older files and counts as nothing, while replacing one
+ * it has that cannot be used (a label that is no text, a size that is no positive number or larger
+ * than a canvas holds) counts.
  */
 
+import { isUsableCoordinate, isUsableSize } from "./canvasBounds";
+import { withDrawableGroupSizes } from "./groups";
 import { edgeId, freshId } from "./ids";
 import { nonBlankLabel, numberedName, typeDisplayName } from "./labels";
 import { countRepair, type LoadRepairs } from "./loadRepairs";
-import { defaultDataSize } from "./sizes";
+import { defaultDataSize, hasUnusableFontSize } from "./sizes";
 import { isRecord } from "@/kit";
 import { isTextKind, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData, type XY } from "./types";
 
@@ -18,15 +21,16 @@ export interface LoadedDocument {
 }
 
 export function normalizeDocument(document: LoadedDocument, repairs?: LoadRepairs): CanvasDocument {
-  const nodes = withParentsThatAreGroups(normalizeNodes(document.nodes, repairs), repairs);
+  const grouped = withParentsThatAreGroups(normalizeNodes(document.nodes, repairs), repairs);
+  const nodes = withDrawableGroupSizes(grouped, () => countRepair(repairs, "groupsResized"));
   return { nodes, edges: normalizeEdges(document.edges, new Set(nodes.map((node) => node.id)), repairs) };
 }
 
 /**
  * Fills labels, data sizes and text kinds. Entries that are no records are not nodes and are
  * dropped; a node without an id, or with one an earlier node has, gets a fresh id (edges and members
- * naming the id stay with the first); a node without a usable position starts at the origin rather
- * than breaking the view.
+ * naming the id stay with the first); a node without a usable position, or with one beyond the
+ * canvas, starts at the origin rather than breaking the view.
  */
 export function normalizeNodes(raw: readonly unknown[], repairs?: LoadRepairs): CanvasNode[] {
   const seenOfType = new Map<unknown, number>();
@@ -45,16 +49,64 @@ export function normalizeNodes(raw: readonly unknown[], repairs?: LoadRepairs): 
       countRepair(repairs, "nodesRenamed");
     }
     ids.add(id as string);
-    if (!isPosition(entry.position)) countRepair(repairs, "nodesMoved");
     if (entry.data !== undefined && entry.data !== null && !isRecord(entry.data)) countRepair(repairs, "nodeDataCleared");
-    result.push({
-      ...(entry as unknown as CanvasNode),
+    const node: CanvasNode = {
+      ...withoutViewSizes(entry),
       id: id as string,
-      position: isPosition(entry.position) ? entry.position : { x: 0, y: 0 },
+      position: loadedPosition(entry.position, repairs),
       data: normalizeData(entry.type, entry.data, before, repairs),
-    });
+    };
+    if (replaceUnusableSizes(node)) countRepair(repairs, "sizesReset");
+    result.push(node);
   }
   return result;
+}
+
+function loadedPosition(position: unknown, repairs: LoadRepairs | undefined): XY {
+  if (!isPosition(position)) {
+    countRepair(repairs, "nodesMoved");
+    return { x: 0, y: 0 };
+  }
+  if (!isUsableCoordinate(position.x) || !isUsableCoordinate(position.y)) {
+    countRepair(repairs, "positionsOutOfRange");
+    return { x: 0, y: 0 };
+  }
+  return position;
+}
+
+/**
+ * Sizes a file may carry that only the view sets (its measurements, the component's style and
+ * initial size), never saved by this page: the view measures anew, and one from a file, of any
+ * size, would outweigh the node's own.
+ */
+function withoutViewSizes(entry: Record<string, unknown>): CanvasNode {
+  const { measured: _measured, initialWidth: _width, initialHeight: _height, ...node } = entry;
+  if (isRecord(node.style)) {
+    const { width: _styleWidth, height: _styleHeight, ...style } = node.style;
+    node.style = style;
+  }
+  return node as unknown as CanvasNode;
+}
+
+/**
+ * Gives a kind that keeps its size in its data its default for a data size it has that cannot be
+ * drawn, and drops a node-level size that cannot (groups' are fitted later, once their members are
+ * known). Answers whether a size the node had was replaced; the node is a copy of the file's.
+ */
+function replaceUnusableSizes(node: CanvasNode): boolean {
+  let replaced = false;
+  const size = defaultDataSize(node.type);
+  for (const axis of ["width", "height"] as const) {
+    if (size && !isUsableSize(node.data[axis])) {
+      replaced ||= node.data[axis] !== undefined;
+      node.data[axis] = size[axis];
+    }
+    if (node.type !== "group" && node[axis] !== undefined && !isUsableSize(node[axis])) {
+      replaced = true;
+      delete node[axis];
+    }
+  }
+  return replaced;
 }
 
 function normalizeData(type: unknown, raw: unknown, sameTypeBefore: number, repairs: LoadRepairs | undefined): NodeData {
@@ -64,13 +116,10 @@ function normalizeData(type: unknown, raw: unknown, sameTypeBefore: number, repa
     if (data.label !== undefined && typeof data.label !== "string") countRepair(repairs, "labelsReplaced");
     data.label = numberedName(typeDisplayName(type), sameTypeBefore);
   }
-  const size = defaultDataSize(type);
-  if (size) {
-    const unusable = (value: unknown) => !(typeof value === "number" && Number.isFinite(value) && value > 0);
-    const stated = (value: unknown) => value !== undefined && unusable(value);
-    if (stated(data.width) || stated(data.height)) countRepair(repairs, "sizesReset");
-    if (unusable(data.width)) data.width = size.width;
-    if (unusable(data.height)) data.height = size.height;
+  if (hasUnusableFontSize(type, data)) {
+    // At a size such as 1e308 a text shows a few giant letters or none.
+    delete data.fontSize;
+    countRepair(repairs, "fontSizesReset");
   }
   if (type === "text" && !isTextKind(data.kind)) {
     if (data.kind !== undefined) countRepair(repairs, "textKindsReset");

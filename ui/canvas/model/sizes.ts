@@ -1,6 +1,7 @@
 /** Default and estimated node sizes, in canvas units; the figures are the kind table's. */
 
 import { NODE_KINDS, nodeKindOf, type Size } from "@/nodes/kinds";
+import { isUsableSize } from "./canvasBounds";
 import type { CanvasNode, NodeData } from "./types";
 
 export type { Size };
@@ -8,6 +9,13 @@ export type { Size };
 /** Sizes kept in the data of each type when a document lacks them. */
 export function defaultDataSize(type: unknown): Size | undefined {
   return nodeKindOf(type)?.dataSize;
+}
+
+/** Whether the data names a font size its kind's text is never drawn at; without one it is drawn at the kind's. */
+export function hasUnusableFontSize(type: unknown, data: NodeData): boolean {
+  const range = nodeKindOf(type)?.fontSizes;
+  if (!range || data.fontSize === undefined) return false;
+  return !(typeof data.fontSize === "number" && data.fontSize >= range.min && data.fontSize <= range.max);
 }
 
 const FALLBACK_ESTIMATE: Size = { width: 150, height: 50 };
@@ -30,15 +38,15 @@ export function clampGroupSize(size: Size): Size {
 
 const LAYOUT_FALLBACK: Size = { width: 200, height: 100 };
 
-const positive = (value: unknown): number | undefined => (typeof value === "number" && value > 0 ? value : undefined);
+const usable = (value: unknown): number | undefined => (isUsableSize(value) ? value : undefined);
 
 /**
  * The size a node gives itself: a kind that keeps its size in its data (every kind but groups) has
  * it there, anything else on the node (a group's resize writes it there), else in its data.
  */
 export function ownSize(type: string, data: NodeData, width?: unknown, height?: unknown): Partial<Size> {
-  if (defaultDataSize(type)) return { width: positive(data.width), height: positive(data.height) };
-  return { width: positive(width) ?? positive(data.width), height: positive(height) ?? positive(data.height) };
+  if (defaultDataSize(type)) return { width: usable(data.width), height: usable(data.height) };
+  return { width: usable(width) ?? usable(data.width), height: usable(height) ?? usable(data.height) };
 }
 
 /**
@@ -49,8 +57,8 @@ export function knownSize(node: CanvasNode): Partial<Size> {
   const own = ownSize(node.type, node.data, node.width, node.height);
   const fallback = defaultDataSize(node.type);
   return {
-    width: own.width ?? positive(node.measured?.width) ?? fallback?.width,
-    height: own.height ?? positive(node.measured?.height) ?? fallback?.height,
+    width: own.width ?? usable(node.measured?.width) ?? fallback?.width,
+    height: own.height ?? usable(node.measured?.height) ?? fallback?.height,
   };
 }
 

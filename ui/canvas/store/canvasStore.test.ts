@@ -45,9 +45,11 @@ describe("recording", () => {
   });
 
   it("drops a measurement that repeats the known size without touching the store", () => {
-    const store = storeWith({ nodes: [node("a", "text", {}, { measured: { width: 5, height: 6 } })], edges: [] });
+    const store = storeWith({ nodes: [node("a", "text")], edges: [] });
+    const measure = () => store.getState().applyNodeChanges([{ type: "dimensions", id: "a", dimensions: { width: 5, height: 6 } }]);
+    measure();
     const before = store.getState();
-    store.getState().applyNodeChanges([{ type: "dimensions", id: "a", dimensions: { width: 5, height: 6 } }]);
+    measure();
     expect(store.getState()).toBe(before);
   });
 

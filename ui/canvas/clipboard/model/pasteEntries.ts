@@ -1,8 +1,12 @@
 // The payload's node entries as the paste accepts them. The text may come from any program, so an
-// entry of an unknown type or without a finite offset is left out, and the others get safe values.
+// entry of an unknown type or without an offset within the canvas is left out, and the others get
+// safe values: sizes a node can be drawn at, or none.
 
-import { isFiniteNumber, isRecord } from "@/kit";
+import { isRecord } from "@/kit";
 import { nodeKindOf, type NodeType } from "@/nodes/kinds";
+import { isUsableCoordinate, isUsableSize } from "../../model/canvasBounds";
+import { hasUnusableFontSize } from "../../model/sizes";
+import type { NodeData } from "../../model/types";
 import type { ClipboardNode } from "./payload";
 
 /** A node entry as pasted: its id may be missing and its source path is null when absent. */
@@ -17,7 +21,7 @@ const textOrNull = (value: unknown) => (typeof value === "string" ? value : null
 
 export function pasteEntries(raw: readonly unknown[]): PasteEntry[] {
   return raw.flatMap((item) => {
-    if (!isRecord(item) || !isFiniteNumber(item.relX) || !isFiniteNumber(item.relY)) return [];
+    if (!isRecord(item) || !isUsableCoordinate(item.relX) || !isUsableCoordinate(item.relY)) return [];
     const kind = nodeKindOf(item.type);
     if (!kind) return [];
     const entry: PasteEntry = {
@@ -25,15 +29,23 @@ export function pasteEntries(raw: readonly unknown[]): PasteEntry[] {
       type: kind.type,
       relX: item.relX,
       relY: item.relY,
-      data: isRecord(item.data) ? item.data : {},
+      data: isRecord(item.data) ? withoutUnusableSizes(kind.type, item.data) : {},
       parentId: textOrNull(item.parentId),
       srcPath: textOrNull(item.srcPath),
       srcWf: textOrNull(item.srcWf) ?? "",
     };
-    if (isFiniteNumber(item.width)) entry.width = item.width;
-    if (isFiniteNumber(item.height)) entry.height = item.height;
+    if (isUsableSize(item.width)) entry.width = item.width;
+    if (isUsableSize(item.height)) entry.height = item.height;
     if (item.extent === "parent") entry.extent = "parent";
     if (isRecord(item.style)) entry.style = { ...item.style };
     return [entry];
   });
+}
+
+/** A node without a data size, or a font size, is drawn at its kind's. */
+function withoutUnusableSizes(type: NodeType, data: NodeData): NodeData {
+  const kept = { ...data };
+  for (const axis of ["width", "height"] as const) if (kept[axis] !== undefined && !isUsableSize(kept[axis])) delete kept[axis];
+  if (hasUnusableFontSize(type, kept)) delete kept.fontSize;
+  return kept;
 }

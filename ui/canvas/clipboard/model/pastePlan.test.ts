@@ -104,8 +104,8 @@ describe("pasting a crafted payload", () => {
       [["t", null, 1000, 500], ["m", null, 1030, 540]],
     ],
     [
-      "entries of an unknown type, without finite offsets, or not records",
-      [entry("script", "<script>", 0, 0), entry("s", "text", "1", 0), entry("n", "text", 0, null), entry("i", "text", 1e400, 0), "text", null, entry("ok", "audio", 7, 8), entry("p", "__proto__", 0, 0)],
+      "entries of an unknown type, without offsets within the canvas, or not records",
+      [entry("script", "<script>", 0, 0), entry("s", "text", "1", 0), entry("n", "text", 0, null), entry("i", "text", 1e400, 0), entry("far", "text", 0, -1e308), "text", null, entry("ok", "audio", 7, 8), entry("p", "__proto__", 0, 0)],
       [["ok", null, 1007, 508]],
     ],
     [
@@ -131,6 +131,22 @@ describe("pasting a crafted payload", () => {
       }),
     ]).nodes;
     expect(pasted).toEqual({ id: "image-1", type: "image", position: ANCHOR, data: { label: "x" }, height: 12, selected: true });
+  });
+
+  it("takes only sizes and font sizes a node can be drawn at, and sizes a group without one to hold its members", () => {
+    const { nodes } = plan([
+      entry("g", "group", 0, 0, { width: 1e308, height: "tall" }),
+      entry("m", "text", 16, 42, { parentId: "g", data: { label: "m", width: 200, height: 1e308 } }),
+      entry("t", "text", 600, 0, { width: 1e308, data: { label: "t", width: Infinity, height: 150, fontSize: 1e308 } }),
+    ]);
+    const sizes = nodes.map((n) => [n.data.label, n.width, n.height, n.data.width, n.data.height]);
+    expect(nodes.map((n) => n.data.fontSize)).toEqual([undefined, undefined, undefined]);
+    // The member counts at its kind's height, 169, when it has none of its own.
+    expect(sizes).toEqual([
+      ["g", 232, 227, undefined, undefined],
+      ["t", undefined, undefined, undefined, 150],
+      ["m", undefined, undefined, 200, undefined],
+    ]);
   });
 
   it("keeps the source file in temporary keys only for the entries chosen", () => {

@@ -3,6 +3,7 @@
  * with their drawn sizes at absolute positions, and where that frame lands on the screen.
  */
 
+import { childrenByParent } from "../../model/groups";
 import { nodeSize } from "../../model/sizes";
 import type { CanvasNode, XY } from "../../model/types";
 import { absolutePositionsOf, type LayoutBox } from "./geometry";
@@ -14,13 +15,7 @@ export interface SelectionItem extends LayoutBox {
 
 export function selectionItems(nodes: readonly CanvasNode[]): SelectionItem[] {
   const absolute = absolutePositionsOf(nodes);
-  const children = new Map<string, CanvasNode[]>();
-  for (const node of nodes) {
-    if (node.parentId === undefined) continue;
-    const list = children.get(node.parentId);
-    if (list) list.push(node);
-    else children.set(node.parentId, [node]);
-  }
+  const children = childrenByParent(nodes);
   const picked = new Set<string>();
   const items: SelectionItem[] = [];
   const add = (node: CanvasNode) => {

@@ -3,8 +3,10 @@
 import { useState } from "react";
 import { canvasStore, MenuDivider, MenuEntry, ViewMenu, closeMenu } from "@/canvas";
 import { DEFAULT_COLOR_SWATCH_LABEL, TEXT_COLOR_PALETTE } from "../../colorPalette";
+import { NODE_KINDS } from "../../kinds";
 
-export const DEFAULT_FONT_SIZE = 13;
+const FONT_SIZES = NODE_KINDS.text.fontSizes;
+export const DEFAULT_FONT_SIZE = FONT_SIZES.initial;
 
 export interface TextNodeMenuProps {
   menuId: string;
@@ -55,7 +57,7 @@ export function TextNodeMenu({ menuId, nodeId, x, y, fontSize, textColor, backgr
         <div className="text-node-menu__style">
           <label className="text-node-menu__row">
             <span>字号</span>
-            <input type="range" min={8} max={48} step={1} value={fontSize} onChange={(event) => onStyle({ fontSize: Number(event.target.value) })} />
+            <input type="range" min={FONT_SIZES.min} max={FONT_SIZES.max} step={1} value={fontSize} onChange={(event) => onStyle({ fontSize: Number(event.target.value) })} />
             <span>{fontSize}px</span>
             <button type="button" disabled={fontSize === DEFAULT_FONT_SIZE} onClick={() => onStyle({ fontSize: DEFAULT_FONT_SIZE })}>
               重置
