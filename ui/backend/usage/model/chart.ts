@@ -67,27 +67,34 @@ const LARGE_UNITS: readonly [number, string][] = [
 const EXPONENT_FROM = 1e16;
 const EXPONENT_BELOW = 1e-3;
 
-/** The value with `digits` significant digits, in the large units or with its power of ten where it is far from 1. */
+/** The value with `digits` significant digits and its power of ten: "1.2e11". */
+function withPowerOfTen(value: number, digits: number): string {
+  // Written from the text: rounded as a number, a value near the largest would be infinite.
+  const [mantissa, exponent] = value.toExponential(digits - 1).split("e");
+  return `${Number(mantissa)}e${Number(exponent)}`;
+}
+
+/** The value with `digits` significant digits, in the large units, or with its power of ten where it is far from 1. */
 function roundedValue(value: number, digits: number): string {
-  // Rounded near the largest number, a value would be infinite: its power of ten is written from the text.
   const rounded = Number(value.toPrecision(digits));
   const size = Math.abs(rounded);
-  if (size >= EXPONENT_FROM || size < EXPONENT_BELOW) {
-    const [mantissa, exponent] = value.toExponential(digits - 1).split("e");
-    return `${Number(mantissa)}e${Number(exponent)}`;
-  }
+  if (size >= EXPONENT_FROM || size < EXPONENT_BELOW) return withPowerOfTen(value, digits);
   const unit = LARGE_UNITS.find(([amount]) => size >= amount);
   return unit ? `${Number((rounded / unit[0]).toPrecision(digits))}${unit[1]}` : String(rounded);
 }
 
 /**
  * The value as it stands above its bar: whole where it fits, else rounded to as many significant
- * digits as fit (three at most); where nothing fits, the shortest of these, which its bar's width
- * cuts. Its bar's tip tells it whole.
+ * digits as fit (three at most), else with its power of ten; where nothing fits, the shortest of
+ * these, which its bar's width cuts. Its bar's tip tells it whole.
  */
 export function shortValue(value: number, maxChars: number): string {
   const whole = String(value);
-  const candidates = [...(whole.includes("e") ? [] : [whole]), ...[3, 2, 1].map((digits) => roundedValue(value, digits))];
+  const candidates = [
+    ...(whole.includes("e") ? [] : [whole]),
+    ...[3, 2, 1].map((digits) => roundedValue(value, digits)),
+    ...[2, 1].map((digits) => withPowerOfTen(value, digits)),
+  ];
   return candidates.find((text) => charsOf(text) <= maxChars) ?? candidates.reduce((shortest, text) => (charsOf(text) < charsOf(shortest) ? text : shortest));
 }
 
