@@ -2,6 +2,8 @@
 // and the title bar keeps its buttons on one line whatever the project's name.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
@@ -456,6 +458,48 @@ appTest(
   {
     prepare: (dirs) =>
       seedWorkflows(dirs, [{ id: WF, name: "一个名字很长很长的项目".repeat(6), nodes: [textNode("t", 0, 0)] }]),
+  },
+);
+
+/** Local date keys of the last `days` days, oldest first, as the page counts its calls by. */
+function lastLocalDates(days) {
+  const twoDigits = (n) => String(n).padStart(2, "0");
+  return Array.from({ length: days }, (_, i) => {
+    const day = new Date();
+    day.setDate(day.getDate() - (days - 1 - i));
+    return `${day.getFullYear()}-${twoDigits(day.getMonth() + 1)}-${twoDigits(day.getDate())}`;
+  });
+}
+
+appTest(
+  "the usage chart's long values each stay above their own bar: none runs over the next",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await (await driver.findElement(By.css(".title-bar .wallet-badge"))).click();
+    await eventually(async () => (await driver.findElements(By.css(".bar-chart__value"))).length === 7, "the chart's seven values");
+    await screenshotWhenPainted(driver, "usage-chart-long-values");
+    const values = await driver.executeScript(`
+      return [...document.querySelectorAll(".bar-chart__slot")].map((slot) => {
+        const value = slot.querySelector(".bar-chart__value");
+        const own = slot.getBoundingClientRect();
+        const box = value.getBoundingClientRect();
+        return { text: value.textContent, inside: box.left >= own.left - 0.5 && box.right <= own.right + 0.5, cut: value.scrollWidth > value.clientWidth };
+      });`);
+    assert.deepEqual(values.filter((value) => !value.inside), [], `values beyond their bars: ${JSON.stringify(values)}`);
+    // Written to fit: none needs cutting with seven bars.
+    assert.deepEqual(values.filter((value) => value.cut), [], `values cut: ${JSON.stringify(values)}`);
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: WF, name: "用量", nodes: [textNode("t", 0, 0)] }]);
+      const counts = [1_234_567_890, 98_765, 5, 123_456_789_012, 7_777_777, 42, 99_999];
+      const days = Object.fromEntries(lastLocalDates(7).map((date, i) => [date, [counts[i], ...new Array(23).fill(0)]]));
+      const storeFile = path.join(dirs.dataFolder, "parvel2-store.json");
+      const store = JSON.parse(fs.readFileSync(storeFile, "utf8"));
+      const chart = { powerChartMetricByWorkflow: { [WF]: "calls" }, powerChartDaysByWorkflow: { [WF]: 7 } };
+      store.settings = { ...store.settings, canvas: { ...store.settings.canvas, ...chart } };
+      fs.writeFileSync(storeFile, JSON.stringify({ ...store, "call-stats": { days } }));
+    },
   },
 );
 
