@@ -402,7 +402,8 @@ appTest(
     assert.ok(shifted.left >= rail.right, `the panel lies under the rail: ${JSON.stringify({ panel: shifted, rail })}`);
   },
   {
-    prepare: (dirs) => seedVideoNode(dirs, { id: "tall", name: "面板", source: "testsrc=size=360x720:rate=10:duration=20", x: 200 }),
+    // Long enough to be still playing when looked at; two frames a second are enough for that.
+    prepare: (dirs) => seedVideoNode(dirs, { id: "tall", name: "面板", source: "testsrc=size=360x720:rate=2:duration=20", x: 200 }),
   },
 );
 
