@@ -11,10 +11,13 @@ import { md5Of, scriptsFolder, seedWithStoredFile, seedWithStoredText, STORED_TE
 const NODE = '.react-flow__node[data-id="f1"]';
 const scriptMd5 = (driver) => storeState(driver, "state.nodes.find((n) => n.id === 'f1').data.script.md5");
 
-/** Double-clicks the node's block, types `typed` and leaves the editor; answers the bytes of the file the node then names. */
-async function editBlock(driver, dirs, block, typed) {
+/**
+ * Double-clicks the node's block (or the element `inside` it), types `typed` and leaves the editor;
+ * answers the bytes of the file the node then names.
+ */
+async function editBlock(driver, dirs, block, typed, inside = "") {
   const before = await scriptMd5(driver);
-  const element = By.css(`${NODE} [data-block="${block}"]`);
+  const element = By.css(`${NODE} [data-block="${block}"]${inside}`);
   await eventually(async () => (await driver.findElements(element)).length > 0, `block ${block} drawn`);
   await driver.actions().doubleClick(driver.findElement(element)).perform();
   const editor = By.css(`${NODE} textarea`);
@@ -38,6 +41,21 @@ appTest(
     assert.equal(saved.toString("utf8"), CRLF_TEXT.slice(0, at) + "XYZ" + CRLF_TEXT.slice(at));
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, CRLF_TEXT, { height: 400 }) },
+);
+
+// Old Mac line ends: the index reads the text as one line, one block holding every paragraph.
+const CR_TEXT = CRLF_TEXT.replaceAll("\r\n", "\r");
+
+appTest(
+  "typing into a text with old-Mac line ends lands in the paragraph clicked, and the save keeps every carriage return",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const saved = await editBlock(driver, dirs, 0, "XYZ", " > p:nth-of-type(3)");
+    await screenshotWhenPainted(driver, "text with old-Mac line ends after an edit of its last paragraph");
+    const at = CR_TEXT.indexOf("她没有回头");
+    assert.equal(saved.toString("utf8"), CR_TEXT.slice(0, at) + "XYZ" + CR_TEXT.slice(at));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, CR_TEXT, { height: 400 }) },
 );
 
 const LAST_LINE = "全文最后一行：终。";
