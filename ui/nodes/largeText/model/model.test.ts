@@ -101,6 +101,8 @@ describe("a paragraph cut mid-line", () => {
     expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 50, 5.2)).toBe(30);
     expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 28, 5.2)).toBeNull();
     expect(nextLineStartAtOrAfter("ab\ncd", 0, 1, 5, 100)).toBe(3);
+    expect(nextLineStartAtOrAfter("ab\rcd", 0, 1, 5, 100)).toBe(3);
+    expect(nextLineStartAtOrAfter("ab\r\ncd", 0, 1, 6, 100)).toBe(4);
   });
 
   it("lays out no lines without a width", () => {
