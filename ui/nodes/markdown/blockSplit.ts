@@ -318,8 +318,23 @@ export class BlockScanner {
   private cutPending = false;
   /** Where the next line starts. */
   private from = 0;
+  /**
+   * The next line feed and carriage return at or after the line being scanned, -1 when none is
+   * left: kept, as a text whose lines end in one of them may hold none of the other.
+   */
+  private nextFeed = -2;
+  private nextReturn = -2;
 
   constructor(private readonly text: string) {}
+
+  /** Where the line from `from` ends: at its line feed, or at a carriage return alone (old Mac line ends), as the lexer reads one. */
+  private lineEndFrom(from: number): number {
+    if (this.nextFeed !== -1 && this.nextFeed < from) this.nextFeed = this.text.indexOf("\n", from);
+    if (this.nextReturn !== -1 && this.nextReturn < from) this.nextReturn = this.text.indexOf("\r", from);
+    const feed = this.nextFeed;
+    const cr = this.nextReturn;
+    return cr >= 0 && (feed < 0 || cr < feed - 1) ? cr : feed;
+  }
 
   get done(): boolean {
     return this.from > this.text.length;
@@ -346,7 +361,7 @@ export class BlockScanner {
     const { text, state } = this;
     while (this.from <= text.length && this.from < until) {
       const from = this.from;
-      const feed = text.indexOf("\n", from);
+      const feed = this.lineEndFrom(from);
       const lineEnd = feed < 0 ? text.length : feed;
       const line = text.slice(from, text.charCodeAt(lineEnd - 1) === 13 ? lineEnd - 1 : lineEnd);
       this.from = lineEnd + 1;

@@ -6,7 +6,7 @@ export { BlockScanner } from "./blockSplit";
 export { linkDefinitionsOf, onBlockRenderedLate } from "./lazyBlocks";
 export type { LinkDefinitions } from "./lexer";
 export type { MarkdownBlocks } from "./render";
-export { sourceOffsetAt } from "./sourceOffset";
+export { renderedBlockStart, sourceOffsetAt } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";
 export { blockHeightEstimate, estimateFigures, heightOfCounts } from "./heightEstimate";
 export type { BlockShape, EstimateFigures, EstimateFlags, TextLayout } from "./heightEstimate";

@@ -37,6 +37,7 @@ const SAME_BLOCKS: Record<string, string> = {
   "definition before a heading": "[a]: https://a.example\n# H\n\n[a]\n",
   "inline markup": "**bold** _em_ ~~del~~ `code` <https://auto.link> www.example.com\n\nline with  \nhard break\n",
   "carriage returns": "a\r\nb\r\n\r\n# h\r\n\r\n- x\r\n- y\r\n",
+  "old Mac line ends": "a\rb\r\r# h\r\r- x\r- y\r\r```\rcode\r\rmore\r```\r",
   "Chinese prose": "## 第 1 场\n\n雨夜，**街道**空无一人。\n\n- 镜头 1.1：远景\n- 镜头 1.2：[参考](https://example.com/1)\n",
 };
 

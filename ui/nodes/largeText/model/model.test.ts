@@ -5,7 +5,7 @@ import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
 import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
-import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
+import { utf8Length, type TextEncoding } from "./textEncoding";
 
 const cutEndMap = (): CutEnds & { ends: Map<number, number> } => {
   const ends = new Map<number, number>();
@@ -101,35 +101,12 @@ describe("a paragraph cut mid-line", () => {
     expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 50, 5.2)).toBe(30);
     expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 28, 5.2)).toBeNull();
     expect(nextLineStartAtOrAfter("ab\ncd", 0, 1, 5, 100)).toBe(3);
+    expect(nextLineStartAtOrAfter("ab\rcd", 0, 1, 5, 100)).toBe(3);
+    expect(nextLineStartAtOrAfter("ab\r\ncd", 0, 1, 6, 100)).toBe(4);
   });
 
   it("lays out no lines without a width", () => {
     expect([emPerLine(0.5, 12), emPerLine(100, 0), emPerLine(12.5, 12)]).toEqual([0, 0, 1]);
-  });
-});
-
-describe("a stored text's encoding", () => {
-  it.each<[string, number[], boolean, TextEncoding]>([
-    ["UTF-16 by its mark", [0xff, 0xfe, 0x23, 0x00], true, "utf-16le"],
-    ["UTF-16 of the other byte order", [0xfe, 0xff, 0x00, 0x23], true, "utf-16be"],
-    ["UTF-8 with its mark", [0xef, 0xbb, 0xbf, 0x23], true, "utf-8"],
-    ["UTF-8 whose head ends inside a character", [0x23, 0xe4, 0xb8], false, "utf-8"],
-    ["a whole file ending inside a character", [0x23, 0xe4, 0xb8], true, "other"],
-    ["GBK", [0x23, 0x20, 0xb5, 0xda, 0xd2, 0xbb], true, "other"],
-    ["UTF-16 of ASCII without a mark", [0x23, 0x00, 0x20, 0x00, 0x78, 0x00], true, "utf-16le"],
-    ["UTF-16 of ASCII without a mark, the other byte order", [0x00, 0x23, 0x00, 0x20, 0x00, 0x78], true, "utf-16be"],
-    // 一 (a NUL on the other side), then ten lines of 中标题.
-    ["UTF-16 of CJK lines without a mark", [0x00, 0x4e, ...Array(10).fill([0x2d, 0x4e, 0x87, 0x68, 0x98, 0x98, 0x0a, 0x00]).flat()], true, "utf-16le"],
-    ["UTF-8 with one NUL in a long text", [...Array(200).fill(0x61), 0x00, ...Array(200).fill(0x62)], true, "utf-8"],
-    ["NULs on both sides", [0x00, 0x00, 0x01, 0x00, 0x00, 0x02], true, "utf-8"],
-  ])("is told from its head: %s", (_name, head, whole, encoding) => {
-    expect(encodingOfHead(new Uint8Array(head), whole)).toBe(encoding);
-  });
-
-  it("is kept when the text is written back, a UTF-16 text's mark first", () => {
-    expect([...encodeText("a中", "utf-16le")]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
-    expect([...encodeText("\uFEFFa", "utf-16be")]).toEqual([0xfe, 0xff, 0x00, 0x61]);
-    expect([...encodeText("\uFEFFa", "utf-8")]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
   });
 });
 

@@ -265,6 +265,12 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       return window?.starts[block - window.from] ?? null;
     },
 
+    /** The block's shown text, which starts at `cuStartAt`; null when not loaded. */
+    textAt(key: string, block: number): string | null {
+      const window = newestWindowWith(key, block);
+      return window?.texts[block - window.from] ?? null;
+    },
+
     cutAfter(key: string, block: number): boolean {
       const index = entryOf(key)?.state.index;
       return index ? blockContinues(index, block) : false;
