@@ -6,7 +6,7 @@
 
 import { Lexer } from "marked";
 import { atStart } from "./atStart";
-import { HTML_INTERRUPTING, openedElement, rawHtmlOpening, startsHtmlBlock, stillOpen, type OpenElement } from "./htmlBlocks";
+import { HTML_INTERRUPTING, openedElement, rawHtmlOpening, startsHtmlBlock, stillOpen, type OpenElement, type RawHtmlOpening } from "./htmlBlocks";
 import { BULLET, FENCE, HEADING, INDENTED_CODE, QUOTE, QUOTE_MARKERS, TABLE_DELIMITER, THEMATIC_BREAK, isBlank, startsPlain } from "./lineRules";
 
 /** A block's place in the source: from the start of its first line to the end of its last (line feed excluded). */
@@ -46,6 +46,8 @@ interface ScanState {
   block: Block;
   /** The opening fence, or the end marker of a raw HTML block, while one is open. */
   closing: ((line: string) => boolean) | null;
+  /** The raw HTML block open, while the lines are in one. */
+  raw: RawHtmlOpening | null;
   /** Content column of the current top-level list item. */
   itemColumn: number;
   /** The current list's marker kind ("-", "*", "+", "." or ")"): another kind starts a new list. */
@@ -146,14 +148,19 @@ function startBlock(state: ScanState, line: string): LineVerdict {
   return CUT_BEFORE;
 }
 
+function openRaw(state: ScanState, raw: RawHtmlOpening): void {
+  state.block = "raw";
+  state.raw = raw;
+  state.closing = (later) => raw.end.test(later);
+}
+
 function opensRawHtml(state: ScanState, line: string): boolean {
   const raw = rawHtmlOpening(line);
   if (!raw) return false;
   if (raw.endsAtOnce || raw.end.test(raw.rest)) {
     state.block = "none";
   } else {
-    state.block = "raw";
-    state.closing = (later) => raw.end.test(later);
+    openRaw(state, raw);
   }
   return true;
 }
@@ -305,12 +312,29 @@ function lineAfterBlank(state: ScanState, line: string): LineVerdict {
 }
 
 /**
+ * The HTML open where a line starts: an element an HTML block opened, and a raw block inside it.
+ * Scanning may go on from it in another text, read from that line on.
+ */
+export interface OpenHtml {
+  readonly element: Readonly<OpenElement> | null;
+  readonly raw: RawHtmlOpening | null;
+}
+
+/** Opens again what `open` holds, before a line of it rendered apart. */
+export function leadInOf(open: OpenHtml): string {
+  return (open.element?.leadIn ?? "") + (open.raw?.leadIn ?? "");
+}
+
+/** What `open` holds from a line on is hidden from the page up to the raw block's end marker. */
+export const hidesLines = (open: OpenHtml): boolean => open.raw?.hides === true;
+
+/**
  * Finds a text's top-level blocks from the start on, as far as asked each time, so that the blocks
  * at the top of a long text are known without reading it all.
  */
 export class BlockScanner {
   private readonly state: ScanState = {
-    block: "none", closing: null, itemColumn: 0, listKind: "", bareMarker: false, emptyItem: false, lazyOk: false,
+    block: "none", closing: null, raw: null, itemColumn: 0, listKind: "", bareMarker: false, emptyItem: false, lazyOk: false,
     quoteFence: null, previousLine: "", afterBlank: false, lastIndented: false, unsure: null, openElement: null,
   };
   private start = -1;
@@ -319,7 +343,21 @@ export class BlockScanner {
   /** Where the next line starts. */
   private from = 0;
 
-  constructor(private readonly text: string) {}
+  /** `open` is the HTML open at the text's start, where another scan stopped (the blocks around it left aside). */
+  constructor(
+    private readonly text: string,
+    open?: OpenHtml,
+  ) {
+    if (open?.element) this.state.openElement = { ...open.element };
+    if (open?.raw) openRaw(this.state, open.raw);
+  }
+
+  /** The HTML open where the next line starts, or null when none is. */
+  get openHtml(): OpenHtml | null {
+    const { openElement, raw, block } = this.state;
+    const rawOpen = block === "raw" ? raw : null;
+    return openElement || rawOpen ? { element: openElement && { ...openElement }, raw: rawOpen } : null;
+  }
 
   get done(): boolean {
     return this.from > this.text.length;

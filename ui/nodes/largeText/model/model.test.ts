@@ -2,7 +2,7 @@ import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../..
 import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
+import { HtmlRunMap, joinHtmlRuns, RUN_JOIN_MAX_CU, type BlockRun } from "./htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
@@ -157,6 +157,52 @@ describe("the blocks an HTML block runs through", () => {
       expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
       expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);
     }
+  });
+});
+
+describe("an HTML run longer than one block may hold", () => {
+  /** The blocks a text is cut into at its blank lines. */
+  function blankLineBlocks(text: string) {
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    return { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+  }
+  // 200 paragraphs of 1,000 units: more than a run is joined up to.
+  const paragraphs = (word: string) => Array.from({ length: 200 }, (_, i) => `${word} ${i} ${"x".repeat(990)}\n`).join("\n");
+
+  it.each<[string, string, RegExp, (text: string) => boolean]>([
+    ["an element with no end tag: its later blocks each in the element again", `<div align="center">\n\n${paragraphs("centred")}`, /^<div align="center">/, (t) => t.startsWith('<div align="center">\n\ncentred ')],
+    ["a collapsed details: the part joined shown open, its later blocks as they are", `<details><summary>s</summary>\n\n${paragraphs("inside")}\n</details>\n\nafter\n`, /^<details open><summary>s<\/summary>/, (t) => /^(inside \d+ x+\n|<\/details>\n|after\n)$/.test(t)],
+    ["a comment: its later blocks hidden, up to the one with its end, opened again", `<!--\n\n${paragraphs("hidden")}-->\nshown\n\nafter\n`, /^<!--\n\nhidden 0 /, (t) => t === "" || /^<!--\nhidden 199 x+\n-->\nshown\n$/.test(t) || t === "after\n"],
+  ])("%s", (_name, text, joinedStart, drawnApart) => {
+    const blocks = blankLineBlocks(text);
+    const joined = joinHtmlRuns(text, 0, 0, blocks);
+    const [[first, last]] = joined.runs as [BlockRun];
+    expect(first).toBe(0);
+    expect(joined.texts[0]).toMatch(joinedStart);
+    expect(joined.texts[0]!.length).toBeLessThanOrEqual(RUN_JOIN_MAX_CU + " open".length);
+    expect(joined.texts.slice(1, last + 1).every((t) => t === "")).toBe(true);
+    const apart = joined.texts.slice(last + 1);
+    expect(apart.filter((t) => !drawnApart(t))).toEqual([]);
+    expect(joined.apart[0]!.first).toBe(last + 1);
+  });
+
+  it("goes on drawing apart from where an earlier scan stopped inside it", () => {
+    const text = `<!--\n\n${paragraphs("hidden")}-->\n\nafter\n`;
+    const blocks = blankLineBlocks(text);
+    const earlier = joinHtmlRuns(text, 0, 0, blocks);
+    const open = earlier.apart.find((span) => span.first <= 150 && 150 <= span.last)!.open;
+    const later = { starts: blocks.starts.slice(150), texts: blocks.texts.slice(150) };
+    const joined = joinHtmlRuns(text.slice(later.starts[0]), later.starts[0]!, 150, later, open);
+    expect(joined.texts.filter((t) => t !== "")).toEqual([`<!--\nhidden 199 ${"x".repeat(990)}\n-->\n`, "after\n"]);
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter).toBeNull();
+  });
+
+  it("says a run drawn apart goes on after the last block", () => {
+    const text = `<div>\n\n${paragraphs("inside")}`;
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter?.element?.leadIn).toBe("<div>\n\n");
   });
 });
 

@@ -21,13 +21,14 @@ export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowP
 }
 
 /**
- * Records the HTML runs of the blocks from `start` up to `first`, and whether one is still open at
- * `first`. Every HTML block opens with "<": the scan starts at the block holding the first one (the
- * index keeps a fence, a list or indented code that could hold it in one block with it), and a text
- * without one is not scanned.
+ * Records the HTML runs of the blocks from `start` up to `first`, and what is open at `first`. From
+ * a start with nothing open, every HTML block opens with "<": the scan starts at the block holding
+ * the first one (the index keeps a fence, a list or indented code that could hold it in one block
+ * with it), and a text without one is not scanned.
  */
 export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: TextBlocks): void {
-  const markup = lead.text.indexOf("<");
+  const open = runs.openAt(start) ?? null;
+  const markup = open ? 0 : lead.text.indexOf("<");
   if (markup < 0) {
     runs.record(start, first, []);
     return;
@@ -36,8 +37,9 @@ export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: T
   let from = 0;
   while (from + 1 < starts.length && starts[from + 1]! - lead.base <= markup) from++;
   const text = lead.text.slice(starts[from]! - lead.base);
-  const { runs: found, openFrom } = joinHtmlRuns(text, starts[from]!, start + from, { starts: starts.slice(from), texts: texts.slice(from) });
-  runs.record(start, first, openFrom === null ? found : [...found, [openFrom, first] as BlockRun]);
+  const scan = joinHtmlRuns(text, starts[from]!, start + from, { starts: starts.slice(from), texts: texts.slice(from) }, open);
+  if (scan.openAfter) runs.record(start, first - 1, scan.runs, scan.apart, scan.openAfter);
+  else runs.record(start, first, scan.openFrom === null ? scan.runs : [...scan.runs, [scan.openFrom, first]], scan.apart);
 }
 
 /**

@@ -3,7 +3,7 @@
 // The text node and the fullscreen views subscribe to it; no view reads a file-backed text whole.
 
 import { createKeyedListeners } from "@/kit";
-import type { LinkDefinitions, TextLayout } from "../../markdown";
+import { hidesLines, type LinkDefinitions, type TextLayout } from "../../markdown";
 import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { emPerLine } from "../model/windowText";
 import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
@@ -117,17 +117,21 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     );
   }
 
-  /** The window's blocks with the HTML runs among them joined, read on while one is open at its end (within one read). */
+  /**
+   * The window's blocks with the HTML runs among them joined, read on (within one read) while a run
+   * is still joining at its end, or while it ends inside a run that hides what it holds.
+   */
   async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: WindowForm["join"], readAlready?: JoinedTexts): Promise<TextWindow> {
     const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
-    let joined = readAlready ?? join(plan, await read(plan));
-    while (joined.openFrom !== null) {
+    const open = entry.runs.openAt(plan.from) ?? null;
+    let joined = readAlready ?? join(plan, await read(plan), open);
+    while (joined.openFrom !== null || (joined.openAfter && hidesLines(joined.openAfter))) {
       const grown = grownPlan(index, plan);
       if (grown.to === plan.to) break;
       plan = grown;
-      joined = join(plan, await read(plan));
+      joined = join(plan, await read(plan), open);
     }
-    entry.runs.record(plan.from, plan.to - 1, joined.runs);
+    entry.runs.record(plan.from, plan.to - 1, joined.runs, joined.apart, joined.openAfter);
     return windowOf(plan, joined.texts, index.summary ? [] : joined.starts);
   }
 
@@ -145,7 +149,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     scanLead(entry.runs, start, first, lead.blocks(start, first));
     const outside = planOutsideRuns(index, entry.runs, planned, first, last);
     const plan = planFrom(index, { ...outside, to: Math.min(outside.to, leadPlan.to) }, outside.from);
-    return joinedWindow(entry, index, plan, form.join, lead.window(plan));
+    return joinedWindow(entry, index, plan, form.join, lead.window(plan, entry.runs.openAt(plan.from) ?? null));
   }
 
   function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
