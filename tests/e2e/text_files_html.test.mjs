@@ -7,6 +7,8 @@ import { canvasReady } from "./support/canvasView.mjs";
 import { LONG_HTML_RUNS, longRunPieces, seedWithStoredPieces, STORED_TEXT_WORKFLOW } from "./support/storedTexts.mjs";
 
 const LIST = '.react-flow__node[data-id="f1"] .large-text';
+/** What the page shows in place of a block while it renders it away from the page. */
+const RENDERING_NOTE = "正在渲染";
 /** More HTML than one drawn block of a stored text holds: a run is drawn a bounded part at a time. */
 const BLOCK_HTML_LIMIT = 1 << 20;
 
@@ -29,14 +31,18 @@ const SHOWN = `
 
 /**
  * Opens the text, jumps through it by the scroll bar and scrolls to its end: every screen shows
- * text, no drawn block holds more than the limit, nothing `hidden` is ever shown, and the end shows `last`.
+ * text, no drawn block holds more than the limit, nothing stands in for `hidden` text, and the end
+ * shows `last`.
  */
 async function scrolledThrough(driver, { opening, hidden, last, name }) {
   await canvasReady(driver, STORED_TEXT_WORKFLOW);
   const shown = () => driver.executeScript(SHOWN, LIST);
   const check = (seen) => {
     assert.ok(seen.largest <= BLOCK_HTML_LIMIT, `a drawn block holds ${seen.largest} characters of HTML`);
-    if (hidden) assert.ok(!seen.all.includes(hidden), `hidden text shown: ${seen.all.slice(seen.all.indexOf(hidden) - 100, seen.all.indexOf(hidden) + 100)}`);
+    // Nothing stands in for what the text hides: neither its text nor a note that it is being rendered.
+    for (const word of hidden ? [hidden, RENDERING_NOTE] : []) {
+      assert.ok(!seen.all.includes(word), `"${word}" shown: ${seen.all.slice(Math.max(0, seen.all.indexOf(word) - 100), seen.all.indexOf(word) + 100)}`);
+    }
   };
   await eventually(async () => {
     const seen = await shown();

@@ -33,11 +33,15 @@ export interface RawHtmlOpening {
   endsAtOnce: boolean;
   /** Opens the same kind of block again, before a later line of it rendered apart. */
   leadIn: string;
-  /** The page shows nothing of what the block holds (a comment, a script or style, a declaration). */
+  /**
+   * The page shows nothing of what the block holds up to its end marker: a comment, a script or
+   * style (dropped by the sanitiser), a declaration. A processing instruction or CDATA section is
+   * a comment to the page's parser only up to its first ">".
+   */
   hides: boolean;
 }
 
-/** Raw blocks whose contents the page shows: the others are comments to the parser, or dropped by the sanitiser. */
+/** Raw elements whose contents the page shows. */
 const SHOWN_RAW = /^(?:pre|textarea)$/i;
 
 /** A raw HTML block opening on the line, which runs on past blank lines to its end marker. */
@@ -45,12 +49,12 @@ export function rawHtmlOpening(line: string): RawHtmlOpening | null {
   const match = RAW_OPENING.exec(line);
   if (!match) return null;
   const rest = line.slice(match[0].length);
-  const opening = (end: RegExp, leadIn: string, endsAtOnce = false) => ({ end, rest, endsAtOnce, leadIn: `${leadIn}\n`, hides: true });
-  if (match[1]) return { ...opening(new RegExp(`</${match[1]}>`, "i"), `<${match[1]}>`), hides: !SHOWN_RAW.test(match[1]) };
-  if (match[2]) return opening(/-->/, "<!--", /^-?>/.test(rest));
-  if (match[3]) return opening(/\?>/, "<?");
-  if (match[4]) return opening(/>/, match[4]);
-  return opening(/\]\]>/, "<![CDATA[");
+  const opening = (end: RegExp, leadIn: string, hides: boolean, endsAtOnce = false) => ({ end, rest, endsAtOnce, leadIn: `${leadIn}\n`, hides });
+  if (match[1]) return opening(new RegExp(`</${match[1]}>`, "i"), `<${match[1]}>`, !SHOWN_RAW.test(match[1]));
+  if (match[2]) return opening(/-->/, "<!--", true, /^-?>/.test(rest));
+  if (match[3]) return opening(/\?>/, "<?", false);
+  if (match[4]) return opening(/>/, match[4], true);
+  return opening(/\]\]>/, "<![CDATA[", false);
 }
 
 /**

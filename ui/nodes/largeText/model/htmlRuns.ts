@@ -1,11 +1,12 @@
 // Blocks of the index that an HTML block runs through. The index cuts a text at blank lines and at
 // its size limit, while a comment, a script or style, or an element like a collapsed details goes
-// on past both: rendered one by one, their blocks would show what the whole text hides. A run is
-// joined into its first block, which renders it as the whole text does, up to a bound: a longer
-// one (a stray tag with no end, a comment of megabytes) would be rendered and laid out as one
-// block, holding the page for seconds. Past the bound its blocks are drawn apart, each opening
-// again what is open at its start: a comment's blocks stay hidden, an element's look as inside it,
-// and a collapsed element is shown open, since its parts cannot be opened as one.
+// on past both: rendered one by one, their blocks would show what the whole text hides. Each block
+// of a comment, script or style is drawn apart, opening it again: it draws nothing up to the end
+// marker, whatever its length. Any other run is joined into its first block, which renders it as
+// the whole text does, up to a bound: a longer one (a stray tag with no end) would be rendered and
+// laid out as one block, holding the page for seconds. Past the bound its blocks are drawn apart
+// too, each opening again what is open at its start: an element's blocks look as inside it, and a
+// collapsed element is shown open, since its parts cannot be opened as one.
 
 import { BlockScanner, hidesLines, leadInOf, shownOpen, type OpenHtml } from "../../markdown";
 import type { BlockTexts } from "./windowText";
@@ -85,6 +86,8 @@ export function joinHtmlRuns(text: string, base: number, from: number, { starts,
       addApart(apart, from + at, atStart);
     }
     if (!atEnd) drawingApart = false;
+    // What a comment, script or style holds draws nothing, however long: its blocks need no joining.
+    else if (!drawingApart && !atEnd.element && hidesLines(atEnd)) drawingApart = true;
     else if (!drawingApart) runStart = at;
   }
   return {
@@ -120,7 +123,12 @@ export class HtmlRunMap {
     for (const [runFirst, runLast] of runs) for (let block = runFirst + 1; block <= runLast; block++) this.runStarts.set(block, runFirst);
     const end = openAfter ? last + 1 : last;
     const found = openAfter ? [...apart, { first: end, last: end, open: openAfter }] : apart;
-    this.opens = [...this.opens.filter((span) => span.last < first || span.first > end), ...found].sort((x, y) => x.first - y.first);
+    // What an earlier scan found outside these blocks stays.
+    const outside = this.opens.flatMap((span) => [
+      ...(span.first < first ? [{ ...span, last: Math.min(span.last, first - 1) }] : []),
+      ...(span.last > end ? [{ ...span, first: Math.max(span.first, end + 1) }] : []),
+    ]);
+    this.opens = [...outside, ...found].sort((x, y) => x.first - y.first);
     const kept = this.scanned.filter(([a, b]) => b < first - 1 || a > end + 1);
     const touching = this.scanned.filter((span) => !kept.includes(span));
     const merged: BlockRun = [Math.min(first, ...touching.map(([a]) => a)), Math.max(end, ...touching.map(([, b]) => b))];

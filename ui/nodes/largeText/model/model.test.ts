@@ -141,13 +141,12 @@ describe("the blocks an HTML block runs through", () => {
   }
 
   it.each<[string, string, [number, number][], number | null]>([
-    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], null],
     ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], null],
     ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], null],
     ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], null],
     ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], null],
     ["markup indented as code", "    <!--\n\nb\n", [], null],
-    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], 1],
+    ["a details not ended in the window", "a\n\n<details>\n\nb\n\nc\n", [[1, 3]], 1],
   ])("%s", (_name, text, runs, openFrom) => {
     const blocks = blankLineBlocks(text);
     const joined = joinHtmlRuns(text, 0, 0, blocks);
@@ -157,6 +156,17 @@ describe("the blocks an HTML block runs through", () => {
       expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
       expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);
     }
+  });
+
+  it.each<[string, string, string[], boolean]>([
+    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", ["text\n<!--\n", "<!--\nsecret -->\n", "after\n"], false],
+    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", ["a\n", "<script>\n", "", ""], true],
+  ])("never joins %s: each later block opens it again, and draws nothing while it goes on", (_name, text, texts, goesOn) => {
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.texts).toEqual(texts);
+    expect(joined.runs).toEqual([]);
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter !== null).toBe(goesOn);
   });
 });
 
@@ -172,7 +182,6 @@ describe("an HTML run longer than one block may hold", () => {
   it.each<[string, string, RegExp, (text: string) => boolean]>([
     ["an element with no end tag: its later blocks each in the element again", `<div align="center">\n\n${paragraphs("centred")}`, /^<div align="center">/, (t) => t.startsWith('<div align="center">\n\ncentred ')],
     ["a collapsed details: the part joined shown open, its later blocks as they are", `<details><summary>s</summary>\n\n${paragraphs("inside")}\n</details>\n\nafter\n`, /^<details open><summary>s<\/summary>/, (t) => /^(inside \d+ x+\n|<\/details>\n|after\n)$/.test(t)],
-    ["a comment: its later blocks hidden, up to the one with its end, opened again", `<!--\n\n${paragraphs("hidden")}-->\nshown\n\nafter\n`, /^<!--\n\nhidden 0 /, (t) => t === "" || /^<!--\nhidden 199 x+\n-->\nshown\n$/.test(t) || t === "after\n"],
   ])("%s", (_name, text, joinedStart, drawnApart) => {
     const blocks = blankLineBlocks(text);
     const joined = joinHtmlRuns(text, 0, 0, blocks);
@@ -184,6 +193,13 @@ describe("an HTML run longer than one block may hold", () => {
     const apart = joined.texts.slice(last + 1);
     expect(apart.filter((t) => !drawnApart(t))).toEqual([]);
     expect(joined.apart[0]!.first).toBe(last + 1);
+  });
+
+  it("of a comment draws nothing up to the block with its end, which opens it again", () => {
+    const text = `<!--\n\n${paragraphs("hidden")}-->\nshown\n\nafter\n`;
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.texts.filter((t) => t !== "")).toEqual(["<!--\n", `<!--\nhidden 199 ${"x".repeat(990)}\n-->\nshown\n`, "after\n"]);
+    expect(joined.apart).toEqual([{ first: 1, last: 200, open: expect.objectContaining({ element: null }) }]);
   });
 
   it("goes on drawing apart from where an earlier scan stopped inside it", () => {
@@ -237,8 +253,10 @@ describe("where a window starts around HTML runs", () => {
     const blocks = { starts: found.map((m) => 100 + m.index), texts: found.map((m) => m[0]) };
     const runs = new HtmlRunMap();
     scanLead(runs, 10, 18, { text, base: 100, blocks });
-    // Blocks 10 to 17: plain, the fence, after, the comment's three, the details and "in"; 18 is in the details.
-    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 13, 13, 16, 16, 16]);
+    // Blocks 10 to 17: plain, the fence, after, the comment's three (each drawn apart), the details
+    // and "in"; 18 is in the details.
+    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 14, 15, 16, 16, 16]);
+    expect([13, 14, 15].map((block) => runs.openAt(block)?.raw?.leadIn ?? null)).toEqual([null, "<!--\n", "<!--\n"]);
   });
 
   it.each<[string, [number, number, BlockRun[]][], number, number]>([
