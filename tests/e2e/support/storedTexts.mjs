@@ -63,7 +63,7 @@ export function seedWithStoredPieces(dirs, pieces, options) {
 export const LONG_HTML_RUNS = [
   { name: "2.2 MB of paragraphs under a div never closed", head: '<div align="center">\n\n', word: "居中的", megabytes: 2.2, tail: "全文最后一行：终。\n", opening: "居中的第 0 段", last: "全文最后一行：终。" },
   { name: "a collapsed details of 5 MB", head: "# 第一场\n\n<details><summary>幕后</summary>\n\n", word: "收起的", megabytes: 5, tail: "</details>\n\n收起之后的一行。\n", opening: "幕后", last: "收起之后的一行。" },
-  { name: "a comment of 3.5 MB", head: "# 第一场\n\n<!--\n\n", word: "草稿", megabytes: 3.5, tail: "-->\n\n注释之后的一行。\n", opening: "第一场", last: "注释之后的一行。", hidden: "草稿" },
+  { name: "a comment of 5 MB", head: "# 第一场\n\n<!--\n\n", word: "草稿", megabytes: 5, tail: "-->\n\n注释之后的一行。\n", opening: "第一场", last: "注释之后的一行。", hidden: "草稿" },
 ];
 
 /** The text of one of `LONG_HTML_RUNS`, about a megabyte at a time. */
