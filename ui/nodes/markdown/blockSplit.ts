@@ -6,13 +6,19 @@
 
 import { Lexer } from "marked";
 import { atStart } from "./atStart";
-import { HTML_INTERRUPTING, openedElement, rawHtmlOpening, startsHtmlBlock, stillOpen, type OpenElement, type RawHtmlOpening } from "./htmlBlocks";
+import { HTML_INTERRUPTING, HTML_RUN_MAX_CU, openedElement, rawHtmlOpening, startsHtmlBlock, stillOpen, type OpenElement, type RawHtmlOpening } from "./htmlBlocks";
 import { BULLET, FENCE, HEADING, INDENTED_CODE, QUOTE, QUOTE_MARKERS, TABLE_DELIMITER, THEMATIC_BREAK, isBlank, startsPlain } from "./lineRules";
 
 /** A block's place in the source: from the start of its first line to the end of its last (line feed excluded). */
 export interface SourceSpan {
   start: number;
   end: number;
+  /** Rendered before the block: what is open at its start, where a long HTML block was cut. */
+  leadIn?: string;
+  /** The block lies inside a comment, script or style, and draws nothing. */
+  hidden?: boolean;
+  /** The collapsing element that the block opens and a cut leaves open, to be shown open. */
+  shownOpen?: OpenElement;
 }
 
 const FENCE_CLOSING = atStart(/^ {0,3}(`{3,}|~{3,})[ \t]*$/);
@@ -340,16 +346,64 @@ export class BlockScanner {
   private start = -1;
   private end = -1;
   private cutPending = false;
+  /** What the block being read gets besides its place, where a long HTML block was cut. */
+  private extras: Pick<SourceSpan, "leadIn" | "hidden" | "shownOpen"> = {};
+  /** Where the block that opened the element now open starts. */
+  private elementSpan = -1;
+  /** With `cutLongHtml`, an HTML block longer than its bound is cut at a line where it may be opened again. */
+  private readonly cutLongHtml: boolean;
   /** Where the next line starts. */
   private from = 0;
 
-  /** `open` is the HTML open at the text's start, where another scan stopped (the blocks around it left aside). */
+  /**
+   * `open` is the HTML open at the text's start, where another scan stopped (the blocks around it
+   * left aside). `cutLongHtml`: an HTML block past `HTML_RUN_MAX_CU` is cut into blocks that open it
+   * again (`SourceSpan.leadIn`).
+   */
   constructor(
     private readonly text: string,
     open?: OpenHtml,
+    { cutLongHtml = false } = {},
   ) {
     if (open?.element) this.state.openElement = { ...open.element };
     if (open?.raw) openRaw(this.state, open.raw);
+    this.cutLongHtml = cutLongHtml;
+  }
+
+  /** The block read so far is an HTML block past its bound, to be cut before the line at `from`. */
+  private pastBound(from: number): boolean {
+    return this.cutLongHtml && this.start >= 0 && from - this.start > HTML_RUN_MAX_CU;
+  }
+
+  /** Ends the block before the line at `from`; the next one opens again what `open` holds. */
+  private cutInside(spans: SourceSpan[], from: number, open: OpenHtml, hidden = false): void {
+    const element = this.state.openElement;
+    const shownOpen = element?.collapses && this.elementSpan === this.start ? { shownOpen: element } : {};
+    spans.push({ start: this.start, end: this.end, ...this.extras, ...shownOpen });
+    this.start = from;
+    this.extras = hidden ? { hidden } : { leadIn: leadInOf(open) };
+  }
+
+  /**
+   * Cuts inside a raw block before its line at `from`. A comment, script or style outside any
+   * element is cut after its opening line and before its closing one, so that what lies between,
+   * which draws nothing, is never rendered; any other past its bound.
+   */
+  private cutInRaw(spans: SourceSpan[], from: number, line: string): void {
+    const open = this.openHtml!;
+    if (!this.cutLongHtml || this.start < 0) return;
+    if (!hidesLines(open) || this.state.openElement) {
+      if (this.pastBound(from)) this.cutInside(spans, from, open);
+      return;
+    }
+    const closes = this.state.closing!(line);
+    if (!this.extras.hidden || closes || this.pastBound(from)) this.cutInside(spans, from, open, !closes);
+  }
+
+  private cutBetween(spans: SourceSpan[], from: number): void {
+    spans.push({ start: this.start, end: this.end, ...this.extras });
+    this.start = from;
+    this.extras = {};
   }
 
   /** The HTML open where the next line starts, or null when none is. */
@@ -391,6 +445,7 @@ export class BlockScanner {
 
       if (state.closing) {
         // Inside a fence or raw HTML block every line is its content, up to the closing one.
+        if (state.block === "raw") this.cutInRaw(spans, from, line);
         this.end = lineEnd;
         if (state.closing(line)) {
           state.closing = null;
@@ -421,13 +476,18 @@ export class BlockScanner {
       }
       if (state.unsure === "untilResync" && (FENCE.test(line) || rawHtmlOpening(line))) state.unsure = "forever";
 
+      const element = state.openElement;
       const verdict = state.afterBlank ? lineAfterBlank(state, line) : lineInBlock(state, line);
       const mayCut = state.unsure === null && state.openElement === null;
       if (mayCut && (this.cutPending || verdict.cutBefore) && from > this.start) {
-        spans.push({ start: this.start, end: this.end });
-        this.start = from;
+        this.cutBetween(spans, from);
+      } else if (element && state.unsure === null && verdict.cutBefore && this.pastBound(from)) {
+        this.cutInside(spans, from, { element, raw: null });
       }
-      if (state.block === "html" && state.openElement === null) state.openElement = openedElement(line);
+      if (state.block === "html" && state.openElement === null) {
+        state.openElement = openedElement(line);
+        this.elementSpan = this.start;
+      }
       if (state.openElement && !stillOpen(state.openElement, line)) state.openElement = null;
       this.cutPending = mayCut && state.openElement === null && verdict.cutAfter;
       this.end = lineEnd;
@@ -436,8 +496,7 @@ export class BlockScanner {
       state.previousLine = line;
     }
     if (this.done && this.start >= 0) {
-      spans.push({ start: this.start, end: this.end });
-      this.start = -1;
+      this.cutBetween(spans, -1);
     }
     return spans;
   }

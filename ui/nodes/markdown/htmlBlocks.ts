@@ -72,6 +72,13 @@ const LONE_OPENING = atStart(/^ {0,3}<([a-z][a-z0-9-]*)(?:[ \t]+[a-z:_][\w.:-]*(
 const SELF_CLOSING =
   /^(?:area|base|br|col|embed|hr|img|input|keygen|link|meta|param|source|track|wbr|p|li|dt|dd|option|optgroup|rb|rp|rt|rtc|tr|td|th|thead|tbody|tfoot|colgroup|caption|html|head|body|script|pre|style|textarea)$/i;
 
+/**
+ * Code units of a text an HTML element or raw block is rendered with as one block at most: past
+ * them its later blocks are rendered apart, each opening it again, since one block of megabytes
+ * holds the page for seconds to render and lay out.
+ */
+export const HTML_RUN_MAX_CU = 128 * 1024;
+
 /** Elements that show only part of what they hold until opened. */
 const COLLAPSING = /^(?:details|dialog)$/i;
 

@@ -4,7 +4,7 @@ import "./markdown.css";
 export { renderMarkdown, wholeMarkdownHtml, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
 export { BlockScanner, hidesLines, leadInOf } from "./blockSplit";
 export type { OpenHtml } from "./blockSplit";
-export { shownOpen } from "./htmlBlocks";
+export { HTML_RUN_MAX_CU, shownOpen } from "./htmlBlocks";
 export { linkDefinitionsOf, onBlockRenderedLate } from "./lazyBlocks";
 export type { LinkDefinitions } from "./lexer";
 export type { MarkdownBlocks } from "./render";

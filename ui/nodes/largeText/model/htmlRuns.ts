@@ -8,14 +8,11 @@
 // too, each opening again what is open at its start: an element's blocks look as inside it, and a
 // collapsed element is shown open, since its parts cannot be opened as one.
 
-import { BlockScanner, hidesLines, leadInOf, shownOpen, type OpenHtml } from "../../markdown";
+import { BlockScanner, hidesLines, HTML_RUN_MAX_CU, leadInOf, shownOpen, type OpenHtml } from "../../markdown";
 import type { BlockTexts } from "./windowText";
 
 /** The first and the last block of a run. */
 export type BlockRun = [number, number];
-
-/** Code units of a run joined into its first block at most. */
-export const RUN_JOIN_MAX_CU = 128 * 1024;
 
 /** Consecutive blocks drawn apart, with what is open at the start of each. */
 export interface ApartBlocks {
@@ -70,7 +67,7 @@ export function joinHtmlRuns(text: string, base: number, from: number, { starts,
     const atStart = scanner.openHtml;
     scanner.scan(endOf(at));
     const atEnd = scanner.openHtml;
-    if (runStart >= 0 && endOf(at) - startOf(runStart) > RUN_JOIN_MAX_CU) {
+    if (runStart >= 0 && endOf(at) - startOf(runStart) > HTML_RUN_MAX_CU) {
       join(runStart, at - 1, atStart?.element);
       runStart = -1;
       drawingApart = true;

@@ -2,7 +2,8 @@ import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../..
 import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { HtmlRunMap, joinHtmlRuns, RUN_JOIN_MAX_CU, type BlockRun } from "./htmlRuns";
+import { HTML_RUN_MAX_CU } from "../../markdown";
+import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
@@ -188,7 +189,7 @@ describe("an HTML run longer than one block may hold", () => {
     const [[first, last]] = joined.runs as [BlockRun];
     expect(first).toBe(0);
     expect(joined.texts[0]).toMatch(joinedStart);
-    expect(joined.texts[0]!.length).toBeLessThanOrEqual(RUN_JOIN_MAX_CU + " open".length);
+    expect(joined.texts[0]!.length).toBeLessThanOrEqual(HTML_RUN_MAX_CU + " open".length);
     expect(joined.texts.slice(1, last + 1).every((t) => t === "")).toBe(true);
     const apart = joined.texts.slice(last + 1);
     expect(apart.filter((t) => !drawnApart(t))).toEqual([]);

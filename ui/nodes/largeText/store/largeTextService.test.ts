@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex, type BlockSpec } from "../../../test/blockIndexWriter";
-import { renderMarkdown } from "../../markdown";
-import { RUN_JOIN_MAX_CU } from "../model/htmlRuns";
+import { HTML_RUN_MAX_CU, renderMarkdown } from "../../markdown";
 import { createLargeTextService, displayKey, type LargeTextCommands } from "./largeTextService";
 
 const layout = { contentWidth: 400, fontSize: 12 };
@@ -229,7 +228,7 @@ describe("large text states", () => {
         for (let turn = 0; turn < 10 && !service.isLoaded(key, first); turn++) await settle();
         for (let block = first; block < Math.min(count, first + 10); block++) drawnBlocks.push(service.htmlAt(key, block) ?? "");
       }
-      expect(longest).toBeLessThanOrEqual(RUN_JOIN_MAX_CU + 64);
+      expect(longest).toBeLessThanOrEqual(HTML_RUN_MAX_CU + 64);
       expect(drawnBlocks.join("")).toContain(after);
       if (name === "a comment") expect(drawnBlocks.join("")).not.toContain("inside");
     });
