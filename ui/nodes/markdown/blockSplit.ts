@@ -350,6 +350,7 @@ export class BlockScanner {
   private extras: Pick<SourceSpan, "leadIn" | "hidden" | "shownOpen"> = {};
   /** Where the block that opened the element now open starts. */
   private elementSpan = -1;
+  private lastOpen: OpenHtml | null = null;
   /** With `cutLongHtml`, an HTML block longer than its bound is cut at a line where it may be opened again. */
   private readonly cutLongHtml: boolean;
   /** Where the next line starts. */
@@ -410,7 +411,11 @@ export class BlockScanner {
   get openHtml(): OpenHtml | null {
     const { openElement, raw, block } = this.state;
     const rawOpen = block === "raw" ? raw : null;
-    return openElement || rawOpen ? { element: openElement && { ...openElement }, raw: rawOpen } : null;
+    if (!openElement && !rawOpen) return null;
+    // Asked at every block of a long run: the same answer while nothing changed.
+    const last = this.lastOpen;
+    if (last && last.raw === rawOpen && last.element?.opening === openElement?.opening && last.element?.depth === openElement?.depth) return last;
+    return (this.lastOpen = { element: openElement && { ...openElement }, raw: rawOpen });
   }
 
   get done(): boolean {

@@ -4,7 +4,8 @@ import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
 import { HTML_RUN_MAX_CU } from "../../markdown";
 import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
-import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
+import { leadScanStart, planOutsideRuns, scanLead, scanLeadInSteps } from "./runPlan";
+import type { ReadLead } from "./windowForms";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
 
@@ -258,6 +259,35 @@ describe("where a window starts around HTML runs", () => {
     // and "in"; 18 is in the details.
     expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 14, 15, 16, 16, 16]);
     expect([13, 14, 15].map((block) => runs.openAt(block)?.raw?.leadIn ?? null)).toEqual([null, "<!--\n", "<!--\n"]);
+  });
+
+  it("the text before a window is scanned a step at a time, finding what one scan finds", async () => {
+    // A details joined across the first step's end, a comment drawn apart across the second's.
+    const text = [
+      ...Array.from({ length: 2040 }, (_, i) => `before ${i}`),
+      "<details>",
+      ...Array.from({ length: 20 }, (_, i) => `inside ${i}`),
+      "</details>",
+      ...Array.from({ length: 1980 }, (_, i) => `between ${i}`),
+      "<!--",
+      ...Array.from({ length: 100 }, (_, i) => `hidden ${i}`),
+      "-->",
+      "after",
+    ].join("\n\n");
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+    const lead: ReadLead = {
+      blocks: (from, to) => ({ text: text.slice(blocks.starts[from], blocks.starts[to - 1]! + blocks.texts[to - 1]!.length), base: blocks.starts[from]!, blocks: { starts: blocks.starts.slice(from, to), texts: blocks.texts.slice(from, to) } }),
+      window: () => ({ starts: [], texts: [], runs: [], apart: [], openFrom: null, openAfter: null }),
+    };
+    const [whole, stepped] = [new HtmlRunMap(), new HtmlRunMap()];
+    const first = found.length - 1;
+    scanLead(whole, 0, first, lead.blocks(0, first));
+    let pauses = 0;
+    await scanLeadInSteps(stepped, 0, first, lead, async () => void pauses++);
+    expect(pauses).toBeGreaterThan(0);
+    const starts = (runs: HtmlRunMap) => Array.from({ length: found.length }, (_, block) => [runs.runStartOf(block), runs.openAt(block)?.raw?.leadIn ?? null]);
+    expect(starts(stepped)).toEqual(starts(whole));
   });
 
   it.each<[string, [number, number, BlockRun[]][], number, number]>([

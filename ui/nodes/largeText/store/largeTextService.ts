@@ -7,7 +7,7 @@ import { hidesLines, type LinkDefinitions, type TextLayout } from "../../markdow
 import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { emPerLine } from "../model/windowText";
 import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
-import { leadScanStart, planOutsideRuns, scanLead } from "../model/runPlan";
+import { leadScanStart, planOutsideRuns, scanLeadInSteps } from "../model/runPlan";
 import { blockWindowForm, summaryWindowForm, type WindowForm } from "../model/windowForms";
 import { clampRange, grownPlan, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
@@ -56,6 +56,9 @@ const IDLE: TextState = Object.freeze({ status: "idle", index: null, encoding: n
 export function displayKey(md5: string, layout: TextLayout): string {
   return `${md5}|${Math.round(layout.contentWidth)}|${layout.fontSize}`;
 }
+
+/** Lets the page draw its frames between steps of work. */
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 const messageOf = (error: unknown) => (error instanceof BlockIndexError || error instanceof Error ? error.message : String(error));
 
@@ -146,7 +149,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     const start = leadScanStart(index, entry.runs, planned, first);
     const leadPlan = planFrom(index, planned, Math.min(start, planned.from));
     const lead = form.lead(leadPlan, await commands.readRange(path!, leadPlan.byteStart, leadPlan.byteLen));
-    scanLead(entry.runs, start, first, lead.blocks(start, first));
+    await scanLeadInSteps(entry.runs, start, first, lead, nextTask);
     const outside = planOutsideRuns(index, entry.runs, planned, first, last);
     const plan = planFrom(index, { ...outside, to: Math.min(outside.to, leadPlan.to) }, outside.from);
     return joinedWindow(entry, index, plan, form.join, lead.window(plan, entry.runs.openAt(plan.from) ?? null));
