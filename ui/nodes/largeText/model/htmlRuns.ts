@@ -14,6 +14,12 @@ import type { BlockTexts } from "./windowText";
 /** The first and the last block of a run. */
 export type BlockRun = [number, number];
 
+/**
+ * Code units of the part of a run too long to join that is joined into its first block: the run is
+ * drawn apart anyway, and a small first part renders within the page's budget.
+ */
+export const CUT_RUN_HEAD_CU = 16 * 1024;
+
 /** Consecutive blocks drawn apart, with what is open at the start of each. */
 export interface ApartBlocks {
   first: number;
@@ -62,30 +68,41 @@ export function joinHtmlRuns(text: string, base: number, from: number, { starts,
     joined.fill("", first + 1, to + 1);
     if (to > first) runs.push([from + first, from + to]);
   };
+  const drawApart = (at: number, atStart: OpenHtml, atEnd: OpenHtml | null) => {
+    const hidden = hidesLines(atStart) && atEnd?.raw === atStart.raw;
+    joined[at] = hidden ? "" : leadInOf(atStart) + texts[at];
+    addApart(apart, from + at, atStart);
+  };
+  /** What is open at the start and the end of each block of the run being joined, from its second. */
+  let runOpens: [OpenHtml, OpenHtml | null][] = [];
   for (let at = 0; at <= last; at++) {
     scanner.scan(startOf(at));
     const atStart = scanner.openHtml;
     scanner.scan(endOf(at));
     const atEnd = scanner.openHtml;
     if (runStart >= 0 && endOf(at) - startOf(runStart) > HTML_RUN_MAX_CU) {
-      join(runStart, at - 1, atStart?.element);
+      // Too long to join: its head joined, shown open; the blocks after it drawn apart.
+      let head = runStart;
+      while (head + 1 < at && endOf(head + 1) - startOf(runStart) <= CUT_RUN_HEAD_CU) head++;
+      join(runStart, head, (runOpens[0]?.[0] ?? atStart)?.element);
+      runOpens.slice(head - runStart).forEach(([blockStart, blockEnd], offset) => drawApart(head + 1 + offset, blockStart, blockEnd));
       runStart = -1;
       drawingApart = true;
     }
     if (runStart >= 0) {
+      runOpens.push([atStart!, atEnd]);
       if (!atEnd || at === last) join(runStart, at);
       if (!atEnd) runStart = -1;
       continue;
     }
-    if (drawingApart && atStart) {
-      const hidden = hidesLines(atStart) && atEnd?.raw === atStart.raw;
-      joined[at] = hidden ? "" : leadInOf(atStart) + texts[at];
-      addApart(apart, from + at, atStart);
-    }
+    if (drawingApart && atStart) drawApart(at, atStart, atEnd);
     if (!atEnd) drawingApart = false;
     // What a comment, script or style holds draws nothing, however long: its blocks need no joining.
     else if (!drawingApart && !atEnd.element && hidesLines(atEnd)) drawingApart = true;
-    else if (!drawingApart) runStart = at;
+    else if (!drawingApart) {
+      runStart = at;
+      runOpens = [];
+    }
   }
   return {
     starts,

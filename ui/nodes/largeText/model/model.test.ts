@@ -2,8 +2,7 @@ import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../..
 import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { HTML_RUN_MAX_CU } from "../../markdown";
-import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
+import { CUT_RUN_HEAD_CU, HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLead, scanLeadInSteps } from "./runPlan";
 import type { ReadLead } from "./windowForms";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
@@ -190,7 +189,8 @@ describe("an HTML run longer than one block may hold", () => {
     const [[first, last]] = joined.runs as [BlockRun];
     expect(first).toBe(0);
     expect(joined.texts[0]).toMatch(joinedStart);
-    expect(joined.texts[0]!.length).toBeLessThanOrEqual(HTML_RUN_MAX_CU + " open".length);
+    // Drawn apart anyway, it joins only a head small enough to render within the page's budget.
+    expect(joined.texts[0]!.length).toBeLessThanOrEqual(CUT_RUN_HEAD_CU + " open".length);
     expect(joined.texts.slice(1, last + 1).every((t) => t === "")).toBe(true);
     const apart = joined.texts.slice(last + 1);
     expect(apart.filter((t) => !drawnApart(t))).toEqual([]);
