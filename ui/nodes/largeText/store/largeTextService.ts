@@ -122,13 +122,15 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
 
   /**
    * The window's blocks with the HTML runs among them joined, read on (within one read) while a run
-   * is still joining at its end, or while it ends inside a run that hides what it holds.
+   * is still joining at its end, or while it ends inside a run that hides what it holds; the first
+   * window of a text is drawn before reading on through what draws nothing.
    */
   async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: WindowForm["join"], readAlready?: JoinedTexts): Promise<TextWindow> {
     const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
     const open = entry.runs.openAt(plan.from) ?? null;
+    const throughHidden = entry.state.windows.length > 0;
     let joined = readAlready ?? join(plan, await read(plan), open);
-    while (joined.openFrom !== null || (joined.openAfter && hidesLines(joined.openAfter))) {
+    while (joined.openFrom !== null || (throughHidden && joined.openAfter && hidesLines(joined.openAfter))) {
       const grown = grownPlan(index, plan);
       if (grown.to === plan.to) break;
       plan = grown;
