@@ -2,8 +2,9 @@ import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../..
 import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
-import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
+import { CUT_RUN_HEAD_CU, HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
+import { leadScanStart, planOutsideRuns, scanLead, scanLeadInSteps } from "./runPlan";
+import type { ReadLead } from "./windowForms";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
 import { utf8Length, type TextEncoding } from "./textEncoding";
 
@@ -118,13 +119,12 @@ describe("the blocks an HTML block runs through", () => {
   }
 
   it.each<[string, string, [number, number][], number | null]>([
-    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], null],
     ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], null],
     ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], null],
     ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], null],
     ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], null],
     ["markup indented as code", "    <!--\n\nb\n", [], null],
-    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], 1],
+    ["a details not ended in the window", "a\n\n<details>\n\nb\n\nc\n", [[1, 3]], 1],
   ])("%s", (_name, text, runs, openFrom) => {
     const blocks = blankLineBlocks(text);
     const joined = joinHtmlRuns(text, 0, 0, blocks);
@@ -134,6 +134,70 @@ describe("the blocks an HTML block runs through", () => {
       expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
       expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);
     }
+  });
+
+  it.each<[string, string, string[], boolean]>([
+    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", ["text\n<!--\n", "<!--\nsecret -->\n", "after\n"], false],
+    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", ["a\n", "<script>\n", "", ""], true],
+  ])("never joins %s: each later block opens it again, and draws nothing while it goes on", (_name, text, texts, goesOn) => {
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.texts).toEqual(texts);
+    expect(joined.runs).toEqual([]);
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter !== null).toBe(goesOn);
+  });
+});
+
+describe("an HTML run longer than one block may hold", () => {
+  /** The blocks a text is cut into at its blank lines. */
+  function blankLineBlocks(text: string) {
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    return { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+  }
+  // 200 paragraphs of 1,000 units: more than a run is joined up to.
+  const paragraphs = (word: string) => Array.from({ length: 200 }, (_, i) => `${word} ${i} ${"x".repeat(990)}\n`).join("\n");
+
+  it.each<[string, string, RegExp, (text: string) => boolean]>([
+    ["an element with no end tag: its later blocks each in the element again", `<div align="center">\n\n${paragraphs("centred")}`, /^<div align="center">/, (t) => t.startsWith('<div align="center">\n\ncentred ')],
+    ["a collapsed details: the part joined shown open, its later blocks as they are", `<details><summary>s</summary>\n\n${paragraphs("inside")}\n</details>\n\nafter\n`, /^<details open><summary>s<\/summary>/, (t) => /^(inside \d+ x+\n|<\/details>\n|after\n)$/.test(t)],
+  ])("%s", (_name, text, joinedStart, drawnApart) => {
+    const blocks = blankLineBlocks(text);
+    const joined = joinHtmlRuns(text, 0, 0, blocks);
+    const [[first, last]] = joined.runs as [BlockRun];
+    expect(first).toBe(0);
+    expect(joined.texts[0]).toMatch(joinedStart);
+    // Drawn apart anyway, it joins only a head small enough to render within the page's budget.
+    expect(joined.texts[0]!.length).toBeLessThanOrEqual(CUT_RUN_HEAD_CU + " open".length);
+    expect(joined.texts.slice(1, last + 1).every((t) => t === "")).toBe(true);
+    const apart = joined.texts.slice(last + 1);
+    expect(apart.filter((t) => !drawnApart(t))).toEqual([]);
+    expect(joined.apart[0]!.first).toBe(last + 1);
+  });
+
+  it("of a comment draws nothing up to the block with its end, which opens it again", () => {
+    const text = `<!--\n\n${paragraphs("hidden")}-->\nshown\n\nafter\n`;
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.texts.filter((t) => t !== "")).toEqual(["<!--\n", `<!--\nhidden 199 ${"x".repeat(990)}\n-->\nshown\n`, "after\n"]);
+    expect(joined.apart).toEqual([{ first: 1, last: 200, open: expect.objectContaining({ element: null }) }]);
+  });
+
+  it("goes on drawing apart from where an earlier scan stopped inside it", () => {
+    const text = `<!--\n\n${paragraphs("hidden")}-->\n\nafter\n`;
+    const blocks = blankLineBlocks(text);
+    const earlier = joinHtmlRuns(text, 0, 0, blocks);
+    const open = earlier.apart.find((span) => span.first <= 150 && 150 <= span.last)!.open;
+    const later = { starts: blocks.starts.slice(150), texts: blocks.texts.slice(150) };
+    const joined = joinHtmlRuns(text.slice(later.starts[0]), later.starts[0]!, 150, later, open);
+    expect(joined.texts.filter((t) => t !== "")).toEqual([`<!--\nhidden 199 ${"x".repeat(990)}\n-->\n`, "after\n"]);
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter).toBeNull();
+  });
+
+  it("says a run drawn apart goes on after the last block", () => {
+    const text = `<div>\n\n${paragraphs("inside")}`;
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter?.element?.leadIn).toBe("<div>\n\n");
   });
 });
 
@@ -168,8 +232,39 @@ describe("where a window starts around HTML runs", () => {
     const blocks = { starts: found.map((m) => 100 + m.index), texts: found.map((m) => m[0]) };
     const runs = new HtmlRunMap();
     scanLead(runs, 10, 18, { text, base: 100, blocks });
-    // Blocks 10 to 17: plain, the fence, after, the comment's three, the details and "in"; 18 is in the details.
-    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 13, 13, 16, 16, 16]);
+    // Blocks 10 to 17: plain, the fence, after, the comment's three (each drawn apart), the details
+    // and "in"; 18 is in the details.
+    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 14, 15, 16, 16, 16]);
+    expect([13, 14, 15].map((block) => runs.openAt(block)?.raw?.leadIn ?? null)).toEqual([null, "<!--\n", "<!--\n"]);
+  });
+
+  it("the text before a window is scanned a step at a time, finding what one scan finds", async () => {
+    // A details joined across the first step's end, a comment drawn apart across the second's.
+    const text = [
+      ...Array.from({ length: 2040 }, (_, i) => `before ${i}`),
+      "<details>",
+      ...Array.from({ length: 20 }, (_, i) => `inside ${i}`),
+      "</details>",
+      ...Array.from({ length: 1980 }, (_, i) => `between ${i}`),
+      "<!--",
+      ...Array.from({ length: 100 }, (_, i) => `hidden ${i}`),
+      "-->",
+      "after",
+    ].join("\n\n");
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+    const lead: ReadLead = {
+      blocks: (from, to) => ({ text: text.slice(blocks.starts[from], blocks.starts[to - 1]! + blocks.texts[to - 1]!.length), base: blocks.starts[from]!, blocks: { starts: blocks.starts.slice(from, to), texts: blocks.texts.slice(from, to) } }),
+      window: () => ({ starts: [], texts: [], runs: [], apart: [], openFrom: null, openAfter: null }),
+    };
+    const [whole, stepped] = [new HtmlRunMap(), new HtmlRunMap()];
+    const first = found.length - 1;
+    scanLead(whole, 0, first, lead.blocks(0, first));
+    let pauses = 0;
+    await scanLeadInSteps(stepped, 0, first, lead, async () => void pauses++);
+    expect(pauses).toBeGreaterThan(0);
+    const starts = (runs: HtmlRunMap) => Array.from({ length: found.length }, (_, block) => [runs.runStartOf(block), runs.openAt(block)?.raw?.leadIn ?? null]);
+    expect(starts(stepped)).toEqual(starts(whole));
   });
 
   it.each<[string, [number, number, BlockRun[]][], number, number]>([
