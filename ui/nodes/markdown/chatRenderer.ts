@@ -1,17 +1,19 @@
 // Chat messages rendered one at a time in a worker, the newest waiting one first (it is the one in
 // view). A message that takes the worker longer than the time limit ends it (a fresh one serves the
-// next). The limit is wall time, which a busy machine stretches many times over, so the message is
-// tried once more, after those waiting, with a longer limit; only then is it shown as plain text, as
-// is any message the worker cannot render within the bounds. The page only sanitises what comes back.
+// next) and is shown as plain text, as is any message the worker cannot render within the bounds;
+// the page only sanitises what comes back. A text body's block that overruns is tried once more,
+// after those waiting, with a longer limit: the limit is wall time, which a busy machine stretches
+// many times over, and a block given up is a note in place of the text, where a message given up is
+// still all there as plain text.
 
 import { renderBounds, type ChatRenderAnswer, type ChatRenderJob, type MarkdownRenderOptions } from "./chatHtml";
 
 /** More time a long text body's block is given, per 64 K code units: a long HTML run takes the library a while. */
 const EXTRA_MS_PER_64K = 250;
 /**
- * How much longer the second try of a message may take: an ordinary message slowed past the first
- * limit by a busy machine gets through, and a text the library never finishes on still holds the
- * worker only this many limits more.
+ * How much longer the second try of a text body's block may take: an ordinary block slowed past
+ * the first limit by a busy machine gets through, and one the library never finishes on still holds
+ * the worker only this many limits more.
  */
 const RETRY_LIMIT_FACTOR = 4;
 
@@ -107,7 +109,7 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     const serving = worker;
     timer = deps.setTimeout(() => {
       endWorker(serving);
-      if (job.retried) return finish(null);
+      if (job.retried || !job.options) return finish(null);
       // Tried again once those waiting (the ones in view) are served.
       current = null;
       waiting.unshift({ ...job, retried: true });
