@@ -1,6 +1,7 @@
 // The one error type of backend calls, and how an answer or a transport failure becomes one.
 
 import { isFiniteNumber, isRecord } from "@/kit";
+import { boundText } from "./answerBounds";
 import { parsedJson } from "./json";
 
 /** The backend's error codes by the names the page gives them. */
@@ -50,7 +51,7 @@ export function transportError(detail: string): ApiError {
 /** An answer longer than the request allowed, refused unread. */
 export class AnswerTooLargeError extends ApiError {
   constructor(status: number, readonly maxBytes: number) {
-    super(`后端返回的内容过大（超过 ${Math.ceil(maxBytes / 1024)} KB），未读取`, status, "", null);
+    super(`后端返回的内容过大（超过 ${boundText(maxBytes)}），未读取`, status, "", null);
   }
 }
 
