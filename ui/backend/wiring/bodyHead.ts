@@ -8,23 +8,45 @@ export interface BodyHead {
   complete: boolean;
 }
 
-export async function readBodyHead(response: Response, maxBytes: number): Promise<BodyHead> {
-  if (response.body === null) return { text: "", complete: true };
+/**
+ * Hands each chunk of the body to `take`, the one that crosses the bound cut at it, and stops there.
+ * Answers whether the whole body was read.
+ */
+async function readChunks(response: Response, maxBytes: number, take: (chunk: Uint8Array) => void): Promise<boolean> {
+  if (response.body === null) return true;
   const reader = response.body.getReader();
-  const decoder = new TextDecoder();
-  const parts: string[] = [];
   let bytes = 0;
   for (;;) {
     const { done, value } = await reader.read();
-    if (done) break;
+    if (done) return true;
     if (bytes + value.byteLength > maxBytes) {
-      parts.push(decoder.decode(value.subarray(0, maxBytes - bytes)));
+      take(value.subarray(0, maxBytes - bytes));
       void reader.cancel().catch(() => {});
-      return { text: parts.join(""), complete: false };
+      return false;
     }
     bytes += value.byteLength;
-    parts.push(decoder.decode(value, { stream: true }));
+    take(value);
   }
-  parts.push(decoder.decode());
-  return { text: parts.join(""), complete: true };
+}
+
+export async function readBodyHead(response: Response, maxBytes: number): Promise<BodyHead> {
+  const decoder = new TextDecoder();
+  const parts: string[] = [];
+  const complete = await readChunks(response, maxBytes, (chunk) => parts.push(decoder.decode(chunk, { stream: true })));
+  // A character the bound cut through is left out rather than shown as a replacement.
+  if (complete) parts.push(decoder.decode());
+  return { text: parts.join(""), complete };
+}
+
+/** The body's bytes, or null when it runs past the bound. */
+export async function readBodyBytes(response: Response, maxBytes: number): Promise<Uint8Array | null> {
+  const chunks: Uint8Array[] = [];
+  if (!(await readChunks(response, maxBytes, (chunk) => chunks.push(chunk)))) return null;
+  const bytes = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.byteLength, 0));
+  let offset = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, offset);
+    offset += chunk.byteLength;
+  }
+  return bytes;
 }

@@ -99,8 +99,8 @@ async function send(path: string, options: ApiRequestOptions, token: string | nu
     }
     const maxBytes = options.maxAnswerBytes ?? ANSWER_MAX_BYTES;
     if (!response.ok) {
-      const { text } = await readBodyHead(response, Math.min(maxBytes, ERROR_ANSWER_MAX_BYTES)).catch(() => ({ text: "" }));
-      throw statusError(response.status, response.statusText, text);
+      const { text, complete } = await readBodyHead(response, Math.min(maxBytes, ERROR_ANSWER_MAX_BYTES)).catch(() => ({ text: "", complete: true }));
+      throw statusError(response.status, response.statusText, text, complete);
     }
     let answer: BodyHead;
     try {
