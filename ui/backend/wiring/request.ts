@@ -1,13 +1,13 @@
 // The one way a request reaches the backend: base address, bearer token, time limit, and every
 // failure as an ApiError.
 
+import { readBodyHead, type BodyHead } from "@/kit";
 import { getStoreValue, AUTH_TOKEN_KEY, GUEST_TOKEN_KEY } from "@/persistence";
 import { ANSWER_MAX_BYTES, ERROR_ANSWER_MAX_BYTES } from "../model/answerBounds";
 import { AnswerTooLargeError, ApiError, isTokenErrorCode, statusError, transportError, withoutSecrets } from "../model/apiError";
 import { requestUrl } from "../model/addresses";
 import { createListeners } from "../model/listeners";
 import { backendBase } from "./base";
-import { readBodyHead, type BodyHead } from "./bodyHead";
 import { backendRuntime } from "./runtime";
 
 export interface ApiRequestOptions {

@@ -2,8 +2,8 @@
 // kind, so that each file enters the workflow's manifest.
 
 import { pageMediaRegisters } from "@/canvas";
+import { readBodyBytes } from "@/kit";
 import { getCanvasHandle, loadCanvasFile } from "@/persistence";
-import { readBodyBytes } from "../../wiring/bodyHead";
 import { backendRuntime } from "../../wiring/runtime";
 import { decodeDataAddress, isDataAddress } from "../model/dataAddress";
 import { DEFAULT_EXTENSION, extensionOfAddress, extensionOfContentType } from "../model/extensions";
