@@ -9,3 +9,4 @@ export { keptMediaRef, keptPlaying, keptPosition, type KeptMediaOwner, type Kept
 export { fileNameOf } from "./fileName";
 export { areaOffset, areaText, withOriginalLineEnds } from "./lineEnds";
 export { pacedCall, type PacedCall } from "./pacedCall";
+export { utf16Bytes, utf8Bytes } from "./textBytes";

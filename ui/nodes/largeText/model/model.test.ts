@@ -126,10 +126,10 @@ describe("a stored text's encoding", () => {
     expect(encodingOfHead(new Uint8Array(head), whole)).toBe(encoding);
   });
 
-  it("is kept when the text is written back, a UTF-16 text's mark first", () => {
-    expect([...encodeText("a中", "utf-16le")]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
-    expect([...encodeText("\uFEFFa", "utf-16be")]).toEqual([0xfe, 0xff, 0x00, 0x61]);
-    expect([...encodeText("\uFEFFa", "utf-8")]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
+  it("is kept when the text is written back, a UTF-16 text's mark first", async () => {
+    expect([...(await encodeText("a中", "utf-16le"))]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
+    expect([...(await encodeText("\uFEFFa", "utf-16be"))]).toEqual([0xfe, 0xff, 0x00, 0x61]);
+    expect([...(await encodeText("\uFEFFa", "utf-8"))]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
   });
 });
 
