@@ -31,6 +31,27 @@ async function submitInLoginWindow(driver, email) {
   await driver.findElement(By.css(".login-form__submit")).click();
 }
 
+/** Points at the logged-in user's badge until its menu opens. */
+async function openUserMenu(driver) {
+  const badge = await eventually(async () => (await driver.findElements(By.css(".user-badge:not(.user-badge--guest)")))[0], "the user's badge");
+  const logoutItem = await eventually(async () => {
+    await driver.actions().move({ origin: badge }).perform();
+    return (await driver.findElements(By.xpath('//*[@role="menu"]//button[normalize-space()="退出登录"]')))[0];
+  }, "the user menu");
+  return { badge, logoutItem };
+}
+
+/** A stand-in of the test's own with the account of the e-mail, logged in on the home view. */
+function loggedInAs(email) {
+  return withOwnBackend({
+    async prepare(dirs) {
+      dirs.seededToken = await userToken(dirs.backend, email, PASSWORD);
+      fs.mkdirSync(dirs.dataFolder, { recursive: true });
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", "auth-token": dirs.seededToken }));
+    },
+  });
+}
+
 appTest(
   "logging in from 未登录 with blanks around the e-mail: the window closes, the badge shows the nickname",
   async ({ driver, dirs, output, log }) => {
@@ -68,11 +89,7 @@ appTest(
   "the logout confirmation opens with 取消 focused: Enter dismisses it and the user stays logged in",
   async ({ driver, dirs }) => {
     await splashGone(driver);
-    const badge = await eventually(async () => (await driver.findElements(By.css(".user-badge:not(.user-badge--guest)")))[0], "the user's badge");
-    const logoutItem = await eventually(async () => {
-      await driver.actions().move({ origin: badge }).perform();
-      return (await driver.findElements(By.xpath('//*[@role="menu"]//button[normalize-space()="退出登录"]')))[0];
-    }, "the user menu");
+    const { badge, logoutItem } = await openUserMenu(driver);
     await eventually(async () => (await driver.findElement(By.css(".wallet-figures")).getText()).includes("🔋100"), "the wallet figures");
     await screenshotWhenPainted(driver, "user-menu");
     await logoutItem.click();
@@ -90,13 +107,33 @@ appTest(
     assert.equal((await driver.getAllWindowHandles()).length, 1, "no login window");
     assert.equal(await badge.getText(), "ming");
   },
-  withOwnBackend({
-    async prepare(dirs) {
-      dirs.seededToken = await userToken(dirs.backend, "ming@example.com", PASSWORD);
-      fs.mkdirSync(dirs.dataFolder, { recursive: true });
-      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", "auth-token": dirs.seededToken }));
-    },
-  }),
+  loggedInAs("ming@example.com"),
+);
+
+appTest(
+  "a nickname of 100,000 characters is cut in the badge and in its menu: the window buttons stay in the window",
+  async ({ driver }) => {
+    await splashGone(driver);
+    await openUserMenu(driver);
+    await eventually(async () => (await driver.findElement(By.css(".wallet-figures")).getText()).includes("🔋100"), "the wallet figures");
+    await screenshotWhenPainted(driver, "user-menu-long-name");
+    const boxes = await driver.executeScript(`
+      const box = (css) => document.querySelector(css).getBoundingClientRect().toJSON();
+      const badge = document.querySelector(".user-badge");
+      return {
+        badge: box(".user-badge"),
+        controls: box(".title-bar__controls"),
+        menu: box('[role="menu"]'),
+        badgeCut: badge.scrollWidth > badge.clientWidth,
+        width: innerWidth,
+      };`);
+    const shown = (what) => `${what}: ${JSON.stringify(boxes)}`;
+    assert.ok(boxes.badgeCut, shown("the name is cut"));
+    assert.ok(boxes.badge.width <= 200 && boxes.badge.right <= boxes.controls.left, shown("the badge is bounded, left of the buttons"));
+    assert.ok(boxes.controls.right <= boxes.width, shown("the window buttons stay in the window"));
+    assert.ok(boxes.menu.left >= 0 && boxes.menu.width <= 320, shown("the menu is bounded"));
+  },
+  loggedInAs(`${"很长的昵称".repeat(20_000)}@example.com`),
 );
 
 /** A backend behind a proxy that answers the login with its own error page: one long unbroken text. */

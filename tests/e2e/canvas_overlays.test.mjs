@@ -2,6 +2,8 @@
 // and the title bar keeps its buttons on one line whatever the project's name.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
 import { By } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
@@ -228,6 +230,15 @@ appTest(
   },
 );
 
+/** Seeds a workflow of one video node, at (x, 0), holding a VP8 clip made from the lavfi source. */
+function seedVideoNode(dirs, { id, name, source, x = 0 }) {
+  const clip = makeMedia(dirs.root, `${id}.webm`, source, ["-c:v", "libvpx", "-b:v", "200k"]);
+  const stored = storeMedia(dirs, WF, "video", clip, `${id}.webm`);
+  const node = { id, type: "video", position: { x, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } };
+  seedWorkflows(dirs, [{ id: WF, name, nodes: [node] }]);
+  writeManifests(dirs, WF, { video: [stored] });
+}
+
 /** Shows the video node's player bar by moving the pointer onto its body, `above` px over its bottom edge. */
 async function showPlayerBar(driver, nodeId, above = 60) {
   const body = await driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] .video-node__body`));
@@ -270,13 +281,7 @@ appTest(
     await eventually(async () => (await storeState(driver, 'state.nodes.some((n) => n.type === "image")')), "the first frame's node");
   },
   {
-    prepare(dirs) {
-      const clip = makeMedia(dirs.root, "tall.webm", "testsrc=size=234x506:rate=10:duration=3", ["-c:v", "libvpx", "-b:v", "200k"]);
-      const stored = storeMedia(dirs, WF, "video", clip, "tall.webm");
-      const node = { id: "tall", type: "video", position: { x: 0, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } };
-      seedWorkflows(dirs, [{ id: WF, name: "播放", nodes: [node] }]);
-      writeManifests(dirs, WF, { video: [stored] });
-    },
+    prepare: (dirs) => seedVideoNode(dirs, { id: "tall", name: "播放", source: "testsrc=size=234x506:rate=10:duration=3" }),
   },
 );
 
@@ -397,13 +402,44 @@ appTest(
     assert.ok(shifted.left >= rail.right, `the panel lies under the rail: ${JSON.stringify({ panel: shifted, rail })}`);
   },
   {
-    prepare(dirs) {
-      const clip = makeMedia(dirs.root, "tall.webm", "testsrc=size=360x720:rate=10:duration=20", ["-c:v", "libvpx", "-b:v", "200k"]);
-      const stored = storeMedia(dirs, WF, "video", clip, "tall.webm");
-      const nodes = [{ id: "tall", type: "video", position: { x: 200, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } }];
-      seedWorkflows(dirs, [{ id: WF, name: "面板", nodes }]);
-      writeManifests(dirs, WF, { video: [stored] });
-    },
+    // Long enough to be still playing when looked at; two frames a second are enough for that.
+    prepare: (dirs) => seedVideoNode(dirs, { id: "tall", name: "面板", source: "testsrc=size=360x720:rate=2:duration=20", x: 200 }),
+  },
+);
+
+appTest(
+  "with the minimap switched on, a video node's generation panel at the canvas's bottom right keeps off it, and the minimap keeps off the controls",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    // 640 × 360 shown at 0.8 of its size, once the metadata is read.
+    await eventually(() => storeState(driver, "state.nodes[0].data.width === 512"), "the node's size from its video");
+    await openPanel(driver, "clip");
+    // The node near the bottom-right corner, where its panel hangs under it down to where the
+    // minimap stands once shown, above the controls.
+    const node = '.react-flow__node[data-id="clip"] .media-node__body';
+    const [canvas, body] = [await boxOf(driver, ".react-flow"), await boxOf(driver, node)];
+    await panner(driver, node)(Math.round(canvas.right - 40 - body.right), Math.round(canvas.bottom - 320 - body.bottom));
+    await driver.findElement(By.css('[aria-label="显示小地图"]')).click();
+    await eventually(async () => (await driver.findElements(By.css(".canvas-minimap"))).length === 1, "the minimap");
+    await screenshotWhenPainted(driver, "overlays-video-panel-minimap");
+
+    const [panel, minimap, controls] = [await boxOf(driver, ".gen-panel"), await boxOf(driver, ".canvas-minimap"), await boxOf(driver, ".canvas-controls")];
+    assert.ok(!overlap(panel, minimap), `the minimap covers the panel: ${JSON.stringify({ panel, minimap })}`);
+    assert.ok(!overlap(minimap, controls), `the minimap lies on the controls: ${JSON.stringify({ minimap, controls })}`);
+    assert.ok(!overlap(panel, await boxOf(driver, node)), "the panel covers its node");
+    const { missed } = await shownOnCanvas(driver, ".gen-panel", ".cm-content, button:not(:disabled)");
+    assert.deepEqual(missed, [], `the panel's controls out of reach: ${missed}`);
+
+    // Lower down, the node's lock and hide toolbar would stand at the minimap's height, reaching under it.
+    const toolbar = await boxOf(driver, ".selection-toolbar");
+    await panner(driver, node)(0, Math.round((minimap.top + minimap.bottom - toolbar.top - toolbar.bottom) / 2));
+    await screenshotWhenPainted(driver, "overlays-node-toolbar-minimap");
+    const shown = await shownOnCanvas(driver, ".selection-toolbar");
+    assert.ok(!overlap(shown.box, minimap), `the minimap covers the node's toolbar: ${JSON.stringify({ toolbar: shown.box, minimap })}`);
+    assert.deepEqual(shown.missed, [], "the toolbar's buttons out of reach");
+  },
+  {
+    prepare: (dirs) => seedVideoNode(dirs, { id: "clip", name: "小地图", source: "testsrc=size=640x360:rate=5:duration=1" }),
   },
 );
 
@@ -456,6 +492,48 @@ appTest(
   {
     prepare: (dirs) =>
       seedWorkflows(dirs, [{ id: WF, name: "一个名字很长很长的项目".repeat(6), nodes: [textNode("t", 0, 0)] }]),
+  },
+);
+
+/** Local date keys of the last `days` days, oldest first, as the page counts its calls by. */
+function lastLocalDates(days) {
+  const twoDigits = (n) => String(n).padStart(2, "0");
+  return Array.from({ length: days }, (_, i) => {
+    const day = new Date();
+    day.setDate(day.getDate() - (days - 1 - i));
+    return `${day.getFullYear()}-${twoDigits(day.getMonth() + 1)}-${twoDigits(day.getDate())}`;
+  });
+}
+
+appTest(
+  "the usage chart's long values each stay above their own bar: none runs over the next",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await (await driver.findElement(By.css(".title-bar .wallet-badge"))).click();
+    await eventually(async () => (await driver.findElements(By.css(".bar-chart__value"))).length === 7, "the chart's seven values");
+    await screenshotWhenPainted(driver, "usage-chart-long-values");
+    const values = await driver.executeScript(`
+      return [...document.querySelectorAll(".bar-chart__slot")].map((slot) => {
+        const value = slot.querySelector(".bar-chart__value");
+        const own = slot.getBoundingClientRect();
+        const box = value.getBoundingClientRect();
+        return { text: value.textContent, inside: box.left >= own.left - 0.5 && box.right <= own.right + 0.5, cut: value.scrollWidth > value.clientWidth };
+      });`);
+    assert.deepEqual(values.filter((value) => !value.inside), [], `values beyond their bars: ${JSON.stringify(values)}`);
+    // Written to fit: none needs cutting with seven bars.
+    assert.deepEqual(values.filter((value) => value.cut), [], `values cut: ${JSON.stringify(values)}`);
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: WF, name: "用量", nodes: [textNode("t", 0, 0)] }]);
+      const counts = [1_234_567_890, 98_765, 5, 123_456_789_012, 7_777_777, 42, 99_999];
+      const days = Object.fromEntries(lastLocalDates(7).map((date, i) => [date, [counts[i], ...new Array(23).fill(0)]]));
+      const storeFile = path.join(dirs.dataFolder, "parvel2-store.json");
+      const store = JSON.parse(fs.readFileSync(storeFile, "utf8"));
+      const chart = { powerChartMetricByWorkflow: { [WF]: "calls" }, powerChartDaysByWorkflow: { [WF]: 7 } };
+      store.settings = { ...store.settings, canvas: { ...store.settings.canvas, ...chart } };
+      fs.writeFileSync(storeFile, JSON.stringify({ ...store, "call-stats": { days } }));
+    },
   },
 );
 

@@ -228,14 +228,38 @@ function withOrientation(file, orientation) {
   return file;
 }
 
+/** The JPEG with 1.2 MB of APP2 blocks (64 KiB each at most, as an ICC profile takes them) put before its first segment. */
+function withLargeBlocksFirst(file) {
+  const block = Buffer.alloc(2 + 0xffff);
+  block.writeUInt16BE(0xffe2, 0);
+  block.writeUInt16BE(0xffff, 2);
+  const jpeg = fs.readFileSync(file);
+  fs.writeFileSync(file, Buffer.concat([jpeg.subarray(0, 2), ...new Array(19).fill(block), jpeg.subarray(2)]));
+  return file;
+}
+
+/** The workflow with an image node of a 1200 × 800 photo, green at its left and blue at its right, made into its file by `write`. */
+function seedPhoto(dirs, write) {
+  const made = path.join(dirs.root, "made");
+  fs.mkdirSync(made);
+  const bands = "color=c=red:s=1200x800,drawbox=x=0:y=0:w=150:h=800:color=green:t=fill,drawbox=x=1050:y=0:w=150:h=800:color=blue:t=fill";
+  const photo = write(makeMedia(made, "photo.jpg", bands, ["-frames:v", "1"]));
+  const entry = storeMedia(dirs, WF, "image", photo, "手机照片.jpg");
+  seedImageNode(dirs, { label: "", image: { md5: entry.md5, ext: "jpg" } }, [entry]);
+}
+
+/** Waits for the photo turned a quarter clockwise (800 × 1200 upright) to make a 2:3 node, written and drawn. */
+async function uprightPhotoNode(driver) {
+  await nodeDataWhen(driver, "img", (data) => data.width === 480 && data.height === 720, "the upright size written");
+  await eventually(async () => (await drawnSize(driver)) === "480×720", "the node drawn upright");
+  await eventually(async () => /800×1200/.test(await headerText(driver, "img")), "the upright natural size in the header");
+}
+
 appTest(
   "a phone photo turned by its orientation tag makes an upright node that shows all of it",
   async ({ driver }) => {
     await canvasReady(driver, WF);
-    // Stored 1200 × 800 and turned a quarter clockwise: 800 × 1200 upright, a 2:3 node.
-    await nodeDataWhen(driver, "img", (data) => data.width === 480 && data.height === 720, "the upright size written");
-    await eventually(async () => (await drawnSize(driver)) === "480×720", "the node drawn upright");
-    await eventually(async () => /800×1200/.test(await headerText(driver, "img")), "the upright natural size in the header");
+    await uprightPhotoNode(driver);
     // The stored frame's left band is green and its right band blue: turned, they are the picture's
     // top and bottom, which a node cropping the picture would cut off.
     const edgeColours = async () => {
@@ -270,14 +294,16 @@ appTest(
     }, "the thumbnail drawn");
     await eventually(async () => (await edgeColours()) === "green/blue", "the thumbnail's top and bottom shown");
   },
-  {
-    prepare(dirs) {
-      const made = path.join(dirs.root, "made");
-      fs.mkdirSync(made);
-      const bands = "color=c=red:s=1200x800,drawbox=x=0:y=0:w=150:h=800:color=green:t=fill,drawbox=x=1050:y=0:w=150:h=800:color=blue:t=fill";
-      const photo = withOrientation(makeMedia(made, "photo.jpg", bands, ["-frames:v", "1"]), 6);
-      const entry = storeMedia(dirs, WF, "image", photo, "手机照片.jpg");
-      seedImageNode(dirs, { label: "", image: { md5: entry.md5, ext: "jpg" } }, [entry]);
-    },
+  { prepare: (dirs) => seedPhoto(dirs, (file) => withOrientation(file, 6)) },
+);
+
+appTest(
+  "a photo whose frame header lies beyond its first MiB (large blocks first) takes the picture's own size, turned by its orientation tag",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await uprightPhotoNode(driver);
+    await saveScreenshot(driver, "photo with its frame header past the first MiB");
   },
+  // The orientation block first, as cameras write it, then the large blocks, then the frame.
+  { prepare: (dirs) => seedPhoto(dirs, (file) => withOrientation(withLargeBlocksFirst(file), 6)) },
 );

@@ -8,6 +8,7 @@ import { toastShown } from "./support/media_nodes.mjs";
 import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
+const EDITED = "wf-1700000000003";
 const ROUNDS = 50;
 const ROUND_INTERVAL_MS = 250;
 
@@ -182,3 +183,42 @@ appTest(
     },
   },
 );
+
+appTest(
+  "project cards keep what they show inside them: three tags of 12 Han characters on one line, cut, and times no date can hold shown as none",
+  async ({ driver }) => {
+    await splashGone(driver);
+    await eventually(async () => (await driver.findElements(By.css('[data-section="main"] .project-card'))).length === 8, "the eight cards");
+    await screenshotWhenPainted(driver, "project-cards-long-tags");
+    const cards = await driver.executeScript(`
+      const within = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+      return [...document.querySelectorAll('[data-section="main"] .project-card')].map((card) => {
+        const box = card.getBoundingClientRect();
+        const outside = [...card.querySelectorAll(".project-card__body *")].filter((element) => !within(element.getBoundingClientRect(), box));
+        return {
+          id: card.dataset.project,
+          outside: outside.map((element) => element.className + " " + JSON.stringify(element.getBoundingClientRect())),
+          tagRows: new Set([...card.querySelectorAll(".project-card__tags > *")].map((chip) => chip.getBoundingClientRect().top)).size,
+          times: card.querySelector(".project-card__meta").textContent.split(" · ")[0] + " / " + card.querySelector(".project-card__created").textContent,
+        };
+      });`);
+    for (const card of cards) {
+      assert.deepEqual(card.outside, [], `${card.id}: what leaves the card`);
+      assert.equal(card.tagRows, 1, `${card.id}: the tags on one line`);
+    }
+    assert.equal(cards.find((card) => card.id === EDITED).times, "— / 创建于 —");
+  },
+  {
+    prepare(dirs) {
+      const tags = ["一二三四五六七八九十一二", "甲乙丙丁戊己庚辛壬癸子丑", "春夏秋冬东南西北上下左右", "镜头"];
+      const projects = Array.from({ length: 8 }, (_, i) => ({ id: `wf-170000000000${i}`, name: `项目 ${i + 1}` }));
+      seedWorkflows(dirs, projects);
+      const index = projects.map(({ id, name }, i) => ({ id, name, createdAt: 1_700_000_000_000, updatedAt: 1_700_000_000_000 + i, tags }));
+      // Hand-edited: a time past what a date holds, and one that is no number.
+      Object.assign(index.find((entry) => entry.id === EDITED), { createdAt: 1e20, updatedAt: "昨天" });
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
+    },
+  },
+);
+

@@ -19,6 +19,7 @@ export {
   workflowIndexReadFailure,
 } from "./workflowIndexStore";
 export { isWorkflowId } from "./workflowIndexEntries";
+export { NO_TIME } from "./workflowMeta";
 export type { PreviewRect, StoredWorkflowStats, WorkflowCover, WorkflowMeta, WorkflowStats } from "./workflowMeta";
 export {
   loadCanvasFile,

@@ -3,7 +3,7 @@
 // entry that names no project (not a record, no id) is left aside and written back unchanged.
 
 import { isFiniteNumber, isRecord, textOr, type JsonRecord } from "@/kit";
-import type { WorkflowMeta } from "./workflowMeta";
+import { NO_TIME, type WorkflowMeta } from "./workflowMeta";
 
 type StoredEntry = JsonRecord & { id: string };
 
@@ -27,13 +27,13 @@ export function isWorkflowId(id: string): boolean {
   return /^wf-[0-9]{1,60}$/.test(id);
 }
 
-/** Optional fields of another type read as absent; a name that is no text reads as the id; a time no date can hold as 0. */
+/** Optional fields of another type read as absent; a name that is no text reads as the id; a time no date can hold as none. */
 function readableEntry(stored: StoredEntry): WorkflowMeta {
   const entry: JsonRecord = {
     ...stored,
     name: textOr(stored.name, stored.id),
-    createdAt: isDateTime(stored.createdAt) ? stored.createdAt : 0,
-    updatedAt: isDateTime(stored.updatedAt) ? stored.updatedAt : 0,
+    createdAt: isDateTime(stored.createdAt) ? stored.createdAt : NO_TIME,
+    updatedAt: isDateTime(stored.updatedAt) ? stored.updatedAt : NO_TIME,
   };
   const optional: [string, (value: unknown) => boolean][] = [
     ["description", (value) => typeof value === "string"],

@@ -32,6 +32,12 @@ export interface WorkflowCover {
   kind: "image" | "video";
 }
 
+/**
+ * The time of an entry that holds none a date can show (hand-edited, or missing): it sorts as the
+ * oldest, and is shown as none.
+ */
+export const NO_TIME = 0;
+
 export interface WorkflowMeta {
   id: string;
   name: string;

@@ -19,10 +19,14 @@ export function storeMedia(dirs, workflowId, kind, source, name = path.basename(
   return { md5, ext, path: stored, name, size: bytes.length, refs: [], createdAt: 1 };
 }
 
-/** A small picture or clip made by ffmpeg in the folder. */
+/**
+ * A small picture or clip made by ffmpeg in the folder. Its encoder runs on one thread: libvpx's
+ * threads wait for each other by yielding in a loop, which on a busy machine burnt twenty times the
+ * processor time and made a clip of seconds take minutes.
+ */
 export function makeMedia(folder, file, lavfiSource, extra = []) {
   const out = path.join(folder, file);
-  execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", lavfiSource, ...extra, out]);
+  execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", lavfiSource, ...extra, "-threads", "1", out]);
   return out;
 }
 

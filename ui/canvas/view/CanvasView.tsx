@@ -63,7 +63,6 @@ function TitleBarCentreContent() {
 
 function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBarCentre, startupCover = NO_COVER }: CanvasViewProps) {
   const canvasRef = useRef<HTMLDivElement | null>(null);
-  const leftToolbar = useRef<HTMLElement | null>(null);
   const [sideColumn, setSideColumn] = useState<HTMLElement | null>(null);
   const loaded = useWorkflowLoading(workflowId);
   const mounted = useMountedAfterTwoFrames();
@@ -91,13 +90,13 @@ function CanvasViewBody({ workflowId, onBackToHome, onOpenModelSettings, titleBa
 
   return (
     <div className={classes.join(" ")} data-canvas-workflow={workflowId} data-ready={ready}>
-      <LeftToolbar ref={leftToolbar} onBackToHome={onBackToHome} onOpenModelSettings={onOpenModelSettings} />
+      <LeftToolbar onBackToHome={onBackToHome} onOpenModelSettings={onOpenModelSettings} />
       <div className="canvas-view__surface" ref={canvasRef}>
         {mounted && (
           <FlowCanvas loaded={loaded && placed} panMode={panMode} ctrlHeld={ctrlHeld} highlights={highlights}>
             <CanvasControls />
             {showMinimap && <CanvasMinimap />}
-            <SelectionToolbar leftTools={leftToolbar} />
+            <SelectionToolbar />
             <AssetLibrary />
             {canvasLayers().map((Layer, i) => (
               <Layer key={i} workflowId={workflowId} sideColumn={sideColumn} ready={ready} />

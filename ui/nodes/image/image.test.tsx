@@ -138,20 +138,46 @@ describe("the natural size from the head of the file", () => {
   });
 });
 
+/** A server that honours ranges over the file, recording the ranges asked for. */
+function serve(file: Uint8Array) {
+  const ranges: string[] = [];
+  vi.stubGlobal("fetch", async (_url: string, init: RequestInit) => {
+    const range = new Headers(init.headers).get("Range")!;
+    ranges.push(range);
+    const [, first, last] = range.match(/bytes=(\d+)-(\d+)/)!.map(Number);
+    return new Response(file.slice(first, last! + 1), { status: 206 });
+  });
+  return ranges;
+}
+
+/**
+ * A JPEG of 1200 × 800 turned a quarter by its EXIF orientation, whose frame header follows 1.2 MB
+ * of ICC profile blocks (APP2, at most 64 KiB each), as colour-managed editors write them.
+ */
+const jpegBehindIccBlocks = () => {
+  const exif = bytes([0xff, 0xe1, 0, 34], "Exif\0\0", "MM", [0, 42], u32(8), [0, 1, 0x01, 0x12, 0, 3], u32(1), [0, 6, 0, 0], u32(0));
+  const iccBlock = [0xff, 0xe2, 0xff, 0xff, ...new Array(0xfffd).fill(0)];
+  const frame = [0xff, 0xc0, 0, 17, 8, 0x03, 0x20, 0x04, 0xb0, 3];
+  return bytes([0xff, 0xd8], [...exif], ...new Array<number[]>(19).fill(iccBlock), frame);
+};
+
+/** The web view loading a picture: once loaded, its size as it draws it. */
+function pictureLoadsAs(size: { width: number; height: number }) {
+  vi.stubGlobal(
+    "Image",
+    class {
+      naturalWidth = size.width;
+      naturalHeight = size.height;
+      onload: (() => void) | null = null;
+      set src(_url: string) {
+        queueMicrotask(() => this.onload?.());
+      }
+    },
+  );
+}
+
 describe("reading the head over the asset address", () => {
   afterEach(() => vi.unstubAllGlobals());
-
-  /** A server that honours ranges over the file, recording the ranges asked for. */
-  function serve(file: Uint8Array) {
-    const ranges: string[] = [];
-    vi.stubGlobal("fetch", async (_url: string, init: RequestInit) => {
-      const range = new Headers(init.headers).get("Range")!;
-      ranges.push(range);
-      const [, first, last] = range.match(/bytes=(\d+)-(\d+)/)!.map(Number);
-      return new Response(file.slice(first, last! + 1), { status: 206 });
-    });
-    return ranges;
-  }
 
   it.each<[string, Uint8Array, unknown, string[]]>([
     ["an SVG without a size has none", new TextEncoder().encode('<svg viewBox="0 0 1 1"></svg>'), null, ["bytes=0-65535"]],
@@ -161,6 +187,7 @@ describe("reading the head over the asset address", () => {
       { width: 20, height: 10 },
       ["bytes=0-65535", "bytes=0-1048575"],
     ],
+    ["a JPEG whose frame header lies beyond the first 1 MiB does not tell", jpegBehindIccBlocks(), undefined, ["bytes=0-65535", "bytes=0-1048575"]],
   ])("%s", async (_what, file, size, ranges) => {
     const asked = serve(file);
     const { readHeaderSize } = await import("./wiring/naturalSize");
@@ -331,8 +358,11 @@ describe("the node's files", () => {
     ["an SVG without a size", new TextEncoder().encode('<svg viewBox="0 0 4 3"></svg>'), { width: 480, height: 270 }, null, null],
     // Grown past its group's bottom edge, the member is stored where the canvas draws it.
     ["a PNG of 1000 × 1000 in a 600 × 500 group", pngHead(1000, 1000), { width: 480, height: 480 }, "1000×1000", { group: { width: 600, height: 500 }, position: { x: 16, y: 20 } }],
-  ])("the size written once the picture has loaded: %s", async (_what, head, size, shown, grouped) => {
-    vi.stubGlobal("fetch", async () => new Response(head.slice(), { status: 206 }));
+    // Its head does not tell: the picture's own size, turned as the web view draws it.
+    ["a JPEG whose frame header lies beyond the first 1 MiB", jpegBehindIccBlocks(), { width: 480, height: 720 }, "800×1200", null],
+  ])("the size written once the picture has loaded: %s", async (_what, file, size, shown, grouped) => {
+    serve(file);
+    pictureLoadsAs({ width: 800, height: 1200 });
     try {
       const { bridge, canvas, nodeData } = await openWorkflow({ image: ref("a") }, grouped?.group);
       bridge.answer("ensure_image_thumbnail", null);

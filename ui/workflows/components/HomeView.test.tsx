@@ -76,6 +76,17 @@ describe("the home view's lists", () => {
     expect(main.querySelector('[data-project="wf-1"] .project-card__meta')!.textContent).toBe("刚刚 · 4 节点 · 2 图");
   });
 
+  it("a card: times no date can hold (hand-edited) show as none, the tags sit on one line, three and +N", async () => {
+    const tags = ["一二三四五六七八九十一二", "甲乙丙丁戊己庚辛壬癸子丑", "春夏秋冬东南西北上下左右", "镜头"];
+    const edited = { ...project("wf-1", "手改", { tags }), createdAt: 1e20, updatedAt: "昨天" } as unknown as WorkflowMeta;
+    const { container } = await showHome([edited]);
+    const card = container.querySelector<HTMLElement>('[data-section="main"] [data-project="wf-1"]')!;
+    expect(card.querySelector(".project-card__created")!.textContent).toBe("创建于 —");
+    expect(card.querySelector(".project-card__meta")!.textContent).toBe("— · 4 节点 · 2 图");
+    const chips = [...card.querySelectorAll(".project-card__tags > *")].map((chip) => [chip.textContent, chip.getAttribute("title")]);
+    expect(chips).toEqual([...tags.slice(0, 3).map((tag) => [tag, tag]), ["+1", "镜头"]]);
+  });
+
   it("filters a search in capitals and the pinned chip under 筛选结果 without the sort label", async () => {
     const { container, getByPlaceholderText, getByText, fireEvent } = await showHome(index);
     fireEvent.change(getByPlaceholderText("搜索项目"), { target: { value: "ALPHA" } });

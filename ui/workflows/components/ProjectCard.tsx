@@ -100,15 +100,19 @@ function ProjectCardView(props: ProjectCardProps) {
         </div>
         <div className="project-card__foot">
           <span className="project-card__created">创建于 {formatDate(project.createdAt)}</span>
-          {tags.slice(0, SHOWN_TAGS).map((tag) => (
-            <span key={tag} className="home-chip home-chip--small">
-              {tag}
-            </span>
-          ))}
-          {extraTags.length > 0 && (
-            <span className="home-chip home-chip--small" title={extraTags.join("、")}>
-              +{extraTags.length}
-            </span>
+          {tags.length > 0 && (
+            <div className="project-card__tags">
+              {tags.slice(0, SHOWN_TAGS).map((tag) => (
+                <span key={tag} className="home-chip home-chip--small project-card__tag" title={tag}>
+                  {tag}
+                </span>
+              ))}
+              {extraTags.length > 0 && (
+                <span className="home-chip home-chip--small" title={extraTags.join("、")}>
+                  +{extraTags.length}
+                </span>
+              )}
+            </div>
           )}
         </div>
       </div>

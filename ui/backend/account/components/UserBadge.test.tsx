@@ -90,6 +90,24 @@ describe("the user badge", () => {
     expect([...menu.querySelectorAll(".wallet-figures__value")].map((figure) => figure.textContent)).toEqual(["—", "—"]);
   });
 
+  it("a name of 100,000 characters: the badge and the menu draw only its start", async () => {
+    const nickname = "🐼" + "很长的昵称".repeat(20_000);
+    const username = "u".repeat(100_000);
+    bed.backend.on("GET", "/api/auth/me", { body: { ...ME, nickname, username } }).on("GET", "/api/wallet", { body: { balance: 1 } });
+    const badge = await homeBadge({ "auth-token": "tok-1" });
+    const shown = document.querySelector(".user-badge")!;
+    badge.fireEvent.mouseEnter(shown);
+    await badge.settle();
+    const menu = badge.screen.getByRole("menu");
+    const drawn: [Element, string][] = [[shown, nickname], [menu.querySelector(".user-menu__name")!, nickname], [menu.querySelector(".user-menu__username")!, username]];
+    for (const [element, whole] of drawn) {
+      const text = element.textContent!;
+      expect(text.length).toBeLessThanOrEqual(100);
+      expect(whole.startsWith(text.slice(0, -1)) && text.endsWith("…")).toBe(true);
+    }
+    expect(menu.querySelector(".user-menu__initial")!.textContent).toBe("🐼");
+  });
+
   it.each([
     ["a text", { balance: "88", todayConsume: 3 }, ["—", "⚡-3"]],
     ["missing", { todayConsume: 3 }, ["—", "⚡-3"]],

@@ -3,7 +3,7 @@
 
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { ConfirmDialog } from "@/widgets";
-import { AccountMessage, displayName } from "../model/profile";
+import { AccountMessage, displayName, shownName } from "../model/profile";
 import { logout, openLoginWindow } from "../wiring/session";
 import { useAccount } from "../wiring/useAccount";
 import { AccountDialog, type AccountDialogKind } from "./AccountDialog";
@@ -85,7 +85,7 @@ export function UserBadge() {
         }}
         onMouseLeave={menu.closeSoon}
       >
-        {name}
+        {shownName(name)}
       </div>
       {menu.anchor && (
         <UserMenu

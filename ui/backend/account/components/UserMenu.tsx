@@ -2,7 +2,7 @@
 
 import type { MouseEventHandler } from "react";
 import { WalletFigures } from "../../usage/components/WalletFigures";
-import { displayName, initialOf, type UserProfile } from "../model/profile";
+import { displayName, initialOf, shownName, type UserProfile } from "../model/profile";
 
 export interface MenuAnchor {
   bottom: number;
@@ -34,9 +34,9 @@ export function UserMenu({ user, anchor, onPointerEnter, onPointerLeave, onEditP
     >
       <div className="user-menu__head">
         <span className="user-menu__initial">{initialOf(name)}</span>
-        <div>
-          <div className="user-menu__name">{name}</div>
-          <div className="user-menu__username">{user.username ?? "—"}</div>
+        <div className="user-menu__who">
+          <div className="user-menu__name">{name === null ? "" : shownName(name)}</div>
+          <div className="user-menu__username">{typeof user.username === "string" ? shownName(user.username) : "—"}</div>
         </div>
       </div>
       <WalletFigures />

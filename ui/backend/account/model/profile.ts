@@ -1,6 +1,6 @@
 // The logged-in user as the backend describes them, and the texts the account screens show.
 
-import { isRecord } from "@/kit";
+import { isRecord, textHead } from "@/kit";
 
 export interface UserProfile {
   nickname?: string | null;
@@ -39,8 +39,20 @@ export function displayName(user: UserProfile | null): string | null {
   return [user.nickname, user.email, user.username].find(present) ?? null;
 }
 
+/**
+ * How much of a name the badge and the menu draw: far more than their bounded width shows (it cuts
+ * the rest with an ellipsis), and little enough that a backend's name of any length costs nothing.
+ */
+const SHOWN_NAME_MAX_CHARS = 100;
+
+export function shownName(name: string): string {
+  return textHead(name, SHOWN_NAME_MAX_CHARS);
+}
+
+/** The name's first character, a character of two code units kept whole. */
 export function initialOf(name: string | null): string {
-  return name ? Array.from(name)[0]! : "·";
+  const first = name ? name.codePointAt(0) : undefined;
+  return first === undefined ? "·" : String.fromCodePoint(first);
 }
 
 const trimmedOrNull = (text: string) => (text.trim() === "" ? null : text.trim());

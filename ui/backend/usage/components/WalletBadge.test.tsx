@@ -92,8 +92,9 @@ describe("the wallet badge and menu", () => {
   });
 
   it.each([
-    ["7 days of 1,000 answered", 7, "/api/wallet/consume/daily", Array.from({ length: 1_000 }, (_, i) => ({ date: `2027-01-${String((i % 28) + 1).padStart(2, "0")}`, net: i })), 7, 999],
-    ["today's 24 hours of 1,000 answered", 1, "/api/wallet/consume/hourly", Array.from({ length: 1_000 }, (_, i) => ({ hour: i % 24, net: i })), 24, 999],
+    ["7 days of 1,000 answered", 7, "/api/wallet/consume/daily", Array.from({ length: 1_000 }, (_, i) => ({ date: new Date(Date.UTC(2025, 0, 1 + i)).toISOString().slice(0, 10), net: i })), 7, 999],
+    // Each hour's 41 or 42 entries summed: hour 23 holds 23, 47, … 983.
+    ["today's 24 hours of 1,000 answered", 1, "/api/wallet/consume/hourly", Array.from({ length: 1_000 }, (_, i) => ({ hour: i % 24, net: i })), 24, 20_623],
     ["today's hours, those outside 0 to 23 left out", 1, "/api/wallet/consume/hourly", [{ hour: 24, net: 50 }, { hour: -1, net: 50 }, { hour: 2.5, net: 50 }, { hour: 3, net: 4 }], 1, 4],
   ])("an answer longer than the chart: %s", async (_case, days, path, answer, bars, last) => {
     bed.backend.on("GET", path, { body: answer });
@@ -102,6 +103,18 @@ describe("the wallet badge and menu", () => {
     const tips = [...page.menu()!.querySelectorAll(".bar-chart__slot")].map((slot) => slot.getAttribute("title"));
     expect(tips).toHaveLength(bars);
     expect(tips.at(-1)).toMatch(new RegExp(`  ${last}$`));
+  });
+
+  it.each([
+    ["one hour told 23 times: one bar of their sum", 1, "/api/wallet/consume/hourly", Array.from({ length: 23 }, () => ({ hour: 5, net: 2 })), ["05:00  46"]],
+    ["hours out of order: in their order", 1, "/api/wallet/consume/hourly", [{ hour: 9, net: 1 }, { hour: 3, net: 2 }, { hour: 9, net: -3 }], ["03:00  2", "09:00  -2"]],
+    ["a date told twice: one bar where it first came", 7, "/api/wallet/consume/daily", [{ date: "2027-01-14", net: 2 }, { date: "2027-01-15", net: 1 }, { date: "2027-01-14", net: 3 }], ["2027-01-14  5", "2027-01-15  1"]],
+    ["parts past the largest number: the largest", 1, "/api/wallet/consume/hourly", [{ hour: 1, net: 1.7e308 }, { hour: 1, net: 1.7e308 }, { hour: 2, net: 1 }], [`01:00  ${Number.MAX_VALUE}`, "02:00  1"]],
+  ])("an answer that repeats a key: %s", async (_case, days, path, answer, tips) => {
+    bed.backend.on("GET", path, { body: answer });
+    const page = await canvasBadges({ "auth-token": "tok", ...settingsWith("energy", days) });
+    await page.openMenu();
+    expect([...page.menu()!.querySelectorAll(".bar-chart__slot")].map((slot) => slot.getAttribute("title"))).toEqual(tips);
   });
 
   it("the title cycles 1, 7, 30 days; an answer for an earlier choice is dropped", async () => {

@@ -1,5 +1,5 @@
 import { EMPTY_CALL_STATS, addCall } from "./callStats";
-import { callPoints, chartBars, dailyPoints, hourlyPoints } from "./chart";
+import { callPoints, chartBars, dailyPoints, hourlyPoints, shortValue } from "./chart";
 
 describe("the chart's figures", () => {
   it("scales bars to the largest value, draws negatives and zeros 2 px high, labels every bar below 10", () => {
@@ -37,4 +37,31 @@ describe("the chart's figures", () => {
     expect(bars.map((bar) => bar.label).slice(0, 9)).toEqual(["0", null, null, null, "4", null, null, null, "8"]);
     expect(bars[7]).toMatchObject({ heightPx: 94, valueText: null, tip: "07:00  1" });
   });
+
+  // Seven bars leave each value 5 digits, nine bars 4, one bar 39 (a Han character takes two, a point or minus half of one).
+  it.each<[number, number, string]>([
+    [7, 12.5, "12.5"],
+    [7, -12345, "-1.2万"],
+    [7, 0.30000000000000004, "0.3"],
+    [7, 123456.789, "12万"],
+    [7, 98765432109, "988亿"],
+    [7, 123456789012, "1e11"],
+    [7, 1.5e12, "2万亿"],
+    [7, -1.7976931348623157e308, "-2e308"],
+    [7, 1e21, "1e21"],
+    [7, 0.000123, "1.2e-4"],
+    [9, 99999, "10万"],
+    [9, -1234, "-1e3"],
+    // Nothing fits: the shortest, which the bar's width cuts.
+    [9, -1.7976931348623157e308, "-2e308"],
+    [9, 12345, "1万"],
+    [1, 123456.789, "123456.789"],
+    [1, -0.00012345, "-0.00012345"],
+    [1, 1e21, "1e21"],
+  ])("with %i bars the value %s stands above its bar as %s, its tip telling it whole", (bars, value, text) => {
+    const shown = chartBars(Array.from({ length: bars }, (_, hour) => ({ label: String(hour), tip: "01:00", value: hour === 0 ? value : 1 })))[0]!;
+    expect(shown.valueText).toBe(text);
+    expect(shown.tip).toBe(`01:00  ${value}`);
+  });
 });
+

@@ -30,12 +30,72 @@ export interface ChartBar {
 export function chartBars(points: readonly ChartPoint[]): ChartBar[] {
   const highest = Math.max(0, ...points.map((point) => point.value));
   const crowded = points.length >= CROWDED_BARS;
+  const valueChars = valueCharsOver(points.length);
   return points.map((point, index) => ({
     heightPx: Math.max(MIN_BAR_PX, highest > 0 ? (Math.max(0, point.value) / highest) * CHART_HEIGHT_PX : 0),
     label: !crowded || index % LABEL_STEP_WHEN_CROWDED === 0 ? point.label : null,
-    valueText: !crowded && point.value !== 0 ? String(point.value) : null,
+    valueText: !crowded && point.value !== 0 ? shortValue(point.value, valueChars) : null,
     tip: `${point.tip}  ${point.value}`,
   }));
+}
+
+/** The space between two bars, as the chart's style sets it. */
+const BAR_GAP_PX = 2;
+/** The width of a digit of the values above the bars (10 px); a Han character takes two, a point or minus half of one. */
+const VALUE_CHAR_PX = 6;
+
+/** How many characters a value above one of `bars` bars may take: what its bar's width holds. */
+function valueCharsOver(bars: number): number {
+  return Math.floor((CHART_WIDTH_PX - BAR_GAP_PX * (bars - 1)) / bars / VALUE_CHAR_PX);
+}
+
+const HAN = /\p{Script=Han}/u;
+
+/** A value's width in digits. */
+function charsOf(text: string): number {
+  let chars = 0;
+  for (const char of text) chars += HAN.test(char) ? 2 : char === "." || char === "-" ? 0.5 : 1;
+  return chars;
+}
+
+const LARGE_UNITS: readonly [number, string][] = [
+  [1e12, "万亿"],
+  [1e8, "亿"],
+  [1e4, "万"],
+];
+/** From here on, and below the smallest, a value is written with its power of ten. */
+const EXPONENT_FROM = 1e16;
+const EXPONENT_BELOW = 1e-3;
+
+/** The value with `digits` significant digits and its power of ten: "1.2e11". */
+function withPowerOfTen(value: number, digits: number): string {
+  // Written from the text: rounded as a number, a value near the largest would be infinite.
+  const [mantissa, exponent] = value.toExponential(digits - 1).split("e");
+  return `${Number(mantissa)}e${Number(exponent)}`;
+}
+
+/** The value with `digits` significant digits, in the large units, or with its power of ten where it is far from 1. */
+function roundedValue(value: number, digits: number): string {
+  const rounded = Number(value.toPrecision(digits));
+  const size = Math.abs(rounded);
+  if (size >= EXPONENT_FROM || size < EXPONENT_BELOW) return withPowerOfTen(value, digits);
+  const unit = LARGE_UNITS.find(([amount]) => size >= amount);
+  return unit ? `${Number((rounded / unit[0]).toPrecision(digits))}${unit[1]}` : String(rounded);
+}
+
+/**
+ * The value as it stands above its bar: whole where it fits, else rounded to as many significant
+ * digits as fit (three at most), else with its power of ten; where nothing fits, the shortest of
+ * these, which its bar's width cuts. Its bar's tip tells it whole.
+ */
+export function shortValue(value: number, maxChars: number): string {
+  const whole = String(value);
+  const candidates = [
+    ...(whole.includes("e") ? [] : [whole]),
+    ...[3, 2, 1].map((digits) => roundedValue(value, digits)),
+    ...[2, 1].map((digits) => withPowerOfTen(value, digits)),
+  ];
+  return candidates.find((text) => charsOf(text) <= maxChars) ?? candidates.reduce((shortest, text) => (charsOf(text) < charsOf(shortest) ? text : shortest));
 }
 
 const hourTip = (hour: number) => `${String(hour).padStart(2, "0")}:00`;

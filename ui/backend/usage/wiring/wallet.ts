@@ -37,19 +37,37 @@ function entriesOf<T>(answer: unknown, read: (entry: Record<string, unknown>) =>
 
 const netOf = (entry: Record<string, unknown>) => (isFiniteNumber(entry.net) ? entry.net : 0);
 
+/** A sum held within the numbers a chart can draw. */
+const boundedSum = (a: number, b: number) => Math.min(Number.MAX_VALUE, Math.max(-Number.MAX_VALUE, a + b));
+
+/**
+ * One entry a key (an hour, a date), where each key first came, with the nets of its entries summed:
+ * an answer that tells one hour's consumption in parts draws it as one bar.
+ */
+function summedBy<T extends { net: number }>(entries: readonly T[], keyOf: (entry: T) => string | number): T[] {
+  const merged = new Map<string | number, T>();
+  for (const entry of entries) {
+    const key = keyOf(entry);
+    const known = merged.get(key);
+    merged.set(key, known ? { ...known, net: boundedSum(known.net, entry.net) } : entry);
+  }
+  return [...merged.values()];
+}
+
 const HOURS_OF_A_DAY = 24;
 const isHourOfDay = (hour: unknown): hour is number => Number.isInteger(hour) && (hour as number) >= 0 && (hour as number) < HOURS_OF_A_DAY;
 
-/** The last `days` entries (oldest first): an answer of more would draw thousands of bars. */
+/** The last `days` dates (oldest first), one entry a date: an answer of more would draw thousands of bars. */
 export async function fetchDailyConsumption(days = 7): Promise<DailyConsumption[]> {
   const asked = Math.trunc(days);
   const answer = await apiRequest(`/api/wallet/consume/daily?days=${asked}`);
   const entries = entriesOf(answer, (entry) => (typeof entry.date === "string" ? { date: entry.date, net: netOf(entry) } : null));
-  return asked > 0 ? entries.slice(-asked) : [];
+  return asked > 0 ? summedBy(entries, (entry) => entry.date).slice(-asked) : [];
 }
 
-/** Today's hours, at most one entry an hour. */
+/** Today's hours in their order, one entry an hour. */
 export async function fetchHourlyConsumption(): Promise<HourlyConsumption[]> {
   const answer = await apiRequest("/api/wallet/consume/hourly");
-  return entriesOf(answer, (entry) => (isHourOfDay(entry.hour) ? { hour: entry.hour, net: netOf(entry) } : null)).slice(-HOURS_OF_A_DAY);
+  const entries = entriesOf(answer, (entry) => (isHourOfDay(entry.hour) ? { hour: entry.hour, net: netOf(entry) } : null));
+  return summedBy(entries, (entry) => entry.hour).sort((a, b) => a.hour - b.hour);
 }

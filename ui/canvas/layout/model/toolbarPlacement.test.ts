@@ -35,6 +35,17 @@ describe("the selection toolbar's place", () => {
     expect(toolbarCorner(at, toolbar, area, false)).toEqual(corner);
   });
 
+  // The controls in the bottom-right corner, and the minimap over them.
+  const controls = { left: 700, top: 540, right: 985, bottom: 585 };
+  const minimap = { left: 785, top: 380, right: 985, bottom: 530 };
+  it.each([
+    ["the minimap", frame(750, 450), { x: 577, y: 408 }],
+    ["the minimap and the controls", frame(600, 560), { x: 492, y: 518 }],
+    ["nothing, left of the corner", frame(300, 450), { x: 350, y: 408 }],
+  ])("gives way to the left of %s in the bottom-right corner", (_tools, at, corner) => {
+    expect(toolbarCorner(at, toolbar, { ...area, corner: [controls, minimap] })).toEqual(corner);
+  });
+
   it("keeps its start in sight in a canvas narrower than itself", () => {
     expect(toolbarCorner(frame(100, 200), toolbar, { ...area, right: 200 }).x).toBe(68);
   });

@@ -12,12 +12,21 @@ export const TOOLBAR_GAP_PX = 12;
 /** Least space between the toolbar and the edges of the clear area. */
 export const AREA_MARGIN_PX = 8;
 
-/** The part of the canvas element no tool covers, in the element's coordinates. */
-export interface Area {
+/** Edges of a box, in the canvas element's coordinates. */
+export interface Box {
   left: number;
   top: number;
   right: number;
   bottom: number;
+}
+
+/**
+ * The part of the canvas element the tools over its edges leave clear (the rail over its left
+ * edge), with the tools standing in its bottom-right corner (the controls, the minimap), which
+ * the toolbar keeps off as well.
+ */
+export interface Area extends Box {
+  corner?: readonly Box[];
 }
 
 export interface Size {
@@ -44,6 +53,17 @@ export function toolbarCorner(frame: Rect, toolbar: Size, area: Area, clearBelow
   if (above >= top) y = above;
   else if (clearBelow && below + toolbar.height <= area.bottom - AREA_MARGIN_PX) y = below;
   // Too narrow an area keeps the toolbar's start in sight.
-  const x = Math.max(area.left + AREA_MARGIN_PX, Math.min(centred, area.right - AREA_MARGIN_PX - toolbar.width));
+  const x = Math.max(area.left + AREA_MARGIN_PX, leftOfCorner(Math.min(centred, area.right - AREA_MARGIN_PX - toolbar.width), y, toolbar, area.corner ?? []));
   return { x, y };
+}
+
+/** Where a toolbar at (x, y) goes to keep off the tools in the corner: left of each one it would meet. */
+function leftOfCorner(x: number, y: number, toolbar: Size, corner: readonly Box[]): number {
+  const margin = AREA_MARGIN_PX;
+  // Rightmost first: once left of a tool, the toolbar stays clear of those further right.
+  for (const tool of [...corner].sort((a, b) => b.left - a.left)) {
+    const meets = x < tool.right + margin && x + toolbar.width > tool.left - margin && y < tool.bottom + margin && y + toolbar.height > tool.top - margin;
+    if (meets) x = tool.left - margin - toolbar.width;
+  }
+  return x;
 }

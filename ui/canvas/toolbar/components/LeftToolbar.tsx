@@ -1,7 +1,7 @@
 // The left toolbar: its items in two zones, in the order stored in `sidebarLayout`, reordered by
 // dragging; and the history dropdown of its undo and redo arrows.
 
-import { useCallback, useMemo, useRef, useState, type Ref } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { pushEscapeHandler } from "@/widgets";
@@ -16,7 +16,6 @@ import "./toolbar.css";
 export interface LeftToolbarProps {
   onBackToHome: () => void;
   onOpenModelSettings: () => void;
-  ref?: Ref<HTMLElement>;
 }
 
 interface OpenHistory {
@@ -26,7 +25,7 @@ interface OpenHistory {
 
 const storeLayout = (layout: ToolbarLayout) => setCanvasSetting("sidebarLayout", layout);
 
-export function LeftToolbar({ onBackToHome, onOpenModelSettings, ref }: LeftToolbarProps) {
+export function LeftToolbar({ onBackToHome, onOpenModelSettings }: LeftToolbarProps) {
   const stored = useStore(canvasViewSettings, (settings) => settings.sidebarLayout);
   const top = useRef<HTMLDivElement>(null);
   const bottom = useRef<HTMLDivElement>(null);
@@ -61,7 +60,7 @@ export function LeftToolbar({ onBackToHome, onOpenModelSettings, ref }: LeftTool
     );
 
   return (
-    <nav ref={ref} className={`canvas-left-toolbar${drag ? " is-reordering" : ""}`} aria-label="画布工具栏">
+    <nav className={`canvas-left-toolbar${drag ? " is-reordering" : ""}`} aria-label="画布工具栏">
       <div className="canvas-tool-zone" ref={top} data-zone="top">
         {layout.top.map(slot)}
       </div>

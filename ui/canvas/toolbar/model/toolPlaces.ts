@@ -2,6 +2,6 @@
 export const CANVAS_TOOLS = {
   /** The left rail over the canvas's left edge. */
   rail: ".canvas-left-toolbar",
-  /** The controls in the canvas's bottom-right corner. */
-  controls: ".canvas-controls",
+  /** The tools in the canvas's bottom-right corner: the controls, and the minimap over them while shown. */
+  corner: ".canvas-controls, .canvas-minimap",
 } as const;

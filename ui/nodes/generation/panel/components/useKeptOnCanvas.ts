@@ -4,7 +4,7 @@
 
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import { useViewportStore } from "@xyflow/react";
-import { CANVAS_TOOLS } from "@/canvas";
+import { drawnTools, useMinimapShown } from "@/canvas";
 import { useCanvasArea } from "../../../frame";
 import { placePanel, type Edges } from "../model/placePanel";
 
@@ -26,16 +26,14 @@ function nodeEdges(panel: HTMLElement): Edges | null {
   return { left: box.left, top: header?.getBoundingClientRect().top ?? box.top, right: box.right, bottom: box.bottom };
 }
 
-/** The box of the canvas's tool drawn over it, if drawn. */
-function toolEdges(panel: HTMLElement, selector: string): Edges | null {
-  const tool = panel.closest(".canvas-view")?.querySelector(selector);
-  return tool ? tool.getBoundingClientRect() : null;
-}
+const edgesOf = (element: Element): Edges => element.getBoundingClientRect();
 
 export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>): void {
   const canvasArea = useCanvasArea();
-  // A pan or zoom moves the panel on screen without drawing it again.
+  // A pan or zoom moves the panel on screen without drawing it again; the minimap comes and goes
+  // in the canvas's corner without it either.
   const [, , zoom] = useViewportStore((state) => state.transform);
+  useMinimapShown();
   const keep = useRef(() => {});
   keep.current = () => {
     const panel = panelRef.current;
@@ -44,7 +42,8 @@ export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>): void {
     if (!panel || !canvas || !node || !(zoom > 0)) return;
     const box = panel.getBoundingClientRect();
     const natural = { left: box.left - shiftOf(panel, SHIFT_X) * zoom, top: box.top - shiftOf(panel, SHIFT_Y) * zoom };
-    const place = placePanel(box, { canvas, node, natural, rail: toolEdges(panel, CANVAS_TOOLS.rail), controls: toolEdges(panel, CANVAS_TOOLS.controls) });
+    const tools = drawnTools(panel);
+    const place = placePanel(box, { canvas, node, natural, rail: tools.rail && edgesOf(tools.rail), corner: tools.corner.map(edgesOf) });
     panel.style.setProperty(SHIFT_X, `${(place.left - natural.left) / zoom}px`);
     panel.style.setProperty(SHIFT_Y, `${(place.top - natural.top) / zoom}px`);
   };

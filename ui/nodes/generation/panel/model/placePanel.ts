@@ -1,8 +1,9 @@
 // Where a node's generation panel goes on the canvas: under its node, else above it, else beside it,
 // on the first side where it shows whole, clear of the canvas's own tools (the rail over its left
-// edge, the controls in its bottom-right corner). Where no side has the room it stays on the roomier
-// of below and above, cut by the canvas's edge rather than laid over its node and the node's
-// controls; only a node whose own edge is out of view lets it in over the part still shown.
+// edge; the controls in its bottom-right corner and the minimap over them). Where no side has the
+// room it stays on the roomier of below and above, cut by the canvas's edge rather than laid over
+// its node and the node's controls; only a node whose own edge is out of view lets it in over the
+// part still shown.
 
 export interface Edges {
   left: number;
@@ -18,9 +19,10 @@ export interface PanelSurroundings {
   node: Edges;
   /** Where the panel hangs under its node when nothing moves it. */
   natural: { left: number; top: number };
-  /** The left rail and the controls, when drawn. */
+  /** The left rail, when drawn. */
   rail: Edges | null;
-  controls: Edges | null;
+  /** The tools drawn in the canvas's bottom-right corner: the controls, and the minimap over them when shown. */
+  corner: readonly Edges[];
 }
 
 /** The room kept between the panel and the canvas's right and bottom edges, its tools and its node's sides. */
@@ -30,13 +32,15 @@ export const TOOLBAR_ROOM = 44;
 
 const clamp = (value: number, low: number, high: number) => Math.max(low, Math.min(value, high));
 
-export function placePanel(size: { width: number; height: number }, { canvas, node, natural, rail, controls }: PanelSurroundings): { left: number; top: number } {
+export function placePanel(size: { width: number; height: number }, { canvas, node, natural, rail, corner }: PanelSurroundings): { left: number; top: number } {
   const { width, height } = size;
   const gap = PANEL_EDGE_GAP;
   const inner = { left: Math.max(canvas.left, rail ? rail.right + gap : canvas.left), top: canvas.top, right: canvas.right - gap, bottom: canvas.bottom - gap };
   const insideX = (left: number) => clamp(left, inner.left, inner.right - width);
-  // The controls take the bottom of the canvas wherever the panel would reach over them.
-  const bottomAt = (left: number) => (controls && left < controls.right && left + width > controls.left ? Math.min(inner.bottom, controls.top - gap) : inner.bottom);
+  // The corner's tools take the bottom of the canvas, up to the highest of them, wherever the panel
+  // would reach over them.
+  const bottomAt = (left: number) =>
+    corner.reduce((bottom, tool) => (left < tool.right && left + width > tool.left ? Math.min(bottom, tool.top - gap) : bottom), inner.bottom);
   const fits = ({ left, top }: { left: number; top: number }) =>
     left >= inner.left && left + width <= inner.right && top >= inner.top && top + height <= bottomAt(left);
   const besideTop = (left: number) => clamp(node.top, inner.top, bottomAt(left) - height);
