@@ -308,6 +308,8 @@ appTest(
     await eventually(async () => {
       const text = await shown();
       assert.ok(!text.includes("收起的"), `the details' contents shown: ${text.slice(0, 200)}`);
+      // Given up by the worker: a busy machine must not make an ordinary details unshowable.
+      assert.ok(!text.includes("无法显示"), "the details said to be unshowable");
       return text.match(/之前|之后|幕后/g)?.length >= 10 && !text.includes("正在渲染");
     }, "the list filled around the collapsed details, none of its contents shown");
     await screenshotWhenPainted(driver, "stored text jumped into a collapsed details");

@@ -129,6 +129,41 @@ describe("the chat renderer", () => {
     await expect(next).resolves.toBe("safe:<p>next</p>");
   });
 
+  it("tries a text body's block that overruns the limit again after those waiting, with a longer limit", async () => {
+    const render = renderer();
+    // A busy machine stretches an ordinary block past the first limit.
+    const slowed = render("slowed", TEXT_BODY);
+    const waiting = render("waiting", TEXT_BODY);
+    vi.advanceTimersByTime(LIMIT_MS);
+    expect(HeldWorker.made[0]!.ended).toBe(true);
+    HeldWorker.made[0]!.answer("<p>late</p>");
+    const fresh = HeldWorker.made[1]!;
+    expect(fresh.jobs.map((job) => job.text)).toEqual(["waiting"]);
+    fresh.answer("<p>waiting</p>");
+    await expect(waiting).resolves.toBe("<p>waiting</p>");
+    expect(fresh.jobs.map((job) => job.text)).toEqual(["waiting", "slowed"]);
+    vi.advanceTimersByTime(4 * LIMIT_MS - 1);
+    expect(fresh.ended).toBe(false);
+    fresh.answer("<p>slowed</p>");
+    await expect(slowed).resolves.toBe("<p>slowed</p>");
+  });
+
+  it("gives up a text body's block that overruns the longer limit too, and serves the next in a fresh worker", async () => {
+    const render = renderer();
+    const hostile = render("> ".repeat(500), TEXT_BODY);
+    vi.advanceTimersByTime(LIMIT_MS);
+    expect(HeldWorker.made[1]!.jobs.map((job) => job.text)).toEqual(["> ".repeat(500)]);
+    vi.advanceTimersByTime(4 * LIMIT_MS - 1);
+    expect(HeldWorker.made[1]!.ended).toBe(false);
+    vi.advanceTimersByTime(1);
+    await expect(hostile).resolves.toBeNull();
+    expect(HeldWorker.made[1]!.ended).toBe(true);
+    const next = render("next", TEXT_BODY);
+    expect(HeldWorker.made[2]!.jobs.map((job) => job.text)).toEqual(["next"]);
+    HeldWorker.made[2]!.answer("<p>next</p>");
+    await expect(next).resolves.toBe("<p>next</p>");
+  });
+
   it("shows as plain text a message beyond the length bound, without a worker, and HTML beyond its bound", async () => {
     const render = renderer();
     await expect(render("a".repeat(CHAT_MARKDOWN_MAX_CHARS + 1))).resolves.toBeNull();

@@ -1,12 +1,21 @@
 // Chat messages rendered one at a time in a worker, the newest waiting one first (it is the one in
 // view). A message that takes the worker longer than the time limit ends it (a fresh one serves the
 // next) and is shown as plain text, as is any message the worker cannot render within the bounds;
-// the page only sanitises what comes back.
+// the page only sanitises what comes back. A text body's block that overruns is tried once more,
+// after those waiting, with a longer limit: the limit is wall time, which a busy machine stretches
+// many times over, and a block given up is a note in place of the text, where a message given up is
+// still all there as plain text.
 
 import { renderBounds, type ChatRenderAnswer, type ChatRenderJob, type MarkdownRenderOptions } from "./chatHtml";
 
 /** More time a long text body's block is given, per 64 K code units: a long HTML run takes the library a while. */
 const EXTRA_MS_PER_64K = 250;
+/**
+ * How much longer the second try of a text body's block may take: an ordinary block slowed past
+ * the first limit by a busy machine gets through, and one the library never finishes on still holds
+ * the worker only this many limits more.
+ */
+const RETRY_LIMIT_FACTOR = 4;
 
 /** The part of a web worker the renderer uses. */
 export interface ChatRenderWorker {
@@ -33,6 +42,8 @@ export type RenderChatMarkdown = (text: string, options?: MarkdownRenderOptions)
 
 interface Job extends ChatRenderJob {
   resolve(html: string | null): void;
+  /** Given its second, longer try: it overran the limit once. */
+  retried: boolean;
 }
 
 export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
@@ -79,6 +90,9 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     return started;
   };
 
+  const limitMs = (job: Job) =>
+    (deps.timeLimitMs + Math.floor(job.text.length / 65_536) * EXTRA_MS_PER_64K) * (job.retried ? RETRY_LIMIT_FACTOR : 1);
+
   const next = () => {
     if (current !== null) return;
     const job = waiting.pop();
@@ -95,14 +109,18 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     const serving = worker;
     timer = deps.setTimeout(() => {
       endWorker(serving);
-      finish(null);
-    }, deps.timeLimitMs + Math.floor(job.text.length / 65_536) * EXTRA_MS_PER_64K);
+      if (job.retried || !job.options) return finish(null);
+      // Tried again once those waiting (the ones in view) are served.
+      current = null;
+      waiting.unshift({ ...job, retried: true });
+      next();
+    }, limitMs(job));
   };
 
   return (text, options) => {
     if (text.length > renderBounds(options).text) return Promise.resolve(null);
     return new Promise((resolve) => {
-      waiting.push({ id: ++lastId, text, options, resolve });
+      waiting.push({ id: ++lastId, text, options, resolve, retried: false });
       next();
     });
   };
