@@ -1,8 +1,9 @@
 // Open state and drop-up placement of a menu attached to a button.
 
-import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { pushEscapeHandler } from "./keyboard";
 import { useDismissOnOutsidePress } from "./outsidePress";
+import { drawnPopupSide, type PopupArea } from "./popupSide";
 
 export interface DropdownOptions {
   /** "down" (default), "up", or anything else for automatic placement. */
@@ -10,6 +11,11 @@ export interface DropdownOptions {
   autoMaxHeight?: number;
   estimateMenuHeight?: (itemCount: number) => number;
   gap?: number;
+  /**
+   * Where the drawn menu must show whole and uncovered (a node's menus: the canvas, less its tools):
+   * once drawn, it turns to the other side of its trigger where only that side has the room.
+   */
+  area?: PopupArea;
 }
 
 const DEFAULT_GAP_PX = 6;
@@ -53,6 +59,14 @@ export function useDropdown<T extends HTMLElement = HTMLButtonElement, M extends
     }
     setOpenState(next);
   }, []);
+
+  useLayoutEffect(() => {
+    const { area, gap = DEFAULT_GAP_PX } = optionsRef.current;
+    const [trigger, menu] = [triggerRef.current, menuRef.current];
+    if (!open || !area || !trigger || !menu) return;
+    const side = drawnPopupSide(menu, trigger, dropUp ? "above" : "below", area, gap);
+    if (side) setDropUp(side === "above");
+  }, [open, dropUp]);
 
   const openRef = useRef(open);
   openRef.current = open;
