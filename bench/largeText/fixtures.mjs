@@ -55,11 +55,16 @@ function writeText(file, kind, bytes) {
  * workflow's id and the text file's path and size.
  */
 export function seedTextWorkflow(dataFolder, { id, name, kind, bytes }) {
+  return seedWrittenWorkflow(dataFolder, { id, name }, (file) => writeText(file, kind, bytes));
+}
+
+/** The same for the stored text that `write(file)` writes, answering its MD5 and size. */
+export function seedWrittenWorkflow(dataFolder, { id, name }, write) {
   const folder = path.join(dataFolder, "canvases", id);
   const scripts = path.join(folder, "scripts");
   fs.mkdirSync(scripts, { recursive: true, mode: 0o700 });
   const temporary = path.join(scripts, ".tmp-bench.txt");
-  const { md5, size } = writeText(temporary, kind, bytes);
+  const { md5, size } = write(temporary);
   const file = path.join(scripts, `${md5}.txt`);
   fs.renameSync(temporary, file);
   const node = { id: "t", type: "text", position: { x: 0, y: 0 }, data: { label: name, kind: "script", script: { md5, ext: "txt" }, width: 640, height: 760 } };

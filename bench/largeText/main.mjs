@@ -12,8 +12,11 @@
 // given 1 MB of Markdown (target under 200 ms) beside 1 KB. Each opening prints the page's stages
 // (the click to the canvas, the node's list, the block-index call, the first text). "baseline"
 // opens the 1 MiB text alone a few times, for those stages without writing the large fixtures.
-// Usage: node bench/largeText/main.mjs [prose|lines|inline|baseline|cold|warm ...] (prose, lines
-// and inline with both caches without names)
+// "html" opens stored texts whose HTML runs on for megabytes (a div never closed over 2.2 MB, a
+// collapsed details of 5 MB, a comment of 3.5 MB), each printing its first text and the longest
+// frame of its opening and of its jumps (target under 100 ms) beside the baseline's.
+// Usage: node bench/largeText/main.mjs [prose|lines|inline|html|baseline|cold|warm ...] (prose,
+// lines, inline and html with both caches without names)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -22,11 +25,12 @@ import { eventually, launch, scratch } from "../../tests/e2e/support/app.mjs";
 import { goHome } from "../../tests/e2e/support/canvasView.mjs";
 import { callStages, median, ms, removeFolder } from "../shell/support.mjs";
 import { residentMib, webProcessOf } from "../support/processes.mjs";
-import { markdownOf, seedInlineWorkflow, seedTextWorkflow, startOn, writeIndex } from "./fixtures.mjs";
-import { ASSET_FETCH, JUMP, SET_INLINE, WATCH_OPEN } from "./page.mjs";
+import { LONG_HTML_RUNS, longRunPieces, writePieces } from "../../tests/e2e/support/storedTexts.mjs";
+import { markdownOf, seedInlineWorkflow, seedTextWorkflow, seedWrittenWorkflow, startOn, writeIndex } from "./fixtures.mjs";
+import { ASSET_FETCH, JUMP, SET_INLINE, TAKE_FRAMES, WATCH_FRAMES, WATCH_OPEN } from "./page.mjs";
 
 const MIB = 1024 * 1024;
-const TARGETS = { firstScreen: 1000, jump: 100, growthMb: 100, inline: 200 };
+const TARGETS = { firstScreen: 1000, jump: 100, growthMb: 100, inline: 200, frame: 100 };
 const JUMPS = [0.1, 0.5, 0.9, 1];
 const LIST = '.react-flow__node[data-id="t"] .large-text';
 const WAIT_MS = 60000;
@@ -36,6 +40,8 @@ const INLINE_ROUNDS = 3;
 const START = { id: "wf-1700000000100", name: "起点" };
 const INLINE = { id: "wf-1700000000104", name: "Markdown" };
 const BASELINE = { id: "wf-1700000000101", name: "1 MiB prose", kind: "prose", bytes: MIB };
+/** Stored texts whose HTML runs on for megabytes. */
+const HTML_RUNS = LONG_HTML_RUNS.map((run, at) => ({ id: `wf-17000000002${at}0`, name: run.name, run }));
 const LARGE = {
   prose: { id: "wf-1700000000102", name: "1 GiB prose, one paragraph (block form)", kind: "prose", bytes: 1024 * MIB },
   lines: { id: "wf-1700000000103", name: "1 GiB short lines (summary form)", kind: "lines", bytes: 1024 * MIB },
@@ -132,9 +138,11 @@ function openText(dirs, text, cache) {
     else readThrough(text.file);
     const cached = cachedMib(text.file);
     await driver.executeScript(WATCH_OPEN, LIST, text.id, WAIT_MS);
+    await driver.executeScript(WATCH_FRAMES);
     const before = residentMib(web);
     await openCard(driver, text.id);
     const open = JSON.parse(await driver.executeAsyncScript("window.__benchOpen.then(arguments[arguments.length - 1]);"));
+    const frames = { open: await driver.executeScript(TAKE_FRAMES) };
     const jumps = [];
     for (const fraction of JUMPS) {
       // Just after the opening the node's list was seen missing for a moment: a jump needs it there.
@@ -146,6 +154,7 @@ function openText(dirs, text, cache) {
       if (cache === "cold") dropFromCache(text.file);
       jumps.push({ fraction, ...JSON.parse(await driver.executeAsyncScript(JUMP, LIST, fraction, WAIT_MS)) });
     }
+    frames.jumps = await driver.executeScript(TAKE_FRAMES);
     // The answer's transfer beside an asset fetch of as many bytes, in the same application.
     const asset = open.call?.bytes > 0
       ? JSON.parse(await driver.executeAsyncScript(ASSET_FETCH, `asset://localhost/${encodeURIComponent(text.file)}`, open.call.bytes))
@@ -155,7 +164,7 @@ function openText(dirs, text, cache) {
     // An opening may make more than one call (the count is printed); the longest built the index.
     const calls = callStages(log, "text_block_index");
     const stages = calls.reduce((longest, call) => (longest === null || call.run > longest.run ? call : longest), null);
-    return { text, cache, cached, open, jumps, stages, calls: calls.length, asset, memory: { before, after: residentMib(web) } };
+    return { text, cache, cached, open, frames, jumps, stages, calls: calls.length, asset, memory: { before, after: residentMib(web) } };
   });
 }
 
@@ -262,6 +271,24 @@ async function measureStored(dirs, texts, kinds, caches) {
   }
 }
 
+/** The first text and the longest frame of each HTML text's opening and jumps, beside the baseline's. */
+async function measureHtml(dirs, texts) {
+  console.log("-- stored texts with HTML running on for megabytes, in a text node, page cache warm, each opening in a fresh application");
+  const ratio = (mine, base) => (mine > 0 && base > 0 ? ` (${(mine / base).toFixed(1)}x)` : "");
+  for (const text of texts) {
+    const baseline = await openText(dirs, texts.baseline, "warm");
+    const result = await openText(dirs, text, "warm");
+    const firstText = (r) => (r.open.end === null ? null : r.open.end - r.open.click);
+    console.log(`${text.name}:`);
+    console.log(`  first text, the card's click to the end of the first frame with text in view: ${orMissing(firstText(result))}; baseline ${orMissing(firstText(baseline))}${ratio(firstText(result), firstText(baseline))}; target under ${TARGETS.firstScreen} ms: ${verdict(firstText(result), TARGETS.firstScreen)}`);
+    for (const [stretch, what] of [["open", "the opening"], ["jumps", "the jumps"]]) {
+      const [mine, base] = [result.frames[stretch], baseline.frames[stretch]];
+      console.log(`  longest frame through ${what}: ${orMissing(mine)}; baseline ${orMissing(base)}${ratio(mine, base)}; target under ${TARGETS.frame} ms: ${verdict(mine, TARGETS.frame)}`);
+    }
+    printJumps(result, baseline);
+  }
+}
+
 const BASELINE_ROUNDS = 3;
 
 /** The baseline alone, opened a few times: where the page's part of a small text's opening goes. */
@@ -304,7 +331,7 @@ async function measureInline(dirs) {
   });
 }
 
-const PARTS = ["prose", "lines", "inline", "baseline"];
+const PARTS = ["prose", "lines", "inline", "html", "baseline"];
 const CACHES = ["cold", "warm"];
 const names = process.argv.slice(2);
 const parts = names.filter((name) => !CACHES.includes(name));
@@ -324,12 +351,17 @@ try {
   const made = Date.now();
   const texts = { baseline: seedTextWorkflow(dirs.dataFolder, BASELINE) };
   for (const kind of kinds) texts[kind] = seedTextWorkflow(dirs.dataFolder, LARGE[kind]);
+  const htmlTexts = wanted.includes("html")
+    ? HTML_RUNS.map((text) => ({ ...text, ...seedWrittenWorkflow(dirs.dataFolder, text, (file) => writePieces(file, longRunPieces(text.run))) }))
+    : [];
+  htmlTexts.baseline = texts.baseline;
   seedInlineWorkflow(dirs.dataFolder, INLINE);
   fs.mkdirSync(`${dirs.dataFolder}/canvases/${START.id}`, { recursive: true });
   fs.writeFileSync(`${dirs.dataFolder}/canvases/${START.id}/canvas.json`, JSON.stringify({ data: { nodes: [], edges: [] } }));
-  writeIndex(dirs.dataFolder, [START, BASELINE, ...kinds.map((kind) => LARGE[kind]), INLINE]);
+  writeIndex(dirs.dataFolder, [START, BASELINE, ...kinds.map((kind) => LARGE[kind]), ...htmlTexts, INLINE]);
   console.log(`fixtures written in ${((Date.now() - made) / 1000).toFixed(1)} s to ${dirs.root}`);
   if (kinds.length) await measureStored(dirs, texts, kinds, caches);
+  if (htmlTexts.length) await measureHtml(dirs, htmlTexts);
   if (wanted.includes("baseline")) await measureBaseline(dirs, texts.baseline, caches);
   if (wanted.includes("inline")) await measureInline(dirs);
   console.log(`load average ${load()} at the end`);

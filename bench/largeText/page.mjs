@@ -181,3 +181,30 @@ export const SET_INLINE = `${IN_VIEW}
     return seen && seen.text.includes(mark) ? seen : null;
   }, limitMs).then(({ end, seen }) => done(JSON.stringify({ ms: end === null ? null : end - start, blocks: seen?.blocks ?? 0 })));
 `;
+
+/**
+ * The longest time between two animation frames since it was armed or last taken: how long the page
+ * was held from drawing. Armed once per page; `take()` answers and starts a new stretch.
+ */
+export const WATCH_FRAMES = `
+  if (!window.__benchFrames) {
+    let last = null;
+    let longest = 0;
+    const tick = (now) => {
+      if (last !== null) longest = Math.max(longest, now - last);
+      last = now;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+    window.__benchFrames = {
+      take() {
+        const taken = longest;
+        longest = 0;
+        return taken;
+      },
+    };
+  }
+  window.__benchFrames.take();
+`;
+
+export const TAKE_FRAMES = "return window.__benchFrames.take();";

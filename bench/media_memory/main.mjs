@@ -6,11 +6,12 @@
 // through the same steps in the same run. Also where the web process's memory sits, and its peak
 // during the pan. Then the same for a workflow of many audio nodes, each shown and played once,
 // the web processes before and after a clip is opened in the player and closed 20 times, the
-// asset library's video tab scrolled through its clips and closed, and 30 clips shown at zoom 1 and
-// each played about a second, measured once back at the opening view.
+// asset library's video tab scrolled through its clips, the tiles at its end each played by the
+// pointer resting on it, and the tab closed, and 30 clips shown at zoom 1 and each played about a
+// second, measured once back at the opening view.
 // Targets are printed, never asserted.
 import { actUntil, appPids, call, closingInput, eventually } from "../../tests/e2e/support/app.mjs";
-import { closeLibrary, openLibraryAt, scrollThroughTiles } from "../../tests/e2e/support/asset_library.mjs";
+import { closeLibrary, openLibraryAt, playTilesInView, scrollThroughTiles } from "../../tests/e2e/support/asset_library.mjs";
 import { switchToLabel } from "../../tests/e2e/support/windows.mjs";
 import { openFromCard, step, withCanvasApp } from "../canvas/driving.mjs";
 import { gridCell } from "../canvas/workflows.mjs";
@@ -273,15 +274,20 @@ async function measureAudio(driver, appPid, empty, screens) {
 }
 
 
-/** The library's video tab over the media workflow's clips: opened and scrolled through, then closed. */
+/**
+ * The library's video tab over the media workflow's clips: opened and scrolled through, the tiles in
+ * view at its end played one after another by the pointer, then closed.
+ */
 async function measureLibrary(driver, appPid, made) {
   await showMedia(driver);
   await sleep(OPEN_SETTLE_MS);
   const web = appProcesses(appPid).webs[0];
   const closed = snapshot(appPid);
+  let played = [];
   const { peak } = await peakWhile(web, async () => {
     await openLibraryAt(driver, "视频");
     await scrollThroughTiles(driver, made.clips);
+    played = await playTilesInView(driver);
   });
   await sleep(OPEN_SETTLE_MS);
   const open = { ...snapshot(appPid), elements: JSON.parse(await driver.executeScript(VIDEO_ELEMENTS)) };
@@ -289,7 +295,7 @@ async function measureLibrary(driver, appPid, made) {
   await sleep(QUIET_MS);
   const again = snapshot(appPid);
   const verdict = peak - closed.web.rss < LIBRARY_TARGET_MB ? "met" : "MISSED";
-  console.log(`-- the asset library's video tab scrolled through its ${made.clips} clips, then closed`);
+  console.log(`-- the asset library's video tab scrolled through its ${made.clips} clips, the ${played.length} tiles in view at its end played on hover, then closed`);
   printMoment("library closed", closed);
   console.log(`web process peak with the tab open: ${mib(peak)} (target under ${mib(closed.web.rss + LIBRARY_TARGET_MB)}, ${mib(LIBRARY_TARGET_MB)} over closed: ${verdict})`);
   printMoment("the video tab open at its end", open, closed, "closed");

@@ -3,7 +3,7 @@
 // call as a request and the page's own share. performance.now() has a
 // 1 ms resolution in WebKitGTK, so calls are timed in groups and a call's time is its group's
 // time divided by the group size; the p50 is taken over the groups of all rounds.
-import { median, ms, printRatio, withApp } from "./support.mjs";
+import { BENCH_WORKFLOW, median, ms, printRatio, withApp } from "./support.mjs";
 
 const ROUNDS = 7;
 const CALLS_PER_ROUND = 1000;
@@ -13,11 +13,11 @@ const TARGET_MS = 1;
 // Runs in the page: for each round, the kinds in turn (the order rotates between rounds), each
 // as CALLS_PER_ROUND sequential calls; answers the per-call time of every group per kind.
 const PAGE_SCRIPT = `
-  const [rounds, callsPerRound, group, done] = arguments;
+  const [rounds, callsPerRound, group, workflowId, done] = arguments;
   const { invoke } = window.__benchBridge;
   const kinds = {
     greet: () => invoke("greet", { name: "Ann" }),
-    workflow_exists: () => invoke("workflow_exists", { workflowId: "wf-1" }),
+    workflow_exists: () => invoke("workflow_exists", { workflowId }),
     asset: () => fetch("app://localhost/index.html").then((r) => r.text()),
     // The same call as a request (the path byte bodies take), for where the time goes.
     greet_request: () => window.__PARVEL__.send("greet", "application/json", '{"name":"Ann"}').then((r) => r.text()),
@@ -47,7 +47,7 @@ const PAGE_SCRIPT = `
 
 export async function run() {
   console.log(`-- bridge round trip: ${ROUNDS} rounds of ${CALLS_PER_ROUND} sequential calls, timed in groups of ${GROUP}`);
-  const result = await withApp(({ driver }) => driver.executeAsyncScript(PAGE_SCRIPT, ROUNDS, CALLS_PER_ROUND, GROUP));
+  const result = await withApp(({ driver }) => driver.executeAsyncScript(PAGE_SCRIPT, ROUNDS, CALLS_PER_ROUND, GROUP, BENCH_WORKFLOW));
   if (result.error) throw new Error(`the page's calls failed: ${result.error}`);
   const p50 = Object.fromEntries(Object.entries(result.perCall).map(([name, times]) => [name, median(times)]));
   console.log(`baseline, fetch of app://localhost/index.html: p50 ${ms(p50.asset)} per call`);

@@ -7,7 +7,7 @@
 // WebKit's carrying of the request and the answer. Two same-run baselines show what WebKit
 // alone costs a 20 MB request body here: a bare fetch refused unread, and the bridge's request to
 // a command that does not exist.
-import { callStages, median, ms, printRatio, withApp } from "./support.mjs";
+import { BENCH_WORKFLOW, callStages, median, ms, printRatio, withApp } from "./support.mjs";
 
 const ROUNDS = 5;
 const SIZE = 20 * 1024 * 1024;
@@ -17,7 +17,7 @@ const TARGET_MS = 100;
 // Runs in the page: both forms in turn, the order swapping every round; answers the times in ms.
 // Array.from runs before the clock starts: only the call itself is timed.
 const PAGE_SCRIPT = `
-  const [rounds, size, done] = arguments;
+  const [rounds, size, workflowId, done] = arguments;
   const { invoke } = window.__benchBridge;
   const bytes = new Uint8Array(size);
   for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >> 12)) & 255;
@@ -25,7 +25,7 @@ const PAGE_SCRIPT = `
   const save = async (form) => {
     new DataView(bytes.buffer).setUint32(0, ++serial);
     const value = form === "typed" ? bytes : Array.from(bytes);
-    const args = { workflowId: "wf-1", bytes: value, ext: "mp4", name: "clip.mp4" };
+    const args = { workflowId, bytes: value, ext: "mp4", name: "clip.mp4" };
     const framing = performance.now();
     window.__benchBridge.encodeArgs(args);
     const encode = performance.now() - framing;
@@ -74,7 +74,7 @@ export async function run() {
   let log = "";
   const result = await withApp(
     async (app) => {
-      const answer = await app.driver.executeAsyncScript(PAGE_SCRIPT, ROUNDS, SIZE);
+      const answer = await app.driver.executeAsyncScript(PAGE_SCRIPT, ROUNDS, SIZE, BENCH_WORKFLOW);
       log = app.log();
       return answer;
     },

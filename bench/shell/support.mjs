@@ -11,9 +11,16 @@ export { APP, BUILD_DIR, appEnv, scratch } from "../../tests/e2e/support/app.mjs
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const BRIDGE_CLIENT = path.join(ROOT, "ui/native/bridge.ts");
 
-/** Runs `body` against a freshly started application with its own folders (and `env` added). */
+/** The project the benchmarks' calls name; its folder is made as creating a project makes it. */
+export const BENCH_WORKFLOW = "wf-1";
+
+/**
+ * Runs `body` against a freshly started application with its own folders (and `env` added). Media
+ * are stored only into a project whose folder exists: the bench project's is there from the start.
+ */
 export async function withApp(body, env = {}) {
   const dirs = scratch();
+  fs.mkdirSync(path.join(dirs.dataFolder, "canvases", BENCH_WORKFLOW), { recursive: true, mode: 0o700 });
   const app = await launch(dirs, env);
   try {
     // Long batches: the page's script may run for minutes.

@@ -62,9 +62,8 @@ bool is_white_space(char32_t cp) {
            cp == 0x205F || cp == 0x3000;
 }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
+// Whether the bytes are UTF-8; with `cut_end`, a character that runs past their end is no fault.
+bool valid_utf8(std::string_view bytes, bool cut_end) {
     size_t i = 0;
     while (i < bytes.size()) {
         // Fast path over ASCII runs.
@@ -73,10 +72,25 @@ bool is_valid_utf8(std::string_view bytes) {
             continue;
         }
         char32_t cp;
-        i += decode_one(bytes, i, cp);
-        if (cp == kInvalid) return false;
+        const size_t len = decode_one(bytes, i, cp);
+        if (cp == kInvalid) {
+            // Cut short: a lead byte whose sequence was good up to the end of the bytes.
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            return cut_end && i + len == bytes.size() && lead >= 0xC2 && lead <= 0xF4;
+        }
+        i += len;
     }
     return true;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    return valid_utf8(bytes, false);
+}
+
+bool is_valid_utf8_head(std::string_view bytes) {
+    return valid_utf8(bytes, true);
 }
 
 std::string utf8_lossy(std::string_view bytes) {

@@ -6,6 +6,8 @@
 namespace parvel {
 
 bool is_valid_utf8(std::string_view bytes);
+// The same for the first bytes of a text: a character their end cuts short is no fault.
+bool is_valid_utf8_head(std::string_view bytes);
 // Decodes UTF-8, replacing each maximal invalid subpart with U+FFFD (the WHATWG / Unicode
 // "substitution of maximal subparts" rule).
 std::string utf8_lossy(std::string_view bytes);

@@ -1,5 +1,9 @@
 #include "kit/utf16.hpp"
 
+#include <algorithm>
+
+#include "kit/text.hpp"
+
 namespace parvel {
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -20,28 +24,102 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-std::optional<Utf16Order> utf16_mark(std::string_view head) {
-    if (head.starts_with("\xFF\xFE")) return Utf16Order::Little;
-    if (head.starts_with("\xFE\xFF")) return Utf16Order::Big;
-    return std::nullopt;
+namespace {
+
+// Units of a stretch without NULs on their high side long enough to tell UTF-16 of CJK (whose
+// bytes are not UTF-8 text) from UTF-8 text misread as UTF-16.
+constexpr std::size_t kTellingRunUnits = 64;
+// NULs on the high side in at least one unit of `kUnitsPerNul` (ASCII and Latin characters, line
+// ends) look like UTF-16; in one of `kUnitsPerNulCjk`, the line ends of CJK paragraphs, they are
+// UTF-16 only when the rest of the text is too.
+constexpr std::size_t kUnitsPerNul = 64;
+constexpr std::size_t kUnitsPerNulCjk = 256;
+
+// A control character no text holds: not a tab, line end, form feed or escape.
+bool non_text_control(unsigned char c) {
+    return c < 0x20 && !(c >= 0x09 && c <= 0x0D) && c != 0x1B;
 }
 
-std::optional<Utf16Order> utf16_order_of_head(std::string_view head) {
-    if (const auto marked = utf16_mark(head)) return marked;
-    head = head.substr(0, kUtf16SniffBytes);
+// Whether a stretch of bytes reads as UTF-8 text: valid UTF-8 without controls, its ends possibly
+// inside a character.
+bool reads_as_utf8_text(std::string_view bytes) {
+    // Up to three continuation bytes of a character begun before the stretch.
+    std::size_t begun = 0;
+    while (begun < 3 && begun < bytes.size() &&
+           (static_cast<unsigned char>(bytes[begun]) & 0xC0) == 0x80) {
+        ++begun;
+    }
+    bytes.remove_prefix(begun);
+    for (const char c : bytes) {
+        if (non_text_control(static_cast<unsigned char>(c))) return false;
+    }
+    return is_valid_utf8_head(bytes);
+}
+
+struct Utf16Look {
+    Utf16Order order;
+    bool marked;
+    // Looks like UTF-16 even where it is not throughout.
+    bool certain;
+};
+
+// Whether the bytes look like UTF-16 by their mark or by the NULs of their head, and of which
+// order.
+std::optional<Utf16Look> utf16_look(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return Utf16Look{Utf16Order::Little, true, true};
+    if (bytes.starts_with("\xFE\xFF")) return Utf16Look{Utf16Order::Big, true, true};
+    const std::string_view head = bytes.substr(0, kEncodingHeadBytes);
     const std::size_t units = head.size() / 2;
     std::size_t nul_first = 0, nul_second = 0;
     for (std::size_t i = 0; i < units; ++i) {
         nul_first += head[2 * i] == '\0';
         nul_second += head[2 * i + 1] == '\0';
     }
-    // One NUL in 64 units is a line end of a text in a script of its own; characters whose other
-    // byte is 0 (U+4E00, U+0100...) put a few on the other side.
-    const auto tells = [&](std::size_t side, std::size_t other) {
-        return side > 0 && side * 64 >= units && other * 4 <= side;
-    };
-    if (tells(nul_second, nul_first)) return Utf16Order::Little;
-    if (tells(nul_first, nul_second)) return Utf16Order::Big;
+    const Utf16Order order = nul_second >= nul_first ? Utf16Order::Little : Utf16Order::Big;
+    const std::size_t side = std::max(nul_first, nul_second),
+                      other = std::min(nul_first, nul_second);
+    // Characters whose low byte is 0 (U+4E00, U+3000...) put a few on the other side.
+    if (side == 0 || other * 4 > side || side * kUnitsPerNulCjk < units) return std::nullopt;
+    return Utf16Look{order, false, side * kUnitsPerNul >= units};
+}
+
+// Whether the units are UTF-16 throughout: no long stretch of units with a high byte reads as UTF-8
+// text, and, without a mark, each unit of a zero high byte is a character of text.
+bool utf16_throughout(std::string_view bytes, Utf16Order order, bool marked) {
+    const std::size_t units = bytes.size() / 2;
+    const std::size_t high = order == Utf16Order::Little ? 1 : 0;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= units; ++i) {
+        if (i < units) {
+            if (bytes[2 * i + high] != '\0') continue;
+            const auto low = static_cast<unsigned char>(bytes[2 * i + 1 - high]);
+            if (!marked && non_text_control(low)) return false;
+        }
+        const std::string_view stretch = bytes.substr(2 * run, 2 * (i - run));
+        if (i - run >= kTellingRunUnits && reads_as_utf8_text(stretch)) return false;
+        run = i + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+TextEncoding text_encoding_of(std::string_view bytes, bool whole) {
+    if (const auto look = utf16_look(bytes)) {
+        const std::string_view units = look->marked ? bytes.substr(2) : bytes;
+        if (utf16_throughout(units, look->order, look->marked)) {
+            return look->order == Utf16Order::Little ? TextEncoding::Utf16Little
+                                                     : TextEncoding::Utf16Big;
+        }
+        if (look->certain) return TextEncoding::Other;
+    }
+    return (whole ? is_valid_utf8(bytes) : is_valid_utf8_head(bytes)) ? TextEncoding::Utf8
+                                                                      : TextEncoding::Other;
+}
+
+std::optional<Utf16Order> utf16_order(TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf16Little) return Utf16Order::Little;
+    if (encoding == TextEncoding::Utf16Big) return Utf16Order::Big;
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Texts in UTF-16 read as UTF-8: the clipboard's, and those other systems write with a
-// byte-order mark.
+// Texts in UTF-16 read as UTF-8 (the clipboard's, and the files other systems write), and told
+// from texts in other encodings.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,17 +35,22 @@ bool append_utf16_as_utf8(std::string& out, std::size_t count, UnitAt unit_at) {
 
 enum class Utf16Order { Little, Big };
 
-// The byte order a UTF-16 byte-order mark at the start of the bytes names; none without one.
-std::optional<Utf16Order> utf16_mark(std::string_view head);
+// Bytes of a file's head whose look tells its encoding: the reads of a part of a file judge as
+// many, and so does the page.
+inline constexpr std::size_t kEncodingHeadBytes = 64 * 1024;
 
-// Bytes of a file's head that tell a UTF-16 text without a mark.
-inline constexpr std::size_t kUtf16SniffBytes = 4096;
+enum class TextEncoding { Utf8, Utf16Little, Utf16Big, Other };
 
-// The byte order of a text whose head is given: its mark's, else, for a head whose NUL bytes lie
-// mostly at odd offsets (little-endian) or even ones (big-endian), the order they tell. A text
-// with NULs at one side of its units is UTF-16 of mostly ASCII or Latin characters, never UTF-8
-// anyone writes; without NULs it is not told and reads as UTF-8 or as another encoding.
-std::optional<Utf16Order> utf16_order_of_head(std::string_view head);
+// The encoding of a text of which `bytes` were read: its first bytes, or all of it (`whole`).
+// UTF-16 by a byte-order mark, or without one by the NULs of the first kEncodingHeadBytes, lying
+// on one side of the units (the high bytes of ASCII and Latin characters), and UTF-16 as far as it
+// is read: no stretch of it reads as UTF-8 text instead, and, without a mark, each NUL belongs to a
+// character of text. A text that looks like UTF-16 (a mark, or NULs in one unit of 64) but is not
+// throughout is Other, so that it is neither garbled nor edited; else UTF-8 when it is valid UTF-8.
+TextEncoding text_encoding_of(std::string_view bytes, bool whole);
+
+// The byte order of a UTF-16 encoding; none for another.
+std::optional<Utf16Order> utf16_order(TextEncoding encoding);
 
 struct Utf8FromUtf16 {
     std::string text;

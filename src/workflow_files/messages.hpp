@@ -39,6 +39,7 @@ inline constexpr std::string_view kCanvasBackupFailed = "备份画布文件失�
 // Causes of our own, after the prefixes above.
 inline constexpr std::string_view kNotUtf8 = "文本不是 UTF-8 编码,为免乱码不读出";
 inline constexpr std::string_view kNotUtf16 = "UTF-16 文本有残缺的字符,为免乱码不读出";
+inline constexpr std::string_view kPartlyUtf16 = "文本只有一部分像 UTF-16,说不准是哪种编码,为免乱码不读出";
 inline constexpr std::string_view kFileShrank = "the file became shorter while it was read";
 inline constexpr std::string_view kCanvasBackupNamesTaken = "every name of this second is taken";
 

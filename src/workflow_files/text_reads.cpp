@@ -57,13 +57,17 @@ Reply read_text_file(CommandCall& call) {
         auto file = platform::MappedFile::open(path);
         if (!file) fail(with_cause(kReadFileFailed, file.error()));
         std::string text;
-        if (const auto order = utf16_order_of_head(file->bytes())) {
+        const TextEncoding encoding = text_encoding_of(file->bytes(), true);
+        if (const auto order = utf16_order(encoding)) {
             // A text that would need replacements is refused.
             Utf8FromUtf16 decoded = utf16_to_utf8(file->bytes(), *order);
             if (!decoded.well_formed) fail(with_cause(kReadFileFailed, kNotUtf16));
             text = std::move(decoded.text);
+        } else if (encoding == TextEncoding::Other) {
+            // UTF-8 that is judged otherwise looked like UTF-16 in part.
+            fail(with_cause(kReadFileFailed,
+                            is_valid_utf8(file->bytes()) ? kPartlyUtf16 : kNotUtf8));
         } else {
-            if (!is_valid_utf8(file->bytes())) fail(with_cause(kReadFileFailed, kNotUtf8));
             text = file->bytes();
         }
         if (file->truncated()) fail(with_cause(kReadFileFailed, kFileShrank));

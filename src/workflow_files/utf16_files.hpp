@@ -10,11 +10,14 @@
 
 namespace parvel::workflow_files {
 
-// The byte order of a UTF-16 file, told by its head; none for another text (or an unreadable head).
+// The byte order of a UTF-16 file, told by its head as the page tells it; none for another text
+// (or an unreadable head).
 inline std::optional<Utf16Order> utf16_order_of(platform::FileReader& file, std::uint64_t size) {
-    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kUtf16SniffBytes)), '\0');
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kEncodingHeadBytes)),
+                     '\0');
     const auto read = file.read_at(0, head.data(), head.size());
-    return read && *read == head.size() ? utf16_order_of_head(head) : std::nullopt;
+    if (!read || *read != head.size()) return std::nullopt;
+    return utf16_order(text_encoding_of(head, head.size() == size));
 }
 
 }  // namespace parvel::workflow_files

@@ -1,12 +1,12 @@
 // The asset library's video tab over many full-HD clips keeps the web process's memory near what it
-// was with the library closed, and closing the library gives back what it took.
+// was with the library closed, whatever tiles the pointer played, and closing the library gives back
+// what it took.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { By } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
-import { closeLibrary, openLibraryAt, scrollThroughTiles } from "./support/asset_library.mjs";
+import { closeLibrary, openLibraryAt, playTilesInView, scrollThroughTiles } from "./support/asset_library.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
 import { storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { appProcesses, mediaThreads, peakWhile, residentOf } from "./support/web_processes.mjs";
@@ -32,28 +32,33 @@ function prepare(dirs) {
   writeManifests(dirs, WF, { video: clips });
 }
 
-const PLAYING = "const video = arguments[0].querySelector('video'); return !!video && !video.paused && video.currentTime > 0;";
+/** The library's video elements that hold a source. */
+const WITH_SOURCE = "return document.querySelectorAll('.asset-library video[src]').length;";
 
 appTest(
-  "the library's video tab over thirty full-HD clips stays within its memory budget and gives it back when closed, one clip played",
+  "the library's video tab over thirty full-HD clips stays within its memory budget while the pointer plays every tile in view, and gives it back when closed",
   async (app) => {
     const { driver } = app;
     await canvasReady(driver, WF);
     const web = appProcesses(app.pid()).webs[0];
     const closed = residentOf(web).rss;
 
+    let played = [];
     const { peak } = await peakWhile(web, async () => {
       await openLibraryAt(driver, "视频");
       await scrollThroughTiles(driver, CLIPS);
+      played = await playTilesInView(driver);
     });
-    assert.ok(peak - closed < OPEN_BUDGET_MB, `the open tab took ${Math.round(peak - closed)} MB over the ${Math.round(closed)} MB before`);
-    await screenshotWhenPainted(driver, "asset library video tab scrolled");
+    assert.ok(played.length > 1, `the pointer played ${played.join(", ")}`);
+    assert.ok(
+      peak - closed < OPEN_BUDGET_MB,
+      `the open tab took ${Math.round(peak - closed)} MB over the ${Math.round(closed)} MB before, the pointer having played ${played.length} tiles`,
+    );
+    // The tiles the pointer left show their posters again: only the one under it holds its video.
+    assert.equal(await driver.executeScript(WITH_SOURCE), 1);
+    await screenshotWhenPainted(driver, "asset library video tab, the pointer on the last tile");
 
-    // Hovering the last tile plays it; closing gives its pipeline back too.
-    const last = await driver.findElement(By.css(`.asset-library [title="clip-${CLIPS - 1}"]`));
-    await driver.actions().move({ origin: last }).perform();
-    await eventually(() => driver.executeScript(PLAYING, last), "the hovered clip playing");
-
+    // Closing gives the hovered tile's pipeline back too.
     await closeLibrary(driver);
     await eventually(() => mediaThreads(web) === 0, "no media pipeline left");
     let now = 0;

@@ -122,7 +122,7 @@ appTest("model code that keeps allocating is ended at its memory bound while the
     // Given the time to reach its bound on a busy machine: the engine allocates a few hundred MB a second.
     [`(() => { const hog = []; for (;;) ${grow}; })()`, OVER_MEMORY, { evaluateMs: 60_000 }],
     // No timer to keep growing between the exchanges.
-    [`(setInterval(() => {}, 10), { request: { url: "{{base}}/timer" } })`, /^代码解析失败：.*setInterval/],
+    [`(setInterval(() => {}, 10), { request: { url: "{{base}}/timer" } })`, /^模型代码没有定时器（setInterval 不可用）/],
   ];
   for (const [code, message, limits = {}] of cases) {
     await driver.executeScript(

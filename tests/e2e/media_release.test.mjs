@@ -1,6 +1,8 @@
 // Media elements the page stops drawing give back their decoding: the web process's media pipelines
-// end once video and audio nodes leave the view, and a video the player no longer shows leaves none.
+// end once video and audio nodes leave the view, and a video the player no longer shows leaves none;
+// the web process's malloc gives their frame buffers back, whatever malloc settings the user has.
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { By } from "selenium-webdriver";
 import { appTest, call, eventually } from "./support/app.mjs";
 import { canvasReady, seedWorkflows } from "./support/canvasView.mjs";
@@ -167,4 +169,16 @@ appTest(
     await eventually(() => allMediaThreads(app) <= one, `no more pipeline threads than one video's (${one})`);
   },
   { prepare: prepareClip },
+);
+
+appTest(
+  "the user's own GLIBC_TUNABLES reaches the web process as the user wrote it, the malloc threshold beside it",
+  async (app) => {
+    const web = await eventually(() => mainWebProcess(app), "the web process");
+    const environment = fs.readFileSync(`/proc/${web}/environ`, "utf8").split("\0");
+    const malloc = environment.filter((entry) => /^GLIBC_TUNABLES=|^MALLOC_|^glibc\./.test(entry));
+    assert.ok(malloc.includes("GLIBC_TUNABLES=glibc.malloc.arena_max=2"), `the web process's malloc settings: ${malloc.join(" ")}`);
+    assert.ok(malloc.includes("MALLOC_MMAP_THRESHOLD_=131072"), `the web process's malloc settings: ${malloc.join(" ")}`);
+  },
+  { env: { GLIBC_TUNABLES: "glibc.malloc.arena_max=2" } },
 );

@@ -6,15 +6,18 @@ import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { canvasReady, storeState } from "./support/canvasView.mjs";
-import { scriptsFolder, seedWithStoredFile, seedWithStoredText, STORED_TEXT_WORKFLOW } from "./support/storedTexts.mjs";
+import { md5Of, scriptsFolder, seedWithStoredFile, seedWithStoredText, STORED_TEXT_WORKFLOW } from "./support/storedTexts.mjs";
 
 const NODE = '.react-flow__node[data-id="f1"]';
 const scriptMd5 = (driver) => storeState(driver, "state.nodes.find((n) => n.id === 'f1').data.script.md5");
 
-/** Double-clicks the node's block, types `typed` and leaves the editor; answers the bytes of the file the node then names. */
-async function editBlock(driver, dirs, block, typed) {
+/**
+ * Double-clicks the node's block (or the element `inside` it), types `typed` and leaves the editor;
+ * answers the bytes of the file the node then names.
+ */
+async function editBlock(driver, dirs, block, typed, inside = "") {
   const before = await scriptMd5(driver);
-  const element = By.css(`${NODE} [data-block="${block}"]`);
+  const element = By.css(`${NODE} [data-block="${block}"]${inside}`);
   await eventually(async () => (await driver.findElements(element)).length > 0, `block ${block} drawn`);
   await driver.actions().doubleClick(driver.findElement(element)).perform();
   const editor = By.css(`${NODE} textarea`);
@@ -38,6 +41,21 @@ appTest(
     assert.equal(saved.toString("utf8"), CRLF_TEXT.slice(0, at) + "XYZ" + CRLF_TEXT.slice(at));
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, CRLF_TEXT, { height: 400 }) },
+);
+
+// Old Mac line ends: the index reads the text as one line, one block holding every paragraph.
+const CR_TEXT = CRLF_TEXT.replaceAll("\r\n", "\r");
+
+appTest(
+  "typing into a text with old-Mac line ends lands in the paragraph clicked, and the save keeps every carriage return",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const saved = await editBlock(driver, dirs, 0, "XYZ", " > p:nth-of-type(3)");
+    await screenshotWhenPainted(driver, "text with old-Mac line ends after an edit of its last paragraph");
+    const at = CR_TEXT.indexOf("她没有回头");
+    assert.equal(saved.toString("utf8"), CR_TEXT.slice(0, at) + "XYZ" + CR_TEXT.slice(at));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, CR_TEXT, { height: 400 }) },
 );
 
 const LAST_LINE = "全文最后一行：终。";
@@ -144,21 +162,50 @@ for (const [name, stored] of [
 // "# 第一场", an empty line and "雨夜，街道空无一人。" in GBK.
 const GBK_TEXT = Buffer.from("2320b5dad2bbb3a10a0ad3ead2b9a3acbdd6b5c0bfd5ceded2bbc8cba1a30a", "hex");
 
+/** Double-clicks the node's block and waits for the toast refusing the edit with `why`; no editor opens and the node keeps its file. */
+async function editRefused(driver, block, why) {
+  const md5 = await scriptMd5(driver);
+  const element = By.css(`${NODE} [data-block="${block}"]`);
+  await eventually(async () => (await driver.findElements(element)).length > 0, "the text drawn");
+  await driver.actions().doubleClick(driver.findElement(element)).perform();
+  const toast = By.xpath(`//*[@data-sonner-toast][contains(., '${why}')]`);
+  await eventually(async () => (await driver.findElements(toast)).length > 0, "the refusal");
+  assert.equal((await driver.findElements(By.css(`${NODE} textarea`))).length, 0);
+  assert.equal(await scriptMd5(driver), md5);
+}
+
 appTest(
   "a GBK text is said not to be UTF-8, and editing it is refused with word why",
   async ({ driver }) => {
     await canvasReady(driver, STORED_TEXT_WORKFLOW);
-    const md5 = await scriptMd5(driver);
     await eventually(async () => (await noteOf(driver))?.includes("不是 UTF-8"), "the note on the encoding");
-    const block = By.css(`${NODE} [data-block="1"]`);
-    await eventually(async () => (await driver.findElements(block)).length > 0, "the text drawn");
-    await driver.actions().doubleClick(driver.findElement(block)).perform();
-    const toast = By.xpath("//*[@data-sonner-toast][contains(., '不是 UTF-8 编码')]");
-    await eventually(async () => (await driver.findElements(toast)).length > 0, "the refusal");
-    assert.equal((await driver.findElements(By.css(`${NODE} textarea`))).length, 0);
-    assert.equal(await scriptMd5(driver), md5);
+    await editRefused(driver, 1, "不是 UTF-8 编码");
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, GBK_TEXT) },
+);
+
+// A log under a header whose characters are each followed by a NUL, as UTF-16 would have them;
+// what follows is UTF-8.
+const LOG_LINES = Array.from({ length: 40 }, (_, i) => `第 ${i} 行：雨夜，一切正常。`);
+const NUL_HEADER_LOG = Buffer.concat([Buffer.from("LOG HEADER v2 ".repeat(20), "utf16le"), Buffer.from(`\n\n${LOG_LINES.join("\n\n")}\n`)]);
+
+appTest(
+  "a UTF-8 log under a header with NULs at alternate bytes is shown as the UTF-8 it is, and editing it is refused with word why, its file unchanged",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const content = driver.findElement(By.css(`${NODE} .text-node__content`));
+    await eventually(async () => (await content.getText()).includes(LOG_LINES[0]), "the log's first line drawn");
+    await screenshotWhenPainted(driver, "UTF-8 log under a header with NULs");
+    const block = await driver.executeScript(
+      "return [...document.querySelectorAll(arguments[0])].find((b) => b.textContent.includes(arguments[1]))?.dataset.block",
+      `${NODE} [data-block]`,
+      LOG_LINES[0],
+    );
+    await editRefused(driver, block, "像 UTF-16");
+    assert.deepEqual(fs.readdirSync(scriptsFolder(dirs)), [`${md5Of(NUL_HEADER_LOG)}.txt`]);
+    assert.deepEqual(fs.readFileSync(path.join(scriptsFolder(dirs), `${md5Of(NUL_HEADER_LOG)}.txt`)), NUL_HEADER_LOG);
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, NUL_HEADER_LOG, { height: 400 }) },
 );
 
 const HTML_TEXT = [

@@ -16,7 +16,6 @@
 #include "kit/json_write.hpp"
 #include "kit/os_error.hpp"
 #include "kit/text.hpp"
-#include "kit/utf16.hpp"
 #include "support/deep_json.hpp"
 #include "support/test_env.hpp"
 
@@ -88,15 +87,20 @@ TEST(JsonDepth, CountsStructureOutsideStrings) {
 
 TEST(Text, Utf8Lossy) {
     const std::string fffd = "\xEF\xBF\xBD";
+    // `cut`: valid as the first bytes of a text, whose end cuts a character short.
     struct Case {
         std::string in, out;
+        bool cut = false;
     } cases[] = {
         {"plain", "plain"},
         {"中文", "中文"},
         {"\xFF", fffd},
-        {"a\xC3", "a" + fffd},                        // truncated two-byte sequence
-        {"\xE4\xB8", fffd},                           // truncated three-byte sequence: one replacement
+        {"a\xC3", "a" + fffd, true},                  // truncated two-byte sequence
+        {"\xE4\xB8", fffd, true},                     // truncated three-byte sequence: one replacement
+        {"\xF0\x9F\x98", fffd, true},                 // truncated four-byte sequence
+        {"\xE4\xB8" "a", fffd + "a"},                 // broken before the end
         {"\xE0\x80\x80", fffd + fffd + fffd},         // overlong: each byte replaced
+        {"\xE0\x80", fffd + fffd},                    // overlong however it goes on
         {"\xED\xA0\x80", fffd + fffd + fffd},         // surrogate
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},     // emoji
@@ -104,30 +108,8 @@ TEST(Text, Utf8Lossy) {
     for (const auto& c : cases) {
         EXPECT_EQ(utf8_lossy(c.in), c.out);
         EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out);
+        EXPECT_EQ(is_valid_utf8_head(c.in), c.in == c.out || c.cut) << c.in;
     }
-}
-
-TEST(Utf16, OrderToldByMarkOrByNuls) {
-    using std::string_literals::operator""s;
-    // 一, then ten lines of 中标题 in little-endian: U+4E00's NUL lies on the other side.
-    std::string utf16le_cjk = "\x00\x4e"s;
-    for (int i = 0; i < 10; ++i) utf16le_cjk += "\x2d\x4e\x87\x68\x98\x98\x0a\x00"s;
-    struct Case {
-        const char* name;
-        std::string head;
-        std::optional<Utf16Order> order;
-    } cases[] = {
-        {"marked little-endian", "\xFF\xFE#\x00"s, Utf16Order::Little},
-        {"marked big-endian", "\xFE\xFF\x00#"s, Utf16Order::Big},
-        {"ASCII little-endian", "#\x00 \x00x\x00"s, Utf16Order::Little},
-        {"ASCII big-endian", "\x00#\x00 \x00x"s, Utf16Order::Big},
-        {"CJK lines, little-endian", utf16le_cjk, Utf16Order::Little},
-        {"UTF-8", "# \xE6\xA0\x87\xE9\xA2\x98"s, std::nullopt},
-        {"one NUL in a long UTF-8 text", std::string(200, 'a') + '\0' + std::string(200, 'b'), std::nullopt},
-        {"NULs on both sides", "\x00\x00\x01\x00\x00\x02"s, std::nullopt},
-        {"one byte", "\x00"s, std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(utf16_order_of_head(c.head), c.order) << c.name;
 }
 
 TEST(Text, TrimUnicodeWhiteSpace) {

@@ -155,6 +155,32 @@ TEST_F(TextReads, WholeFileRefusesAUtf16TextWithABrokenCharacterThatARangeDecode
     EXPECT_EQ(range(p, 2, 10).text, json_text("a\xEF\xBF\xBD" "b"));
 }
 
+// A UTF-8 log under a header whose characters each have a NUL after them looks like UTF-16 at its
+// head: it is read by ranges and indexed as the UTF-8 it is, and refused whole, with word why.
+TEST_F(TextReads, ATextThatLooksLikeUtf16OnlyInPartIsReadAsItIs) {
+    std::string log = utf16_bytes(u"LOG HEADER v2 ", false, false);
+    for (int i = 0; i < 8; ++i) log += log;
+    std::string lines;
+    for (int i = 0; i < 20; ++i) lines += "\n\n\xE7\xAC\xAC " + std::to_string(i) + " \xE8\xA1\x8C";
+    lines += "\n";
+    log += lines;
+    const auto p = file("log.txt", log);
+    const Answer a = whole(p);
+    expect_error_prefix(a, "读取文件失败: ");
+    EXPECT_NE(a.text.find("像 UTF-16"), std::string::npos) << a.text;
+    EXPECT_EQ(range(p, log.size() - lines.size(), lines.size()).text, json_text(lines));
+    EXPECT_EQ(index(p).bytes, build_block_index(log));
+    // The UTF-16 text of CJK paragraphs longer than a line end in 64 characters is UTF-16.
+    std::u16string paragraphs;
+    for (int i = 0; i < 30; ++i) paragraphs += std::u16string(100, u'\u96E8') + u"\n";
+    std::string utf8;
+    for (int i = 0; i < 30; ++i) {
+        for (int k = 0; k < 100; ++k) utf8 += "\xE9\x9B\xA8";
+        utf8 += "\n";
+    }
+    EXPECT_EQ(whole(file("cjk.txt", utf16_bytes(paragraphs, false, false))).text, json_text(utf8));
+}
+
 // A mark opening the text does not hide a definition on its first line, whatever the encoding.
 TEST_F(TextReads, LinkDefinitionsOfATextInEachEncoding) {
     const auto definitions = [&](const fs::path& p) {

@@ -107,7 +107,7 @@ function jumpWork({ text, index: jumpIndex }: ReturnType<typeof jumpOf>, withLea
   const form = blockWindowForm(jumpIndex, { get: () => undefined, set: () => undefined }, 40);
   const planned = planBlockWindow(jumpIndex, first, first + 10);
   if (!withLead) {
-    form.join(planned, text.slice(planned.byteStart, planned.byteStart + planned.byteLen));
+    form.join(planned, text.slice(planned.byteStart, planned.byteStart + planned.byteLen), null);
     return;
   }
   const runs = new HtmlRunMap();
@@ -115,7 +115,7 @@ function jumpWork({ text, index: jumpIndex }: ReturnType<typeof jumpOf>, withLea
   const leadPlan = planFrom(jumpIndex, planned, start);
   const lead = form.lead(leadPlan, text.slice(leadPlan.byteStart, leadPlan.byteStart + leadPlan.byteLen));
   scanLead(runs, start, first, lead.blocks(start, first));
-  lead.window(planOutsideRuns(jumpIndex, runs, planned, first, first + 10));
+  lead.window(planOutsideRuns(jumpIndex, runs, planned, first, first + 10), null);
 }
 // The indexes are built apart: the figures are the page's steps after the read.
 const plainJump = jumpOf(jumpText(""));

@@ -7,5 +7,5 @@ export { textHead } from "./textHead";
 export { mediaElementRef, releaseMedia, releasedOnRemoval } from "./mediaRelease";
 export { keptMediaRef, keptPlaying, keptPosition, type KeptMediaOwner, type KeptMediaOptions } from "./keptMedia";
 export { fileNameOf } from "./fileName";
-export { areaOffset, areaText, withOriginalLineEnds } from "./lineEnds";
+export { areaOffset, areaText, textOffsets, withOriginalLineEnds } from "./lineEnds";
 export { pacedCall, type PacedCall } from "./pacedCall";

@@ -16,6 +16,11 @@ export function areaOffset(text: string, offset: number): number {
   return offset - dropped;
 }
 
+/** Offsets in `text` of offsets in the text as a text area holds it, in ascending order. */
+export function textOffsets(text: string, areaOffsets: readonly number[]): number[] {
+  return text.includes("\r") ? originalOffsets(text, areaOffsets) : [...areaOffsets];
+}
+
 /** The line end most of the text's lines use ("\n" when it has none). */
 function usualLineEnd(text: string): string {
   const counts = new Map<string, number>();

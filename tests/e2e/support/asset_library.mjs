@@ -1,5 +1,6 @@
 // Driving the asset library from end-to-end tests and benchmarks: opening and closing it, choosing a
-// kind, scrolling its body through, screen by screen, until every tile has been shown.
+// kind, scrolling its body through, screen by screen, until every tile has been shown, and hovering
+// the tiles in view one after another until each has played.
 import { By } from "selenium-webdriver";
 import { eventually } from "./app.mjs";
 
@@ -47,4 +48,33 @@ export async function scrollThroughTiles(driver, count) {
   await eventually(async () => (await driver.findElements(By.css(".asset-library .asset-tile"))).length === count, `${count} tiles`);
   do await eventually(() => driver.executeScript(VISIBLE_TILES_SHOWN), "the visible tiles shown");
   while (await driver.executeScript(SCROLL_ONE_SCREEN));
+}
+
+/** The tiles whose middle lies in the library's visible area (the pointer can rest on them), top to bottom. */
+const TILES_IN_VIEW = `
+  const body = document.querySelector(".asset-library__body").getBoundingClientRect();
+  return [...document.querySelectorAll(".asset-library .asset-tile")].filter((tile) => {
+    const box = tile.getBoundingClientRect();
+    const middle = (box.top + box.bottom) / 2;
+    return middle > body.top && middle < body.bottom;
+  });`;
+
+/** Whether the tile's video has played: it holds a source and has moved from its start, or reached its end. */
+const TILE_PLAYED = `
+  const video = arguments[0].querySelector("video");
+  return !!video && video.hasAttribute("src") && (video.currentTime > 0 || video.ended);`;
+
+/**
+ * Sweeps the pointer over the video tiles in view, resting on each until its video has played, and
+ * leaves it on the last; answers the tiles' titles.
+ */
+export async function playTilesInView(driver) {
+  const titles = [];
+  for (const tile of await driver.executeScript(TILES_IN_VIEW)) {
+    const title = await tile.getAttribute("title");
+    await driver.actions().move({ origin: tile }).perform();
+    await eventually(() => driver.executeScript(TILE_PLAYED, tile), `${title} played on hover`);
+    titles.push(title);
+  }
+  return titles;
 }

@@ -46,3 +46,60 @@ export function seedWithStoredText(dirs, content, options) {
     options,
   );
 }
+
+/**
+ * The same for a file written from `pieces` (texts, written as UTF-8, or bytes), one after another:
+ * for a text of megabytes, never held whole.
+ */
+export function seedWithStoredPieces(dirs, pieces, options) {
+  return seedWithStoredFile(dirs, (file) => writePieces(file, pieces).md5, options);
+}
+
+/**
+ * Stored texts whose HTML runs on for megabytes, paragraph after paragraph: a tag never closed, a
+ * long collapsed details, a long comment; each with what its opening shows, the last line, and any
+ * text it hides.
+ */
+export const LONG_HTML_RUNS = [
+  { name: "2.2 MB of paragraphs under a div never closed", head: '<div align="center">\n\n', word: "居中的", megabytes: 2.2, tail: "全文最后一行：终。\n", opening: "居中的第 0 段", last: "全文最后一行：终。" },
+  { name: "a collapsed details of 5 MB", head: "# 第一场\n\n<details><summary>幕后</summary>\n\n", word: "收起的", megabytes: 5, tail: "</details>\n\n收起之后的一行。\n", opening: "幕后", last: "收起之后的一行。" },
+  { name: "a comment of 5 MB", head: "# 第一场\n\n<!--\n\n", word: "草稿", megabytes: 5, tail: "-->\n\n注释之后的一行。\n", opening: "第一场", last: "注释之后的一行。", hidden: "草稿" },
+];
+
+/** The text of one of `LONG_HTML_RUNS`, about a megabyte at a time. */
+export function* longRunPieces({ head, word, megabytes, tail }) {
+  yield head;
+  let chunk = [];
+  let size = 0;
+  for (let n = 0, written = 0; written < megabytes * 1e6; n++) {
+    const paragraph = `${word}第 ${n} 段：雨夜，街道空无一人，远处传来火车的汽笛声。\n\n`;
+    chunk.push(paragraph);
+    size += Buffer.byteLength(paragraph);
+    if (size >= 1e6) {
+      yield chunk.join("");
+      written += size;
+      chunk = [];
+      size = 0;
+    }
+  }
+  yield chunk.join("");
+  yield tail;
+}
+
+/** Writes `pieces` (texts, written as UTF-8, or bytes) one after another into `file`; answers their MD5 and size. */
+export function writePieces(file, pieces) {
+  const hash = crypto.createHash("md5");
+  const fd = fs.openSync(file, "w");
+  let size = 0;
+  try {
+    for (const piece of pieces) {
+      const bytes = Buffer.from(piece);
+      fs.writeSync(fd, bytes);
+      hash.update(bytes);
+      size += bytes.length;
+    }
+  } finally {
+    fs.closeSync(fd);
+  }
+  return { md5: hash.digest("hex"), size };
+}

@@ -6,13 +6,19 @@
 
 import { Lexer } from "marked";
 import { atStart } from "./atStart";
-import { HTML_INTERRUPTING, openedElement, rawHtmlOpening, startsHtmlBlock, stillOpen, type OpenElement } from "./htmlBlocks";
+import { HTML_INTERRUPTING, HTML_RUN_MAX_CU, openedElement, rawHtmlOpening, startsHtmlBlock, stillOpen, type OpenElement, type RawHtmlOpening } from "./htmlBlocks";
 import { BULLET, FENCE, HEADING, INDENTED_CODE, QUOTE, QUOTE_MARKERS, TABLE_DELIMITER, THEMATIC_BREAK, isBlank, startsPlain } from "./lineRules";
 
 /** A block's place in the source: from the start of its first line to the end of its last (line feed excluded). */
 export interface SourceSpan {
   start: number;
   end: number;
+  /** Rendered before the block: what is open at its start, where a long HTML block was cut. */
+  leadIn?: string;
+  /** The block lies inside a comment, script or style, and draws nothing. */
+  hidden?: boolean;
+  /** The collapsing element that the block opens and a cut leaves open, to be shown open. */
+  shownOpen?: OpenElement;
 }
 
 const FENCE_CLOSING = atStart(/^ {0,3}(`{3,}|~{3,})[ \t]*$/);
@@ -46,6 +52,8 @@ interface ScanState {
   block: Block;
   /** The opening fence, or the end marker of a raw HTML block, while one is open. */
   closing: ((line: string) => boolean) | null;
+  /** The raw HTML block open, while the lines are in one. */
+  raw: RawHtmlOpening | null;
   /** Content column of the current top-level list item. */
   itemColumn: number;
   /** The current list's marker kind ("-", "*", "+", "." or ")"): another kind starts a new list. */
@@ -146,14 +154,19 @@ function startBlock(state: ScanState, line: string): LineVerdict {
   return CUT_BEFORE;
 }
 
+function openRaw(state: ScanState, raw: RawHtmlOpening): void {
+  state.block = "raw";
+  state.raw = raw;
+  state.closing = (later) => raw.end.test(later);
+}
+
 function opensRawHtml(state: ScanState, line: string): boolean {
   const raw = rawHtmlOpening(line);
   if (!raw) return false;
   if (raw.endsAtOnce || raw.end.test(raw.rest)) {
     state.block = "none";
   } else {
-    state.block = "raw";
-    state.closing = (later) => raw.end.test(later);
+    openRaw(state, raw);
   }
   return true;
 }
@@ -305,21 +318,120 @@ function lineAfterBlank(state: ScanState, line: string): LineVerdict {
 }
 
 /**
+ * The HTML open where a line starts: an element an HTML block opened, and a raw block inside it.
+ * Scanning may go on from it in another text, read from that line on.
+ */
+export interface OpenHtml {
+  readonly element: Readonly<OpenElement> | null;
+  readonly raw: RawHtmlOpening | null;
+}
+
+/** Opens again what `open` holds, before a line of it rendered apart. */
+export function leadInOf(open: OpenHtml): string {
+  return (open.element?.leadIn ?? "") + (open.raw?.leadIn ?? "");
+}
+
+/** What `open` holds from a line on is hidden from the page up to the raw block's end marker. */
+export const hidesLines = (open: OpenHtml): boolean => open.raw?.hides === true;
+
+/**
  * Finds a text's top-level blocks from the start on, as far as asked each time, so that the blocks
  * at the top of a long text are known without reading it all.
  */
 export class BlockScanner {
   private readonly state: ScanState = {
-    block: "none", closing: null, itemColumn: 0, listKind: "", bareMarker: false, emptyItem: false, lazyOk: false,
+    block: "none", closing: null, raw: null, itemColumn: 0, listKind: "", bareMarker: false, emptyItem: false, lazyOk: false,
     quoteFence: null, previousLine: "", afterBlank: false, lastIndented: false, unsure: null, openElement: null,
   };
   private start = -1;
   private end = -1;
   private cutPending = false;
+  /** What the block being read gets besides its place, where a long HTML block was cut. */
+  private extras: Pick<SourceSpan, "leadIn" | "hidden" | "shownOpen"> = {};
+  /** Where the block that opened the element now open starts. */
+  private elementSpan = -1;
+  private lastOpen: OpenHtml | null = null;
+  /** With `cutLongHtml`, an HTML block longer than its bound is cut at a line where it may be opened again. */
+  private readonly cutLongHtml: boolean;
   /** Where the next line starts. */
   private from = 0;
+  /**
+   * The next line feed and carriage return at or after the line being scanned, -1 when none is
+   * left: kept, as a text whose lines end in one of them may hold none of the other.
+   */
+  private nextFeed = -2;
+  private nextReturn = -2;
 
-  constructor(private readonly text: string) {}
+  /**
+   * `open` is the HTML open at the text's start, where another scan stopped (the blocks around it
+   * left aside). `cutLongHtml`: an HTML block past `HTML_RUN_MAX_CU` is cut into blocks that open it
+   * again (`SourceSpan.leadIn`).
+   */
+  constructor(
+    private readonly text: string,
+    open?: OpenHtml,
+    { cutLongHtml = false } = {},
+  ) {
+    if (open?.element) this.state.openElement = { ...open.element };
+    if (open?.raw) openRaw(this.state, open.raw);
+    this.cutLongHtml = cutLongHtml;
+  }
+
+  /** The block read so far is an HTML block past its bound, to be cut before the line at `from`. */
+  private pastBound(from: number): boolean {
+    return this.cutLongHtml && this.start >= 0 && from - this.start > HTML_RUN_MAX_CU;
+  }
+
+  /** Ends the block before the line at `from`; the next one opens again what `open` holds. */
+  private cutInside(spans: SourceSpan[], from: number, open: OpenHtml, hidden = false): void {
+    const element = this.state.openElement;
+    const shownOpen = element?.collapses && this.elementSpan === this.start ? { shownOpen: element } : {};
+    spans.push({ start: this.start, end: this.end, ...this.extras, ...shownOpen });
+    this.start = from;
+    this.extras = hidden ? { hidden } : { leadIn: leadInOf(open) };
+  }
+
+  /**
+   * Cuts inside a raw block before its line at `from`. A comment, script or style outside any
+   * element is cut after its opening line and before its closing one, so that what lies between,
+   * which draws nothing, is never rendered; any other past its bound.
+   */
+  private cutInRaw(spans: SourceSpan[], from: number, line: string): void {
+    const open = this.openHtml!;
+    if (!this.cutLongHtml || this.start < 0) return;
+    if (!hidesLines(open) || this.state.openElement) {
+      if (this.pastBound(from)) this.cutInside(spans, from, open);
+      return;
+    }
+    const closes = this.state.closing!(line);
+    if (!this.extras.hidden || closes || this.pastBound(from)) this.cutInside(spans, from, open, !closes);
+  }
+
+  private cutBetween(spans: SourceSpan[], from: number): void {
+    spans.push({ start: this.start, end: this.end, ...this.extras });
+    this.start = from;
+    this.extras = {};
+  }
+
+  /** The HTML open where the next line starts, or null when none is. */
+  get openHtml(): OpenHtml | null {
+    const { openElement, raw, block } = this.state;
+    const rawOpen = block === "raw" ? raw : null;
+    if (!openElement && !rawOpen) return null;
+    // Asked at every block of a long run: the same answer while nothing changed.
+    const last = this.lastOpen;
+    if (last && last.raw === rawOpen && last.element?.opening === openElement?.opening && last.element?.depth === openElement?.depth) return last;
+    return (this.lastOpen = { element: openElement && { ...openElement }, raw: rawOpen });
+  }
+
+  /** Where the line from `from` ends: at its line feed, or at a carriage return alone (old Mac line ends), as the lexer reads one. */
+  private lineEndFrom(from: number): number {
+    if (this.nextFeed !== -1 && this.nextFeed < from) this.nextFeed = this.text.indexOf("\n", from);
+    if (this.nextReturn !== -1 && this.nextReturn < from) this.nextReturn = this.text.indexOf("\r", from);
+    const feed = this.nextFeed;
+    const cr = this.nextReturn;
+    return cr >= 0 && (feed < 0 || cr < feed - 1) ? cr : feed;
+  }
 
   get done(): boolean {
     return this.from > this.text.length;
@@ -346,13 +458,14 @@ export class BlockScanner {
     const { text, state } = this;
     while (this.from <= text.length && this.from < until) {
       const from = this.from;
-      const feed = text.indexOf("\n", from);
+      const feed = this.lineEndFrom(from);
       const lineEnd = feed < 0 ? text.length : feed;
       const line = text.slice(from, text.charCodeAt(lineEnd - 1) === 13 ? lineEnd - 1 : lineEnd);
       this.from = lineEnd + 1;
 
       if (state.closing) {
         // Inside a fence or raw HTML block every line is its content, up to the closing one.
+        if (state.block === "raw") this.cutInRaw(spans, from, line);
         this.end = lineEnd;
         if (state.closing(line)) {
           state.closing = null;
@@ -383,13 +496,18 @@ export class BlockScanner {
       }
       if (state.unsure === "untilResync" && (FENCE.test(line) || rawHtmlOpening(line))) state.unsure = "forever";
 
+      const element = state.openElement;
       const verdict = state.afterBlank ? lineAfterBlank(state, line) : lineInBlock(state, line);
       const mayCut = state.unsure === null && state.openElement === null;
       if (mayCut && (this.cutPending || verdict.cutBefore) && from > this.start) {
-        spans.push({ start: this.start, end: this.end });
-        this.start = from;
+        this.cutBetween(spans, from);
+      } else if (element && state.unsure === null && verdict.cutBefore && this.pastBound(from)) {
+        this.cutInside(spans, from, { element, raw: null });
       }
-      if (state.block === "html" && state.openElement === null) state.openElement = openedElement(line);
+      if (state.block === "html" && state.openElement === null) {
+        state.openElement = openedElement(line);
+        this.elementSpan = this.start;
+      }
       if (state.openElement && !stillOpen(state.openElement, line)) state.openElement = null;
       this.cutPending = mayCut && state.openElement === null && verdict.cutAfter;
       this.end = lineEnd;
@@ -398,8 +516,7 @@ export class BlockScanner {
       state.previousLine = line;
     }
     if (this.done && this.start >= 0) {
-      spans.push({ start: this.start, end: this.end });
-      this.start = -1;
+      this.cutBetween(spans, -1);
     }
     return spans;
   }

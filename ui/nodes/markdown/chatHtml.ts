@@ -12,8 +12,8 @@ export const CHAT_MARKDOWN_MAX_CHARS = 16 * 1024;
 /** Rendered HTML beyond this length is dropped for the plain text. */
 export const CHAT_HTML_MAX_CHARS = 128 * 1024;
 /**
- * A text body's block: a stored text joins the blocks of an HTML run into one, up to a window's
- * 4 MiB read (no more code units than bytes), and plain text would show what the run hides.
+ * A text body's block: one of a long inline text may run on (an HTML element holds what follows up
+ * to its end tag), and plain text would show what it hides. A stored text's read is 4 MiB at most.
  */
 export const TEXT_BLOCK_MAX_CHARS = 4 * 1024 * 1024;
 export const TEXT_BLOCK_HTML_MAX_CHARS = 4 * TEXT_BLOCK_MAX_CHARS;

@@ -148,7 +148,8 @@ describe("the chat renderer", () => {
     vi.advanceTimersByTime(LIMIT_MS);
     expect(worker.ended).toBe(false);
     worker.answer(`<p>${long}</p>`);
-    await expect(block).resolves.toBe(`safe:<p>${long}</p>`);
+    // Sanitised by the caller, into the fragment it draws.
+    await expect(block).resolves.toBe(`<p>${long}</p>`);
   });
 
   it("shows plain text when the worker cannot start or fails to load, and tries again for the next message", async () => {

@@ -25,7 +25,10 @@ export interface ChatRendererDeps {
   clearTimeout(handle: unknown): void;
 }
 
-/** Resolves to the message's safe HTML, or null when it is to be shown as plain text; `options` render a text body's block instead. */
+/**
+ * Resolves to the message's safe HTML, or null when it is to be shown as plain text; `options`
+ * render a text body's block instead, answered as the renderer's HTML, not yet sanitised.
+ */
 export type RenderChatMarkdown = (text: string, options?: MarkdownRenderOptions) => Promise<string | null>;
 
 interface Job extends ChatRenderJob {
@@ -56,7 +59,9 @@ export function createChatRenderer(deps: ChatRendererDeps): RenderChatMarkdown {
     deps.clearTimeout(timer);
     const job = current;
     current = null;
-    job?.resolve(typeof html === "string" && html.length <= renderBounds(job.options).html ? sanitized(html) : null);
+    const taken = typeof html === "string" && job !== null && html.length <= renderBounds(job.options).html;
+    // A text body's block is sanitised by its caller into what it draws, so that it is parsed once.
+    job?.resolve(taken ? (job.options ? html : sanitized(html)) : null);
     next();
   };
 

@@ -2,11 +2,13 @@
 // are drawn, and clicks mapped back to the source.
 import "./markdown.css";
 export { renderMarkdown, wholeMarkdownHtml, markdownBlocks, renderMarkdownBlocks, clearRenderCache, LAZY_BLOCKS_FROM } from "./render";
-export { BlockScanner } from "./blockSplit";
+export { BlockScanner, hidesLines, leadInOf } from "./blockSplit";
+export type { OpenHtml } from "./blockSplit";
+export { HTML_RUN_MAX_CU, shownOpen } from "./htmlBlocks";
 export { linkDefinitionsOf, onBlockRenderedLate } from "./lazyBlocks";
 export type { LinkDefinitions } from "./lexer";
 export type { MarkdownBlocks } from "./render";
-export { sourceOffsetAt } from "./sourceOffset";
+export { renderedBlockStart, sourceOffsetAt } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";
 export { blockHeightEstimate, estimateFigures, heightOfCounts } from "./heightEstimate";
 export type { BlockShape, EstimateFigures, EstimateFlags, TextLayout } from "./heightEstimate";

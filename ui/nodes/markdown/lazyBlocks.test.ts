@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
-import { splitSourceBlocks } from "./blockSplit";
+import { BlockScanner, splitSourceBlocks } from "./blockSplit";
+import { HTML_RUN_MAX_CU, shownOpen } from "./htmlBlocks";
 import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
 import { markdownBlocks, renderMarkdown, renderMarkdownBlocks } from "./render";
 
@@ -37,6 +38,7 @@ const SAME_BLOCKS: Record<string, string> = {
   "definition before a heading": "[a]: https://a.example\n# H\n\n[a]\n",
   "inline markup": "**bold** _em_ ~~del~~ `code` <https://auto.link> www.example.com\n\nline with  \nhard break\n",
   "carriage returns": "a\r\nb\r\n\r\n# h\r\n\r\n- x\r\n- y\r\n",
+  "old Mac line ends": "a\rb\r\r# h\r\r- x\r- y\r\r```\rcode\r\rmore\r```\r",
   "Chinese prose": "## 第 1 场\n\n雨夜，**街道**空无一人。\n\n- 镜头 1.1：远景\n- 镜头 1.2：[参考](https://example.com/1)\n",
 };
 
@@ -72,6 +74,43 @@ describe("blocks of a long text that differ from the whole render", () => {
     const parts = lazyParts(text);
     expect(parts).toEqual(['<p><a href="https://a.example">a</a> first</p>', '<p><a href="https://b.example">b</a></p>']);
     expect(lazyMarkdownBlocks(text).blocks.srcOffsets).toEqual([0, text.indexOf("[b]\n")]);
+  });
+});
+
+describe("an HTML block of a long text past its bound", () => {
+  // 300 paragraphs of about 1,000 units: more than one block is rendered with.
+  const paragraphs = (word: string) => Array.from({ length: 300 }, (_, i) => `${word} ${i} ${"x".repeat(990)}\n`).join("\n");
+  /** The sources the blocks are rendered from, the whole text scanned. */
+  const sourcesOf = (text: string) => {
+    const spans = new BlockScanner(text, undefined, { cutLongHtml: true }).scan(Infinity);
+    return spans.map((span) => (span.hidden ? "" : (span.leadIn ?? "") + (span.shownOpen ? shownOpen(text.slice(span.start, span.end), span.shownOpen) : text.slice(span.start, span.end))));
+  };
+
+  it.each<[string, string, RegExp, RegExp]>([
+    ["an element with no end tag, each later block in the element again", `<div align="center">\n\n${paragraphs("centred")}`, /^<div align="center">\n\ncentred 0 /, /^<div align="center">\n\ncentred \d+ /],
+    ["a collapsed details, shown open", `<details><summary>s</summary>\n\n${paragraphs("inside")}\n</details>\n`, /^<details open><summary>s<\/summary>/, /^inside \d+ /],
+  ])("is cut into blocks of its bound: %s", (_name, text, first, later) => {
+    const sources = sourcesOf(text);
+    expect(sources.length).toBeGreaterThan(2);
+    expect(sources[0]).toMatch(first);
+    for (const source of sources.slice(1)) expect(source).toMatch(later);
+    for (const source of sources) expect(source.length).toBeLessThan(HTML_RUN_MAX_CU + 2_100);
+  });
+
+  it("of a comment leaves what lies between its opening and closing lines unrendered, however short", () => {
+    const sources = sourcesOf(`a\n\n<!-- note\n\n${paragraphs("hidden")}--> shown\n\nafter\n`);
+    expect([...sources.slice(0, 2), ...sources.slice(-2)]).toEqual(["a", "<!-- note", "<!--\n--> shown", "after"]);
+    expect(sources.slice(2, -2).every((source) => source === "")).toBe(true);
+    expect(sourcesOf("<!-- one\n\nsecret\n-->\n")).toEqual(["<!-- one", "", "<!--\n-->"]);
+  });
+
+  it("draws none of a comment's text, and the text after it", () => {
+    const { blocks } = lazyMarkdownBlocks(`<!--\n\n${paragraphs("hidden")}-->\n\nafter\n`);
+    for (let count = -1; count !== blocks.parts.length; ) {
+      count = blocks.parts.length;
+      renderLazyBlocks(blocks, 0, count);
+    }
+    expect(blocks.parts.join("")).toBe("<p>after</p>");
   });
 });
 

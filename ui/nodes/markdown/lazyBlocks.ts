@@ -10,6 +10,7 @@
 import { measureBlock, type BlockMetrics } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
 import { BlockScanner } from "./blockSplit";
+import { shownOpen } from "./htmlBlocks";
 import { countedBlockEmWidth } from "./charWidth";
 import { lexOnPage, PAGE_LEX_BUDGET_MS, type LinkDefinitions } from "./lexer";
 import { MARKDOWN_OPTIONS, noteFragment, plainFragment, renderSafely } from "./markdownHtml";
@@ -29,6 +30,8 @@ interface LazyState {
   scanner: BlockScanner;
   /** Source slices of the blocks found so far. */
   slices: string[];
+  /** What each block renders: its slice, opening again what a long HTML block cut before it left open. */
+  sources: string[];
   rendered: boolean[];
   links: LinkDefinitions;
 }
@@ -98,6 +101,7 @@ function scanOn(blocks: MarkdownBlocks, state: LazyState): void {
     const { tag, ...metrics } = sourceShape(slice);
     setBlock(blocks, state.slices.length, tag, metrics, "");
     state.slices.push(slice);
+    state.sources.push(span.hidden ? "" : (span.leadIn ?? "") + (span.shownOpen ? shownOpen(slice, span.shownOpen) : slice));
     state.rendered.push(false);
     offsets.push(span.start);
   }
@@ -121,7 +125,8 @@ export interface LazyText {
 export function lazyMarkdownBlocks(text: string, links?: LinkDefinitions): LazyText {
   const blocks = emptyBlocks();
   blocks.srcOffsets = [];
-  const state: LazyState = { text, scanner: new BlockScanner(text), slices: [], rendered: [], links: definitionsOf(text, links) };
+  const scanner = new BlockScanner(text, undefined, { cutLongHtml: true });
+  const state: LazyState = { text, scanner, slices: [], sources: [], rendered: [], links: definitionsOf(text, links) };
   lazyStates.set(blocks, state);
   scanOn(blocks, state);
   return { blocks, slices: state.slices };
@@ -157,14 +162,15 @@ export function onBlockRenderedLate(listener: LateListener): () => void {
 
 function renderBlock(blocks: MarkdownBlocks, index: number, state: LazyState): void {
   const slice = state.slices[index]!;
+  const source = state.sources[index]!;
   state.rendered[index] = true;
-  const rendered = renderSafely(slice, state.links);
+  const rendered = renderSafely(source, state.links);
   if (rendered) return showBlock(blocks, index, rendered.fragment);
   // Markup may hide text (a comment, a script, a collapsed details): shown as plain text, it would
   // show what the text hides.
-  const markup = slice.includes("<");
+  const markup = source.includes("<");
   showBlock(blocks, index, markup ? noteFragment(RENDERING_NOTE) : plainFragment(slice));
-  void renderOffPage(slice, state.links).then((rendered) => {
+  void renderOffPage(source, state.links).then((rendered) => {
     // The blocks were scanned on (or the text dropped) meanwhile: the block is no longer this one.
     if (state.slices[index] !== slice || (!rendered && !markup)) return;
     const fragment = rendered ?? noteFragment(UNRENDERABLE_NOTE);

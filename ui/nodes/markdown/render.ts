@@ -3,6 +3,7 @@
 // a block at a time as they come into view, since rendering one whole takes seconds; so is a
 // shorter text that the page cannot render whole within its budget.
 
+import { areaText, textOffsets } from "@/kit";
 import { measureBlock } from "./blockMetrics";
 import { emptyBlocks, setBlock, type MarkdownBlocks } from "./blockList";
 import { lazyMarkdownBlocks, onBlockRenderedLate, renderLazyBlocks } from "./lazyBlocks";
@@ -107,19 +108,23 @@ export function renderMarkdown(text: string, links?: LinkDefinitions): string {
   return blocks.parts.join("");
 }
 
-/** Where each slice starts, searching on from where the previous one ended; null when one is missing. */
+/**
+ * Where each slice starts, searching on from where the previous one ended; null when one is missing.
+ * The lexer gives the slices with every line end a line feed, as a text area holds the source.
+ */
 export function sliceOffsets(source: string, raws: readonly string[], blockCount: number): number[] | null {
   if (raws.length !== blockCount) return null;
+  const held = areaText(source);
   const offsets: number[] = [];
   let from = 0;
   for (const raw of raws) {
     if (raw.length === 0) return null;
-    const at = source.indexOf(raw, from);
+    const at = held.indexOf(raw, from);
     if (at < 0) return null;
     offsets.push(at);
     from = at + raw.length;
   }
-  return offsets;
+  return textOffsets(source, offsets);
 }
 
 function splitRendered(text: string, html: string, raws: readonly string[]): MarkdownBlocks {

@@ -3,6 +3,7 @@
 // and the caller falls back to the block's start.
 
 import type { Token, Tokens } from "marked";
+import { areaOffset, areaText, textOffsets } from "@/kit";
 import { lexOnPage } from "./lexer";
 import { blockSourceSlices, markdownBlocks } from "./render";
 
@@ -131,7 +132,8 @@ export function sourceOffsetAt(element: Element, blockIndex: number, source: str
   const slice = blockSourceSlices(source)[blockIndex];
   if (slice === undefined || start === undefined) return null;
 
-  const visible = visibleCharacters(slice);
+  // The lexer reads every line end as a line feed, as a text area holds the text.
+  const visible = visibleCharacters(areaText(slice));
   if (!visible || visible.text !== element.textContent) return null;
 
   const found = caretAt(point);
@@ -139,5 +141,19 @@ export function sourceOffsetAt(element: Element, blockIndex: number, source: str
   if (!spot) return null;
   const index = visibleOffsetOf(element, spot);
   if (index === null) return null;
-  return index < visible.offsets.length ? start + visible.offsets[index]! : start;
+  if (index >= visible.offsets.length) return start;
+  return textOffsets(source, [areaOffset(source, start) + visible.offsets[index]!])[0]!;
+}
+
+/**
+ * Where the top-level block holding `target` starts in `source`, in an element holding all of
+ * `source` rendered (a stored text's block, which may hold many paragraphs); null when unknown.
+ */
+export function renderedBlockStart(container: Element, target: Node, source: string): number | null {
+  let child: Node | null = target;
+  while (child && child.parentNode !== container) child = child.parentNode;
+  const drawn = [...container.children];
+  const at = child ? drawn.indexOf(child as Element) : -1;
+  const { parts, srcOffsets } = markdownBlocks(source);
+  return at >= 0 && drawn.length === parts.length ? (srcOffsets?.[at] ?? null) : null;
 }

@@ -9,9 +9,19 @@ import { TextNodeBody } from "./components/TextNodeBody";
 let detail = false;
 vi.mock("../detail", async (original) => ({ ...(await original<object>()), useNodeDetail: () => detail }));
 
+/** Lets any point name the character at `offset` of the text node, as the engine's caret lookup (which the test page lacks) would. */
+function caretLookupAt(node: Node, offset: number): () => void {
+  Object.defineProperty(document, "caretPositionFromPoint", { value: () => ({ offsetNode: node, offset }), configurable: true });
+  return () => void Reflect.deleteProperty(document, "caretPositionFromPoint");
+}
+
+let undoCaretLookup = () => {};
+
 afterEach(() => {
   cleanup();
   detail = false;
+  undoCaretLookup();
+  vi.restoreAllMocks();
 });
 
 const contentOf = (id: string) => canvasStore.getState().nodes.find((n) => n.id === id)?.data.content;
@@ -119,4 +129,21 @@ it("a text node's list opens where it was scrolled to when the node is drawn ane
   const again = drawTextNode(content, false);
   expect(again.view.container.querySelector<HTMLElement>(".text-node__scroll")!.scrollTop).toBe(3000);
   vi.restoreAllMocks();
+});
+
+describe("a double-click on an inline text", () => {
+  it.each([
+    ["old Mac line ends", "First.\r\rSecond one,\rover two lines.\r\rThird."],
+    ["CRLF line ends", "First.\r\n\r\nSecond one,\r\nover two lines.\r\n\r\nThird."],
+  ])("opens the editor at the clicked character of a paragraph over two lines: %s", (_name, content) => {
+    detail = true;
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(169);
+    const drawn = drawTextNode(content);
+    const paragraph = drawn.view.container.querySelector('[data-block="1"] p')!;
+    const line = paragraph.firstChild!;
+    undoCaretLookup = caretLookupAt(line, line.nodeValue!.indexOf("over"));
+    fireEvent.doubleClick(paragraph, { clientX: 50, clientY: 50 });
+    // Counted as the area holds the text, every line end one line feed.
+    expect(drawn.editor()!.selectionStart).toBe(content.replace(/\r\n?/g, "\n").indexOf("over"));
+  });
 });

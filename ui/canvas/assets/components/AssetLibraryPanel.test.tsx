@@ -126,7 +126,7 @@ describe("the asset library panel", () => {
     expect(sources).toEqual([`thumb:${md5("a")}`, "asset://localhost//wf/b.png"]);
   });
 
-  it("shows a video's poster near the visible area, loads the video only to play it on hover, and lets it go once far", async () => {
+  it("shows a video's poster near the visible area, loads the video only while hovering plays it, and lets it go once far", async () => {
     const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
     await setup({ video: "vw" });
     chooseKind("视频");
@@ -138,17 +138,37 @@ describe("the asset library panel", () => {
       [`poster:${md5("v")}`, null],
       [null, "asset://localhost//wf/w.mp4"],
     ]);
+    const hover = (title: string) => {
+      vi.useFakeTimers();
+      try {
+        fireEvent.pointerEnter(screen.getByTitle(title));
+        act(() => vi.advanceTimersByTime(HOVER_PLAY_MS));
+      } finally {
+        vi.useRealTimers();
+      }
+    };
+    const tileVideo = () => screen.getByTitle("video-v").querySelector("video")!;
 
-    vi.useFakeTimers();
-    try {
-      fireEvent.pointerEnter(screen.getByTitle("video-v"));
-      act(() => vi.advanceTimersByTime(HOVER_PLAY_MS));
-    } finally {
-      vi.useRealTimers();
-    }
+    hover("video-v");
     expect(play).toHaveBeenCalledTimes(1);
     expect(shown()[0]).toEqual([`poster:${md5("v")}`, "asset://localhost//wf/v.mp4"]);
 
+    // Leaving lets the video go, back to its poster; the next hover plays on from where it stood.
+    tileVideo().currentTime = 0.8;
+    fireEvent.pointerLeave(screen.getByTitle("video-v"));
+    expect(shown()[0]).toEqual([`poster:${md5("v")}`, null]);
+    hover("video-v");
+    expect(shown()[0]).toEqual([`poster:${md5("v")}`, "asset://localhost//wf/v.mp4"]);
+    expect(tileVideo().currentTime).toBe(0.8);
+    fireEvent.pointerCancel(screen.getByTitle("video-v"));
+    expect(shown()[0]).toEqual([`poster:${md5("v")}`, null]);
+
+    // The tile without a poster keeps the source that shows its first frame.
+    hover("video-w");
+    fireEvent.pointerLeave(screen.getByTitle("video-w"));
+    expect(shown()[1]).toEqual([null, "asset://localhost//wf/w.mp4"]);
+
+    hover("video-v");
     const videos = [...document.querySelectorAll("video")];
     await act(async () => FakeIntersectionObserver.moveAll(false));
     expect(document.querySelectorAll("video")).toHaveLength(0);

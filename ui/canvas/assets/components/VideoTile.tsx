@@ -1,10 +1,11 @@
 // A video tile: nothing loaded until near the visible area, then the stored video's poster; the
-// video itself is loaded once hovering plays it (muted, from where it stands; leaving, cancelling
-// or clicking pauses it). A full-HD video keeps a decoding pipeline of tens of MB while it has a
-// source, so a tile holds one only while near and played, or when no poster can be had.
+// video itself is loaded once hovering plays it (muted, from where it stands). A full-HD video keeps
+// a decoding pipeline of tens of MB while it has a source, so leaving, cancelling or clicking lets
+// go of it (the poster shows again, the place is kept for the next hover): a tile holds a source
+// only while hovered, or when no poster can be had.
 
 import { useEffect, useMemo, useRef, useState } from "react";
-import { mediaElementRef } from "@/kit";
+import { mediaElementRef, releaseMedia } from "@/kit";
 import type { LibraryItem } from "../model/libraryItems";
 import { useLibrary } from "./libraryContext";
 import { useNearNow } from "./nearViewport";
@@ -17,13 +18,22 @@ export function VideoTile({ item }: { item: LibraryItem }) {
   const video = useRef<HTMLVideoElement>(null);
   const videoRef = useMemo(() => mediaElementRef(video), []);
   const hoverTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  /** Where the video stood when hovering last let go of it. */
+  const place = useRef(0);
   const near = useNearNow(ref);
   const poster = useTilePoster(item, near);
 
   const stop = () => {
     if (hoverTimer.current !== null) clearTimeout(hoverTimer.current);
     hoverTimer.current = null;
-    video.current?.pause();
+    const element = video.current;
+    if (!element) return;
+    // Without a poster the video's own first frame stands in: its source stays.
+    if (poster === null) element.pause();
+    else if (element.hasAttribute("src")) {
+      place.current = element.ended ? 0 : element.currentTime;
+      releaseMedia(element);
+    }
   };
   useEffect(() => stop, []);
   const gestures = useItemGestures(item, stop, stop);
@@ -31,7 +41,10 @@ export function VideoTile({ item }: { item: LibraryItem }) {
   const play = () => {
     const element = video.current;
     if (!element || item.url === null) return;
-    if (!element.hasAttribute("src")) element.setAttribute("src", item.url);
+    if (!element.hasAttribute("src")) {
+      element.setAttribute("src", item.url);
+      element.currentTime = place.current;
+    }
     element.play()?.catch(() => {});
   };
 

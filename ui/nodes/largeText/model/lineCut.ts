@@ -26,7 +26,8 @@ export function nextLineStartAtOrAfter(text: string, start: number, ownEnd: numb
   let width = 0;
   for (let i = start; i < end; i++) {
     const code = text.charCodeAt(i);
-    if (code === 0x0a) {
+    // A carriage return alone ends a line too, as in old Mac texts, which the index holds as one line.
+    if (code === 0x0a || (code === 0x0d && text.charCodeAt(i + 1) !== 0x0a)) {
       lineStart = i + 1;
       width = 0;
       if (lineStart >= ownEnd) return lineStart;

@@ -2,10 +2,11 @@ import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex } from "../..
 import { blockCaretStart, blockContinues, blockEnd, BLOCK_INDEX_MAGIC, parseBlockIndex, textLengthCu } from "./blockIndex";
 import { nextLineStartAtOrAfter } from "./lineCut";
 import { blockFormTexts, emPerLine, type CutEnds } from "./windowText";
-import { HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
-import { leadScanStart, planOutsideRuns, scanLead } from "./runPlan";
+import { CUT_RUN_HEAD_CU, HtmlRunMap, joinHtmlRuns, type BlockRun } from "./htmlRuns";
+import { leadScanStart, planOutsideRuns, scanLead, scanLeadInSteps } from "./runPlan";
+import type { ReadLead } from "./windowForms";
 import { MAX_WINDOW_BYTES, planBlockWindow, planSummaryWindow, splitSummaryText } from "./windowPlan";
-import { encodeText, encodingOfHead, utf8Length, type TextEncoding } from "./textEncoding";
+import { utf8Length, type TextEncoding } from "./textEncoding";
 
 const cutEndMap = (): CutEnds & { ends: Map<number, number> } => {
   const ends = new Map<number, number>();
@@ -101,35 +102,12 @@ describe("a paragraph cut mid-line", () => {
     expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 50, 5.2)).toBe(30);
     expect(nextLineStartAtOrAfter("x".repeat(50), 0, 25, 28, 5.2)).toBeNull();
     expect(nextLineStartAtOrAfter("ab\ncd", 0, 1, 5, 100)).toBe(3);
+    expect(nextLineStartAtOrAfter("ab\rcd", 0, 1, 5, 100)).toBe(3);
+    expect(nextLineStartAtOrAfter("ab\r\ncd", 0, 1, 6, 100)).toBe(4);
   });
 
   it("lays out no lines without a width", () => {
     expect([emPerLine(0.5, 12), emPerLine(100, 0), emPerLine(12.5, 12)]).toEqual([0, 0, 1]);
-  });
-});
-
-describe("a stored text's encoding", () => {
-  it.each<[string, number[], boolean, TextEncoding]>([
-    ["UTF-16 by its mark", [0xff, 0xfe, 0x23, 0x00], true, "utf-16le"],
-    ["UTF-16 of the other byte order", [0xfe, 0xff, 0x00, 0x23], true, "utf-16be"],
-    ["UTF-8 with its mark", [0xef, 0xbb, 0xbf, 0x23], true, "utf-8"],
-    ["UTF-8 whose head ends inside a character", [0x23, 0xe4, 0xb8], false, "utf-8"],
-    ["a whole file ending inside a character", [0x23, 0xe4, 0xb8], true, "other"],
-    ["GBK", [0x23, 0x20, 0xb5, 0xda, 0xd2, 0xbb], true, "other"],
-    ["UTF-16 of ASCII without a mark", [0x23, 0x00, 0x20, 0x00, 0x78, 0x00], true, "utf-16le"],
-    ["UTF-16 of ASCII without a mark, the other byte order", [0x00, 0x23, 0x00, 0x20, 0x00, 0x78], true, "utf-16be"],
-    // 一 (a NUL on the other side), then ten lines of 中标题.
-    ["UTF-16 of CJK lines without a mark", [0x00, 0x4e, ...Array(10).fill([0x2d, 0x4e, 0x87, 0x68, 0x98, 0x98, 0x0a, 0x00]).flat()], true, "utf-16le"],
-    ["UTF-8 with one NUL in a long text", [...Array(200).fill(0x61), 0x00, ...Array(200).fill(0x62)], true, "utf-8"],
-    ["NULs on both sides", [0x00, 0x00, 0x01, 0x00, 0x00, 0x02], true, "utf-8"],
-  ])("is told from its head: %s", (_name, head, whole, encoding) => {
-    expect(encodingOfHead(new Uint8Array(head), whole)).toBe(encoding);
-  });
-
-  it("is kept when the text is written back, a UTF-16 text's mark first", () => {
-    expect([...encodeText("a中", "utf-16le")]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
-    expect([...encodeText("\uFEFFa", "utf-16be")]).toEqual([0xfe, 0xff, 0x00, 0x61]);
-    expect([...encodeText("\uFEFFa", "utf-8")]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
   });
 });
 
@@ -141,13 +119,12 @@ describe("the blocks an HTML block runs through", () => {
   }
 
   it.each<[string, string, [number, number][], number | null]>([
-    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", [[0, 1]], null],
     ["a comment closed on its own line", "<!-- note -->\n\nafter\n", [], null],
     ["nested details, up to the outer end tag", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</DETAILS>\n\nz\n", [[0, 5]], null],
     ["a pre element holding blank lines", "<pre>\na\n\nb\n</pre>\n\nc\n", [[0, 1]], null],
     ["markup inside a fence", "```\n<!--\n\n```\n\nb\n", [], null],
     ["markup indented as code", "    <!--\n\nb\n", [], null],
-    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", [[1, 3]], 1],
+    ["a details not ended in the window", "a\n\n<details>\n\nb\n\nc\n", [[1, 3]], 1],
   ])("%s", (_name, text, runs, openFrom) => {
     const blocks = blankLineBlocks(text);
     const joined = joinHtmlRuns(text, 0, 0, blocks);
@@ -157,6 +134,70 @@ describe("the blocks an HTML block runs through", () => {
       expect(joined.texts[first]).toBe(text.slice(blocks.starts[first], blocks.starts[last]! + blocks.texts[last]!.length));
       expect(joined.texts.slice(first + 1, last + 1).every((t) => t === "")).toBe(true);
     }
+  });
+
+  it.each<[string, string, string[], boolean]>([
+    ["a comment that interrupts a paragraph", "text\n<!--\n\nsecret -->\n\nafter\n", ["text\n<!--\n", "<!--\nsecret -->\n", "after\n"], false],
+    ["a script not ended in the window", "a\n\n<script>\n\nlet b\n\nlet c\n", ["a\n", "<script>\n", "", ""], true],
+  ])("never joins %s: each later block opens it again, and draws nothing while it goes on", (_name, text, texts, goesOn) => {
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.texts).toEqual(texts);
+    expect(joined.runs).toEqual([]);
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter !== null).toBe(goesOn);
+  });
+});
+
+describe("an HTML run longer than one block may hold", () => {
+  /** The blocks a text is cut into at its blank lines. */
+  function blankLineBlocks(text: string) {
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    return { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+  }
+  // 200 paragraphs of 1,000 units: more than a run is joined up to.
+  const paragraphs = (word: string) => Array.from({ length: 200 }, (_, i) => `${word} ${i} ${"x".repeat(990)}\n`).join("\n");
+
+  it.each<[string, string, RegExp, (text: string) => boolean]>([
+    ["an element with no end tag: its later blocks each in the element again", `<div align="center">\n\n${paragraphs("centred")}`, /^<div align="center">/, (t) => t.startsWith('<div align="center">\n\ncentred ')],
+    ["a collapsed details: the part joined shown open, its later blocks as they are", `<details><summary>s</summary>\n\n${paragraphs("inside")}\n</details>\n\nafter\n`, /^<details open><summary>s<\/summary>/, (t) => /^(inside \d+ x+\n|<\/details>\n|after\n)$/.test(t)],
+  ])("%s", (_name, text, joinedStart, drawnApart) => {
+    const blocks = blankLineBlocks(text);
+    const joined = joinHtmlRuns(text, 0, 0, blocks);
+    const [[first, last]] = joined.runs as [BlockRun];
+    expect(first).toBe(0);
+    expect(joined.texts[0]).toMatch(joinedStart);
+    // Drawn apart anyway, it joins only a head small enough to render within the page's budget.
+    expect(joined.texts[0]!.length).toBeLessThanOrEqual(CUT_RUN_HEAD_CU + " open".length);
+    expect(joined.texts.slice(1, last + 1).every((t) => t === "")).toBe(true);
+    const apart = joined.texts.slice(last + 1);
+    expect(apart.filter((t) => !drawnApart(t))).toEqual([]);
+    expect(joined.apart[0]!.first).toBe(last + 1);
+  });
+
+  it("of a comment draws nothing up to the block with its end, which opens it again", () => {
+    const text = `<!--\n\n${paragraphs("hidden")}-->\nshown\n\nafter\n`;
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.texts.filter((t) => t !== "")).toEqual(["<!--\n", `<!--\nhidden 199 ${"x".repeat(990)}\n-->\nshown\n`, "after\n"]);
+    expect(joined.apart).toEqual([{ first: 1, last: 200, open: expect.objectContaining({ element: null }) }]);
+  });
+
+  it("goes on drawing apart from where an earlier scan stopped inside it", () => {
+    const text = `<!--\n\n${paragraphs("hidden")}-->\n\nafter\n`;
+    const blocks = blankLineBlocks(text);
+    const earlier = joinHtmlRuns(text, 0, 0, blocks);
+    const open = earlier.apart.find((span) => span.first <= 150 && 150 <= span.last)!.open;
+    const later = { starts: blocks.starts.slice(150), texts: blocks.texts.slice(150) };
+    const joined = joinHtmlRuns(text.slice(later.starts[0]), later.starts[0]!, 150, later, open);
+    expect(joined.texts.filter((t) => t !== "")).toEqual([`<!--\nhidden 199 ${"x".repeat(990)}\n-->\n`, "after\n"]);
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter).toBeNull();
+  });
+
+  it("says a run drawn apart goes on after the last block", () => {
+    const text = `<div>\n\n${paragraphs("inside")}`;
+    const joined = joinHtmlRuns(text, 0, 0, blankLineBlocks(text));
+    expect(joined.openFrom).toBeNull();
+    expect(joined.openAfter?.element?.leadIn).toBe("<div>\n\n");
   });
 });
 
@@ -191,8 +232,39 @@ describe("where a window starts around HTML runs", () => {
     const blocks = { starts: found.map((m) => 100 + m.index), texts: found.map((m) => m[0]) };
     const runs = new HtmlRunMap();
     scanLead(runs, 10, 18, { text, base: 100, blocks });
-    // Blocks 10 to 17: plain, the fence, after, the comment's three, the details and "in"; 18 is in the details.
-    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 13, 13, 16, 16, 16]);
+    // Blocks 10 to 17: plain, the fence, after, the comment's three (each drawn apart), the details
+    // and "in"; 18 is in the details.
+    expect(Array.from({ length: 9 }, (_, at) => runs.runStartOf(10 + at))).toEqual([10, 11, 12, 13, 14, 15, 16, 16, 16]);
+    expect([13, 14, 15].map((block) => runs.openAt(block)?.raw?.leadIn ?? null)).toEqual([null, "<!--\n", "<!--\n"]);
+  });
+
+  it("the text before a window is scanned a step at a time, finding what one scan finds", async () => {
+    // A details joined across the first step's end, a comment drawn apart across the second's.
+    const text = [
+      ...Array.from({ length: 2040 }, (_, i) => `before ${i}`),
+      "<details>",
+      ...Array.from({ length: 20 }, (_, i) => `inside ${i}`),
+      "</details>",
+      ...Array.from({ length: 1980 }, (_, i) => `between ${i}`),
+      "<!--",
+      ...Array.from({ length: 100 }, (_, i) => `hidden ${i}`),
+      "-->",
+      "after",
+    ].join("\n\n");
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+    const lead: ReadLead = {
+      blocks: (from, to) => ({ text: text.slice(blocks.starts[from], blocks.starts[to - 1]! + blocks.texts[to - 1]!.length), base: blocks.starts[from]!, blocks: { starts: blocks.starts.slice(from, to), texts: blocks.texts.slice(from, to) } }),
+      window: () => ({ starts: [], texts: [], runs: [], apart: [], openFrom: null, openAfter: null }),
+    };
+    const [whole, stepped] = [new HtmlRunMap(), new HtmlRunMap()];
+    const first = found.length - 1;
+    scanLead(whole, 0, first, lead.blocks(0, first));
+    let pauses = 0;
+    await scanLeadInSteps(stepped, 0, first, lead, async () => void pauses++);
+    expect(pauses).toBeGreaterThan(0);
+    const starts = (runs: HtmlRunMap) => Array.from({ length: found.length }, (_, block) => [runs.runStartOf(block), runs.openAt(block)?.raw?.leadIn ?? null]);
+    expect(starts(stepped)).toEqual(starts(whole));
   });
 
   it.each<[string, [number, number, BlockRun[]][], number, number]>([

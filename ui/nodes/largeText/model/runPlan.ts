@@ -4,7 +4,7 @@
 import { blockContinues, type BlockIndex } from "./blockIndex";
 import { joinHtmlRuns, type BlockRun, type HtmlRunMap } from "./htmlRuns";
 import { blockByteEnd, blockByteStart, firstBlockFrom, MAX_WINDOW_BYTES, planFrom, planWindow, type WindowPlan } from "./windowPlan";
-import type { TextBlocks } from "./windowForms";
+import type { ReadLead, TextBlocks } from "./windowForms";
 
 /**
  * Where to scan from to learn whether an HTML run is open at `first`: the last block before it a
@@ -21,23 +21,50 @@ export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowP
 }
 
 /**
- * Records the HTML runs of the blocks from `start` up to `first`, and whether one is still open at
- * `first`. Every HTML block opens with "<": the scan starts at the block holding the first one (the
- * index keeps a fence, a list or indented code that could hold it in one block with it), and a text
- * without one is not scanned.
+ * Records the HTML runs of the blocks from `start` up to `first`, and what is open at `first`. From
+ * a start with nothing open, every HTML block opens with "<": the scan starts at the block holding
+ * the first one (the index keeps a fence, a list or indented code that could hold it in one block
+ * with it), and a text without one is not scanned.
  */
-export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: TextBlocks): void {
-  const markup = lead.text.indexOf("<");
+export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: TextBlocks): boolean {
+  const open = runs.openAt(start) ?? null;
+  const markup = open ? 0 : lead.text.indexOf("<");
   if (markup < 0) {
     runs.record(start, first, []);
-    return;
+    return false;
   }
   const { starts, texts } = lead.blocks;
   let from = 0;
   while (from + 1 < starts.length && starts[from + 1]! - lead.base <= markup) from++;
   const text = lead.text.slice(starts[from]! - lead.base);
-  const { runs: found, openFrom } = joinHtmlRuns(text, starts[from]!, start + from, { starts: starts.slice(from), texts: texts.slice(from) });
-  runs.record(start, first, openFrom === null ? found : [...found, [openFrom, first] as BlockRun]);
+  const scan = joinHtmlRuns(text, starts[from]!, start + from, { starts: starts.slice(from), texts: texts.slice(from) }, open);
+  if (scan.openAfter) runs.record(start, first - 1, scan.runs, scan.apart, scan.openAfter);
+  else runs.record(start, first, scan.openFrom === null ? scan.runs : [...scan.runs, [scan.openFrom, first]], scan.apart);
+  return true;
+}
+
+/** Blocks of the text before a window scanned in one step. */
+const LEAD_STEP_BLOCKS = 2048;
+
+/**
+ * `scanLead` from `start` up to `first` a step at a time, `pause` letting the page draw its frames
+ * after a step that scanned markup: the text before a jump may be megabytes of it. A step starts
+ * where the one before left what is open, or at the first block of a run it left joining.
+ */
+export async function scanLeadInSteps(runs: HtmlRunMap, start: number, first: number, lead: ReadLead, pause: () => Promise<void>): Promise<void> {
+  for (let at = start; ; ) {
+    const to = Math.min(first, at + LEAD_STEP_BLOCKS);
+    const scanned = scanLead(runs, at, to, lead.blocks(at, to));
+    if (to === first) return;
+    if (scanned) await pause();
+    const next = runs.runStartOf(to)!;
+    // A run joining past the whole step: the rest is scanned from where it started, in one go.
+    if (next <= at) {
+      scanLead(runs, at, first, lead.blocks(at, first));
+      return;
+    }
+    at = next;
+  }
 }
 
 /**

@@ -1,6 +1,8 @@
 // The encoding of a stored text, told by the head of its file: UTF-8 (a byte-order mark or none),
-// UTF-16 by its mark or by the NULs of its ASCII characters, or another that cannot be told for certain (GBK, Latin-1...), whose bytes
-// the native reads show as replacement characters and refuse to read whole.
+// UTF-16 by its mark or by the NULs of its ASCII characters, or another that cannot be told for
+// certain (GBK, Latin-1, a text that looks like UTF-16 only in part...), whose bytes the native
+// reads show as they are, replacement characters for what is not UTF-8, and refuse to read whole.
+// The native reads judge by the same rule (src/kit/utf16.cpp), on the same head.
 
 export type TextEncoding = "utf-8" | "utf-16le" | "utf-16be" | "other";
 
@@ -9,40 +11,97 @@ export const ENCODING_HEAD_BYTES = 64 * 1024;
 
 export const BYTE_ORDER_MARK = "\uFEFF";
 
-/** Bytes of the head that tell a UTF-16 text without a mark; the native reads look at as many. */
-const UTF16_SNIFF_BYTES = 4096;
-
 /**
- * UTF-16 without a mark: NULs mostly on one side of the units (the high byte of ASCII and Latin
- * characters), at least one in 64 units, as the line ends of a text in a script of its own give;
- * characters whose other byte is 0 (U+4E00, U+0100...) put a few on the other side.
+ * Units of a stretch without NULs on their high side long enough to tell UTF-16 of CJK (whose bytes
+ * are not UTF-8 text) from UTF-8 text misread as UTF-16.
  */
-function unmarkedUtf16(head: Uint8Array): TextEncoding | null {
-  const units = Math.floor(Math.min(head.length, UTF16_SNIFF_BYTES) / 2);
+const TELLING_RUN_UNITS = 64;
+/**
+ * NULs on the high side in at least one unit of 64 (ASCII and Latin characters, line ends) look
+ * like UTF-16; in one of 256, the line ends of CJK paragraphs, they are UTF-16 only when the rest
+ * of the text is too.
+ */
+const UNITS_PER_NUL = 64;
+const UNITS_PER_NUL_CJK = 256;
+
+/** A control character no text holds: not a tab, line end, form feed or escape. */
+const nonTextControl = (byte: number) => byte < 0x20 && !(byte >= 0x09 && byte <= 0x0d) && byte !== 0x1b;
+
+/** Valid UTF-8, a character the end cuts short allowed unless `whole`. */
+function validUtf8(bytes: Uint8Array, whole: boolean): boolean {
+  try {
+    new TextDecoder("utf-8", { fatal: true }).decode(bytes, { stream: !whole });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** A stretch of bytes reads as UTF-8 text: valid UTF-8 without controls, its ends possibly inside a character. */
+function readsAsUtf8Text(bytes: Uint8Array): boolean {
+  let from = 0;
+  while (from < 3 && from < bytes.length && (bytes[from]! & 0xc0) === 0x80) from++;
+  const stretch = bytes.subarray(from);
+  return !stretch.some(nonTextControl) && validUtf8(stretch, false);
+}
+
+interface Utf16Look {
+  encoding: "utf-16le" | "utf-16be";
+  marked: boolean;
+  /** Looks like UTF-16 even where it is not throughout. */
+  certain: boolean;
+}
+
+/** Whether the bytes look like UTF-16 by their mark or by the NULs of their head, and of which order. */
+function utf16Look(bytes: Uint8Array): Utf16Look | null {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return { encoding: "utf-16le", marked: true, certain: true };
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return { encoding: "utf-16be", marked: true, certain: true };
+  const units = Math.floor(Math.min(bytes.length, ENCODING_HEAD_BYTES) / 2);
   let nulFirst = 0;
   let nulSecond = 0;
   for (let i = 0; i < units; i++) {
-    if (head[2 * i] === 0) nulFirst++;
-    if (head[2 * i + 1] === 0) nulSecond++;
+    if (bytes[2 * i] === 0) nulFirst++;
+    if (bytes[2 * i + 1] === 0) nulSecond++;
   }
-  const tells = (side: number, other: number) => side > 0 && side * 64 >= units && other * 4 <= side;
-  if (tells(nulSecond, nulFirst)) return "utf-16le";
-  if (tells(nulFirst, nulSecond)) return "utf-16be";
-  return null;
+  const side = Math.max(nulFirst, nulSecond);
+  const other = Math.min(nulFirst, nulSecond);
+  // Characters whose low byte is 0 (U+4E00, U+3000...) put a few on the other side.
+  if (side === 0 || other * 4 > side || side * UNITS_PER_NUL_CJK < units) return null;
+  return { encoding: nulSecond >= nulFirst ? "utf-16le" : "utf-16be", marked: false, certain: side * UNITS_PER_NUL >= units };
 }
 
-/** `whole` when the head is the whole file (a character cut at its end is then no fault). */
-export function encodingOfHead(head: Uint8Array, whole: boolean): TextEncoding {
-  if (head[0] === 0xff && head[1] === 0xfe) return "utf-16le";
-  if (head[0] === 0xfe && head[1] === 0xff) return "utf-16be";
-  const unmarked = unmarkedUtf16(head);
-  if (unmarked) return unmarked;
-  try {
-    new TextDecoder("utf-8", { fatal: true }).decode(head, { stream: !whole });
-    return "utf-8";
-  } catch {
-    return "other";
+/**
+ * The units are UTF-16 throughout: no long stretch of units with a high byte reads as UTF-8 text,
+ * and, without a mark, each unit of a zero high byte is a character of text.
+ */
+function utf16Throughout(bytes: Uint8Array, { encoding, marked }: Utf16Look): boolean {
+  const units = Math.floor(bytes.length / 2);
+  const high = encoding === "utf-16le" ? 1 : 0;
+  let run = 0;
+  for (let i = 0; i <= units; i++) {
+    if (i < units) {
+      if (bytes[2 * i + high] !== 0) continue;
+      if (!marked && nonTextControl(bytes[2 * i + 1 - high]!)) return false;
+    }
+    if (i - run >= TELLING_RUN_UNITS && readsAsUtf8Text(bytes.subarray(2 * run, 2 * i))) return false;
+    run = i + 1;
   }
+  return true;
+}
+
+/**
+ * The encoding of a text of which `bytes` were read: its head, or all of it (`whole`). UTF-16 by
+ * its mark, or without one by the NULs of its first `ENCODING_HEAD_BYTES`, and UTF-16 as far as it
+ * is read; a text that looks like UTF-16 but is not throughout is "other", so that it is neither
+ * garbled nor edited.
+ */
+export function textEncodingOf(bytes: Uint8Array, whole: boolean): TextEncoding {
+  const look = utf16Look(bytes);
+  if (look) {
+    if (utf16Throughout(look.marked ? bytes.subarray(2) : bytes, look)) return look.encoding;
+    if (look.certain) return "other";
+  }
+  return validUtf8(bytes, whole) ? "utf-8" : "other";
 }
 
 export const isUtf16 = (encoding: TextEncoding | null) => encoding === "utf-16le" || encoding === "utf-16be";

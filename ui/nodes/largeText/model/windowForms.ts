@@ -2,6 +2,7 @@
 // them joined: by the blocks' own offsets in the block form, by lines in a summary's equal slices.
 
 import { blockField, BlockField, type BlockIndex } from "./blockIndex";
+import type { OpenHtml } from "../../markdown";
 import { joinHtmlRuns, type JoinedTexts } from "./htmlRuns";
 import type { TextEncoding } from "./textEncoding";
 import { splitSummaryText, textStarts, type WindowPlan } from "./windowPlan";
@@ -18,26 +19,27 @@ export interface TextBlocks {
 export interface ReadLead {
   /** The blocks from `from` up to `to`, each with its own text. */
   blocks(from: number, to: number): TextBlocks;
-  /** The window's blocks, runs joined; `plan` lies within the read. */
-  window(plan: WindowPlan): JoinedTexts;
+  /** The window's blocks, runs joined; `plan` lies within the read; `open` is what is open at its first block. */
+  window(plan: WindowPlan, open: OpenHtml | null): JoinedTexts;
 }
 
 export interface WindowForm {
-  /** The blocks of the text read for `plan`, runs joined. */
-  join(plan: WindowPlan, text: string): JoinedTexts;
+  /** The blocks of the text read for `plan`, runs joined; `open` is what is open at its first block. */
+  join(plan: WindowPlan, text: string, open: OpenHtml | null): JoinedTexts;
   /** Cuts the text read for `lead`. */
   lead(lead: WindowPlan, text: string): ReadLead;
 }
 
 const NO_CUT_ENDS: CutEnds = { get: () => undefined, set: () => undefined };
 
-const joinBlocks = (from: number, { text, base, blocks }: TextBlocks) => joinHtmlRuns(text, base, from, blocks);
+const joinBlocks = (from: number, { text, base, blocks }: TextBlocks, open: OpenHtml | null) => joinHtmlRuns(text, base, from, blocks, open);
 
 /** Block-form windows; cut paragraphs end at a full visual line as `ends` and `lineEms` say. */
 export function blockWindowForm(index: BlockIndex, ends: CutEnds, lineEms: number): WindowForm {
   const cuStart = (block: number) => blockField(index, block, BlockField.CuStart);
   const cuEnd = (block: number) => cuStart(block) + blockField(index, block, BlockField.CuLen);
-  const join = (plan: WindowPlan, text: string) => joinHtmlRuns(text, cuStart(plan.from), plan.from, blockFormTexts(index, plan, text, ends, lineEms));
+  const join = (plan: WindowPlan, text: string, open: OpenHtml | null) =>
+    joinHtmlRuns(text, cuStart(plan.from), plan.from, blockFormTexts(index, plan, text, ends, lineEms), open);
   return {
     join,
     lead(lead, text) {
@@ -54,7 +56,7 @@ export function blockWindowForm(index: BlockIndex, ends: CutEnds, lineEms: numbe
             },
           };
         },
-        window: (plan) => join(plan, part(plan.from, plan.to)),
+        window: (plan, open) => join(plan, part(plan.from, plan.to), open),
       };
     },
   };
@@ -64,11 +66,11 @@ export function blockWindowForm(index: BlockIndex, ends: CutEnds, lineEms: numbe
 export function summaryWindowForm(index: BlockIndex, encoding: TextEncoding | null): WindowForm {
   const ofSlices = (texts: string[]): TextBlocks => ({ text: texts.join(""), base: 0, blocks: { starts: textStarts(texts), texts } });
   return {
-    join: (plan, text) => joinBlocks(plan.from, ofSlices(splitSummaryText(index, plan, text, encoding))),
+    join: (plan, text, open) => joinBlocks(plan.from, ofSlices(splitSummaryText(index, plan, text, encoding)), open),
     lead(lead, text) {
       const slices = splitSummaryText(index, lead, text, encoding);
       const blocks = (from: number, to: number) => ofSlices(slices.slice(from - lead.from, to - lead.from));
-      return { blocks, window: (plan) => joinBlocks(plan.from, blocks(plan.from, plan.to)) };
+      return { blocks, window: (plan, open) => joinBlocks(plan.from, blocks(plan.from, plan.to), open) };
     },
   };
 }

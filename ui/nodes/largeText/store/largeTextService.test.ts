@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex, type BlockSpec } from "../../../test/blockIndexWriter";
-import { renderMarkdown } from "../../markdown";
+import { HTML_RUN_MAX_CU, renderMarkdown } from "../../markdown";
 import { createLargeTextService, displayKey, type LargeTextCommands } from "./largeTextService";
 
 const layout = { contentWidth: 400, fontSize: 12 };
@@ -204,6 +204,33 @@ describe("large text states", () => {
       // The run is drawn once, whole, in its first block; none of what it hides is drawn apart.
       if (runHtml) expect(html.split(runHtml)).toHaveLength(2);
       for (const drawn of [html, inView]) expect(drawn.replace(runHtml, "")).not.toMatch(/secret|hidden|inside/);
+    });
+
+    // About 600,000 units in blocks of 2,000: more than a run is joined up to.
+    const LONG_RUN = filler(`inside ${"z".repeat(1990)}`, 300);
+    it.each<[string, string, string]>([
+      ["an element with no end tag", `<div align="center">\n\n${LONG_RUN}\nthe last line\n`, "the last line"],
+      ["a collapsed details", `<details><summary>more</summary>\n\n${LONG_RUN}\n</details>\n\nafter the run\n`, "after the run"],
+      ["a comment", `<!--\n\n${LONG_RUN}-->\n\nafter the run\n`, "after the run"],
+    ])("too long to draw as one block, %s is rendered a bounded part at a time, scrolled through to the text after it", async (name, text, after) => {
+      const { commands, count } = indexedFile(text);
+      let longest = 0;
+      const service = createLargeTextService(commands, (t) => {
+        longest = Math.max(longest, t.length);
+        return renderMarkdown(t);
+      });
+      const key = displayKey("m", layout);
+      service.use({ md5: "m", path: "/p", layout });
+      await settle();
+      const drawnBlocks: string[] = [];
+      for (let first = 0; first < count; first += 10) {
+        service.requestWindow(key, first, Math.min(count - 1, first + 9));
+        for (let turn = 0; turn < 10 && !service.isLoaded(key, first); turn++) await settle();
+        for (let block = first; block < Math.min(count, first + 10); block++) drawnBlocks.push(service.htmlAt(key, block) ?? "");
+      }
+      expect(longest).toBeLessThanOrEqual(HTML_RUN_MAX_CU + 64);
+      expect(drawnBlocks.join("")).toContain(after);
+      if (name === "a comment") expect(drawnBlocks.join("")).not.toContain("inside");
     });
 
     it.each<[string, [number, number][]]>([

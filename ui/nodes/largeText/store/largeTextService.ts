@@ -3,11 +3,11 @@
 // The text node and the fullscreen views subscribe to it; no view reads a file-backed text whole.
 
 import { createKeyedListeners } from "@/kit";
-import type { LinkDefinitions, TextLayout } from "../../markdown";
+import { hidesLines, type LinkDefinitions, type TextLayout } from "../../markdown";
 import { blockContinues, BlockIndexError, type BlockIndex } from "../model/blockIndex";
 import { emPerLine } from "../model/windowText";
 import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
-import { leadScanStart, planOutsideRuns, scanLead } from "../model/runPlan";
+import { leadScanStart, planOutsideRuns, scanLeadInSteps } from "../model/runPlan";
 import { blockWindowForm, summaryWindowForm, type WindowForm } from "../model/windowForms";
 import { clampRange, grownPlan, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
@@ -56,6 +56,9 @@ const IDLE: TextState = Object.freeze({ status: "idle", index: null, encoding: n
 export function displayKey(md5: string, layout: TextLayout): string {
   return `${md5}|${Math.round(layout.contentWidth)}|${layout.fontSize}`;
 }
+
+/** Lets the page draw its frames between steps of work. */
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 const messageOf = (error: unknown) => (error instanceof BlockIndexError || error instanceof Error ? error.message : String(error));
 
@@ -117,17 +120,23 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     );
   }
 
-  /** The window's blocks with the HTML runs among them joined, read on while one is open at its end (within one read). */
+  /**
+   * The window's blocks with the HTML runs among them joined, read on (within one read) while a run
+   * is still joining at its end, or while it ends inside a run that hides what it holds; the first
+   * window of a text is drawn before reading on through what draws nothing.
+   */
   async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: WindowForm["join"], readAlready?: JoinedTexts): Promise<TextWindow> {
     const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
-    let joined = readAlready ?? join(plan, await read(plan));
-    while (joined.openFrom !== null) {
+    const open = entry.runs.openAt(plan.from) ?? null;
+    const throughHidden = entry.state.windows.length > 0;
+    let joined = readAlready ?? join(plan, await read(plan), open);
+    while (joined.openFrom !== null || (throughHidden && joined.openAfter && hidesLines(joined.openAfter))) {
       const grown = grownPlan(index, plan);
       if (grown.to === plan.to) break;
       plan = grown;
-      joined = join(plan, await read(plan));
+      joined = join(plan, await read(plan), open);
     }
-    entry.runs.record(plan.from, plan.to - 1, joined.runs);
+    entry.runs.record(plan.from, plan.to - 1, joined.runs, joined.apart, joined.openAfter);
     return windowOf(plan, joined.texts, index.summary ? [] : joined.starts);
   }
 
@@ -142,10 +151,10 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     const start = leadScanStart(index, entry.runs, planned, first);
     const leadPlan = planFrom(index, planned, Math.min(start, planned.from));
     const lead = form.lead(leadPlan, await commands.readRange(path!, leadPlan.byteStart, leadPlan.byteLen));
-    scanLead(entry.runs, start, first, lead.blocks(start, first));
+    await scanLeadInSteps(entry.runs, start, first, lead, nextTask);
     const outside = planOutsideRuns(index, entry.runs, planned, first, last);
     const plan = planFrom(index, { ...outside, to: Math.min(outside.to, leadPlan.to) }, outside.from);
-    return joinedWindow(entry, index, plan, form.join, lead.window(plan));
+    return joinedWindow(entry, index, plan, form.join, lead.window(plan, entry.runs.openAt(plan.from) ?? null));
   }
 
   function fetchWindow(entry: Entry, index: BlockIndex, first: number, last: number): Promise<TextWindow> {
@@ -263,6 +272,12 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     cuStartAt(key: string, block: number): number | null {
       const window = newestWindowWith(key, block);
       return window?.starts[block - window.from] ?? null;
+    },
+
+    /** The block's shown text, which starts at `cuStartAt`; null when not loaded. */
+    textAt(key: string, block: number): string | null {
+      const window = newestWindowWith(key, block);
+      return window?.texts[block - window.from] ?? null;
     },
 
     cutAfter(key: string, block: number): boolean {

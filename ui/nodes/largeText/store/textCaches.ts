@@ -3,7 +3,7 @@
 
 import { parseBlockIndex, type BlockIndex } from "../model/blockIndex";
 import type { LinkDefinitions } from "../../markdown";
-import { encodingOfHead, type TextEncoding } from "../model/textEncoding";
+import { textEncodingOf, type TextEncoding } from "../model/textEncoding";
 import type { CutEnds } from "../model/windowText";
 import { LruMap } from "./lru";
 
@@ -98,7 +98,7 @@ export const createEncodingCache = (readHead: (path: string) => Promise<{ bytes:
     ENCODING_ENTRIES,
     async (path) => {
       const head = await readHead(path);
-      return head ? encodingOfHead(head.bytes, head.complete) : "utf-8";
+      return head ? textEncodingOf(head.bytes, head.complete) : "utf-8";
     },
     "utf-8",
   );

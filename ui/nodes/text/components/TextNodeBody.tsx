@@ -6,7 +6,7 @@ import { useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
 import { useNodeDetail } from "../../detail";
 import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, useTextInUse, type ListPosition } from "../../largeText";
-import { markdownBlocks, sourceOffsetAt } from "../../markdown";
+import { markdownBlocks, renderedBlockStart, sourceOffsetAt } from "../../markdown";
 import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
@@ -78,12 +78,18 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
     const element = (event.target as Element).closest<HTMLElement>("[data-block]");
     if (!element) return null;
     const block = Number(element.dataset.block);
-    if (script) {
-      const key = displayKey(script.md5, { contentWidth, fontSize });
+    if (!script) return sourceOffsetAt(element, block, content, { x: event.clientX, y: event.clientY }) ?? markdownBlocks(content).srcOffsets?.[block] ?? null;
+    const key = displayKey(script.md5, { contentWidth, fontSize });
+    const start = pageLargeTexts.cuStartAt(key, block);
+    if (start === null) {
       const index = pageLargeTexts.loadedIndex(script.md5);
-      return pageLargeTexts.cuStartAt(key, block) ?? (index ? blockCaretStart(index, block) : null);
+      return index ? blockCaretStart(index, block) : null;
     }
-    return sourceOffsetAt(element, block, content, { x: event.clientX, y: event.clientY }) ?? markdownBlocks(content).srcOffsets?.[block] ?? null;
+    // A block of the index may hold many paragraphs (all of a text whose lines end in carriage
+    // returns alone): editing starts at the one clicked.
+    const text = pageLargeTexts.textAt(key, block);
+    const within = text ? renderedBlockStart(element, event.target as Node, text) : null;
+    return start + (within ?? 0);
   };
 
   /** The whole text under the editing limit, for the preview's editor. */
