@@ -69,7 +69,7 @@ describe("useDropdown with an area", () => {
         <button ref={menu.triggerRef} onClick={menu.toggle}>
           模型
         </button>
-        {menu.open && <div ref={menu.menuRef} data-testid="menu" data-drop-up={String(menu.dropUp)} />}
+        {menu.open && <div ref={menu.menuRef} data-testid="menu" data-drop-up={String(menu.dropUp)} data-cut-to={menu.menuMaxHeight} />}
       </div>
     );
   }
@@ -84,13 +84,14 @@ describe("useDropdown with an area", () => {
   });
   afterEach(() => vi.restoreAllMocks());
 
-  it.each<[string, number, Edges[], string]>([
-    ["a box drawn over the area under the menu turns it above", 40, [box(900, 500, 1100, 650)], "true"],
-    ["that box right of the menu leaves it below", 40, [box(1030, 500, 1230, 650)], "false"],
-    ["without the room above either, it stays below", 200, [box(900, 500, 1100, 650)], "false"],
-  ])("%s", (_case, top, covers, dropUp) => {
+  it.each<[string, number, Edges[], string, string | undefined]>([
+    ["a box drawn over the area under the menu turns it above", 40, [box(900, 500, 1100, 650)], "true", undefined],
+    ["that box right of the menu leaves it below", 40, [box(1030, 500, 1230, 650)], "false", undefined],
+    ["without the room above either, it stays below, cut to end 6 px before the box", 200, [box(900, 500, 1100, 650)], "false", "180"],
+  ])("%s", (_case, top, covers, dropUp, cutTo) => {
     render(<AreaMenu area={() => ({ top, bottom: 800, covers })} />);
     fireEvent.click(screen.getByText("模型"));
-    expect(screen.getByTestId("menu").dataset.dropUp).toBe(dropUp);
+    const { dataset } = screen.getByTestId("menu");
+    expect([dataset.dropUp, dataset.cutTo]).toEqual([dropUp, cutTo]);
   });
 });

@@ -53,20 +53,34 @@ export function clearSpan(bounds: PopupBounds, anchor: VerticalSpan, columns: { 
   return { top, bottom };
 }
 
+/** The room on either side of the anchor inside the area. */
+function roomAround(anchor: VerticalSpan, area: VerticalSpan): Record<PopupSide, number> {
+  return { above: anchor.top - area.top, below: area.bottom - anchor.bottom };
+}
+
 /** The preferred side, or the other one where the preferred would cross the area's edge and the other has the room. */
 export function popupSide(preferred: PopupSide, anchor: VerticalSpan, popupHeight: number, area: VerticalSpan): PopupSide {
-  const room = { above: anchor.top - area.top, below: area.bottom - anchor.bottom };
+  const room = roomAround(anchor, area);
   const other = preferred === "above" ? "below" : "above";
   return room[preferred] < popupHeight && room[other] >= popupHeight ? other : preferred;
 }
 
-/** The side a drawn popup, `gap` px from its anchor, opens on (`popupSide` on its measured box); null while its area is unknown. */
-export function drawnPopupSide(popup: Element, anchor: Element, preferred: PopupSide, area: PopupArea, gap: number): PopupSide | null {
+/** Where a drawn popup opens: its side, and the height it is cut to where neither side holds it whole (null where it fits). */
+export interface PopupPlace {
+  side: PopupSide;
+  cutTo: number | null;
+}
+
+/** Where a drawn popup, `gap` px from its anchor, opens (`popupSide` on its measured box); null while its area is unknown. */
+export function drawnPopupPlace(popup: Element, anchor: Element, preferred: PopupSide, area: PopupArea, gap: number): PopupPlace | null {
   const bounds = area(popup);
   if (!bounds) return null;
   const box = popup.getBoundingClientRect();
   const at = anchor.getBoundingClientRect();
-  return popupSide(preferred, at, box.height + gap, clearSpan(bounds, at, box));
+  const span = clearSpan(bounds, at, box);
+  const side = popupSide(preferred, at, box.height + gap, span);
+  const room = Math.max(0, roomAround(at, span)[side] - gap);
+  return { side, cutTo: room < box.height ? room : null };
 }
 
 /**
@@ -82,8 +96,8 @@ export function usePopupSide(
   const [side, setSide] = useState(preferred);
   useLayoutEffect(() => {
     const popup = popupRef.current;
-    const next = popup?.parentElement && drawnPopupSide(popup, popup.parentElement, preferred, area, gap);
-    if (next) setSide(next);
+    const next = popup?.parentElement && drawnPopupPlace(popup, popup.parentElement, preferred, area, gap);
+    if (next) setSide(next.side);
   });
   return side;
 }

@@ -75,6 +75,7 @@ export function ModelPicker({ nodeId, choice }: ModelPickerProps) {
             listRef.current = element;
           }}
           className={`gen-popup gen-model__list${dropdown.dropUp ? " gen-popup--up" : ""}`}
+          style={{ maxHeight: dropdown.menuMaxHeight }}
           role="listbox"
         >
           {offline && (

@@ -71,7 +71,11 @@ export function ParamPicker({ params }: { params: ParamChoice }) {
         {paramTriggerLabel(visibleFields, values)}
       </button>
       {dropdown.open && (
-        <div ref={dropdown.menuRef} className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}>
+        <div
+          ref={dropdown.menuRef}
+          className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}
+          style={{ maxHeight: dropdown.menuMaxHeight }}
+        >
           {visibleFields.map((field) => {
             const title = paramGroupTitle(field);
             return isRangeField(field) ? (

@@ -197,10 +197,11 @@ describe("the parameter picker", () => {
 
 describe("the pickers' lists on the canvas", () => {
   const rect = (left: number, top: number, right: number, bottom: number) => ({ left, top, right, bottom, width: right - left, height: bottom - top }) as DOMRect;
-  // The canvas from 40 to 800 in an 800 px window, its minimap across x 900-1100 and y 500-650; a
-  // trigger at 290-314, whose list, 240 high across x 741-1022, the estimate puts below it.
-  const boxes: [string, DOMRect][] = [
-    [".react-flow", rect(0, 40, 1280, 800)],
+  // The canvas from `canvasTop` to 800 in an 800 px window, its minimap across x 900-1100 and y
+  // 500-650; a trigger at 290-314, whose list, 240 high across x 741-1022, the estimate puts below it.
+  let canvasTop = 40;
+  const boxes = (): [string, DOMRect][] => [
+    [".react-flow", rect(0, canvasTop, 1280, 800)],
     [".canvas-minimap", rect(900, 500, 1100, 650)],
     [".gen-model__trigger, .gen-params__trigger", rect(741, 290, 840, 314)],
     [".gen-model__list, .gen-params__panel", rect(741, 320, 1022, 560)],
@@ -232,7 +233,7 @@ describe("the pickers' lists on the canvas", () => {
   beforeEach(() => {
     Object.defineProperty(window, "innerHeight", { value: 800, configurable: true });
     vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
-      return boxes.find(([css]) => this.matches(css))?.[1] ?? rect(0, 0, 0, 0);
+      return boxes().find(([css]) => this.matches(css))?.[1] ?? rect(0, 0, 0, 0);
     });
   });
   afterEach(() => {
@@ -249,9 +250,18 @@ describe("the pickers' lists on the canvas", () => {
       "1K",
       ".gen-params__panel",
     ],
-  ])("%s opens above its trigger where the minimap would cover it below", (_case, picker, trigger, list) => {
-    const view = onCanvas(picker());
-    fireEvent.click(view.getAllByText(trigger)[0]!);
-    expect(document.querySelector(list)!.classList.contains("gen-popup--up")).toBe(true);
+  ])("%s opens above its trigger where the minimap would cover it below, and is cut short of the minimap where above has no room either", (_case, picker, trigger, list) => {
+    const shown = (top: number) => {
+      canvasTop = top;
+      const view = onCanvas(picker());
+      fireEvent.click(view.getAllByText(trigger)[0]!);
+      const element = document.querySelector<HTMLElement>(list)!;
+      const place = [element.classList.contains("gen-popup--up"), element.style.maxHeight];
+      view.unmount();
+      document.body.innerHTML = "";
+      return place;
+    };
+    expect(shown(40)).toEqual([true, ""]);
+    expect(shown(200)).toEqual([false, "180px"]);
   });
 });
