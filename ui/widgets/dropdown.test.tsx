@@ -87,7 +87,7 @@ describe("useDropdown with an area", () => {
   it.each<[string, number, Edges[], string, string | undefined]>([
     ["a box drawn over the area under the menu turns it above", 40, [box(900, 500, 1100, 650)], "true", undefined],
     ["that box right of the menu leaves it below", 40, [box(1030, 500, 1230, 650)], "false", undefined],
-    ["without the room above either, it stays below, cut to end 6 px before the box", 200, [box(900, 500, 1100, 650)], "false", "180"],
+    ["without the room above either, it stays below, cut to end 6 px before the box", 200, [box(900, 500, 1100, 650)], "false", "174"],
   ])("%s", (_case, top, covers, dropUp, cutTo) => {
     render(<AreaMenu area={() => ({ top, bottom: 800, covers })} />);
     fireEvent.click(screen.getByText("模型"));

@@ -65,7 +65,10 @@ export function popupSide(preferred: PopupSide, anchor: VerticalSpan, popupHeigh
   return room[preferred] < popupHeight && room[other] >= popupHeight ? other : preferred;
 }
 
-/** Where a drawn popup opens: its side, and the height it is cut to where neither side holds it whole (null where it fits). */
+/**
+ * Where a drawn popup opens: its side, and the height, in its own CSS pixels (a popup on the
+ * zoomed canvas is drawn scaled), it is cut to where neither side holds it whole (null where it fits).
+ */
 export interface PopupPlace {
   side: PopupSide;
   cutTo: number | null;
@@ -79,8 +82,11 @@ export function drawnPopupPlace(popup: Element, anchor: Element, preferred: Popu
   const at = anchor.getBoundingClientRect();
   const span = clearSpan(bounds, at, box);
   const side = popupSide(preferred, at, box.height + gap, span);
-  const room = Math.max(0, roomAround(at, span)[side] - gap);
-  return { side, cutTo: room < box.height ? room : null };
+  const room = roomAround(at, span)[side] - gap;
+  if (room >= box.height) return { side, cutTo: null };
+  // Cut short, it keeps the gap from what ends its room as well.
+  const scale = popup instanceof HTMLElement && popup.offsetHeight > 0 ? box.height / popup.offsetHeight : 1;
+  return { side, cutTo: Math.max(0, room - gap) / scale };
 }
 
 /**

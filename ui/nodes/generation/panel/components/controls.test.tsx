@@ -262,6 +262,6 @@ describe("the pickers' lists on the canvas", () => {
       return place;
     };
     expect(shown(40)).toEqual([true, ""]);
-    expect(shown(200)).toEqual([false, "180px"]);
+    expect(shown(200)).toEqual([false, "174px"]);
   });
 });
