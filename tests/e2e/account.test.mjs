@@ -6,7 +6,7 @@ import path from "node:path";
 import { after } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { corsHeaders, preflight } from "../fakes/backend-service/lib/cors.mjs";
-import { appTest, call, eventually, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
+import { appTest, call, eventually, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { readStore, userToken } from "./support/generation.mjs";
 import { switchToLabel } from "./support/windows.mjs";
@@ -136,36 +136,64 @@ appTest(
   loggedInAs(`${"很长的昵称".repeat(20_000)}@example.com`),
 );
 
-/** A backend behind a proxy that answers the login with its own error page: one long unbroken text. */
-async function proxyRefusingLogins() {
-  const page = "upstream_connect_error_or_disconnect/reset_before_headers/" + "x".repeat(440);
+/** A backend of which only the login answers, through `answerLogin`; every other request gets a 404. */
+async function backendAnsweringLogins(answerLogin) {
   const server = http.createServer((request, response) => {
     if (request.method === "OPTIONS") {
       const answer = preflight(request.headers);
       response.writeHead(answer.status, answer.headers).end();
       return;
     }
-    const login = request.method === "POST" && request.url === "/api/auth/email-login";
-    response.writeHead(login ? 502 : 404, { "Content-Type": "text/plain", ...corsHeaders(request.headers.origin) });
-    response.end(login ? page : "");
+    const headers = corsHeaders(request.headers.origin);
+    if (request.method === "POST" && request.url === "/api/auth/email-login") answerLogin(response, headers);
+    else response.writeHead(404, headers).end();
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { base: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((resolve) => server.close(resolve)) };
+  after(() => {
+    server.closeAllConnections();
+    return new Promise((resolve) => server.close(resolve));
+  });
+  return `http://127.0.0.1:${server.address().port}`;
 }
 
-const proxy = await proxyRefusingLogins();
-after(() => proxy.close());
+// A backend behind a proxy that answers the login with its own error page: one long unbroken text.
+const proxyBase = await backendAnsweringLogins((response, headers) => {
+  response.writeHead(502, { "Content-Type": "text/plain", ...headers });
+  response.end("upstream_connect_error_or_disconnect/reset_before_headers/" + "x".repeat(440));
+});
+
+// A backend that answers the login with a body that never ends, and tells when the page hung up.
+let endlessLoginHungUp = false;
+const endlessBase = await backendAnsweringLogins((response, headers) => {
+  response.writeHead(200, { "Content-Type": "application/json", ...headers });
+  const chunk = `{"token":"${"t".repeat(64 * 1024)}`;
+  const write = () => {
+    while (!response.destroyed && response.write(chunk));
+  };
+  response.on("drain", write);
+  response.on("close", () => (endlessLoginHungUp = true));
+  write();
+});
+
+const homeView = (dirs) => {
+  fs.mkdirSync(dirs.dataFolder, { recursive: true });
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));
+};
+
+/** Logs in from the home view's login window and waits for the error it shows. */
+async function loginError(driver) {
+  await splashGone(driver);
+  await call(driver, "open_login_window");
+  await submitInLoginWindow(driver, "ming@example.com");
+  return eventually(async () => (await driver.findElements(By.css('[role="alert"]')))[0], "the error");
+}
 
 appTest(
   "a login error of one long unbroken text stays inside the login window, the form with it",
   async ({ driver }) => {
-    await splashGone(driver);
-    await call(driver, "open_login_window");
-    await submitInLoginWindow(driver, "ming@example.com");
-    const alert = await eventually(async () => (await driver.findElements(By.css('[role="alert"]')))[0], "the error");
+    const alert = await loginError(driver);
     assert.match(await alert.getText(), /^后端返回错误 \(502\)：upstream_connect_error/);
-    await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-    await saveScreenshot(driver, "login-long-error");
+    await screenshotWhenPainted(driver, "login-long-error");
 
     const boxes = await driver.executeScript(`
       const box = (css) => document.querySelector(css).getBoundingClientRect().toJSON();
@@ -184,11 +212,17 @@ appTest(
       assert.ok(left >= 0 && top >= 0 && right <= boxes.width && bottom <= boxes.height, `${what} leaves the window: ${JSON.stringify(boxes)}`);
     }
   },
-  {
-    prepare(dirs) {
-      fs.mkdirSync(dirs.dataFolder, { recursive: true });
-      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home" }));
-    },
-    env: { PARVEL_TEST_BACKEND_BASE: proxy.base },
+  { prepare: homeView, env: { PARVEL_TEST_BACKEND_BASE: proxyBase } },
+);
+
+appTest(
+  "a login answered by a body that never ends is refused as too large, the page hanging up, and the form takes another try",
+  async ({ driver }) => {
+    const alert = await loginError(driver);
+    assert.equal(await alert.getText(), "后端返回的内容过大（超过 1 MB），未读取");
+    await eventually(() => endlessLoginHungUp, "the page hanging up on the endless answer");
+    assert.equal(await driver.findElement(By.css(".login-form__submit")).isEnabled(), true);
+    await screenshotWhenPainted(driver, "login-endless-answer");
   },
+  { prepare: homeView, env: { PARVEL_TEST_BACKEND_BASE: endlessBase } },
 );

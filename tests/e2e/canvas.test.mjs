@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { canvasReady, goHome, homeShown, openCard, seedWorkflows } from "./support/canvasView.mjs";
+import { By } from "selenium-webdriver";
+import { boxSelect, canvasReady, drawnNodeIds, goHome, homeShown, openCard, seedWorkflows, storeState } from "./support/canvasView.mjs";
 import { appTest, call, eventually, saveScreenshot } from "./support/app.mjs";
 import { toastShown } from "./support/media_nodes.mjs";
 import { switchToLabel } from "./support/windows.mjs";
@@ -230,4 +231,27 @@ appTest(
       fs.writeFileSync(path.join(dirs.dataFolder, "canvases", OVERSIZED, "canvas.json"), oversized);
     },
   },
+);
+
+const HIDDEN_BY_FILE = "wf-1700000000004";
+const text = (id, x, more = {}) => ({ id, type: "text", position: { x, y: 0 }, data: { label: id, kind: "text", content: id, width: 300, height: 150 }, ...more });
+
+appTest(
+  "a node a canvas file hides in the canvas component's own way is taken by a selection box over its place and shown again with 显示选中节点",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, HIDDEN_BY_FILE);
+    assert.deepEqual(await drawnNodeIds(driver), ["v"]);
+    await boxSelect(driver, { x: 480, y: -20 }, { x: 820, y: 170 });
+    await eventually(() => storeState(driver, "state.nodes.find((n) => n.id === 'h').selected === true"), "h taken by the box");
+    const show = await eventually(async () => (await driver.findElements(By.css('[title="显示选中节点"]')))[0], "the 显示 button");
+    await show.click();
+    await eventually(async () => (await drawnNodeIds(driver)).join() === "h,v", "h drawn again");
+    await toastShown(driver, "已修复项目「藏」的画布文件：1 个节点以本程序不认识的方式隐藏，已改为本程序的隐藏，框选后可点「显示」");
+    await saveScreenshot(driver, "canvas-file-hidden-node-shown");
+
+    const file = path.join(dirs.dataFolder, "canvases", HIDDEN_BY_FILE, "canvas.json");
+    const saved = await eventually(() => readJson(file)?.data?.nodes?.find((n) => n.id === "h" && n.data.hidden !== true), "h saved shown");
+    assert.equal("hidden" in saved, false);
+  },
+  { prepare: (dirs) => seedWorkflows(dirs, [{ id: HIDDEN_BY_FILE, name: "藏", nodes: [text("v", 0), text("h", 500, { hidden: true })] }]) },
 );

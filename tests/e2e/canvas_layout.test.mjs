@@ -4,7 +4,7 @@ import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { actUntil, appTest, eventually, launch, saveScreenshot } from "./support/app.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
-import { SHOWN_MATRIX, canvasReady, clickToSelect, dragFromElementTo, nodeElement, seedWorkflows, selectNodes, shownViewport, storeState } from "./support/canvasView.mjs";
+import { SHOWN_MATRIX, boxSelect, canvasReady, clickToSelect, dragFromElementTo, drawnNodeIds, nodeElement, seedWorkflows, selectNodes, shownViewport, storeState } from "./support/canvasView.mjs";
 
 const WF = "wf-1700000000000";
 
@@ -339,12 +339,11 @@ appTest(
   async (app) => {
     const { dirs } = app;
     const hiddenInFile = () => readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "h")?.data?.hidden === true;
-    const drawnNodes = (driver) => driver.executeScript(`return [...document.querySelectorAll(".react-flow__node[data-id]")].map((el) => el.dataset.id).sort();`);
     await canvasReady(app.driver, WF);
     await clickToSelect(app.driver, "h");
     const hide = await eventually(async () => (await app.driver.findElements(By.css('[title="隐藏选中节点"]')))[0], "the 隐藏 button");
     await hide.click();
-    await eventually(async () => (await drawnNodes(app.driver)).join() === "v", "h no longer drawn");
+    await eventually(async () => (await drawnNodeIds(app.driver)).join() === "v", "h no longer drawn");
     await eventually(hiddenInFile, "h saved hidden");
     await app.stop();
 
@@ -352,20 +351,14 @@ appTest(
     try {
       const { driver } = again;
       await canvasReady(driver, WF);
-      assert.deepEqual(await drawnNodes(driver), ["v"]);
-      // Where h lies on the screen: the viewport places canvas points in the pane.
-      const viewport = await shownViewport(driver);
-      const pane = await driver.findElement(By.css(".react-flow")).getRect();
-      const screen = (x, y) => ({ x: Math.round(pane.x + viewport.x + x * viewport.zoom), y: Math.round(pane.y + viewport.y + y * viewport.zoom) });
-      const from = screen(480, -20);
-      const to = screen(820, 170);
-      await driver.actions().move(from).press().move({ ...to, duration: 300 }).release().perform();
+      assert.deepEqual(await drawnNodeIds(driver), ["v"]);
+      await boxSelect(driver, { x: 480, y: -20 }, { x: 820, y: 170 });
       await eventually(() => storeState(driver, "state.nodes.find((n) => n.id === 'h').selected === true"), "h taken by the box");
       assert.equal(await storeState(driver, "state.nodes.find((n) => n.id === 'v').selected === true"), false);
 
       const show = await eventually(async () => (await driver.findElements(By.css('[title="显示选中节点"]')))[0], "the 显示 button");
       await show.click();
-      await eventually(async () => (await drawnNodes(driver)).join() === "h,v", "h drawn again");
+      await eventually(async () => (await drawnNodeIds(driver)).join() === "h,v", "h drawn again");
       await eventually(() => !hiddenInFile(), "h saved shown");
     } finally {
       await again.stop();

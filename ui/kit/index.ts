@@ -9,3 +9,4 @@ export { keptMediaRef, keptPlaying, keptPosition, type KeptMediaOwner, type Kept
 export { fileNameOf } from "./fileName";
 export { areaOffset, areaText, textOffsets, withOriginalLineEnds } from "./lineEnds";
 export { pacedCall, type PacedCall } from "./pacedCall";
+export { readBodyBytes, readBodyHead, type BodyHead } from "./bodyHead";

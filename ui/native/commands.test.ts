@@ -1,3 +1,4 @@
+import { endlessBody } from "../test/fakeBackend";
 import { FakeBridge } from "../test/fakeBridge";
 import { setBridgeTransport } from "./bridge";
 import {
@@ -91,6 +92,15 @@ describe("outside the desktop application", () => {
     const headers = init.headers as Headers;
     expect([...headers.keys()]).toHaveLength(1);
     expect(headers.get("a")).toBe("1");
+  });
+
+  it("reads a probe's answer that never ends no further than the core's limit, and answers its start", async () => {
+    const { stream, seen } = endlessBody();
+    vi.stubGlobal("fetch", vi.fn(async () => new Response(stream, { status: 200 })));
+    const answer = await httpProbe({ url: "https://x/ping", method: "GET", headers: [] });
+    expect(answer.body).toHaveLength(2 * 1024 * 1024);
+    expect(answer.body.startsWith('{"text":"aaa')).toBe(true);
+    expect(seen.cancelled).toBe(true);
   });
 });
 

@@ -1,5 +1,6 @@
 // External programs and services: the editor bridge, HTTP probes and the local agent service.
 
+import { readBodyHead } from "@/kit";
 import { invoke, isDesktop } from "./bridge";
 import type {
   AgentInstallRequest,
@@ -40,7 +41,8 @@ async function probeFromPage(req: HttpProbeRequest): Promise<HttpProbeResponse> 
       headers,
       body: req.body,
     });
-    const body = (await response.text()).slice(0, PROBE_BODY_LIMIT);
+    // Read no further than the core would: a service answering without end costs no more than the limit.
+    const { text: body } = await readBodyHead(response, PROBE_BODY_LIMIT);
     return { status: response.status, ok: response.ok, body };
   } catch (error) {
     throw `请求失败: ${error instanceof Error ? error.message : String(error)}`;

@@ -64,6 +64,32 @@ export class FakeSocket implements PushSocket {
   }
 }
 
+export const ENDLESS_CHUNK_BYTES = 64 * 1024;
+
+/**
+ * A body that never ends, one chunk (the same bytes) after another, counting what the page took of
+ * it. Past `tripwire` bytes it fails, so that a reader without a bound ends with an error instead
+ * of going on for ever.
+ */
+export function endlessBody({ tripwire = 64 * 1024 * 1024, chunkBytes = ENDLESS_CHUNK_BYTES } = {}) {
+  const seen = { bytes: 0, cancelled: false };
+  const chunk = new TextEncoder().encode(`{"text":"${"a".repeat(chunkBytes - 9)}`);
+  const stream = new ReadableStream<Uint8Array>({
+    pull(controller) {
+      if (seen.bytes >= tripwire) {
+        controller.error(new Error(`read on past ${tripwire} bytes`));
+        return;
+      }
+      seen.bytes += chunk.byteLength;
+      controller.enqueue(chunk);
+    },
+    cancel() {
+      seen.cancelled = true;
+    },
+  });
+  return { stream, seen };
+}
+
 function abortError(): Error {
   return Object.assign(new Error("The operation was aborted."), { name: "AbortError" });
 }

@@ -4,7 +4,7 @@ export type { CommandHandler, RecordedCall } from "./fakeBridge";
 export { FakeStoreBus } from "./fakeStoreBus";
 export { loadStoresPage, openStoresWindow } from "./loadPage";
 export { watchToasts } from "./toasts";
-export { FakeBackend, FakeSocket, FAKE_BACKEND_BASE, openBackendWindow, backendTestBed, TEST_START_TIME } from "./fakeBackend";
+export { FakeBackend, FakeSocket, FAKE_BACKEND_BASE, endlessBody, openBackendWindow, backendTestBed, TEST_START_TIME } from "./fakeBackend";
 export type { FakeReply, SentRequest } from "./fakeBackend";
 export { fakeVideo } from "./fakeVideo";
 export type { FakeVideo, FakeVideoSetup } from "./fakeVideo";

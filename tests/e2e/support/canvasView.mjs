@@ -98,6 +98,19 @@ export async function selectNodes(driver, ids) {
   );
 }
 
+/** Draws a selection box from one canvas point to another, as the user drags it over the pane. */
+export async function boxSelect(driver, from, to) {
+  // Where the points lie on the screen: the viewport places canvas points in the pane.
+  const viewport = await shownViewport(driver);
+  const pane = await driver.findElement(By.css(".react-flow")).getRect();
+  const screen = ({ x, y }) => ({ x: Math.round(pane.x + viewport.x + x * viewport.zoom), y: Math.round(pane.y + viewport.y + y * viewport.zoom) });
+  await driver.actions().move(screen(from)).press().move({ ...screen(to), duration: 300 }).release().perform();
+}
+
+/** The ids of the nodes the canvas draws, sorted. */
+export const drawnNodeIds = (driver) =>
+  driver.executeScript(`return [...document.querySelectorAll(".react-flow__node[data-id]")].map((el) => el.dataset.id).sort();`);
+
 /** Drags with the primary button from the centre of an element to a point of the window. */
 export async function dragFromElementTo(driver, element, to) {
   await driver.actions().move({ origin: element }).press().move({ x: to.x, y: to.y, duration: 150 }).release().perform();

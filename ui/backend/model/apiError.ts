@@ -1,6 +1,8 @@
 // The one error type of backend calls, and how an answer or a transport failure becomes one.
 
 import { isFiniteNumber, isRecord } from "@/kit";
+import { boundText } from "./answerBounds";
+import { readCutErrorBody } from "./cutErrorBody";
 import { parsedJson } from "./json";
 
 /** The backend's error codes by the names the page gives them. */
@@ -50,22 +52,27 @@ export function transportError(detail: string): ApiError {
 /** An answer longer than the request allowed, refused unread. */
 export class AnswerTooLargeError extends ApiError {
   constructor(status: number, readonly maxBytes: number) {
-    super(`后端返回的内容过大（超过 ${Math.ceil(maxBytes / 1024)} KB），未读取`, status, "", null);
+    super(`后端返回的内容过大（超过 ${boundText(maxBytes)}），未读取`, status, "", null);
   }
 }
 
-/** The error of a non-2xx answer: the backend's own message and code when its body carries them. */
-export function statusError(status: number, statusText: string, body: string): ApiError {
-  const detail = body.slice(0, DETAIL_LIMIT);
-  let message: string | null = null;
-  let code: number | null = null;
-  // An HTML error page or plain text carries neither; it is shown as the detail.
+/** The `message` and `code` of an error body, whole or cut at its bound, as read (null where it has none). */
+function errorBodyFields(body: string, complete: boolean): { message: unknown; code: unknown } {
+  if (!complete) return readCutErrorBody(body);
   const parsed = parsedJson(body);
-  if (isRecord(parsed)) {
-    if (typeof parsed.message === "string" && parsed.message !== "") message = parsed.message;
-    if (isFiniteNumber(parsed.code)) code = parsed.code;
-  }
-  message ??= `后端返回错误 (${status})：${detail || statusText}`;
+  return isRecord(parsed) ? { message: parsed.message, code: parsed.code } : { message: null, code: null };
+}
+
+/**
+ * The error of a non-2xx answer: the backend's own message and code when its body carries them.
+ * `complete` is false for a body read only up to its bound.
+ */
+export function statusError(status: number, statusText: string, body: string, complete: boolean): ApiError {
+  const detail = body.slice(0, DETAIL_LIMIT);
+  // An HTML error page or plain text carries neither; it is shown as the detail.
+  const fields = errorBodyFields(body, complete);
+  const code = isFiniteNumber(fields.code) ? fields.code : null;
+  const message = typeof fields.message === "string" && fields.message !== "" ? fields.message : `后端返回错误 (${status})：${detail || statusText}`;
   return new ApiError(message, status, detail, code);
 }
 

@@ -2,6 +2,7 @@
 
 import { isRecord } from "@/kit";
 import { parsedJson } from "./json";
+import { readOnce } from "./readOnce";
 
 export interface ParamOption {
   value: string;
@@ -58,11 +59,15 @@ function fieldOf(entry: unknown): ParamField | null {
   return field;
 }
 
-/** The fields of a schema text; anything unreadable gives none. */
-export function parseParamFields(schema: unknown): ParamField[] {
-  const parsed = typeof schema === "string" ? parsedJson(schema) : undefined;
+const fieldsOfSchema = readOnce((schema): readonly ParamField[] => {
+  const parsed = parsedJson(schema);
   if (!Array.isArray(parsed)) return [];
   return parsed.map(fieldOf).filter((field): field is ParamField => field !== null);
+});
+
+/** The fields of a schema text; anything unreadable gives none. */
+export function parseParamFields(schema: unknown): readonly ParamField[] {
+  return typeof schema === "string" ? fieldsOfSchema(schema) : [];
 }
 
 export function isRangeField(field: ParamField): boolean {

@@ -67,6 +67,24 @@ describe("price of a call", () => {
   ])("%s calls cost %d times one", (count, times) => {
     expect(totalPrice(video, { resolution: "2K" }, count)).toBe(10 * times);
   });
+
+  it("asked again at each change of a value reads the model's schema and rules once, however long they run", () => {
+    // Options by the thousand, as a catalogue within its bound may carry them.
+    const options = Array.from({ length: 20_000 }, (_, i) => ({ value: `${i}K` }));
+    const long: ModelRecord = {
+      ...video,
+      paramsJson: JSON.stringify([{ key: "resolution", options }, { key: "duration", min: 5, max: 10, perSecond: true }]),
+      priceRulesJson: JSON.stringify({ surcharges: { resolution: Object.fromEntries(options.map(({ value }) => [value, value === "4K" ? 5 : 1])) } }),
+    };
+    const parse = vi.spyOn(JSON, "parse");
+    try {
+      const prices = ["5", "6", "7", "8"].map((duration) => unitPrice(long, { resolution: "4K", duration }));
+      expect(prices).toEqual([75, 90, 105, 120]);
+      expect(parse).toHaveBeenCalledTimes(2);
+    } finally {
+      parse.mockRestore();
+    }
+  });
 });
 
 describe("price rules", () => {

@@ -5,16 +5,16 @@ import { isFiniteNumber, isRecord } from "@/kit";
 import type { ModelRecord } from "./catalogue";
 import { parsedJson } from "./json";
 import { isFieldIgnored, parseParamFields, wholeNumberValue, type ParamValues } from "./paramFields";
+import { readOnce } from "./readOnce";
 
 /** The key of the image count, which the panel multiplies by instead. */
 const COUNT_KEY = "n";
 /** The surcharge a non-empty list parameter selects. */
 const ANY_ITEMS = "*";
 
-/** Surcharges by parameter key, then by value, in the rules' order. */
-export function parseSurcharges(rules: unknown): Map<string, Map<string, number>> {
+const surchargesOfRules = readOnce((rules): ReadonlyMap<string, ReadonlyMap<string, number>> => {
   const surcharges = new Map<string, Map<string, number>>();
-  const parsed = typeof rules === "string" ? parsedJson(rules) : undefined;
+  const parsed = parsedJson(rules);
   if (!isRecord(parsed) || !isRecord(parsed.surcharges)) return surcharges;
   for (const [key, byValue] of Object.entries(parsed.surcharges)) {
     if (!isRecord(byValue)) continue;
@@ -24,6 +24,11 @@ export function parseSurcharges(rules: unknown): Map<string, Map<string, number>
     if (kept.length > 0) surcharges.set(key, new Map(kept));
   }
   return surcharges;
+});
+
+/** Surcharges by parameter key, then by value, in the rules' order. */
+export function parseSurcharges(rules: unknown): ReadonlyMap<string, ReadonlyMap<string, number>> {
+  return typeof rules === "string" ? surchargesOfRules(rules) : new Map();
 }
 
 function selectedSurchargeValue(value: unknown): string | null {

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { backendTestBed, TEST_START_TIME, type FakeReply } from "../../test/fakeBackend";
+import { backendTestBed, endlessBody, TEST_START_TIME, type FakeReply } from "../../test/fakeBackend";
 import { watchToasts } from "../../test/toasts";
 import { canvasFile, mediaNode, md5Of, openTaskWindow, startTask, TASK_WF, type TaskWindowOptions } from "../../test/taskWindow";
 
@@ -76,6 +76,23 @@ describe("storing results", () => {
     expect(bed.backend.requestsTo("https://cdn/clip.mp4")).toHaveLength(3);
     expect(w.task(id)).toMatchObject({ phase: "failed", error: "下载生成结果失败（HTTP 403）" });
     expect(await outcome).toMatchObject({ ok: false, error: { message: "下载生成结果失败（HTTP 403）" } });
+  });
+
+  it("reads the page download of a file that never ends no further than the native download's limit, and fails with it", async () => {
+    const MB = 1024 * 1024;
+    const seen: { bytes: number; cancelled: boolean }[] = [];
+    bed.backend.on("GET", "https://cdn/voice.mp3", () => {
+      const body = endlessBody({ chunkBytes: 4 * MB, tripwire: 600 * MB });
+      seen.push(body.seen);
+      return { stream: body.stream };
+    });
+    const w = await page();
+    w.bridge.fail("save_audio_from_url", "下载失败");
+    const { id } = startTask(w, { kind: "audio", nodeId: "a1", submit: answered("https://cdn/voice.mp3") });
+    await advance(3_000);
+    expect(w.task(id)).toMatchObject({ phase: "failed", error: "下载内容超过上限（500 MB）" });
+    expect(w.bridge.callsOf("save_audio_bytes")).toEqual([]);
+    expect(seen.map(({ bytes, cancelled }) => cancelled && bytes <= 508 * MB)).toEqual([true, true, true]);
   });
 
   it("keeps one entry for two addresses that deliver the same file, and stores the others when one fails", async () => {

@@ -2,6 +2,7 @@
 // each built once per change of either.
 
 import { getCustomModels, subscribeCustomModels, type CustomModel } from "@/persistence";
+import { LIST_ANSWER_MAX_BYTES } from "../model/answerBounds";
 import { catalogueOf, findModel, type Catalogue, type ModelRecord, type ModelType } from "../model/catalogue";
 import { createListeners } from "../model/listeners";
 import {
@@ -30,7 +31,7 @@ function optionsChanged(): void {
 
 /** One fetch at a time; a failed or malformed answer leaves the catalogue as it was. */
 export function fetchModelCatalogue(): Promise<void> {
-  inFlight ??= apiRequest("/api/models")
+  inFlight ??= apiRequest("/api/models", { maxAnswerBytes: LIST_ANSWER_MAX_BYTES })
     .then((answer) => {
       const next = catalogueOf(answer);
       if (next === null) return;

@@ -122,6 +122,7 @@ describe("messages", () => {
     ["an unknown type", { type: "chat", text: "hi" }, 0, 0],
     ["a models message", { type: "models" }, 1, 0],
     ["a task message", { type: "task", task: { id: "42", status: "RUNNING" }, wallet: { balance: 80 } }, 0, 1],
+    ["a task message longer than any task's news", { type: "task", task: { id: "42", log: "x".repeat(1024 * 1024) } }, 0, 0],
   ])("%s", async (_what, frame, modelsCalls, taskCalls) => {
     const { api } = await page({ "guest-token": "g" });
     const models = vi.fn();

@@ -73,6 +73,21 @@ describe("an answer bound by the request", () => {
     ["within it answers its value", { body: { text: "a".repeat(40) } }, { text: "a".repeat(40) }],
     ["past it fails, unread", { body: { text: "a".repeat(400) } }, { name: "ApiError", status: 200, message: "后端返回的内容过大（超过 1 KB），未读取" }],
     ["of an error past it is told by its start", { status: 502, raw: HTML }, { status: 502, detail: HTML.slice(0, 64) }],
+    [
+      "of an error cut inside the backend's message shows the message as far as it was read, no character cut through",
+      { status: 500, raw: `{"code":40201,"message":"余额不足,${"很".repeat(40)}"}` },
+      { message: `余额不足,${"很".repeat(8)}…`, code: 40201 },
+    ],
+    [
+      "of an error cut after the backend's message shows the message whole",
+      { status: 400, raw: JSON.stringify({ message: '密码"错误"', extra: ["]"], code: 40000, trace: "x".repeat(100) }) },
+      { message: '密码"错误"', code: 40000 },
+    ],
+    [
+      "of an error cut before any message shows its start",
+      { status: 500, raw: `{"trace":"${"x".repeat(100)}","message":"m","code":1}` },
+      { message: `后端返回错误 (500)：{"trace":"${"x".repeat(54)}`, code: null },
+    ],
   ])("%s", async (_what, reply, expected) => {
     backend().on("POST", "/api/translate", reply);
     const api = await page();

@@ -1,12 +1,13 @@
 // The one way a request reaches the backend: base address, bearer token, time limit, and every
 // failure as an ApiError.
 
+import { readBodyHead, type BodyHead } from "@/kit";
 import { getStoreValue, AUTH_TOKEN_KEY, GUEST_TOKEN_KEY } from "@/persistence";
+import { ANSWER_MAX_BYTES, ERROR_ANSWER_MAX_BYTES } from "../model/answerBounds";
 import { AnswerTooLargeError, ApiError, isTokenErrorCode, statusError, transportError, withoutSecrets } from "../model/apiError";
 import { requestUrl } from "../model/addresses";
 import { createListeners } from "../model/listeners";
 import { backendBase } from "./base";
-import { readBodyHead, type BodyHead } from "./bodyHead";
 import { backendRuntime } from "./runtime";
 
 export interface ApiRequestOptions {
@@ -19,8 +20,8 @@ export interface ApiRequestOptions {
   /** After this long without a complete answer the request fails as unanswered. */
   timeoutMs?: number;
   /**
-   * A body longer than this many bytes is read no further: an answer fails with
-   * `AnswerTooLargeError`, an error answer is told by its start.
+   * A body longer than this many bytes (`ANSWER_MAX_BYTES` unless given) is read no further: an
+   * answer fails with `AnswerTooLargeError`, an error answer is told by its start.
    */
   maxAnswerBytes?: number;
 }
@@ -77,11 +78,6 @@ function limitedSignal(caller: AbortSignal | undefined, timeoutMs: number) {
   };
 }
 
-/** The body's text, read no further than `maxBytes` when given. */
-function readBody(response: Response, maxBytes: number | undefined): Promise<BodyHead> {
-  return maxBytes === undefined ? response.text().then((text) => ({ text, complete: true })) : readBodyHead(response, maxBytes);
-}
-
 const transportMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 async function send(path: string, options: ApiRequestOptions, token: string | null): Promise<unknown> {
@@ -101,18 +97,19 @@ async function send(path: string, options: ApiRequestOptions, token: string | nu
     } catch (error) {
       throw unanswered(error);
     }
-    const { maxAnswerBytes } = options;
+    const maxBytes = options.maxAnswerBytes ?? ANSWER_MAX_BYTES;
     if (!response.ok) {
-      const { text } = await readBody(response, maxAnswerBytes).catch(() => ({ text: "" }));
-      throw statusError(response.status, response.statusText, text);
+      const { text, complete } = await readBodyHead(response, Math.min(maxBytes, ERROR_ANSWER_MAX_BYTES)).catch(() => ({ text: "", complete: true }));
+      throw statusError(response.status, response.statusText, text, complete);
     }
     let answer: BodyHead;
     try {
-      answer = await readBody(response, maxAnswerBytes);
+      answer = await readBodyHead(response, maxBytes);
     } catch (error) {
       throw unanswered(error);
     }
-    if (!answer.complete) throw new AnswerTooLargeError(response.status, maxAnswerBytes ?? 0);
+    if (!answer.complete) throw new AnswerTooLargeError(response.status, maxBytes);
+    // Parsed once, here; callers take the value as it is.
     return answer.text === "" ? null : JSON.parse(answer.text);
   } finally {
     limit.release();

@@ -4,7 +4,7 @@
  */
 
 import { nodeKindOf } from "@/nodes/kinds";
-import type { CanvasDocument, CanvasEdge, CanvasNode, NodeData, XY } from "../model/types";
+import { VIEW_FLAGS, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData, type XY } from "../model/types";
 
 export interface SavedNode {
   id: string;
@@ -38,17 +38,7 @@ export function toSavedDocument(document: CanvasDocument): SavedCanvasDocument {
 }
 
 /** What the view adds to a node; never saved. */
-const VIEW_KEYS: ReadonlySet<string> = new Set([
-  "selected",
-  "dragging",
-  "resizing",
-  "measured",
-  "draggable",
-  "selectable",
-  "deletable",
-  "connectable",
-  "focusable",
-]);
+const VIEW_KEYS: ReadonlySet<string> = new Set(["selected", "measured", ...VIEW_FLAGS]);
 
 /**
  * Keys left undefined disappear when the file is written as JSON. A node of a type this page does

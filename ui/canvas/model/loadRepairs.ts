@@ -19,6 +19,7 @@ export type LoadRepairKind =
   | "groupsResized"
   | "fontSizesReset"
   | "textKindsReset"
+  | "hiddenNodesAdopted"
   | "nodesUngrouped"
   | "edgesDropped"
   | "edgesRenamed";
@@ -50,6 +51,7 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["groupsResized", (n) => `${n} 个分组的尺寸无效，已按其中的节点重新计算`],
   ["fontSizesReset", (n) => `${n} 个节点的字号无效，已恢复默认字号`],
   ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
+  ["hiddenNodesAdopted", (n) => `${n} 个节点以本程序不认识的方式隐藏，已改为本程序的隐藏，框选后可点「显示」`],
   ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
   ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],
   ["edgesRenamed", (n) => `${n} 条连线的 id 缺失或重复，已换新 id`],

@@ -204,6 +204,47 @@ describe("normalising a loaded document", () => {
       edges: [],
       repairs: {},
     },
+    {
+      case: "a hide the canvas component keeps on the node becomes the page's own, which 显示 undoes",
+      document: {
+        nodes: [
+          { id: "h", type: "text", position: at(0, 0), data: { label: "藏" }, hidden: true },
+          { id: "both", type: "image", position: at(0, 0), data: { label: "双", hidden: true }, hidden: true },
+          { id: "shown", type: "text", position: at(0, 0), data: { label: "显" }, hidden: false },
+          { id: "odd", type: "sticker", position: at(0, 0), data: {}, hidden: true },
+        ],
+        edges: [],
+      },
+      nodes: [{ id: "h", data: { hidden: true } }, { id: "both", data: { hidden: true } }, { id: "shown" }, { id: "odd", data: { hidden: true } }],
+      absent: [["h", "hidden"], ["both", "hidden"], ["shown", "hidden"], ["shown", "data.hidden"], ["odd", "hidden"]],
+      edges: [],
+      repairs: { hiddenNodesAdopted: 2 },
+    },
+    {
+      case: "the component's flags, which would put a node beyond the page's commands, are not taken from a file",
+      document: {
+        nodes: [
+          {
+            id: "t",
+            type: "text",
+            position: at(0, 0),
+            data: { label: "钉" },
+            selectable: false,
+            deletable: false,
+            draggable: false,
+            connectable: false,
+            focusable: false,
+            dragging: true,
+            selected: true,
+          },
+        ],
+        edges: [],
+      },
+      nodes: [{ id: "t", selected: true }],
+      absent: ["selectable", "deletable", "draggable", "connectable", "focusable", "dragging"].map((flag) => ["t", flag]),
+      edges: [],
+      repairs: {},
+    },
   ])("$case", ({ document, nodes, ungrouped = [], absent = [], edges, repairs }) => {
     const found: LoadRepairs = {};
     const result = normalizeDocument(document, found);

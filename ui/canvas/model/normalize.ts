@@ -13,7 +13,7 @@ import { nonBlankLabel, numberedName, typeDisplayName } from "./labels";
 import { countRepair, type LoadRepairs } from "./loadRepairs";
 import { defaultDataSize, hasUnusableFontSize } from "./sizes";
 import { isRecord } from "@/kit";
-import { isTextKind, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData, type XY } from "./types";
+import { isTextKind, VIEW_FLAGS, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData, type XY } from "./types";
 
 export interface LoadedDocument {
   nodes: readonly unknown[];
@@ -50,12 +50,18 @@ export function normalizeNodes(raw: readonly unknown[], repairs?: LoadRepairs): 
     }
     ids.add(id as string);
     if (entry.data !== undefined && entry.data !== null && !isRecord(entry.data)) countRepair(repairs, "nodeDataCleared");
+    const { hidden, ...fields } = entry;
     const node: CanvasNode = {
-      ...withoutViewSizes(entry),
+      ...withoutViewState(fields),
       id: id as string,
       position: loadedPosition(entry.position, repairs),
       data: normalizeData(entry.type, entry.data, before, repairs),
     };
+    if (hidden === true && node.data.hidden !== true) {
+      // The component's own hide, which no command of the page undoes: the page's hide, which 显示 does.
+      node.data.hidden = true;
+      countRepair(repairs, "hiddenNodesAdopted");
+    }
     if (replaceUnusableSizes(node)) countRepair(repairs, "sizesReset");
     result.push(node);
   }
@@ -75,12 +81,14 @@ function loadedPosition(position: unknown, repairs: LoadRepairs | undefined): XY
 }
 
 /**
- * Sizes a file may carry that only the view sets (its measurements, the component's style and
- * initial size), never saved by this page: the view measures anew, and one from a file, of any
- * size, would outweigh the node's own.
+ * What a file may carry that only the view sets, never saved by this page: sizes (its measurements,
+ * the component's style and initial size), which the view measures anew and one from a file, of any
+ * size, would outweigh the node's own; and the component's flags, where a node neither selectable
+ * nor deletable from a file would be beyond every command of the page.
  */
-function withoutViewSizes(entry: Record<string, unknown>): CanvasNode {
+function withoutViewState(entry: Record<string, unknown>): CanvasNode {
   const { measured: _measured, initialWidth: _width, initialHeight: _height, ...node } = entry;
+  for (const flag of VIEW_FLAGS) delete node[flag];
   if (isRecord(node.style)) {
     const { width: _styleWidth, height: _styleHeight, ...style } = node.style;
     node.style = style;

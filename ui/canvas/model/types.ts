@@ -80,6 +80,12 @@ export interface NodeStyle {
   [key: string]: unknown;
 }
 
+/**
+ * Flags of the canvas component that only the view sets on a node while it is shown (groups get the
+ * first three at creation); none is saved.
+ */
+export const VIEW_FLAGS = ["draggable", "selectable", "deletable", "connectable", "focusable", "dragging", "resizing"] as const;
+
 export interface CanvasNode {
   id: string;
   /** One of NodeType for nodes made by this page; a loaded file may hold anything. */

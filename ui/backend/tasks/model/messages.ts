@@ -22,3 +22,4 @@ export const TaskMessage = {
 export const refundedMessage = (amount: unknown) => `生成失败，已退回 ${String(amount)} 🔋`;
 export const customModelDisabledMessage = (name: string) => `自定义模型「${name}」已停用，任务无法继续`;
 export const downloadFailedMessage = (status: number) => `下载生成结果失败（HTTP ${status}）`;
+export const downloadTooLargeMessage = (maxBytes: number) => `下载内容超过上限（${maxBytes / (1024 * 1024)} MB）`;

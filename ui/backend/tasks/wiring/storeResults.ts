@@ -2,16 +2,23 @@
 // kind, so that each file enters the workflow's manifest.
 
 import { pageMediaRegisters } from "@/canvas";
+import { readBodyBytes } from "@/kit";
 import { getCanvasHandle, loadCanvasFile } from "@/persistence";
 import { backendRuntime } from "../../wiring/runtime";
 import { decodeDataAddress, isDataAddress } from "../model/dataAddress";
 import { DEFAULT_EXTENSION, extensionOfAddress, extensionOfContentType } from "../model/extensions";
-import { downloadFailedMessage, TaskMessage } from "../model/messages";
+import { downloadFailedMessage, downloadTooLargeMessage, TaskMessage } from "../model/messages";
 import type { StoredFileRef, TaskKind } from "../model/record";
 
 const BYTES_NAMES: Readonly<Record<TaskKind, string>> = { image: "生成结果", video: "视频", audio: "音频" };
 const URL_NAMES: Readonly<Record<TaskKind, string>> = { image: "", video: "视频", audio: "音频" };
 const RETRY_WAITS_MS = [1_000, 2_000];
+const MB = 1024 * 1024;
+
+/** The kinds whose results the page downloads itself when the native download fails. */
+type DownloadedKind = Exclude<TaskKind, "image">;
+/** The page's own download takes no more of a file than the native one would. */
+const DOWNLOAD_MAX_BYTES: Readonly<Record<DownloadedKind, number>> = { video: 2048 * MB, audio: 500 * MB };
 
 /** The workflow's canvas file open in this page, and the kind's manifest read from it. */
 export async function openWorkflowFiles(workflowId: string, kind: TaskKind): Promise<void> {
@@ -19,10 +26,11 @@ export async function openWorkflowFiles(workflowId: string, kind: TaskKind): Pro
   if (getCanvasHandle(workflowId) !== null) await pageMediaRegisters[kind].initWorkflow(workflowId);
 }
 
-async function downloadInPage(address: string, kind: TaskKind): Promise<{ bytes: Uint8Array; ext: string }> {
+async function downloadInPage(address: string, kind: DownloadedKind): Promise<{ bytes: Uint8Array; ext: string }> {
   const response = await backendRuntime().fetch(address, { method: "GET" });
   if (!response.ok) throw new Error(downloadFailedMessage(response.status));
-  const bytes = new Uint8Array(await response.arrayBuffer());
+  const bytes = await readBodyBytes(response, DOWNLOAD_MAX_BYTES[kind]);
+  if (bytes === null) throw new Error(downloadTooLargeMessage(DOWNLOAD_MAX_BYTES[kind]));
   return { bytes, ext: extensionOfAddress(address) ?? extensionOfContentType(response.headers.get("content-type"), kind) };
 }
 

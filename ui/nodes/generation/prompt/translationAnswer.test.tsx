@@ -1,30 +1,13 @@
 // @vitest-environment happy-dom
 // The translate button's answer as the backend sends it, read by the page's own backend client.
 import { act, cleanup, renderHook } from "@testing-library/react";
-import { backendTestBed, watchToasts, type FakeReply } from "../../../test";
+import { backendTestBed, endlessBody, watchToasts, type FakeReply } from "../../../test";
 import { TRANSLATE_DEBOUNCE_MS } from "./components/useTranslation";
 
 const bed = backendTestBed();
 afterEach(() => cleanup());
 
 const MB = 1024 * 1024;
-const CHUNK = 64 * 1024;
-
-/** An answer that never ends, counting what the page took of it. */
-function endlessAnswer() {
-  const seen = { bytes: 0, cancelled: false };
-  const chunk = new TextEncoder().encode(`{"text":"${"a".repeat(CHUNK - 9)}`);
-  const stream = new ReadableStream<Uint8Array>({
-    pull(controller) {
-      seen.bytes += chunk.byteLength;
-      controller.enqueue(chunk);
-    },
-    cancel() {
-      seen.cancelled = true;
-    },
-  });
-  return { stream, seen };
-}
 
 async function translate(prompt: string, reply: FakeReply) {
   bed.backend.on("POST", "/api/translate", reply);
@@ -45,7 +28,7 @@ async function translate(prompt: string, reply: FakeReply) {
 describe("a translation answer", () => {
   it.each<[string, () => FakeReply]>([
     ["of 5 MB", () => ({ body: { text: "x".repeat(5 * MB) } })],
-    ["that never ends", () => ({ stream: endlessAnswer().stream })],
+    ["that never ends", () => ({ stream: endlessBody().stream })],
   ])("far longer than any translation of the prompt %s leaves the prompt as it was and says so", async (_case, reply) => {
     const { stored, toasts } = await translate("一只猫", reply());
     expect(stored).toBe("一只猫");
@@ -53,7 +36,7 @@ describe("a translation answer", () => {
   });
 
   it("is read no further than its bound", async () => {
-    const { stream, seen } = endlessAnswer();
+    const { stream, seen } = endlessBody();
     await translate("一只猫", { stream });
     expect(seen.cancelled).toBe(true);
     expect(seen.bytes).toBeLessThan(MB);
