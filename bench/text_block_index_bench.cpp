@@ -11,7 +11,8 @@
 // of `wc -l`, and their ratio, by the wall clock and by CPU time (medians of rounds that run
 // each in turn), the peak resident memory one call added next to the size of the index it
 // answered, and the stages: the file read as the command reads it, and a text in memory
-// scanned; whether the index bytes are those the earlier byte-at-a-time builder wrote. Then
+// scanned; whether the index bytes are those the line-by-line path writes (the walks over the
+// masks turned off; once the earlier byte-at-a-time builder's). Then
 // p50/p99 of read_text_range of 64 KiB at random offsets of the first text, against plain pread.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -131,15 +132,15 @@ parvel::Answer call(parvel::MemoryShell& shell, const std::string& name, const J
                                    parvel::Args::from_json(args.dump()));
 }
 
-// What the index bytes say against the earlier builder's for the same text (known for the
+// What the index bytes say against the line-by-line path's for the same text (known for the
 // default size only).
 std::string index_identity(const parvel::Bytes& index, const char* reference_md5) {
     const std::string md5 = parvel::md5_hex(
         std::string_view(reinterpret_cast<const char*>(index.data()), index.size()));
     if (reference_md5 == nullptr) return "index md5 " + md5 + " (no reference at this size)";
-    if (md5 == reference_md5) return "index bytes as the earlier builder's";
-    return "index bytes DIFFER from the earlier builder's (md5 " + md5 + ", was " + reference_md5 +
-           ")";
+    if (md5 == reference_md5) return "index bytes as the line-by-line path's";
+    return "index bytes DIFFER from the line-by-line path's (md5 " + md5 + ", was " +
+           reference_md5 + ")";
 }
 
 // The file read as the command reads it, a window's worth at a time, with nothing scanned.
@@ -269,15 +270,15 @@ int main(int argc, char** argv) {
         std::size_t size;
         samples::TextPieces gen;
         bool whole_pieces = false;
-        const char* reference_md5 = nullptr;  // of the earlier builder's index at 1024 MiB
+        const char* reference_md5 = nullptr;  // of the line-by-line path's index at 1024 MiB
     };
     const Text texts[] = {
         {"ascii prose", size, samples::prose_pieces(false, "\n"), false,
-         "c6acedc0303e1c50c74cc4a8a7d342b0"},
+         "fc8de825b3924380e28b9f89993a23bd"},
         {"cjk prose", size, samples::prose_pieces(true, "\n"), false,
-         "44a3c42cb02d281acc664482be1a69ba"},
+         "ddf37f990fe25c8b29857d28c2e3c3b2"},
         {"crlf prose", size, samples::prose_pieces(false, "\r\n"), false,
-         "e8e766cfeba8348565539704747e49e7"},
+         "b6965dfdabc9b57a97b4afed99f56179"},
         {"one giant line", size, samples::giant_line_pieces(), false,
          "250627f90355070d51bc9af1cd743cb4"},
         {"tiny paras near cap", samples::tiny_paragraphs_near_cap_size(),

@@ -103,8 +103,10 @@ run_vitest() {
   echo "== UI tests =="
   local files=()
   [[ "${stage_files[vitest]}" == all ]] || mapfile -t files < <(files_of vitest "$ROOT/ui")
-  # The command-name check asks this build's headless runner for the native command list.
-  (cd ui && PARVEL_INVOKE="$BUILD_DIR/parvel2-invoke" npx vitest run --reporter=default --reporter=json \
+  # The command-name check asks this build's headless runner for the native command list, and the
+  # CommonMark check of stored texts asks its text_index_dump for the examples' indexes.
+  (cd ui && PARVEL_INVOKE="$BUILD_DIR/parvel2-invoke" PARVEL_TEXT_INDEX_DUMP="$BUILD_DIR/tests/text_index_dump" \
+    npx vitest run --reporter=default --reporter=json \
     --outputFile="$LOGS/vitest.json" "${files[@]}") || status=1
   if [[ -f "$LOGS/vitest.json" ]]; then
     read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests)' "$LOGS/vitest.json")

@@ -18,7 +18,12 @@ function proseSentence(n) {
 /** Short lines, each a paragraph of its own: past a million blocks the index keeps totals only. */
 const shortLine = (n) => `第 ${n} 行：她走过关门的店铺，停在车站前。\n\n`;
 
-export const TEXT_KINDS = { prose: proseSentence, lines: shortLine };
+const CJK = "雨夜里她走过关门的店铺停在车站前看着最后一班车开走街道空无一人只剩路灯和她的影子";
+
+/** Paragraphs of CJK alone (three bytes a unit in UTF-8), as a long Chinese script is typed. */
+const cjkParagraph = (n) => `${CJK.slice(n % 8)}${CJK.slice(0, n % 8)}\n\n`;
+
+export const TEXT_KINDS = { prose: proseSentence, lines: shortLine, cjk: cjkParagraph };
 
 /** Writes about `bytes` bytes of the kind (whole pieces, ending with a line feed); answers its MD5 and size. */
 function writeText(file, kind, bytes) {

@@ -45,7 +45,7 @@ export function removeFolder(folder) {
  * Puts ui/native/bridge.ts into the page as `window.__benchBridge`: the UI's bundle hides its
  * modules, so the same source is compiled here and evaluated in the page.
  */
-async function installBridgeClient(driver) {
+export async function installBridgeClient(driver) {
   const ts = createRequire(path.join(ROOT, "ui/package.json"))("typescript");
   const { outputText } = ts.transpileModule(fs.readFileSync(BRIDGE_CLIENT, "utf8"), {
     compilerOptions: { module: ts.ModuleKind.CommonJS, target: ts.ScriptTarget.ES2022 },

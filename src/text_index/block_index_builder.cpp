@@ -119,7 +119,40 @@ class Builder {
         std::uint64_t start = 0, end = 0, cu_start = 0, cu_end = 0;
         std::uint32_t lines = 0, chars = 0, non_ascii = 0;
         BlockKind kind = BlockKind::Paragraph;
+        // Of a list: the marker kind of its last item at the line start (list_item_marker).
+        char list_marker = 0;
     };
+
+    // A block that goes on in a continuation: the continuation, from `start`, of its kind and, a
+    // list's, of its list.
+    static Block continuation_of(const Block& b, std::uint64_t start, std::uint64_t cu_start,
+                                 bool in_fence) {
+        const BlockKind kind = continuation_kind(b.kind, in_fence);
+        Block continuation{start, start, cu_start, cu_start, 0, 0, 0, kind};
+        if (kind == BlockKind::List) continuation.list_marker = b.list_marker;
+        return continuation;
+    }
+
+    // Whether a line that does not start with white space goes on with the open list block after
+    // blank lines: an item of the same list. A list whose items stand apart is one list, drawn
+    // loose; cut at the blank lines, its items were drawn as tight lists of their own. Past the
+    // entry limit the walk over the masks counts blocks without their kinds: there the items
+    // count as blocks of their own, as there they are only counted.
+    // `line` is not empty; a trailing carriage return is none of its content. Most lines are told
+    // apart by their first byte: the walk places most lines of a text.
+    [[gnu::always_inline]] inline bool continues_list(const Block& b, const char* line,
+                                                      std::size_t length) const {
+        return b.list_marker != 0 && !summary_ && may_start_list_item(line[0]) &&
+               list_item_marker(content_of(line, length)) == b.list_marker;
+    }
+
+    // A line added to a list block (`line` as for continues_list): an item at the line start names
+    // the list that goes on.
+    [[gnu::always_inline]] static inline void follow_list(Block& b, const char* line,
+                                                          std::size_t length) {
+        if (b.list_marker == 0 || !may_start_list_item(line[0])) return;
+        if (const char marker = list_item_marker(content_of(line, length))) b.list_marker = marker;
+    }
 
     Line held_line(std::size_t pos, std::uint64_t cu, const LineScan& scan) {
         const std::string_view raw = window_.view(pos, scan.end);
@@ -446,7 +479,11 @@ class Builder {
         const std::uint64_t cu_end = walk.cu + metrics.units + 1;
         walk.non_ascii += metrics.non_ascii;
         Block& b = walk.block;
-        if (walk.block_state == kOpen) {
+        const bool joins = walk.block_state == kOpen || (walk.block_state == (kOpen | kPending) &&
+                                                         continues_list(b, line, length));
+        if (joins) {
+            walk.block_state = kOpen;
+            follow_list(b, line, length);
             b.lines += 1;
             b.chars += metrics.chars;
             b.non_ascii += metrics.non_ascii;
@@ -455,7 +492,7 @@ class Builder {
             // A block that grew too large goes on in a continuation from the next line.
             if (b.end - b.start > kBlockCutBytes || b.cu_end - b.cu_start >= kBlockCutUnits) {
                 record(b, kBlockContinues);
-                b = Block{b.end, b.end, cu_end, cu_end, 0, 0, 0, continuation_kind(b.kind, false)};
+                b = continuation_of(b, b.end, cu_end, false);
                 walk.cu = cu_end;
                 return summary_ ? Placed::Last : Placed::Yes;
             }
@@ -471,6 +508,9 @@ class Builder {
                       metrics.chars,
                       metrics.non_ascii,
                       line_opening_kind({line, length}, true, next, held)};
+            if (b.kind == BlockKind::List) {
+                b.list_marker = list_item_marker(content_of(line, length));
+            }
             walk.block_state = kOpen;
             walk.cu = cu_end;
             return recorded && summary_ ? Placed::Last : Placed::Yes;
@@ -494,6 +534,11 @@ class Builder {
     // return: blank, and no more to look at.
     static bool one_byte_blank_or_empty(const char* line, std::size_t length) {
         return length == 0 || (length == 1 && (is_space_or_tab(line[0]) || line[0] == '\r'));
+    }
+
+    // A line's content: without a trailing carriage return.
+    static std::string_view content_of(const char* line, std::size_t length) {
+        return {line, length > 0 && line[length - 1] == '\r' ? length - 1 : length};
     }
 
     // A first byte that none of the line rules looks at.
@@ -589,19 +634,29 @@ class Builder {
     void handle_line(const Line& line) {
         if (state_ == State::InFence) {
             add_line(line);
-            if (closes_open_fence(line)) {
-                finish_block(0);
-            } else {
+            if (!closes_open_fence(line)) {
                 check_size(line);
+            } else if (fence_joined_) {
+                // A fence that joined a block (in a list item, after a paragraph) ends within
+                // it: what follows goes on with the block as after any other line.
+                state_ = State::Open;
+                blank_pending_ = false;
+            } else {
+                finish_block(0);
             }
         } else if (line.blank) {
             if (state_ == State::Open) blank_pending_ = true;
-        } else if (state_ == State::Open && (!blank_pending_ || line.starts_with_whitespace)) {
+        } else if (state_ == State::Open &&
+                   (!blank_pending_ || line.starts_with_whitespace ||
+                    (line.held &&
+                     continues_list(block_, line.content.data(), line.content.size())))) {
             add_line(line);
             blank_pending_ = false;
+            if (line.held) follow_list(block_, line.content.data(), line.content.size());
             if (line.fence) {
                 state_ = State::InFence;
                 fence_ = line.fence;
+                fence_joined_ = true;
             }
             check_size(line);
         } else {
@@ -625,14 +680,13 @@ class Builder {
             return;
         }
         const bool in_fence = state_ == State::InFence;
-        const BlockKind kind = continuation_kind(block_.kind, in_fence);
+        const Block continuation = continuation_of(block_, line.next, line.cu_end, in_fence);
         finish_block(kBlockContinues);
-        open_continuation(line.next, line.cu_end, kind, in_fence);
+        open_continuation(continuation, in_fence);
     }
 
-    void open_continuation(std::uint64_t start, std::uint64_t cu_start, BlockKind kind,
-                           bool in_fence) {
-        block_ = Block{start, start, cu_start, cu_start, 0, 0, 0, kind};
+    void open_continuation(const Block& continuation, bool in_fence) {
+        block_ = continuation;
         state_ = in_fence ? State::InFence : State::Open;
         blank_pending_ = false;
     }
@@ -647,11 +701,13 @@ class Builder {
             block_.kind = BlockKind::Code;
             state_ = State::InFence;
             fence_ = line.fence;
+            fence_joined_ = false;
             return;
         }
         // Only fence lines are opened without being held: the others are cut.
         block_.kind = line_opening_kind(line.content, false,
                                         line.has_line_feed ? line.next : size_, window_.held());
+        if (block_.kind == BlockKind::List) block_.list_marker = list_item_marker(line.content);
     }
 
     // The kind of the block a line that is not a fence line opens: its content is `line`, without
@@ -764,7 +820,7 @@ class Builder {
 
     void end_cutting(std::size_t next, std::uint64_t cu, bool in_fence) {
         if (in_fence) {
-            open_continuation(next, cu, BlockKind::Code, true);
+            open_continuation(Block{next, next, cu, cu, 0, 0, 0, BlockKind::Code}, true);
         } else {
             state_ = State::None;
             blank_pending_ = false;
@@ -1001,6 +1057,8 @@ class Builder {
     State state_ = State::None;
     Block block_;
     FenceRun fence_;
+    // The open fence joined a block it did not open.
+    bool fence_joined_ = false;
     bool blank_pending_ = false;
 };
 

@@ -33,15 +33,15 @@ bool ends_item_marker(std::string_view rest, std::size_t at) {
 }
 
 // "*", "+" or "-", or one to nine digits and "." or ")", each followed by the end, a space or
-// a tab.
-bool is_list_item(std::string_view rest) {
+// a tab: answers the bullet or the "." or ")"; 0 for none.
+char item_marker(std::string_view rest) {
     const char first = rest[0];
-    if (first == '*' || first == '+' || first == '-') return ends_item_marker(rest, 1);
+    if (first == '*' || first == '+' || first == '-') return ends_item_marker(rest, 1) ? first : 0;
     std::size_t digits = 0;
     while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-    if (digits == 0 || digits > 9 || digits == rest.size()) return false;
-    if (rest[digits] != '.' && rest[digits] != ')') return false;
-    return ends_item_marker(rest, digits + 1);
+    if (digits == 0 || digits > 9 || digits == rest.size()) return 0;
+    if (rest[digits] != '.' && rest[digits] != ')') return 0;
+    return ends_item_marker(rest, digits + 1) ? rest[digits] : 0;
 }
 
 }  // namespace
@@ -91,8 +91,16 @@ BlockKind opening_kind(std::string_view content) {
     if (rest[0] == '>') return BlockKind::Quote;
     if (rest[0] == '#') return BlockKind::Heading;
     if (is_thematic_break(rest)) return BlockKind::Rule;
-    if (is_list_item(rest)) return BlockKind::List;
+    if (item_marker(rest) != 0) return BlockKind::List;
     return BlockKind::Paragraph;
+}
+
+char list_item_marker(std::string_view content) {
+    const std::size_t indent = leading_space_count(content);
+    if (indent > 3 || indent == content.size()) return 0;
+    const std::string_view rest = content.substr(indent);
+    const char marker = item_marker(rest);
+    return marker != 0 && !is_thematic_break(rest) ? marker : 0;
 }
 
 bool is_table_delimiter_row(std::string_view line) {

@@ -34,6 +34,16 @@ bool closes_fence(std::string_view content, const FenceRun& fence);
 // rule or list; Paragraph when none applies (the caller then tries the table rule).
 BlockKind opening_kind(std::string_view content);
 
+// Whether a list item may open a line starting with this byte.
+inline bool may_start_list_item(char first) {
+    return first == '-' || first == '*' || first == '+' || (first >= '0' && first <= '9');
+}
+
+// The marker kind of a list item opening the line (after at most three spaces or tabs): its
+// bullet ('*', '+' or '-') or, numbered, its delimiter ('.' or ')'); 0 for any other line. Items
+// of one kind make one list.
+char list_item_marker(std::string_view content);
+
 // Could be a table's header row: holds a '|'. Inline, a line of 8 to 16 bytes looked at as two
 // words that overlap: the builder asks this of every line that opens a paragraph.
 inline bool may_open_table(std::string_view content) {

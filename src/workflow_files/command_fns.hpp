@@ -10,6 +10,7 @@ Reply file_sizes(CommandCall& call);
 Reply text_block_index(CommandCall& call);
 Reply text_link_definitions(CommandCall& call);
 Reply delete_media_file(CommandCall& call);
+Reply delete_script_file(CommandCall& call);
 Reply copy_media_file(CommandCall& call);
 Reply remove_workflow(CommandCall& call);
 Reply back_up_canvas_file(CommandCall& call);

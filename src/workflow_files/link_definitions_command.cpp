@@ -33,7 +33,7 @@ std::size_t read_or_fail(platform::FileReader& file, std::uint64_t offset, char*
 std::string definitions_of_utf8(platform::FileReader& file, std::uint64_t size) {
     LinkDefinitionScan scan;
     std::string buffer(kTextWindowBytes, '\0');
-    std::size_t held = 0;   // bytes of a line begun in the buffer before
+    std::size_t held = 0;   // bytes of the buffer before: a line begun, or lines held back
     bool skipping = false;  // inside a line too long to look at
     for (std::uint64_t offset = 0; offset < size && !scan.full();) {
         const bool first = offset == 0;
@@ -52,7 +52,8 @@ std::string definitions_of_utf8(platform::FileReader& file, std::uint64_t size) 
             skipping = false;
         }
         if (bytes.empty()) continue;
-        const std::size_t last_feed = offset >= size ? bytes.size() - 1 : bytes.rfind('\n');
+        const bool last = offset >= size;
+        const std::size_t last_feed = last ? bytes.size() - 1 : bytes.rfind('\n');
         if (last_feed == std::string_view::npos) {
             // A line longer than the buffer is no definition.
             scan.skip_long_line();
@@ -60,8 +61,12 @@ std::string definitions_of_utf8(platform::FileReader& file, std::uint64_t size) 
             held = 0;
             continue;
         }
-        scan.feed(bytes.substr(0, last_feed + 1));
-        const std::string_view rest = bytes.substr(last_feed + 1);
+        // A definition may run on to the line begun at the end, unless that is too long to be one;
+        // the lines it was held back with come again, a few KiB at most.
+        const std::size_t begun = bytes.size() - (last_feed + 1);
+        const std::size_t taken =
+            scan.feed(bytes.substr(0, last_feed + 1), !last && begun <= kLinkDefinitionLineBytes);
+        const std::string_view rest = bytes.substr(taken);
         std::memmove(buffer.data(), rest.data(), rest.size());
         held = rest.size();
     }

@@ -1,8 +1,9 @@
-// delete_media_file and copy_media_file.
+// delete_media_file, delete_script_file and copy_media_file.
 #include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kit/clock.hpp"
 #include "kit/digest.hpp"
@@ -30,6 +31,15 @@ std::optional<std::string_view> media_folder(std::string_view kind) {
 
 bool is_valid_media_ext(std::string_view ext) {
     return !ext.empty() && ext.size() <= 5 && is_ascii_alnum(ext);
+}
+
+// The digest in lower case, as stored names carry it, and the extension lower-cased; refuses
+// either where it could name anything but one stored file of the folder.
+std::pair<std::string, std::string> stored_name_parts(const std::string& md5, const std::string& ext) {
+    if (!is_md5_hex(md5)) fail(std::string(kInvalidMd5));
+    std::string ext_lower = to_lower_unicode(ext);
+    if (!is_valid_media_ext(ext_lower)) fail(std::string(kInvalidExt));
+    return {ascii_lower(md5), std::move(ext_lower)};
 }
 
 void delete_medium(const fs::path& workflow, const fs::path& folder, const std::string& md5,
@@ -70,16 +80,28 @@ Reply delete_media_file(CommandCall& call) {
     const std::string md5 = call.args.text("md5");
     const std::string ext = call.args.text("ext");
     require_workflow_id(workflow_id);
-    if (!is_md5_hex(md5)) fail(std::string(kInvalidMd5));
-    const std::string ext_lower = to_lower_unicode(ext);
-    if (!is_valid_media_ext(ext_lower)) fail(std::string(kInvalidExt));
+    const auto [stored_md5, ext_lower] = stored_name_parts(md5, ext);
     const auto folder = media_folder(kind);
     if (!folder) fail(std::string(kInvalidKind));
     const fs::path workflow = workflow_dir(call.shell, workflow_id);
-    // Stored names carry the digest in lower case, whatever case the page wrote it in.
-    const std::string stored_md5 = ascii_lower(md5);
     return run_job(kDeleteTask, [&]() -> Reply {
         delete_medium(workflow, workflow / *folder, stored_md5, ext_lower);
+        return Json(nullptr);
+    });
+}
+
+// One stored text file, nothing else: a script has nothing derived from it, and a waveform's
+// name (the digest and ".json") would be a script of that extension here.
+Reply delete_script_file(CommandCall& call) {
+    const std::string workflow_id = call.args.text("workflowId");
+    const std::string md5 = call.args.text("md5");
+    const std::string ext = call.args.text("ext");
+    require_workflow_id(workflow_id);
+    const auto [stored_md5, ext_lower] = stored_name_parts(md5, ext);
+    const fs::path file = workflow_dir(call.shell, workflow_id) / "scripts" / (stored_md5 + "." + ext_lower);
+    return run_job(kDeleteTask, [&]() -> Reply {
+        const int err = platform::remove_file(file);
+        if (err != 0 && err != ENOENT && err != ENOTDIR) fail(with_cause(kDeleteScriptFailed, os_error_text(err)));
         return Json(nullptr);
     });
 }

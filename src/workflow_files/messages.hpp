@@ -24,6 +24,7 @@ inline constexpr std::string_view kInvalidMd5 = "非法的 md5";
 inline constexpr std::string_view kInvalidExt = "非法的扩展名";
 inline constexpr std::string_view kInvalidKind = "非法的媒体类别";
 inline constexpr std::string_view kDeleteMediaFailed = "删除素材失败";
+inline constexpr std::string_view kDeleteScriptFailed = "删除文本失败";
 inline constexpr std::string_view kEmptyPath = "源或目标路径为空";
 inline constexpr std::string_view kDownloadFailed = "下载文件失败";
 

@@ -13,6 +13,7 @@ std::vector<CommandEntry> workflow_files_commands() {
         {"text_block_index", RunMode::Task, text_block_index},
         {"text_link_definitions", RunMode::Task, text_link_definitions},
         {"delete_media_file", RunMode::Task, delete_media_file},
+        {"delete_script_file", RunMode::Task, delete_script_file},
         {"copy_media_file", RunMode::Task, copy_media_file},
         {"remove_workflow", RunMode::Task, remove_workflow},
         {"back_up_canvas_file", RunMode::Task, back_up_canvas_file},

@@ -138,6 +138,49 @@ appTest(
   { prepare: (dirs) => void seedWithStoredText(dirs, MARKED_TEXT) },
 );
 
+// A loose list, and references to a definition whose title runs over lines and to one whose label
+// does: drawn block by block as the whole text draws them.
+const LOOSE_LIST_TEXT = [
+  "# 第一场",
+  "",
+  "- 道具：伞",
+  "",
+  "- 道具：灯",
+  "",
+  "- 道具：信",
+  "",
+  "见[信]与[清单][道具 清单]。",
+  "",
+  "[信]: https://example.com/letter '",
+  "写给",
+  "她的",
+  "'",
+  "",
+  "[道具",
+  "  清单]: https://example.com/props",
+  "",
+].join("\n");
+
+appTest(
+  "a stored text draws a loose list as one list, and resolves references to definitions whose title or label runs over lines",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await headingShown(driver);
+    const content = driver.findElement(By.css(`${NODE} .text-node__content`));
+    await eventually(async () => (await content.getText()).includes("见"), "the text drawn to its last paragraph");
+    await screenshotWhenPainted(driver, "stored text with a loose list and definitions over lines");
+    const lists = await driver.findElements(By.css(`${NODE} ul`));
+    assert.equal(lists.length, 1);
+    assert.equal((await lists[0].findElements(By.css("li > p"))).length, 3);
+    const links = await driver.findElements(By.css(`${NODE} a`));
+    assert.deepEqual(await Promise.all(links.map((link) => link.getText())), ["信", "清单"]);
+    assert.equal(await links[0].getAttribute("href"), "https://example.com/letter");
+    assert.match(await links[0].getAttribute("title"), /^\s*写给\n她的\s*$/);
+    assert.equal(await links[1].getAttribute("href"), "https://example.com/props");
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, LOOSE_LIST_TEXT, { height: 400 }) },
+);
+
 const UTF16_TEXT = "# 第一场\r\n\r\n雨夜。\r\n";
 const utf16le = (text) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
 

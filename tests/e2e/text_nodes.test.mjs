@@ -248,21 +248,29 @@ appTest(
 );
 
 appTest(
-  "text typed into an open editor of a stored text reaches a file that canvas.json names while the editor stays open, and outlives a kill -9",
+  "text typed into an open editor of a stored text reaches a file that canvas.json names while the editor stays open, the draft before it deleted, and outlives a kill -9",
   async (app) => {
     const { driver, dirs } = app;
     await canvasReady(driver, A);
     const block = '[data-block="0"]';
     await eventually(async () => (await driver.findElements(By.css(`.react-flow__node[data-id="f1"] ${block}`))).length > 0, "the stored text drawn");
     const editor = await openEditor(driver, "f1", block);
-    await driver.findElement(editor).sendKeys(Key.END, "崩溃前打的字");
+    const scripts = path.join(dirs.dataFolder, "canvases", A, "scripts");
+    const fileOf = (text) => path.join(scripts, `${md5Of(text)}.txt`);
+    const landed = (text) =>
+      eventually(
+        () => canvasFileOf(dirs, A).data.nodes.find((n) => n.id === "f1").data.script.md5 === md5Of(text) && fs.existsSync(fileOf(text)),
+        "canvas.json naming the file of the typed text",
+      );
+    await driver.findElement(editor).sendKeys(Key.END, "崩溃前");
+    const draft = OLD_TEXT + "崩溃前";
+    await landed(draft);
+    await driver.findElement(editor).sendKeys("打的字");
     const typed = OLD_TEXT + "崩溃前打的字";
-    const file = path.join(dirs.dataFolder, "canvases", A, "scripts", `${md5Of(typed)}.txt`);
-    await eventually(
-      () => canvasFileOf(dirs, A).data.nodes.find((n) => n.id === "f1").data.script.md5 === md5Of(typed) && fs.existsSync(file),
-      "canvas.json naming the file of the typed text",
-    );
-    assert.equal(fs.readFileSync(file, "utf8"), typed);
+    await landed(typed);
+    assert.equal(fs.readFileSync(fileOf(typed), "utf8"), typed);
+    await eventually(() => !fs.existsSync(fileOf(draft)), "the earlier draft's file deleted");
+    assert.ok(fs.existsSync(fileOf(OLD_TEXT)), "the file the editing began from is kept");
     assert.equal((await driver.findElements(editor)).length, 1, "the editor closed");
 
     const again = await crashAndStartAgain(app);

@@ -166,11 +166,11 @@ TEST(Dispatcher, ApplicationHasExactlyItsCommands) {
         "write_clipboard_payload", "write_clipboard_file_paths", "read_clipboard_file_paths",
         "read_clipboard_text", "parvel_agent_install", "parvel_agent_start", "parvel_agent_stop", "parvel_agent_status",
         "open_in_jianying", "open_in_resolve", "http_probe", "back_up_canvas_file",
-        "text_link_definitions",
+        "text_link_definitions", "delete_script_file",
     };
     for (const char* name : names) EXPECT_TRUE(application_dispatcher().knows(name)) << name;
     EXPECT_EQ(application_dispatcher().size(), std::size(names));
-    EXPECT_EQ(std::size(names), 51u);
+    EXPECT_EQ(std::size(names), 52u);
 }
 
 }  // namespace

@@ -109,8 +109,30 @@ INSTANTIATE_TEST_SUITE_P(
                 {E{0, 19, 0, 19, 5, 14, 0, PRE, 0}, E{19, 6, 19, 6, 1, 5, 0, P, 0}}},
             EntriesCase{
                 "fence_joins_paragraph",
-                lines({"text", kFence, "code", kFence}),
-                {E{0, 18, 0, 18, 4, 14, 0, P, 0}}},
+                lines({"text", kFence, "code", kFence, "after"}),
+                {E{0, 24, 0, 24, 5, 19, 0, P, 0}}},
+            // Items of one list stay one block across blank lines: drawn apart, a loose list
+            // showed as tight lists of one item each.
+            EntriesCase{"list_items_join_across_blank_lines",
+                        lines({"- a", "", "- b", "", "", "- c", "", "z"}),
+                        {E{0, 15, 0, 15, 3, 9, 0, UL, 0}, E{16, 2, 16, 2, 1, 1, 0, P, 0}}},
+            EntriesCase{"item_of_another_list_opens_a_block",
+                        lines({"- a", "", "* b", "", "1. c", "", "2. d", "", "3) e"}),
+                        {E{0, 4, 0, 4, 1, 3, 0, UL, 0}, E{5, 4, 5, 4, 1, 3, 0, UL, 0},
+                         E{10, 11, 10, 11, 2, 8, 0, UL, 0}, E{22, 5, 22, 5, 1, 4, 0, UL, 0}}},
+            EntriesCase{"list_goes_on_as_its_last_item",
+                        lines({"- a", "* b", "", "* c", "", "- d"}),
+                        {E{0, 13, 0, 13, 3, 9, 0, UL, 0}, E{14, 4, 14, 4, 1, 3, 0, UL, 0}}},
+            EntriesCase{"rule_after_list_is_no_item",
+                        lines({"- a", "", "- - -"}),
+                        {E{0, 4, 0, 4, 1, 3, 0, UL, 0}, E{5, 6, 5, 6, 1, 5, 0, HR, 0}}},
+            EntriesCase{"list_item_after_paragraph_opens_a_block",
+                        lines({"para", "", "- a"}),
+                        {E{0, 5, 0, 5, 1, 4, 0, P, 0}, E{6, 4, 6, 4, 1, 3, 0, UL, 0}}},
+            // A fence that joined a block closes within it: the list goes on after it.
+            EntriesCase{"fence_in_list_item_goes_on_with_the_list",
+                        lines({"- a", "  " + kFence, "  b", "  " + kFence, "- c"}),
+                        {E{0, 24, 0, 24, 5, 19, 0, UL, 0}}},
             EntriesCase{
                 "crlf_lines",
                 "line1\r\nline2\r\n\r\nline3",
@@ -139,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "list_continues_as_list",
                 "- " + std::string(97, 'a') + "\n" + repeat(kLine99 + "\n", 19) + "more\n",
                 {E{0, 2000, 0, 2000, 20, 1980, 0, UL, 1}, E{2000, 5, 2000, 5, 1, 4, 0, UL, 0}}},
+            EntriesCase{"list_continuation_takes_the_next_item",
+                        "- " + std::string(97, 'a') + "\n" + repeat(kLine99 + "\n", 19) + "\n- z\n",
+                        {E{0, 2000, 0, 2000, 20, 1980, 0, UL, 1}, E{2000, 5, 2000, 5, 1, 3, 0, UL, 0}}},
             EntriesCase{
                 "heading_continues_as_paragraph",
                 "# " + std::string(97, 'a') + "\n" + repeat(kLine99 + "\n", 19) + "more\n",

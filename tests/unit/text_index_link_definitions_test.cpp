@@ -19,16 +19,20 @@ TEST_P(LinkDefinitions, AreTheLinesThatOpenABlockWithALabel) {
     EXPECT_EQ(link_definitions(GetParam().text), GetParam().definitions) << GetParam().name;
 }
 
-// A large file is fed a buffer's whole lines at a time: the same, whichever lines a run ends at.
+// A large file is fed a buffer's whole lines at a time, the lines a definition may run on past
+// them fed again with the next: the same, whichever lines a run ends at.
 TEST_P(LinkDefinitions, AreTheSameFedALineAtATime) {
     LinkDefinitionScan scan;
     const std::string& text = GetParam().text;
+    std::string run;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t feed = text.find('\n', start);
         const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
-        scan.feed(std::string_view(text).substr(start, end - start));
+        run += text.substr(start, end - start);
+        run.erase(0, scan.feed(run, end < text.size()));
         start = end;
     }
+    EXPECT_EQ(run, "");
     EXPECT_EQ(std::move(scan).take(), GetParam().definitions) << GetParam().name;
 }
 
@@ -52,7 +56,23 @@ INSTANTIATE_TEST_SUITE_P(
              "[a]:\n  /a\n  \"A\"\n\n[c]:\n<c d>"},
         Case{"in a quotation, without its markers; none inside its paragraph",
              "> See [a].\n>\n> [a]: /a\n> 'A'\n>> [b]:\n>> /b\n\n> text\n> [c]: /c\n",
-             "[a]: /a\n'A'\n\n[b]:\n/b"}),
+             "[a]: /a\n'A'\n\n[b]:\n/b"},
+        Case{"with a label or a title over lines",
+             "[Foo\n  bar]: /url\n\n[foo]: /url '\ntitle\nline1\n'\n\n> [q\n> r]: /q \"t\n> u\"\n",
+             "[Foo\n  bar]: /url\n\n[foo]: /url '\ntitle\nline1\n'\n\n[q\nr]: /q \"t\nu\""},
+        Case{"none whose title on its line runs over a blank line; one whose title on a line "
+             "of its own does stands without it",
+             "[a]: /a 'x\n\ny'\n\n[b]: /b\n'x\n\ny'\n\n[c]: /c\n\"t\" more\n",
+             "[b]: /b\n\n[c]: /c"},
+        Case{"none for a label never closed, nor past a fence that opens in its lines",
+             "[a\nb\n```\n[c]: /c\n```\n[d]: /d\n\n[e\n\n[f]: /f\n",
+             "[d]: /d\n\n[f]: /f"},
+        Case{"none for a title that never closes, whose lines are looked through again",
+             "[a]: /a 'x\n```\n[b]: /b\n```\n[c]: /c\n\n[d]: /d \"y\"\n",
+             "[c]: /c\n\n[d]: /d \"y\""},
+        Case{"none for a destination or a title that is none",
+             "[a]: <b\n\n[c]: <d>(e)\n\n[f]: /f 'g' h\n\n[i]: /i (j(k))\n",
+             ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(LinkDefinitionsBounds, KeepWholeLinesUpToTheLimit) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "kit/clock.hpp"
 #include "support/shell_fixture.hpp"
@@ -103,6 +104,45 @@ TEST_F(DeleteMedia, MediumThatCannotBeRemovedKeepsItsThumbnails) {
     EXPECT_EQ(a.kind, Answer::Kind::Error);
     EXPECT_TRUE(a.text.starts_with("删除素材失败: ")) << a.text;
     for (const auto& p : files) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+struct DeleteScript : DeleteMedia {
+    Answer remove_script(std::string_view md5, std::string_view ext, std::string_view id = "wf-1") {
+        return f.call("delete_script_file", Json{{"workflowId", id}, {"md5", md5}, {"ext", ext}}.dump());
+    }
+};
+
+TEST_F(DeleteScript, RemovesThatFileAlone) {
+    const fs::path scripts = workflow / "scripts";
+    const fs::path draft = scripts / (kMd5 + ".txt");
+    // Files that share its digest are other files: another extension, a waveform-like name, media.
+    const fs::path others[] = {scripts / (kMd5 + ".md"), scripts / (kMd5 + ".json"),
+                               workflow / "images" / (kMd5 + ".png"), workflow / "thumbs" / (kMd5 + ".jpg")};
+    test::write_file(draft, "草稿");
+    for (const auto& p : others) test::write_file(p, "x");
+    std::string upper = kMd5;
+    for (char& c : upper) c = static_cast<char>(std::toupper(c));
+    EXPECT_EQ(remove_script(upper, "TXT").text, "null");
+    EXPECT_FALSE(fs::exists(draft));
+    for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+    // Gone already, or never there.
+    EXPECT_EQ(remove_script(kMd5, "txt").text, "null");
+    EXPECT_EQ(remove_script(kMd5, "txt", "wf-2").text, "null");
+}
+
+TEST_F(DeleteScript, ChecksArgumentsAndTellsAFailure) {
+    for (const auto& [id, md5, ext, error] :
+         {std::tuple{"wf-x", kMd5, "txt", "非法的 workflow_id"}, std::tuple{"wf-1", kMd5.substr(1), "txt", "非法的 md5"},
+          std::tuple{"wf-1", kMd5, "../a", "非法的扩展名"}, std::tuple{"wf-1", kMd5, "", "非法的扩展名"}}) {
+        const Answer a = remove_script(md5, ext, id);
+        EXPECT_EQ(a.kind, Answer::Kind::Error);
+        EXPECT_EQ(a.text, error) << md5 << " " << ext;
+    }
+    // A folder standing under the file's name cannot be removed as a file.
+    fs::create_directories(workflow / "scripts" / (kMd5 + ".txt") / "inside");
+    const Answer a = remove_script(kMd5, "txt");
+    EXPECT_EQ(a.kind, Answer::Kind::Error);
+    EXPECT_TRUE(a.text.starts_with("删除文本失败: ")) << a.text;
 }
 
 struct CopyMedia : testing::Test {

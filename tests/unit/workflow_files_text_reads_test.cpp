@@ -198,6 +198,27 @@ TEST_F(TextReads, LinkDefinitionsOfATextInEachEncoding) {
     EXPECT_EQ(definitions(file("large.txt", large)), json_text("[a]: /a\n\n[b]: /b\n\n[c]: /c\n  \"C\""));
 }
 
+// A definition whose lines run on past the end of a buffer is read whole with the next (each text
+// placed so that the first buffer ends with the definition's first line).
+TEST_F(TextReads, LinkDefinitionsRunOnPastABuffer) {
+    const auto straddling = [](const std::string& first_line, const std::string& rest) {
+        std::string text;
+        while (text.size() < kTextWindowBytes - 3000) text += std::string(1000, 'y') + "\n\n";
+        text += std::string(kTextWindowBytes - text.size() - first_line.size() - 2, 'z') + "\n\n";
+        return text + first_line + rest;
+    };
+    const auto definitions = [&](const std::string& name, const std::string& text) {
+        const Json args{{"path", file(name, text).string()}};
+        return f.call("text_link_definitions", args.dump()).text;
+    };
+    EXPECT_EQ(definitions("title.txt", straddling("[d]: /d '\n", "title\n'\n\n[d]\n")),
+              json_text("[d]: /d '\ntitle\n'"));
+    // A title that never closes is none, and its lines are looked through again: a fence opens in
+    // them, and a definition after the fence stands.
+    EXPECT_EQ(definitions("none.txt", straddling("[e]: /e 'x\n", "```\n[f]: /f\n```\n[g]: /g\n")),
+              json_text("[g]: /g"));
+}
+
 TEST_F(TextReads, WholeFileAndIndexRefuseWhatIsNotARegularFile) {
     const fs::path fifo = f.dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

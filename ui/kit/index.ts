@@ -10,3 +10,4 @@ export { fileNameOf } from "./fileName";
 export { areaOffset, areaText, textOffsets, withOriginalLineEnds } from "./lineEnds";
 export { pacedCall, type PacedCall } from "./pacedCall";
 export { readBodyBytes, readBodyHead, type BodyHead } from "./bodyHead";
+export { utf16Bytes, utf8Bytes } from "./textBytes";

@@ -123,9 +123,10 @@ describe("checks before a command is sent", () => {
     expect(bridge.calls).toEqual([]);
   });
 
-  it("never sends delete_media_file for scripts", async () => {
+  it("deletes a script with its own command, which deletes nothing derived", async () => {
+    bridge.answer("delete_script_file", null);
     await deleteMediaFile("script", "wf-1234", "a".repeat(32), "txt");
-    expect(bridge.calls).toEqual([]);
+    expect(bridge.calls).toEqual([{ command: "delete_script_file", args: { workflowId: "wf-1234", md5: "a".repeat(32), ext: "txt" } }]);
   });
 });
 

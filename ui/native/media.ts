@@ -117,8 +117,12 @@ export async function readAudioWaveform(workflowId: string, md5: string): Promis
   return invoke<AudioWaveform | null>("read_audio_waveform", { workflowId, md5 });
 }
 
-/** Deletes a stored file; sent only in the desktop application and only for the native kinds. */
+/**
+ * Deletes a stored file (a medium with what was derived from it; a script alone); sent only in the
+ * desktop application.
+ */
 export async function deleteMediaFile(kind: MediaKind, workflowId: string, md5: string, ext: string): Promise<void> {
-  if (!isDesktop() || !isNativeMediaKind(kind)) return;
-  await invoke("delete_media_file", { workflowId, kind, md5, ext });
+  if (!isDesktop()) return;
+  if (isNativeMediaKind(kind)) await invoke("delete_media_file", { workflowId, kind, md5, ext });
+  else await invoke("delete_script_file", { workflowId, md5, ext });
 }

@@ -53,6 +53,18 @@ describe("canvas files", () => {
     expect(bus.savedFile(FILE)).toBeUndefined();
   });
 
+  it("sends a write of the data once the one before has answered, so that the file never ends with the older", async () => {
+    const { bridge, stores } = await openPage();
+    await stores.loadCanvasFile(WF);
+    const hold = bus.holdWrites(bridge, FILE);
+    void stores.setCanvasData(WF, doc(1));
+    await hold.reached;
+    hold.release();
+    // Sent at once, this write would land before the held one goes on, and be overwritten by it.
+    await stores.setCanvasData(WF, doc(2), true);
+    expect(bus.savedValue(FILE, "data")).toEqual(doc(2));
+  });
+
   it("lets an awaited save report its failure", async () => {
     const { stores } = await openPage();
     await stores.loadCanvasFile(WF);

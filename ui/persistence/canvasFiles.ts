@@ -9,6 +9,12 @@ import { CANVAS_DATA_KEY, canvasFilePath } from "./storeKeys";
 const handles = new Map<string, StoreHandle>();
 const opening = new Map<string, Promise<StoreHandle>>();
 const dataCache = new Map<string, unknown>();
+/**
+ * Per workflow, the last write of "data" under way, settled or not. Each write is sent once the one
+ * before has answered: two sent at once may land in either order, and the file would then keep the
+ * older document while the page counts the newer one as written.
+ */
+const dataWrites = new Map<string, Promise<void>>();
 
 async function keptHandle(workflowId: string): Promise<StoreHandle> {
   const kept = handles.get(workflowId);
@@ -71,13 +77,18 @@ export function setCanvasData(workflowId: string, data: unknown, saveNow = false
   dataCache.set(workflowId, data);
   const handle = handles.get(workflowId);
   if (!handle) return Promise.resolve();
+  const before = dataWrites.get(workflowId);
   const written = (async () => {
+    if (before) await before;
     await handle.set(CANVAS_DATA_KEY, data);
     if (saveNow) await handle.save();
   })();
-  if (saveNow) return written;
-  written.catch(() => {});
-  return Promise.resolve();
+  const settled = written.catch(() => {});
+  dataWrites.set(workflowId, settled);
+  void settled.then(() => {
+    if (dataWrites.get(workflowId) === settled) dataWrites.delete(workflowId);
+  });
+  return saveNow ? written : Promise.resolve();
 }
 
 /** Reads keys of a canvas file through a separate handle that is closed afterwards. */

@@ -10,7 +10,7 @@ import { WINDOW_CLOSE_REQUESTED_EVENT } from "@/native";
 
 vi.mock("@/persistence", () => ({ flushStores: vi.fn() }));
 vi.mock("@/widgets", () => ({ showToast: vi.fn() }));
-vi.mock("@/canvas", () => ({ setWindowClosing: vi.fn() }));
+vi.mock("@/canvas", async () => ({ setWindowClosing: vi.fn(), collectKeepMd5s: (await import("@/canvas/model/keepList")).collectKeepMd5s }));
 
 const WF = "wf-1700000000000";
 const MD5 = "0123456789abcdef0123456789abcdef";

@@ -6,6 +6,5 @@ export { requestWindowClose, closeWindowFlow, handleWindowCloseRequests } from "
 export { requestCloseConfirmation, answerCloseConfirmation, watchCloseConfirmation } from "./confirmation";
 export type { ConfirmationRequest } from "./confirmation";
 export { leaveWorkflow, saveAndSweepOnLeave } from "./leave";
-export { collectKeepMd5s } from "./keepList";
 export { runAuxSweep } from "./sweep";
 export { provideTrackedTaskCount } from "./trackedTasks";

@@ -2,7 +2,7 @@
 // name any more are moved away by the native sweep.
 
 import { isDesktop, readClipboardPayload, sweepWorkflowAux } from "@/native";
-import { collectKeepMd5s } from "./keepList";
+import { collectKeepMd5s } from "@/canvas";
 
 export interface SweptDocument {
   nodes: readonly unknown[];

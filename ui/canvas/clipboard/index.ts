@@ -6,6 +6,7 @@ export {
   copyTextToClipboard,
   copyFileToClipboard,
   inMemoryClipboardPayload,
+  pastablePayloads,
   readNodePayload,
 } from "./wiring";
 export type { PayloadReading } from "./wiring";

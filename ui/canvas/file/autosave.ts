@@ -39,6 +39,12 @@ export interface CanvasAutosave {
    * so does a refused save (the document did not come from its file).
    */
   flushSaveAsync(): Promise<void>;
+  /**
+   * Writes the shown document into its file now, pending or not, and settles once the file is saved:
+   * true then, false when the workflow is saved nowhere (it left the index). A refused save rejects
+   * as flushSaveAsync does.
+   */
+  saveShownNow(): Promise<boolean>;
   /** Takes the change not saved yet out of the autosave (its timer stops); null when none. */
   takePendingSave(): PendingSave | null;
   /** Saves a taken change as flushSaveAsync does. */
@@ -121,19 +127,26 @@ export function startCanvasAutosave(options: {
     }
   });
 
-  const saveNow = async (job: PendingSave | null) => {
-    if (!job || !target.hasWorkflow(job.workflowId)) return;
+  /** Saves with the file written before the answer; answers whether it was saved. */
+  const persist = async (job: PendingSave | null) => {
+    if (!job || !target.hasWorkflow(job.workflowId)) return false;
     const refusal = target.saveRefusal(job.workflowId);
     if (refusal !== null) throw refusal;
     await target.saveWorkflowAsync(job.workflowId, toSavedDocument(job.document));
     updateAfterSave(job);
+    return true;
   };
 
   return {
     flushSave: () => save(takePending()),
-    flushSaveAsync: () => saveNow(takePending()),
+    flushSaveAsync: async () => void (await persist(takePending())),
+    saveShownNow: () => {
+      takePending();
+      const state = store.getState();
+      return persist(state.workflowId === "" ? null : { workflowId: state.workflowId, document: state });
+    },
     takePendingSave: takePending,
-    saveNow,
+    saveNow: async (job) => void (await persist(job)),
     markChanged: () => schedule(store.getState()),
     hasPendingSave: () => pending !== null,
     stop: () => {

@@ -3,7 +3,7 @@
  * that store media. The page wires the real ones in; tests use fakes.
  */
 
-import type { MediaKind, NativeMediaKind, SavedMedia } from "@/nodes/kinds";
+import type { MediaKind, SavedMedia } from "@/nodes/kinds";
 
 export type { MediaKind, SavedMedia };
 
@@ -26,7 +26,7 @@ export interface MediaStoreCommands {
   /** Scripts have no URL command; the client refuses them before sending anything. */
   saveFromUrl(kind: MediaKind, workflowId: string, url: string, ext: string, name: string): Promise<SavedMedia>;
   saveBytes(kind: MediaKind, workflowId: string, bytes: Uint8Array, ext: string, name: string): Promise<SavedMedia>;
-  deleteMediaFile(kind: NativeMediaKind, workflowId: string, md5: string, ext: string): Promise<void>;
+  deleteMediaFile(kind: MediaKind, workflowId: string, md5: string, ext: string): Promise<void>;
   /** A stored file's path as a URL that the web view may load. */
   assetUrl(path: string): string;
 }

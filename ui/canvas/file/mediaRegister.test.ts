@@ -140,11 +140,11 @@ describe("removing an entry", () => {
     expect(image.getPath("wf", "aa")).toBe("/old/aa.png");
   });
 
-  it("never asks the native core to delete script files", async () => {
+  it("deletes a script file the same way", async () => {
     const { registers, commands } = setup({ "script-manifest": [storedEntry("ss", { ext: "txt" })] });
     await registers.script.initWorkflow("wf");
     await registers.script.removeEntry("wf", "ss");
-    expect(commands.deleted).toEqual([]);
+    expect(commands.deleted).toEqual(["ss"]);
     expect(registers.script.getManifest("wf")).toEqual([]);
   });
 });

@@ -9,7 +9,7 @@ import { isNativeMediaKind, type MediaKindInfo } from "@/nodes/kinds";
 import { fileNameOf } from "@/kit";
 import type { CanvasFileAccess, MediaStoreCommands, SavedMedia } from "./mediaAccess";
 
-/** The kind's entry of the kind table; the native core deletes files of its native kinds only. */
+/** The kind's entry of the kind table. */
 export interface MediaKindConfig extends MediaKindInfo {
   /** Further MD5s of a node's data that count as references. */
   extraMd5s?: (data: NodeData) => string[];
@@ -44,6 +44,8 @@ interface WorkflowManifest {
 export class MediaRegister {
   private readonly workflows = new Map<string, WorkflowManifest>();
   private readonly listeners = new Set<VersionListener>();
+  /** Per workflow, storing commands under way: what asked for one may yet name the file it stores. */
+  private readonly storing = new Map<string, number>();
   private readonly now: () => number;
 
   constructor(
@@ -87,21 +89,37 @@ export class MediaRegister {
   }
 
   async uploadFromPath(workflowId: string, path: string): Promise<StoredFile & { size: number }> {
-    const saved = await this.deps.commands.saveFromPath(this.config.kind, workflowId, path);
-    await this.registerExternal(workflowId, saved);
+    const saved = await this.store(workflowId, () => this.deps.commands.saveFromPath(this.config.kind, workflowId, path));
     return { md5: saved.md5, ext: saved.ext, size: saved.size };
   }
 
   async uploadUrl(workflowId: string, url: string, ext: string, name: string): Promise<StoredFile> {
-    const saved = await this.deps.commands.saveFromUrl(this.config.kind, workflowId, url, ext, name);
-    await this.registerExternal(workflowId, saved);
+    const saved = await this.store(workflowId, () => this.deps.commands.saveFromUrl(this.config.kind, workflowId, url, ext, name));
     return { md5: saved.md5, ext: saved.ext };
   }
 
   async saveBytes(workflowId: string, bytes: Uint8Array, ext: string, name: string): Promise<StoredFile> {
-    const saved = await this.deps.commands.saveBytes(this.config.kind, workflowId, bytes, ext, name);
-    await this.registerExternal(workflowId, saved);
+    const saved = await this.store(workflowId, () => this.deps.commands.saveBytes(this.config.kind, workflowId, bytes, ext, name));
     return { md5: saved.md5, ext: saved.ext };
+  }
+
+  /** Whether a storing command of the workflow is under way. */
+  isStoring(workflowId: string): boolean {
+    return (this.storing.get(workflowId) ?? 0) > 0;
+  }
+
+  /** Runs a storing command and records its file, counted as under way until then. */
+  private async store(workflowId: string, command: () => Promise<SavedMedia>): Promise<SavedMedia> {
+    this.storing.set(workflowId, (this.storing.get(workflowId) ?? 0) + 1);
+    try {
+      const saved = await command();
+      await this.registerExternal(workflowId, saved);
+      return saved;
+    } finally {
+      const left = this.storing.get(workflowId)! - 1;
+      if (left > 0) this.storing.set(workflowId, left);
+      else this.storing.delete(workflowId);
+    }
   }
 
   /** Records a file that a storing command put into the workflow folder. */
@@ -118,8 +136,7 @@ export class MediaRegister {
     const manifest = this.workflows.get(workflowId);
     const entry = manifest?.entries.get(md5);
     if (!manifest || !entry) return;
-    const { kind } = this.config;
-    if (isNativeMediaKind(kind)) await this.deps.commands.deleteMediaFile(kind, workflowId, md5, entry.ext);
+    await this.deps.commands.deleteMediaFile(this.config.kind, workflowId, md5, entry.ext);
     manifest.entries.delete(md5);
     this.write(workflowId, manifest);
     this.bump(workflowId, manifest);

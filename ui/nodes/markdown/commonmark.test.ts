@@ -7,10 +7,7 @@ import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";
 import { renderMarkdown } from "./render";
 
 /** Examples whose blocks still differ from the whole text, and why. */
-const KNOWN_DIFFERENCES: Record<number, string> = {
-  194: "a definition label with an escaped bracket stays raw",
-  541: "a definition label over two lines",
-};
+const KNOWN_DIFFERENCES: Record<number, string> = {};
 
 function blockByBlock(text: string): string {
   const { blocks } = lazyMarkdownBlocks(text);

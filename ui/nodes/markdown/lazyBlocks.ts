@@ -38,8 +38,14 @@ interface LazyState {
 
 const lazyStates = new WeakMap<MarkdownBlocks, LazyState>();
 
+/**
+ * A definition's label as the lexer reads it: escaped characters, no other bracket, and line feeds
+ * but no blank line; at most 999 characters, as CommonMark bounds labels, so that a line opening
+ * a bracket it never closes costs a bounded search.
+ */
+const LABEL = String.raw`\[(?:\\[\s\S]|[^\[\]\\\n]|\n(?![ \t]*\n)){1,999}\]:`;
 /** A line that may define a reference link, at the top level or inside a quote or list item. */
-const DEFINITION_LIKE = /^[ \t>]*(?:(?:[*+-]|\d{1,9}[.)])[ \t]+)?\[[^\]\n]+\]:/m;
+const DEFINITION_LIKE = new RegExp(String.raw`^[ \t>]*(?:(?:[*+-]|\d{1,9}[.)])[ \t]+)?` + LABEL, "m");
 /** The same after a blank line (or at the start): a definition cannot go on with a paragraph. */
 const DEFINITIONS_AFTER_BLANK = new RegExp(`(?:^|\n[ \t]*\n)(${DEFINITION_LIKE.source.slice(1)})`, "g");
 

@@ -26,7 +26,7 @@ async function openWorkflow() {
   const loaded = await import("./store/loadedTexts");
   loaded.rememberLoadedText("t", "s1", "abc");
   const script = () => canvas.canvasStore.getState().nodes[0]!.data.script;
-  return { bridge, commit: (value: string) => text.openTextEditSession(WF, "t", "abc").close(value), script, store: canvas.canvasStore, text };
+  return { bus, bridge, commit: (value: string) => text.openTextEditSession(WF, "t", "abc").close(value), script, store: canvas.canvasStore, text };
 }
 
 describe("committing a file-backed text", () => {
@@ -122,6 +122,81 @@ describe("an editing session of a file-backed text", () => {
     expect(steps()).toBe(1);
     store.getState().undo();
     expect(script()).toMatchObject({ md5: "s1" });
+  });
+});
+
+describe("the files an editing session's drafts leave", () => {
+  const md5Of = (text: string) => (text === "abc" ? "s1" : `${text.length.toString(16).padStart(4, "0")}${"e".repeat(28)}`);
+
+  /**
+   * Each save answers a new file named by the length of the text saved; a deletion records which
+   * file the canvas file named on disk at that moment.
+   */
+  async function openSession(clipboard: string | null = null) {
+    const opened = await openWorkflow();
+    const canvas = await import("@/canvas");
+    canvas.setWorkflowIndexSaves(await import("@/workflows"));
+    canvas.startPageAutosave();
+    const { bus, bridge } = opened;
+    bridge.handle("save_script_bytes", ({ bytes }) => saved(md5Of(new TextDecoder().decode(bytes as Uint8Array))));
+    bridge.answer("read_clipboard_payload", clipboard);
+    const deleted: { md5: string; namedOnDisk: unknown }[] = [];
+    bridge.handle("delete_script_file", ({ md5 }) => {
+      const data = bus.savedValue(FILE, "data") as { nodes: { data: { script?: { md5: string } } }[] } | undefined;
+      deleted.push({ md5: String(md5), namedOnDisk: data?.nodes[0]?.data.script?.md5 });
+      return null;
+    });
+    const session = opened.text.openTextEditSession(WF, "t", "abc");
+    const landed = async (text: string) => {
+      session.draft(text);
+      await vi.waitFor(() => expect(opened.script()).toMatchObject({ md5: md5Of(text) }));
+    };
+    return { ...opened, deleted, session, landed };
+  }
+
+  it("deletes a draft's file once the next has landed and the canvas file names it, never the file the session began from", async () => {
+    const { deleted, landed, session, script } = await openSession();
+    await landed("abcd");
+    await landed("abcde");
+    await vi.waitFor(() => expect(deleted).toEqual([{ md5: md5Of("abcd"), namedOnDisk: md5Of("abcde") }]));
+    await session.close("abcdef");
+    expect(script()).toMatchObject({ md5: md5Of("abcdef") });
+    expect(deleted).toEqual([
+      { md5: md5Of("abcd"), namedOnDisk: md5Of("abcde") },
+      { md5: md5Of("abcde"), namedOnDisk: md5Of("abcdef") },
+    ]);
+  });
+
+  it("deletes every draft's file when the text is typed and taken back", async () => {
+    const { deleted, landed, session, script } = await openSession();
+    await landed("abcd");
+    await session.close("abc");
+    expect(script()).toMatchObject({ md5: "s1" });
+    expect(deleted).toEqual([{ md5: md5Of("abcd"), namedOnDisk: "s1" }]);
+  });
+
+  it.each<[string, (store: import("@/canvas").CanvasStore) => void, string | null]>([
+    ["another node names it", (store) => store.getState().addNode({ id: "o", type: "text", position: { x: 0, y: 0 }, data: { kind: "script", script: { md5: md5Of("abcd"), ext: "txt" } } }), null],
+    ["a copied payload names it", () => {}, JSON.stringify({ nodes: [{ data: { script: { md5: md5Of("abcd"), ext: "txt" } } }] })],
+  ])("keeps a draft's file that %s", async (_name, nameIt, clipboard) => {
+    const { deleted, landed, session, store } = await openSession(clipboard);
+    await landed("abcd");
+    nameIt(store);
+    await landed("abcde");
+    await session.close("abcdef");
+    expect(deleted.map((d) => d.md5)).toEqual([md5Of("abcde")]);
+  });
+
+  it.each<[string, (opened: Awaited<ReturnType<typeof openSession>>) => void]>([
+    ["the canvas file cannot be saved", ({ bus }) => bus.setFailing(FILE, "save")],
+    ["the clipboard cannot be read", ({ bridge }) => bridge.fail("read_clipboard_payload", "剪贴板不可用")],
+  ])("keeps every draft's file while %s", async (_name, breakIt) => {
+    const opened = await openSession();
+    await opened.landed("abcd");
+    breakIt(opened);
+    await opened.landed("abcde");
+    await opened.session.close("abcdef").catch(() => {});
+    expect(opened.deleted).toEqual([]);
   });
 });
 

@@ -1,6 +1,7 @@
 // The shown workflow's script files, reached through the page's script register.
 
 import { pageMediaRegisters, type MediaRef } from "@/canvas";
+import { utf8Bytes } from "@/kit";
 import { readTextRange } from "@/native";
 import type { ToolScripts } from "../agentTools";
 
@@ -23,6 +24,6 @@ export const pageScripts: ToolScripts = {
   },
   async write(workflowId, text, current: MediaRef) {
     const name = scripts().getEntry(workflowId, current.md5)?.name || `script.${current.ext}`;
-    return scripts().saveBytes(workflowId, new TextEncoder().encode(text), current.ext, name);
+    return scripts().saveBytes(workflowId, await utf8Bytes(text), current.ext, name);
   },
 };

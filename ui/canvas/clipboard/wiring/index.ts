@@ -8,5 +8,5 @@ export const handleCopy = (keyPress?: Event): Promise<void> => copyNodes(pageCli
 export const handleCut = (keyPress?: Event): Promise<void> => cutNodes(pageClipboardContext, keyPress);
 export const handlePaste = (): Promise<void> => paste(pageClipboardContext);
 export { copyTextToClipboard, copyFileToClipboard } from "./copyHelpers";
-export { inMemoryClipboardPayload, readNodePayload } from "./payloadMemory";
+export { inMemoryClipboardPayload, pastablePayloads, readNodePayload } from "./payloadMemory";
 export type { PayloadReading } from "../model/payloadReading";

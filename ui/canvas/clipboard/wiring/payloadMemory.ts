@@ -16,6 +16,12 @@ export function keepPayloadInMemory(text: string | null): void {
   kept = text;
 }
 
+/** The payloads a paste could bring back: this page's and the clipboard's; rejects when the clipboard cannot be read. */
+export async function pastablePayloads(): Promise<string[]> {
+  const clipboard = await readClipboardPayload();
+  return [kept, clipboard].filter((text): text is string => text !== null);
+}
+
 /** The clipboard's payload; a version 2 payload is also kept in memory. */
 export async function readNodePayload(): Promise<PayloadReading> {
   let text: string | null;

@@ -30,9 +30,43 @@ describe("a stored text's encoding", () => {
     expect(textEncodingOf(caseBytes(c.parts as Part[]), c.whole)).toBe(c.encoding as TextEncoding);
   });
 
-  it("is kept when the text is written back, a UTF-16 text's mark first", () => {
-    expect([...encodeText("a中", "utf-16le")]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
-    expect([...encodeText("\uFEFFa", "utf-16be")]).toEqual([0xfe, 0xff, 0x00, 0x61]);
-    expect([...encodeText("\uFEFFa", "utf-8")]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
+  it("is kept when the text is written back, a UTF-16 text's mark first", async () => {
+    expect([...(await encodeText("a中", "utf-16le"))]).toEqual([0xff, 0xfe, 0x61, 0x00, 0x2d, 0x4e]);
+    expect([...(await encodeText("\uFEFFa", "utf-16be"))]).toEqual([0xfe, 0xff, 0x00, 0x61]);
+    expect([...(await encodeText("\uFEFFa", "utf-8"))]).toEqual([0xef, 0xbb, 0xbf, 0x61]);
+  });
+
+  describe("a long text written back", () => {
+    const SLICE = 64 * 1024;
+    const cjk = "雨夜里她走过关门的店铺".repeat(7_000);
+    // A character of two units across where a slice would end; lone halves of one, which UTF-8 cannot carry.
+    const across = "a".repeat(SLICE - 1) + "😀" + "中".repeat(SLICE);
+    const lone = "中".repeat(SLICE - 1) + "\uD83D" + "x" + "\uDE00".repeat(3);
+
+    it.each([
+      ["CJK of 77,000 units", cjk],
+      ["a character of two units across a slice's end", across],
+      ["lone halves of a character", lone],
+    ])("holds the same bytes as encoded at once: %s", async (_name, text) => {
+      const same = (bytes: Uint8Array, expected: Uint8Array | number[]) => Buffer.from(bytes).equals(Buffer.from(expected));
+      expect(same(await encodeText(text, "utf-8"), new TextEncoder().encode(text))).toBe(true);
+      expect(same(await encodeText(text, "utf-16be"), utf16Bytes("\uFEFF" + text, false))).toBe(true);
+    });
+
+    it("gives the page back while it is encoded", async () => {
+      // Each look at the clock finds the task's budget used.
+      let now = 0;
+      const clock = vi.spyOn(performance, "now").mockImplementation(() => (now += 10));
+      try {
+        let timerRan = false;
+        setTimeout(() => (timerRan = true), 0);
+        const encoded = encodeText(cjk, "utf-8");
+        expect(timerRan).toBe(false);
+        await encoded;
+        expect(timerRan).toBe(true);
+      } finally {
+        clock.mockRestore();
+      }
+    });
   });
 });

@@ -4,6 +4,8 @@
 // reads show as they are, replacement characters for what is not UTF-8, and refuse to read whole.
 // The native reads judge by the same rule (src/kit/utf16.cpp), on the same head.
 
+import { utf16Bytes, utf8Bytes } from "@/kit";
+
 export type TextEncoding = "utf-8" | "utf-16le" | "utf-16be" | "other";
 
 /** Bytes of a file's head read to tell its encoding. */
@@ -131,14 +133,13 @@ export function utf8Length(text: string): number {
   return bytes;
 }
 
-/** The text as the bytes of a file of the encoding: UTF-16 with its mark, else UTF-8. */
-export function encodeText(text: string, encoding: TextEncoding | null): Uint8Array {
-  if (!isUtf16(encoding)) return new TextEncoder().encode(text);
-  const units = text.startsWith(BYTE_ORDER_MARK) ? text : BYTE_ORDER_MARK + text;
-  const bytes = new Uint8Array(units.length * 2);
-  const view = new DataView(bytes.buffer);
-  for (let i = 0; i < units.length; i++) view.setUint16(2 * i, units.charCodeAt(i), encoding === "utf-16le");
-  return bytes;
+/**
+ * The text as the bytes of a file of the encoding: UTF-16 with its mark, else UTF-8; a long text is
+ * encoded across tasks, so that storing it does not hold the page.
+ */
+export function encodeText(text: string, encoding: TextEncoding | null): Promise<Uint8Array> {
+  if (!isUtf16(encoding)) return utf8Bytes(text);
+  return utf16Bytes(text.startsWith(BYTE_ORDER_MARK) ? text : BYTE_ORDER_MARK + text, encoding === "utf-16le");
 }
 
 /** What a view of the text says of its encoding, when it is not UTF-8. */

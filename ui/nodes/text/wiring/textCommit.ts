@@ -1,13 +1,15 @@
 // Editing the text of a text node. An editor open on it is a session: the text typed lands while the
 // editor stays open (an inline text in the node, a stored text as a new file that the node names),
 // unrecorded, so that the autosave keeps it through a crash; closing records the whole session as
-// one undo step. Saves of a stored text run one at a time per node, the last one winning.
+// one undo step. Saves of a stored text run one at a time per node, the last one winning; the files
+// of drafts that nothing names any more are deleted as the session goes.
 
 import { beginDraftEdit, canvasStore, type DraftEdit, type MediaRef } from "@/canvas";
 import { errorMessageOf, showToast } from "@/widgets";
 import { scriptRefOf } from "../model/scriptRef";
 import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
 import { commitInTurn } from "../store/scriptSaves";
+import { trackDraftFiles, type DraftFiles } from "./draftFiles";
 import { saveScriptText } from "./textFiles";
 
 export const SAVE_FAILED_PREFIX = "文本保存失败，这次修改没有写进文件：";
@@ -29,12 +31,19 @@ export interface TextEditSession {
  * Stores the text as a new file unless the node's file holds it already; the edit names the file.
  * Answers why it failed, or null.
  */
-async function saveFileText(workflowId: string | null, nodeId: string, text: string, edit: DraftEdit): Promise<string | null> {
+async function saveFileText(
+  workflowId: string | null,
+  nodeId: string,
+  text: string,
+  edit: DraftEdit,
+  drafts: DraftFiles | null,
+): Promise<string | null> {
   const current = scriptOf(nodeId);
   if (!current || loadedTextOf(nodeId, current.md5) === text) return null;
   try {
     if (!workflowId) throw new Error("没有打开的工作流");
     const saved = await saveScriptText(workflowId, current, text);
+    drafts?.stored(saved);
     rememberLoadedText(nodeId, saved.md5, text);
     if (!sameFile(saved, current) && canvasStore.getState().workflowId === workflowId) edit.draft({ script: saved });
     return null;
@@ -58,13 +67,15 @@ export function openTextEditSession(workflowId: string | null, nodeId: string, o
   }
   const edit = beginDraftEdit(canvasStore, nodeId, ["script"]);
   rememberLoadedText(nodeId, script.md5, opened);
+  const drafts = workflowId ? trackDraftFiles(workflowId, script, () => scriptOf(nodeId)) : null;
   // Drafts that keep failing (a full disk) tell it once until one lands; the closing save always does.
   let failureTold = false;
   const save = (text: string, closing: boolean) =>
     commitInTurn(nodeId, text, async (next) => {
-      const failure = await saveFileText(workflowId, nodeId, next, edit);
+      const failure = await saveFileText(workflowId, nodeId, next, edit, drafts);
       if (failure !== null && (closing || !failureTold)) showToast("error", SAVE_FAILED_PREFIX + failure);
       failureTold = failure !== null;
+      if (!closing) await drafts?.discardUnnamed();
     });
   return {
     draft: (text) => void save(text, false),
@@ -73,6 +84,8 @@ export function openTextEditSession(workflowId: string | null, nodeId: string, o
       const now = scriptOf(nodeId);
       // Back at the file it began with (the text typed and taken back): no step at all.
       if (now) edit.finish({ script: sameFile(now, script) ? script : now });
+      await drafts?.discardUnnamed();
+      drafts?.end();
     },
   };
 }

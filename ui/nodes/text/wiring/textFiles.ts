@@ -37,7 +37,7 @@ export async function saveScriptText(workflowId: string, previous: MediaRef | nu
   const name = shownName ? shownName.replace(/\.[^.]*$/, "") : `script.${ext}`;
   const previousPath = previous ? scriptPath(workflowId, previous.md5) : null;
   const encoding = previous && previousPath ? await pageLargeTexts.textEncoding(previous.md5, previousPath) : "utf-8";
-  const saved = await pageMediaRegisters.script.saveBytes(workflowId, encodeText(text, encoding), ext, name);
+  const saved = await pageMediaRegisters.script.saveBytes(workflowId, await encodeText(text, encoding), ext, name);
   if (!saved) throw new Error("写入失败");
   return { md5: saved.md5, ext: saved.ext };
 }

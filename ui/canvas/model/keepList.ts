@@ -1,5 +1,5 @@
-// The MD5s a workflow's document (or a clipboard payload) still names, so the folder sweep keeps
-// their files.
+// The MD5s a workflow's document (or a clipboard payload) still names, so that the folder sweep
+// keeps their files and a text's drafts are deleted only when nothing names them.
 
 const MD5 = /^[0-9a-f]{32}$/i;
 const SOURCE_PATH_KEY = "__srcPath";
