@@ -231,12 +231,16 @@ appTest(
 );
 
 /** Seeds a workflow of one video node, at (x, 0), holding a VP8 clip made from the lavfi source. */
-function seedVideoNode(dirs, { id, name, source, x = 0 }) {
+/** A video node, after it the image nodes of `upstream` (their colours) to its left feeding it, named at length. */
+function seedVideoNode(dirs, { id, name, source, x = 0, upstream = [] }) {
   const clip = makeMedia(dirs.root, `${id}.webm`, source, ["-c:v", "libvpx", "-b:v", "200k"]);
   const stored = storeMedia(dirs, WF, "video", clip, `${id}.webm`);
   const node = { id, type: "video", position: { x, y: 0 }, data: { label: "", video: { md5: stored.md5, ext: stored.ext } } };
-  seedWorkflows(dirs, [{ id: WF, name, nodes: [node] }]);
-  writeManifests(dirs, WF, { video: [stored] });
+  const pictures = upstream.map((colour) => storeMedia(dirs, WF, "image", makeMedia(dirs.root, `${colour}.png`, `color=c=${colour}:s=64x48`, ["-frames:v", "1"]), `${colour}.png`));
+  const images = pictures.map((picture, i) => ({ id: `up-${i + 1}`, type: "image", position: { x: x - 700, y: i * 320 }, data: { label: `第${i + 1}幕主角参考图（正面全身，暖色调，逆光，室外）`, image: { md5: picture.md5, ext: picture.ext } } }));
+  const edges = images.map((image) => ({ id: `e-${image.id}`, source: image.id, target: id, type: "animated" }));
+  seedWorkflows(dirs, [{ id: WF, name, nodes: [node, ...images], edges }]);
+  writeManifests(dirs, WF, { video: [stored], image: pictures });
 }
 
 /** Shows the video node's player bar by moving the pointer onto its body, `above` px over its bottom edge. */
@@ -408,17 +412,17 @@ appTest(
 );
 
 appTest(
-  "with the minimap switched on, a video node's generation panel at the canvas's bottom right keeps off it, and the minimap keeps off the controls",
+  "with the minimap switched on, a video node's generation panel at the canvas's bottom right keeps off it, and so do its toolbar and its @ list; the minimap keeps off the controls",
   async ({ driver }) => {
     await canvasReady(driver, WF);
     // 640 × 360 shown at 0.8 of its size, once the metadata is read.
     await eventually(() => storeState(driver, "state.nodes[0].data.width === 512"), "the node's size from its video");
-    await openPanel(driver, "clip");
     // The node near the bottom-right corner, where its panel hangs under it down to where the
     // minimap stands once shown, above the controls.
     const node = '.react-flow__node[data-id="clip"] .media-node__body';
     const [canvas, body] = [await boxOf(driver, ".react-flow"), await boxOf(driver, node)];
     await panner(driver, node)(Math.round(canvas.right - 40 - body.right), Math.round(canvas.bottom - 320 - body.bottom));
+    await openPanel(driver, "clip");
     await driver.findElement(By.css('[aria-label="显示小地图"]')).click();
     await eventually(async () => (await driver.findElements(By.css(".canvas-minimap"))).length === 1, "the minimap");
     await screenshotWhenPainted(driver, "overlays-video-panel-minimap");
@@ -437,9 +441,24 @@ appTest(
     const shown = await shownOnCanvas(driver, ".selection-toolbar");
     assert.ok(!overlap(shown.box, minimap), `the minimap covers the node's toolbar: ${JSON.stringify({ toolbar: shown.box, minimap })}`);
     assert.deepEqual(shown.missed, [], "the toolbar's buttons out of reach");
+
+    // The panel under its node, just above the minimap: the @ list, with room below it on the
+    // canvas, opens above its field rather than under the minimap.
+    const nodeBottom = minimap.top - 12 - (panel.bottom - panel.top) - 6;
+    await panner(driver, node)(0, Math.round(nodeBottom - (await boxOf(driver, node)).bottom));
+    await eventually(async () => (await boxOf(driver, ".gen-panel")).top > nodeBottom, "the panel under its node");
+    const field = await inNode(driver, "clip", ".gen-panel .cm-content");
+    await field.click();
+    await field.sendKeys("@");
+    await eventually(async () => (await driver.findElements(By.css(".mention-list__row"))).length === 4, "the @ list");
+    await screenshotWhenPainted(driver, "overlays-mention-list-minimap");
+    const mentions = await shownOnCanvas(driver, ".mention-list", ".mention-list__row");
+    assert.ok(!overlap(mentions.box, minimap), `the minimap covers the @ list: ${JSON.stringify({ list: mentions.box, minimap })}`);
+    assertWholeOnCanvas(mentions, "the @ list");
   },
   {
-    prepare: (dirs) => seedVideoNode(dirs, { id: "clip", name: "小地图", source: "testsrc=size=640x360:rate=5:duration=1" }),
+    prepare: (dirs) =>
+      seedVideoNode(dirs, { id: "clip", name: "小地图", source: "testsrc=size=640x360:rate=5:duration=1", upstream: ["red", "blue", "green", "yellow"] }),
   },
 );
 

@@ -184,8 +184,31 @@ appTest(
   },
 );
 
+/**
+ * The boxes of the tag chips inside the element matching `css`, by tag (the chip's tooltip), and
+ * the element's own box.
+ */
+const tagChips = (driver, css) =>
+  driver.executeScript(
+    `const box = (element) => { const { left, top, right, bottom, width } = element.getBoundingClientRect(); return { left, top, right, bottom, width }; };
+     const outer = document.querySelector(arguments[0]);
+     return { outer: box(outer), chips: Object.fromEntries([...outer.querySelectorAll(".home-chip[title]")].map((chip) => [chip.title, box(chip)])) };`,
+    css,
+  );
+
+/** Each chip inside the outer box, and the chip of a hand-edited tag no wider than that of a tag of 12 Han characters. */
+function assertTagChipsBounded({ outer, chips }, twelve, longTags, where) {
+  for (const [tag, chip] of Object.entries(chips)) {
+    const inside = chip.left >= outer.left - 0.5 && chip.right <= outer.right + 0.5;
+    assert.ok(inside, `${where}: the chip of ${tag.slice(0, 12)}… leaves ${JSON.stringify({ outer, chip })}`);
+  }
+  for (const tag of longTags) assert.ok(chips[tag].width <= chips[twelve].width + 0.5, `${where}: the chip of ${tag.slice(0, 12)}… is ${chips[tag].width} px wide`);
+}
+
+const LONG_TAGS = ["超长标签".repeat(20), "averyverylongtagwithoutanybreakpoints".repeat(4)];
+
 appTest(
-  "project cards keep what they show inside them: three tags of 12 Han characters on one line, cut, and times no date can hold shown as none",
+  "project cards keep what they show inside them: three tags of 12 Han characters on one line, cut, and times no date can hold shown as none; the header's and the info dialog's chips of hand-edited tags of any length are no wider than those of 12 characters",
   async ({ driver }) => {
     await splashGone(driver);
     await eventually(async () => (await driver.findElements(By.css('[data-section="main"] .project-card'))).length === 8, "the eight cards");
@@ -207,6 +230,14 @@ appTest(
       assert.equal(card.tagRows, 1, `${card.id}: the tags on one line`);
     }
     assert.equal(cards.find((card) => card.id === EDITED).times, "— / 创建于 —");
+
+    const twelve = "一二三四五六七八九十一二";
+    assertTagChipsBounded(await tagChips(driver, ".home-chips"), twelve, LONG_TAGS, "the header");
+    await driver.findElement(By.css(`[data-section="main"] [data-project="${EDITED}"] [aria-label="更多操作"]`)).click();
+    await (await eventually(async () => (await driver.findElements(By.xpath('//button[normalize-space()="项目信息"]')))[0], "the card menu")).click();
+    await eventually(async () => (await driver.findElements(By.css(".project-info__tags"))).length === 1, "the info dialog");
+    await screenshotWhenPainted(driver, "project-info-long-tags");
+    assertTagChipsBounded(await tagChips(driver, ".project-info__tags"), twelve, LONG_TAGS, "the info dialog");
   },
   {
     prepare(dirs) {
@@ -215,7 +246,7 @@ appTest(
       seedWorkflows(dirs, projects);
       const index = projects.map(({ id, name }, i) => ({ id, name, createdAt: 1_700_000_000_000, updatedAt: 1_700_000_000_000 + i, tags }));
       // Hand-edited: a time past what a date holds, and one that is no number.
-      Object.assign(index.find((entry) => entry.id === EDITED), { createdAt: 1e20, updatedAt: "昨天" });
+      Object.assign(index.find((entry) => entry.id === EDITED), { createdAt: 1e20, updatedAt: "昨天", tags: [...tags, ...LONG_TAGS] });
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
     },

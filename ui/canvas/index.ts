@@ -19,7 +19,7 @@ export { copyTextToClipboard, copyFileToClipboard, pastablePayloads } from "./cl
 export { registerCanvasLayer } from "./view/canvasLayers";
 export { showInTitleBarCentre, hideTitleBarCentre } from "./view/titleBarCentre";
 export { setViewHook } from "./view/viewHooks";
-export { drawnTools, setToolbarActions, useMinimapShown } from "./toolbar";
+export { canvasPopupBounds, drawnTools, setToolbarActions, useMinimapShown } from "./toolbar";
 export type { CanvasLayerProps } from "./view/canvasLayers";
 export type { NodeBodyProps } from "./view/nodes/nodeBodies";
 export type { CanvasViewProps, StartupCover } from "./view/CanvasView";

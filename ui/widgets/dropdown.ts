@@ -1,8 +1,9 @@
 // Open state and drop-up placement of a menu attached to a button.
 
-import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { pushEscapeHandler } from "./keyboard";
 import { useDismissOnOutsidePress } from "./outsidePress";
+import { drawnPopupPlace, type PopupArea } from "./popupSide";
 
 export interface DropdownOptions {
   /** "down" (default), "up", or anything else for automatic placement. */
@@ -10,6 +11,12 @@ export interface DropdownOptions {
   autoMaxHeight?: number;
   estimateMenuHeight?: (itemCount: number) => number;
   gap?: number;
+  /**
+   * Where the drawn menu must show whole and uncovered (a node's menus: the canvas, less its tools):
+   * once drawn, it turns to the other side of its trigger where only that side has the room, and
+   * where neither has, it is cut to the room it has (`menuMaxHeight`) and scrolls.
+   */
+  area?: PopupArea;
 }
 
 const DEFAULT_GAP_PX = 6;
@@ -31,6 +38,8 @@ export interface DropdownControl<T extends HTMLElement, M extends HTMLElement> {
   triggerRef: RefObject<T | null>;
   menuRef: RefObject<M | null>;
   dropUp: boolean;
+  /** The height the open menu is cut to, with an area given; undefined where it shows whole. */
+  menuMaxHeight: number | undefined;
 }
 
 /** Hook: a press outside the trigger and menu, or Escape, closes an open menu. */
@@ -39,10 +48,13 @@ export function useDropdown<T extends HTMLElement = HTMLButtonElement, M extends
 ): DropdownControl<T, M> {
   const [open, setOpenState] = useState(false);
   const [dropUp, setDropUp] = useState(false);
+  const [menuMaxHeight, setMenuMaxHeight] = useState<number>();
   const triggerRef = useRef<T | null>(null);
   const menuRef = useRef<M | null>(null);
   const optionsRef = useRef(options);
   optionsRef.current = options;
+  const dropUpRef = useRef(dropUp);
+  dropUpRef.current = dropUp;
 
   const setOpen = useCallback((next: boolean) => {
     if (next) {
@@ -51,8 +63,20 @@ export function useDropdown<T extends HTMLElement = HTMLButtonElement, M extends
     } else {
       setDropUp(false);
     }
+    setMenuMaxHeight(undefined);
     setOpenState(next);
   }, []);
+
+  // Measured once as the menu is first drawn: once cut, its height is no longer its own.
+  useLayoutEffect(() => {
+    const { area, gap = DEFAULT_GAP_PX } = optionsRef.current;
+    const [trigger, menu] = [triggerRef.current, menuRef.current];
+    if (!open || !area || !trigger || !menu) return;
+    const place = drawnPopupPlace(menu, trigger, dropUpRef.current ? "above" : "below", area, gap);
+    if (!place) return;
+    setDropUp(place.side === "above");
+    setMenuMaxHeight(place.cutTo ?? undefined);
+  }, [open]);
 
   const openRef = useRef(open);
   openRef.current = open;
@@ -62,5 +86,5 @@ export function useDropdown<T extends HTMLElement = HTMLButtonElement, M extends
   useDismissOnOutsidePress([triggerRef, menuRef], close, open);
   useEffect(() => (open ? pushEscapeHandler(close) : undefined), [open, close]);
 
-  return { open, setOpen, toggle, triggerRef, menuRef, dropUp };
+  return { open, setOpen, toggle, triggerRef, menuRef, dropUp, menuMaxHeight };
 }

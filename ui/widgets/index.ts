@@ -9,8 +9,8 @@ export { ConfirmDialog } from "./ConfirmDialog";
 export type { ConfirmDialogProps } from "./ConfirmDialog";
 export { useDismissOnOutsidePress, listenForOutsidePress } from "./outsidePress";
 export { useDropdown, shouldDropUp } from "./dropdown";
-export { placeInside, popupSide, usePopupSide } from "./popupSide";
-export type { Edges, PopupArea, PopupSide, VerticalSpan } from "./popupSide";
+export { clearSpan, placeInside, popupSide, usePopupSide, windowArea } from "./popupSide";
+export type { Edges, PopupArea, PopupBounds, PopupSide, VerticalSpan } from "./popupSide";
 export type { DropdownControl, DropdownOptions } from "./dropdown";
 export {
   registerShortcutTable,

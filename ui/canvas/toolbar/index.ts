@@ -5,5 +5,5 @@ export type { LeftToolbarProps } from "./components/LeftToolbar";
 export { CanvasControls } from "./components/CanvasControls";
 export { CanvasMinimap } from "./components/CanvasMinimap";
 export { setToolbarActions } from "./store/toolbarActions";
-export { drawnTools, useMinimapShown } from "./components/drawnTools";
+export { canvasPopupBounds, drawnTools, useMinimapShown } from "./components/drawnTools";
 export type { ToolbarActions } from "./store/toolbarActions";

@@ -1,7 +1,7 @@
 // The frame the media and group nodes are drawn in, and the overlay over a media import being stored.
 export { MediaNodeFrame } from "./components/MediaNodeFrame";
 export type { MediaNodeFrameProps, MediaFrameType } from "./components/MediaNodeFrame";
-export { useCanvasArea } from "./components/useCanvasArea";
+export { useCanvasArea, useCanvasPopupArea } from "./components/useCanvasArea";
 export { keptMediaKey, useKeptMediaRef } from "./components/useKeptMediaRef";
 export { MediaSavingOverlay } from "./components/MediaSavingOverlay";
 export { farMediaBody } from "./components/FarMediaBody";

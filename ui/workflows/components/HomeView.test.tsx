@@ -87,6 +87,24 @@ describe("the home view's lists", () => {
     expect(chips).toEqual([...tags.slice(0, 3).map((tag) => [tag, tag]), ["+1", "镜头"]]);
   });
 
+  it("a hand-edited tag of any length: its chips in the header and the info dialog cut it apart from their count and remove button, their tooltip tells it whole", async () => {
+    const long = "超长标签".repeat(20);
+    const { container, getByText, fireEvent } = await showHome([project("wf-1", "手改", { tags: [long, "镜头"] })]);
+    // What the chip holds besides the tag text, which alone is cut.
+    const chipOf = (within: Element) => {
+      const chip = [...within.querySelectorAll<HTMLElement>(".home-chip")].find((element) => element.title === long)!;
+      return { text: chip.querySelector(".home-chip__tag")!.textContent, rest: chip.textContent!.slice(long.length) };
+    };
+    expect(chipOf(container.querySelector(".home-chips")!)).toEqual({ text: long, rest: " 1" });
+    expect(chipOf(container.querySelector(".project-card__tags")!)).toEqual({ text: long, rest: "" });
+
+    fireEvent.click(container.querySelector('[aria-label="更多操作"]')!);
+    fireEvent.click(getByText("项目信息"));
+    const dialogTags = document.querySelector(".project-info__tags")!;
+    expect(chipOf(dialogTags)).toEqual({ text: long, rest: "×" });
+    expect(dialogTags.querySelector(".home-chip__tag [aria-label]")).toBeNull();
+  });
+
   it("filters a search in capitals and the pinned chip under 筛选结果 without the sort label", async () => {
     const { container, getByPlaceholderText, getByText, fireEvent } = await showHome(index);
     fireEvent.change(getByPlaceholderText("搜索项目"), { target: { value: "ALPHA" } });

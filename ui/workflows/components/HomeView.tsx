@@ -32,6 +32,7 @@ import { NewProjectDialog } from "./NewProjectDialog";
 import { ProjectCard } from "./ProjectCard";
 import { ProjectInfoDialog, type ProjectInfo } from "./ProjectInfoDialog";
 import { SortMenu } from "./SortMenu";
+import { TagChip } from "./TagChip";
 import { useStatsRefresh } from "./useStatsRefresh";
 import "./home.css";
 
@@ -278,14 +279,15 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
             </button>
           )}
           {tags.map(({ tag, count }) => (
-            <button
+            <TagChip
               key={tag}
-              type="button"
-              className={filter.tag === tag ? "home-chip home-chip--active" : "home-chip"}
+              tag={tag}
+              className={filter.tag === tag ? "home-chip--active" : undefined}
               onClick={() => setFilter({ ...filter, tag: filter.tag === tag ? null : tag })}
             >
-              {tag} {count}
-            </button>
+              {" "}
+              {count}
+            </TagChip>
           ))}
         </div>
       )}

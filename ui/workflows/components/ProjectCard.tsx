@@ -5,6 +5,7 @@ import { releasedOnRemoval } from "@/kit";
 import type { WorkflowCover, WorkflowMeta } from "../wiring/records";
 import { formatDate, formatRelativeTime } from "../model/time";
 import { CardMenu, type CardAction } from "./CardMenu";
+import { TagChip } from "./TagChip";
 
 const SHOWN_TAGS = 3;
 
@@ -103,9 +104,7 @@ function ProjectCardView(props: ProjectCardProps) {
           {tags.length > 0 && (
             <div className="project-card__tags">
               {tags.slice(0, SHOWN_TAGS).map((tag) => (
-                <span key={tag} className="home-chip home-chip--small project-card__tag" title={tag}>
-                  {tag}
-                </span>
+                <TagChip key={tag} tag={tag} className="home-chip--small project-card__tag" />
               ))}
               {extraTags.length > 0 && (
                 <span className="home-chip home-chip--small" title={extraTags.join("、")}>

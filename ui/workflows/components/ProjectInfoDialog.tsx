@@ -5,6 +5,7 @@ import type { WorkflowMeta } from "../wiring/records";
 import { showToast } from "@/widgets";
 import { addTag, TAG_LIMIT_MESSAGE, withPendingTag } from "../model/tags";
 import { HomeDialog } from "./HomeDialog";
+import { TagChip } from "./TagChip";
 
 export interface ProjectInfo {
   description: string;
@@ -57,8 +58,7 @@ export function ProjectInfoDialog({ project, onSave, onCancel }: ProjectInfoDial
         标签
         <div className="project-info__tags">
           {tags.map((tag) => (
-            <span key={tag} className="home-chip home-chip--static">
-              {tag}
+            <TagChip key={tag} tag={tag} className="home-chip--static">
               <button
                 type="button"
                 className="home-chip__remove"
@@ -67,7 +67,7 @@ export function ProjectInfoDialog({ project, onSave, onCancel }: ProjectInfoDial
               >
                 ×
               </button>
-            </span>
+            </TagChip>
           ))}
           <input
             className="project-info__tag-field"

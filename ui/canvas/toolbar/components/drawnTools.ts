@@ -1,7 +1,9 @@
 // The canvas's own tools as drawn, for what keeps off them: their elements, to measure and to
-// watch, and whether the minimap is shown, which adds a tool without resizing any other.
+// watch, the canvas they leave to a popup, and whether the minimap is shown, which adds a tool
+// without resizing any other.
 
 import { useStore } from "zustand";
+import type { PopupBounds } from "@/widgets";
 import { canvasViewSettings } from "../../view/wiring/viewSettings";
 import { CANVAS_TOOLS } from "../model/toolPlaces";
 
@@ -14,6 +16,12 @@ export interface DrawnTools {
 export function drawnTools(inside: Element): DrawnTools {
   const view = inside.closest(".canvas-view");
   return { rail: view?.querySelector(CANVAS_TOOLS.rail) ?? null, corner: view ? [...view.querySelectorAll(CANVAS_TOOLS.corner)] : [] };
+}
+
+/** What a popup drawn on the canvas keeps inside: the canvas's box, clear of the tools in its corner, which are drawn over it. */
+export function canvasPopupBounds(canvas: Element): PopupBounds {
+  const { top, bottom } = canvas.getBoundingClientRect();
+  return { top, bottom, covers: drawnTools(canvas).corner.map((tool) => tool.getBoundingClientRect()) };
 }
 
 /** Hook: whether the minimap is shown; what keeps off the tools places itself again when it changes. */

@@ -118,6 +118,28 @@ describe("the prompt field", () => {
   });
 
   it.each([
+    ["opens above the field where the minimap drawn over the canvas below it lies across the list", 1065, "mention-list--up"],
+    ["stays below where the minimap lies right of the list", 1130, "mention-list--down"],
+  ])("%s", (_case, minimapLeft, side) => {
+    // A field at 480-520 on a canvas from 40 to 800, its list 113 high reaching from x 741 to 1120.
+    const boxes: [string, DOMRect][] = [
+      [".mention-list", { left: 741, top: 524, right: 1120, bottom: 637, width: 379, height: 113 } as DOMRect],
+      [".prompt-field", { left: 741, top: 480, right: 1270, bottom: 520, width: 529, height: 40 } as DOMRect],
+    ];
+    const measured = vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      return boxes.find(([css]) => this.matches(css))?.[1] ?? ({ left: 0, top: 0, right: 0, bottom: 0, width: 0, height: 0 } as DOMRect);
+    });
+    try {
+      const minimap = { left: minimapLeft, top: 579, right: minimapLeft + 200, bottom: 729 };
+      render(<Host popupArea={() => ({ top: 40, bottom: 800, covers: [minimap] })} />);
+      type("@");
+      expect(screen.getByRole("listbox").classList.contains(side)).toBe(true);
+    } finally {
+      measured.mockRestore();
+    }
+  });
+
+  it.each([
     ["newline mode", "newline", {}, "a\n", 0],
     ["submit mode", "submit", {}, "a", 1],
     ["submit mode with Shift", "submit", { shiftKey: true }, "a\n", 0],

@@ -5,7 +5,7 @@ import { useCallback, useState, type MouseEvent } from "react";
 import { isNodeSelected, useCanvasStore, useOpenMenu, usePendingMedia, type MediaRef, type NodeBodyProps } from "@/canvas";
 import { isButtonTarget, isEditableTarget } from "@/widgets";
 import { useSettledNodeDetail } from "../../detail";
-import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useCanvasArea, useKeptMediaRef, useMediaFallbackTitle } from "../../frame";
+import { copyStoredMedia, downloadStoredMedia, MediaNodeFrame, MediaSavingOverlay, useCanvasPopupArea, useKeptMediaRef, useMediaFallbackTitle } from "../../frame";
 import { PlayerBar, useFullscreenOwner, useVideoPlayer, type FrameGrabControls, type FrameGrabPosition } from "../../player";
 import { LOAD_FAILED_TEXT } from "../model/loadFailure";
 import { uploadNodeVideo } from "../wiring/videoFiles";
@@ -40,7 +40,7 @@ export function VideoNodeBody({ id, data, selected }: NodeBodyProps) {
   const storedUrl = useStoredVideoUrl(workflowId, stored);
   const pending = usePendingMedia(id);
   const url = pending?.url ?? storedUrl;
-  const popupArea = useCanvasArea();
+  const popupArea = useCanvasPopupArea();
   const fallbackTitle = useMediaFallbackTitle("video", data);
   const detail = useSettledNodeDetail(id);
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);

@@ -3,6 +3,7 @@
 
 import { useRef, type CSSProperties } from "react";
 import { useDropdown } from "@/widgets";
+import { useCanvasPopupArea } from "../../../frame";
 import type { ModelOption } from "@/backend";
 import { OFFLINE_MODEL_MESSAGE } from "../model/kinds";
 import { modelChangePatch } from "../model/modelChoice";
@@ -39,9 +40,11 @@ function OptionText({ option, marqueeStyle }: { option: ModelOption; marqueeStyl
 }
 
 export function ModelPicker({ nodeId, choice }: ModelPickerProps) {
+  const popupArea = useCanvasPopupArea();
   const dropdown = useDropdown<HTMLButtonElement, HTMLDivElement>({
     direction: "auto",
     estimateMenuHeight: () => LIST_HEIGHT_ESTIMATE_PX,
+    area: popupArea,
   });
   const listRef = useRef<HTMLDivElement>(null);
   const marquee = useDescriptionMarquee(listRef, dropdown.open);
@@ -72,6 +75,7 @@ export function ModelPicker({ nodeId, choice }: ModelPickerProps) {
             listRef.current = element;
           }}
           className={`gen-popup gen-model__list${dropdown.dropUp ? " gen-popup--up" : ""}`}
+          style={{ maxHeight: dropdown.menuMaxHeight }}
           role="listbox"
         >
           {offline && (

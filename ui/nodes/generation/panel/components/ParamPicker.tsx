@@ -4,6 +4,7 @@
 import { useRef } from "react";
 import { isRangeField, type ParamField } from "@/backend";
 import { useDropdown } from "@/widgets";
+import { useCanvasPopupArea } from "../../../frame";
 import { isRatioGroup, paramGroupTitle, paramTriggerLabel, ratioRectangle } from "../model/paramDisplay";
 import type { ParamChoice } from "../wiring/useParamChoice";
 import { ParamSlider } from "./ParamSlider";
@@ -52,9 +53,11 @@ function OptionGroup({ field, title, value, onPick }: OptionGroupProps) {
 }
 
 export function ParamPicker({ params }: { params: ParamChoice }) {
+  const popupArea = useCanvasPopupArea();
   const dropdown = useDropdown<HTMLButtonElement, HTMLDivElement>({
     direction: "auto",
     estimateMenuHeight: () => PANEL_HEIGHT_ESTIMATE_PX,
+    area: popupArea,
   });
   const { visibleFields, values } = params;
   // A slider written as the picker closes must not lose a change made just before.
@@ -68,7 +71,11 @@ export function ParamPicker({ params }: { params: ParamChoice }) {
         {paramTriggerLabel(visibleFields, values)}
       </button>
       {dropdown.open && (
-        <div ref={dropdown.menuRef} className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}>
+        <div
+          ref={dropdown.menuRef}
+          className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}
+          style={{ maxHeight: dropdown.menuMaxHeight }}
+        >
           {visibleFields.map((field) => {
             const title = paramGroupTitle(field);
             return isRangeField(field) ? (

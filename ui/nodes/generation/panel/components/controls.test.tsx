@@ -1,5 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { ReactFlowProvider, useReactFlowStoreApi } from "@xyflow/react";
+import { useLayoutEffect, type ReactElement } from "react";
 import { canvasStore } from "@/canvas";
 import type { ModelOption, ParamField } from "@/backend";
 import { COUNT_FIELD } from "../model/countParam";
@@ -96,7 +98,7 @@ describe("the model picker", () => {
   const dataOfNode = () => canvasStore.getState().nodes[0]!.data;
 
   it("is disabled and reads 选择模型 when nothing is offered", () => {
-    const view = render(<ModelPicker nodeId="n" choice={choiceOf({})} />);
+    const view = render(<ModelPicker nodeId="n" choice={choiceOf({})} />, { wrapper: ReactFlowProvider });
     const trigger = view.getByRole("button");
     expect(trigger.textContent).toBe("选择模型");
     expect(trigger).toHaveProperty("disabled", true);
@@ -105,7 +107,7 @@ describe("the model picker", () => {
   it("leads with the offline model, selects nothing, and writes a pick", () => {
     const options = [option("a"), option("b", { tag: "上新", description: "快" }), option("c", { tag: "热门" })];
     const offline = { id: "old", name: "旧模型", logo: null };
-    const view = render(<ModelPicker nodeId="n" choice={choiceOf({ options, storedId: "old", offline, selected: undefined })} />);
+    const view = render(<ModelPicker nodeId="n" choice={choiceOf({ options, storedId: "old", offline, selected: undefined })} />, { wrapper: ReactFlowProvider });
     const trigger = view.getByRole("button");
     expect(trigger.textContent).toBe("旧旧模型");
     expect(trigger.className).toContain("offline");
@@ -126,7 +128,7 @@ describe("the model picker", () => {
 
   it("keeps the parameters when the stored model is picked again", () => {
     const options = [option("a"), option("b")];
-    const view = render(<ModelPicker nodeId="n" choice={choiceOf({ options, storedId: "a" })} />);
+    const view = render(<ModelPicker nodeId="n" choice={choiceOf({ options, storedId: "a" })} />, { wrapper: ReactFlowProvider });
     fireEvent.click(view.getByRole("button"));
     expect(view.getByRole("option", { selected: true }).textContent).toContain("模型a");
     fireEvent.click(view.getByRole("option", { selected: true }));
@@ -150,7 +152,7 @@ describe("the parameter picker", () => {
     const setValues = vi.fn();
     const fields = [ratio, duration, COUNT_FIELD];
     const params: ParamChoice = { fields, visibleFields: fields, values, setValues };
-    const view = render(<ParamPicker params={params} />);
+    const view = render(<ParamPicker params={params} />, { wrapper: ReactFlowProvider });
     fireEvent.click(view.getByText("16:9 · 6s · 1张"));
     return { view, setValues };
   }
@@ -190,5 +192,76 @@ describe("the parameter picker", () => {
     fireEvent.keyDown(document.body, { key: "Escape" });
     expect(view.queryByRole("slider")).toBeNull();
     expect(setValues).toHaveBeenCalledExactlyOnceWith({ ...values, duration: "5" });
+  });
+});
+
+describe("the pickers' lists on the canvas", () => {
+  const rect = (left: number, top: number, right: number, bottom: number) => ({ left, top, right, bottom, width: right - left, height: bottom - top }) as DOMRect;
+  // The canvas from `canvasTop` to 800 in an 800 px window, its minimap across x 900-1100 and y
+  // 500-650; a trigger at 290-314, whose list, 240 high across x 741-1022, the estimate puts below it.
+  let canvasTop = 40;
+  const boxes = (): [string, DOMRect][] => [
+    [".react-flow", rect(0, canvasTop, 1280, 800)],
+    [".canvas-minimap", rect(900, 500, 1100, 650)],
+    [".gen-model__trigger, .gen-params__trigger", rect(741, 290, 840, 314)],
+    [".gen-model__list, .gen-params__panel", rect(741, 320, 1022, 560)],
+  ];
+
+  /** Makes the element the canvas the pickers are drawn on. */
+  function CanvasElement({ element }: { element: HTMLDivElement }) {
+    const stores = useReactFlowStoreApi();
+    useLayoutEffect(() => stores.optionsStore.setState({ domNode: element }), [stores, element]);
+    return null;
+  }
+
+  /** The picker drawn inside the canvas of a canvas view that shows its minimap. */
+  function onCanvas(picker: ReactElement) {
+    const view = document.body.appendChild(document.createElement("div"));
+    view.className = "canvas-view";
+    const canvas = view.appendChild(document.createElement("div"));
+    canvas.className = "react-flow";
+    view.appendChild(document.createElement("div")).className = "canvas-minimap";
+    return render(
+      <ReactFlowProvider>
+        <CanvasElement element={canvas} />
+        {picker}
+      </ReactFlowProvider>,
+      { container: canvas.appendChild(document.createElement("div")) },
+    );
+  }
+
+  beforeEach(() => {
+    Object.defineProperty(window, "innerHeight", { value: 800, configurable: true });
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      return boxes().find(([css]) => this.matches(css))?.[1] ?? rect(0, 0, 0, 0);
+    });
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+    document.body.innerHTML = "";
+  });
+
+  const fields = [{ key: "resolution", name: "分辨率", desc: "", required: false, options: [{ value: "1K", label: "1K" }], ignoredWhen: [], array: false }];
+  it.each<[string, () => ReactElement, string, string]>([
+    ["the model list", () => <ModelPicker nodeId="n" choice={choiceOf({ options: [option("a")] })} />, "模型a", ".gen-model__list"],
+    [
+      "the parameter list",
+      () => <ParamPicker params={{ fields, visibleFields: fields, values: { resolution: "1K" }, setValues: vi.fn() }} />,
+      "1K",
+      ".gen-params__panel",
+    ],
+  ])("%s opens above its trigger where the minimap would cover it below, and is cut short of the minimap where above has no room either", (_case, picker, trigger, list) => {
+    const shown = (top: number) => {
+      canvasTop = top;
+      const view = onCanvas(picker());
+      fireEvent.click(view.getAllByText(trigger)[0]!);
+      const element = document.querySelector<HTMLElement>(list)!;
+      const place = [element.classList.contains("gen-popup--up"), element.style.maxHeight];
+      view.unmount();
+      document.body.innerHTML = "";
+      return place;
+    };
+    expect(shown(40)).toEqual([true, ""]);
+    expect(shown(200)).toEqual([false, "174px"]);
   });
 });

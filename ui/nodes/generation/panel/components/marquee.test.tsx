@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { ReactFlowProvider } from "@xyflow/react";
 import type { ModelOption } from "@/backend";
 import type { ModelChoice } from "../wiring/useModelChoice";
 import { ModelPicker } from "./ModelPicker";
@@ -42,7 +43,7 @@ afterEach(() => {
 });
 
 function openList() {
-  const view = render(<ModelPicker nodeId="n" choice={choice} />);
+  const view = render(<ModelPicker nodeId="n" choice={choice} />, { wrapper: ReactFlowProvider });
   fireEvent.click(view.getAllByRole("button")[0]!);
   act(() => void vi.advanceTimersByTime(20));
   const [longOption, shortOption] = view.getAllByRole("option");

@@ -3,7 +3,7 @@
 
 import { useRef, useState } from "react";
 import { useCanvasStore } from "@/canvas";
-import { useCanvasArea } from "../../../frame";
+import { useCanvasPopupArea } from "../../../frame";
 import type { ReferenceItem, ReferencePanel } from "../model/references";
 import { FullscreenPromptEditor } from "./FullscreenPromptEditor";
 import { PromptField } from "./PromptField";
@@ -32,7 +32,7 @@ export function NodePromptEditor({ nodeId, draft, items = NO_ITEMS, panel = "ima
   const { preview, hover, leave } = useHoverPreview(TOKEN_PREVIEW_DELAY_MS);
   const [fullscreen, setFullscreen] = useState(false);
   const fieldRef = useRef<HTMLElement | null>(null);
-  const canvasArea = useCanvasArea();
+  const popupArea = useCanvasPopupArea();
 
   const closeFullscreen = (text: string) => {
     draft.setText(text);
@@ -58,7 +58,7 @@ export function NodePromptEditor({ nodeId, draft, items = NO_ITEMS, panel = "ima
         disabled={disabled || generating}
         placeholder={placeholder}
         elementRef={fieldRef}
-        popupArea={canvasArea}
+        popupArea={popupArea}
       />
       {preview && <UpstreamPreview nodeId={preview.nodeId} anchor={preview.anchor} />}
       {fullscreen && <FullscreenPromptEditor initialText={draft.text} onDraft={draft.setText} onClose={closeFullscreen} />}
