@@ -6,7 +6,9 @@
 // landing drawn is the push's. Then the editor is closed and the files the session left in the
 // workflow's scripts folder are counted, and the steps of a push are timed one by one in the page:
 // the whole text encoded at once, and the storing call sent (the part the page's thread pays) and
-// answered. Prints figures; asserts nothing about time.
+// answered. Last, a bare text area holding the same text, laid over the page outside the
+// application's components, is typed into alike: the browser's own cost of a key, which the
+// editor's is printed as a ratio of. Prints figures; asserts nothing about time.
 // Usage: node bench/largeText/typing.mjs [KEYS] (through bench/large_text_typing_bench.sh)
 import fs from "node:fs";
 import path from "node:path";
@@ -121,6 +123,22 @@ async function openEditor(driver) {
 }
 
 /**
+ * The key typed after `before`: its input event, and the end of the rendering update that laid it
+ * out (the end of the tasks holding the page over that update's frame).
+ */
+function keyDrawn(watch, before) {
+  const input = watch.inputs.find((at) => at > before);
+  const laidOutFrame = watch.frames.find((at) => at > input);
+  const keyGap = watch.gaps.find(([from, to]) => from <= laidOutFrame && laidOutFrame <= to);
+  return { input, from: keyGap ? keyGap[1] : laidOutFrame };
+}
+
+async function closeEditor(driver, editor) {
+  await driver.findElement(editor).sendKeys("\uE00C"); // Escape
+  await eventually(async () => (await driver.findElements(editor)).length === 0, "the editor closed", WAIT_MS);
+}
+
+/**
  * Types one key at a time, each once the push of the one before has landed: the push of a key then
  * runs with no other key being laid out. Its cost is the longest time the page's tasks held it from
  * the end of the key's own rendering update (the first after the key's input event, which lays the
@@ -140,10 +158,7 @@ async function typeAndWatch(driver) {
   await driver.executeAsyncScript(AFTER_NEXT_FRAME);
   const watch = JSON.parse(await driver.executeScript("const w = window.__benchPushes; w.stop(); return JSON.stringify(w)"));
   return keys.map(({ before, typedMs, landed }) => {
-    const input = watch.inputs.find((at) => at > before);
-    const laidOutFrame = watch.frames.find((at) => at > input);
-    const keyGap = watch.gaps.find(([from, to]) => from <= laidOutFrame && laidOutFrame <= to);
-    const from = keyGap ? keyGap[1] : laidOutFrame;
+    const { input, from } = keyDrawn(watch, before);
     const held = watch.gaps.filter(([start, end]) => start >= from && end <= landed + 200).map(([start, end]) => end - start);
     if (process.env.BENCH_DETAIL) {
       const rel = (t) => (t - from).toFixed(0);
@@ -152,6 +167,37 @@ async function typeAndWatch(driver) {
     }
     return { keyMs: from - before, landMs: landed - from, typedMs, longest: Math.max(0, ...held), held: held.reduce((sum, gap) => sum + gap, 0) };
   });
+}
+
+/** A bare text area holding the editor's text (kept in the page before it closed), focused with the caret at its start. */
+const BARE_AREA = `
+  const area = document.createElement("textarea");
+  area.id = "bench-bare-area";
+  area.style.cssText = "position: fixed; left: 40px; top: 80px; width: 608px; height: 700px; z-index: 99999";
+  document.body.appendChild(area);
+  area.value = window.__benchText;
+  area.focus();
+  area.setSelectionRange(0, 0);
+`;
+
+/**
+ * The browser's own cost of a key: the same keys typed into a bare text area holding the same text,
+ * each once the one before was drawn.
+ */
+async function typeIntoBareArea(driver) {
+  await driver.executeScript(BARE_AREA);
+  await driver.executeAsyncScript(AFTER_NEXT_FRAME);
+  await driver.executeScript(WATCH_PUSHES, "t");
+  const befores = [];
+  for (let key = 0; key < KEYS; key++) {
+    const before = await driver.executeScript("return performance.now()");
+    await driver.actions().sendKeys("字").perform();
+    await eventually(() => driver.executeScript("return window.__benchPushes.inputs.some((at) => at > arguments[0])", before), "the key's input", WAIT_MS);
+    await driver.executeAsyncScript(AFTER_NEXT_FRAME);
+    befores.push(before);
+  }
+  const watch = JSON.parse(await driver.executeScript("const w = window.__benchPushes; w.stop(); document.getElementById('bench-bare-area').remove(); return JSON.stringify(w)"));
+  return befores.map((before) => keyDrawn(watch, before).from - before);
 }
 
 function printTyping(text, pushes, files) {
@@ -179,8 +225,8 @@ async function measure(dirs, text) {
     const pushes = await typeAndWatch(driver);
     const scripts = path.dirname(text.file);
     const typing = filesIn(scripts).length;
-    await driver.findElement(editor).sendKeys("\uE00C"); // Escape
-    await eventually(async () => (await driver.findElements(editor)).length === 0, "the editor closed", WAIT_MS);
+    await driver.executeScript("window.__benchText = document.querySelector(arguments[0]).value", editor.css);
+    await closeEditor(driver, editor);
     await driver.sleep(1000);
     const left = filesIn(scripts);
     const bytes = left.reduce((sum, name) => sum + fs.statSync(path.join(scripts, name)).size, 0);
@@ -194,6 +240,11 @@ async function measure(dirs, text) {
       console.log(
         `  one push, step by step (${steps.units} units, ${megabytes(steps.bytes)}): encoded ${ms(steps.encode)}, the call sent ${ms(steps.send)}, answered ${ms(steps.answer)} later; longest frame meanwhile ${ms(steps.longest)}`,
       );
+
+    await closeEditor(driver, editor);
+    const bare = median(await typeIntoBareArea(driver));
+    const editorKey = median(pushes.map((p) => p.keyMs));
+    console.log(`  a bare text area holding the same text, a key typed to the end of its rendering update: median ${ms(bare)}; the editor's key to it: ${(editorKey / bare).toFixed(2)}x`);
   } finally {
     await app.stop();
   }
