@@ -88,3 +88,28 @@ describe("the Space key service", () => {
     expect(service.isHeld()).toBe(false);
   });
 });
+
+describe("the Space key service on the page's own clock", () => {
+  /** A key event the window took at `takenAt`, whenever the page gets to it. */
+  const keyAt = (type: string, takenAt: number) => {
+    const event = new KeyboardEvent(type, { key: " ", code: "Space", bubbles: true, cancelable: true });
+    Object.defineProperty(event, "timeStamp", { value: takenAt });
+    return event;
+  };
+
+  // A page busy between the press and the release gets to both at once (a quick tap) or to the
+  // release long after (a hold): the time the keys were taken decides, not when they were handled.
+  it.each([
+    ["a tap the page got to late", 1_000, 1_100, 1],
+    ["a hold the page got to at once", 1_000, 1_400, 0],
+  ])("tells %s by when its keys were taken", (_what, downAt, upAt, taps) => {
+    const own = createSpaceKeyService();
+    const tap = vi.fn(() => true);
+    own.onTap(tap);
+    const target = element("<div data-target></div>");
+    target.dispatchEvent(keyAt("keydown", downAt));
+    target.dispatchEvent(keyAt("keyup", upAt));
+    own.dispose();
+    expect(tap).toHaveBeenCalledTimes(taps);
+  });
+});

@@ -32,7 +32,13 @@ interface Press {
   claimed: boolean;
 }
 
-export function createSpaceKeyService(target: Window = window, now: () => number = () => performance.now()): SpaceKeyService {
+/**
+ * When a key event happened: the time the window took the key, not when the page got to it, so a page
+ * busy between a press and its release does not turn a tap into a hold.
+ */
+const keyEventTime = (event: KeyboardEvent): number => (event.timeStamp > 0 ? event.timeStamp : performance.now());
+
+export function createSpaceKeyService(target: Window = window, timeOf: (event: KeyboardEvent) => number = keyEventTime): SpaceKeyService {
   const taps: SpaceHandler[] = [];
   const claims: SpaceHandler[] = [];
   const editables: SpaceHandler[] = [];
@@ -80,7 +86,7 @@ export function createSpaceKeyService(target: Window = window, now: () => number
     event.preventDefault();
     // Every claim handler hears the press: each may start something of its own.
     const claimed = ask(claims, event, false) || editorClaimed;
-    press = { startedAt: now(), usedOnCanvas: false, claimed };
+    press = { startedAt: timeOf(event), usedOnCanvas: false, claimed };
     setHeld(true);
   };
 
@@ -89,7 +95,7 @@ export function createSpaceKeyService(target: Window = window, now: () => number
     const ended = press;
     press = null;
     setHeld(false);
-    if (!ended || ended.usedOnCanvas || ended.claimed || now() - ended.startedAt >= SPACE_TAP_MAX_MS) return;
+    if (!ended || ended.usedOnCanvas || ended.claimed || timeOf(event) - ended.startedAt >= SPACE_TAP_MAX_MS) return;
     ask(taps, event, true);
   };
 
