@@ -1,4 +1,4 @@
-// The examples of the CommonMark specification (0.31.2), as its package gives them, tabs in place
+// CommonMark 0.31.2's examples, as its package gives them, tabs in place
 // of the arrows that show them.
 
 import { createRequire } from "node:module";

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // A long text rendered block by block shows what the whole text rendered at once shows, example by
-// example of the CommonMark specification.
+// example of CommonMark 0.31.2.
 import { COMMONMARK_EXAMPLES, drawnHtml } from "../../test/commonmarkExamples";
 import { splitSourceBlocks } from "./blockSplit";
 import { lazyMarkdownBlocks, renderLazyBlocks } from "./lazyBlocks";

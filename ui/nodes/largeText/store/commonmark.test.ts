@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // A stored text, read and rendered block by block through its index, shows what the whole text
-// rendered at once shows, for the HTML examples of the CommonMark specification that span blank
+// rendered at once shows, for the HTML examples of CommonMark 0.31.2 that span blank
 // lines (its other examples are the other block kinds' and the links').
 import { blockFormIndex, type BlockSpec } from "../../../test/blockIndexWriter";
 import { COMMONMARK_EXAMPLES, drawnHtml, spansBlankLines } from "../../../test/commonmarkExamples";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // A stored text, read block by block through the block index the native side builds and rendered
 // with the link definitions it finds, shows what the whole text rendered at once shows, example by
-// example of the CommonMark specification.
+// example of CommonMark 0.31.2.
 import { COMMONMARK_EXAMPLES, drawnHtml } from "../../../test/commonmarkExamples";
 import { nativeTextIndexes, textIndexDump, type NativeTextIndex } from "../../../test/nativeTextIndex";
 import { linkDefinitionsOf, renderMarkdown } from "../../markdown";
