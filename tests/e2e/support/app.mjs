@@ -406,13 +406,27 @@ export function appPids(dirs) {
 }
 
 /**
+ * One poll of `check`. An element the page removes while the driver looks it up is reported stale
+ * (WebKitWebDriver finds it, then fails to make its handle): the page has moved on, so that poll
+ * answers "not yet" and the next one sees the page as it is now.
+ */
+async function checkOnce(check) {
+  try {
+    return await check();
+  } catch (error) {
+    if (error instanceof webDriverError.StaleElementReferenceError) return false;
+    throw error;
+  }
+}
+
+/**
  * Polls until `check` returns a truthy value, or throws after the common limit. A shorter `limitMs`
  * is only for the input helpers below, which give their input again after it.
  */
 export async function eventually(check, what, limitMs = WAIT_LIMIT_MS) {
   const end = Date.now() + limitMs;
   for (;;) {
-    const value = await check();
+    const value = await checkOnce(check);
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 50));
