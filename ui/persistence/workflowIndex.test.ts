@@ -178,6 +178,23 @@ describe("workflow index shared by windows", () => {
     expect(main.stores.isSaveFailing()).toBe(false);
   });
 
+  it("writes a list holding half an emoji with U+FFFD in its place, and the rename and new entry after it, across a restart", async () => {
+    const main = await openWindow("main");
+    const halfEmoji = "周末拍摄计划第三场夜景\uD83C";
+    main.stores.setWorkflowIndex([{ ...entry("wf-1"), tags: [halfEmoji], description: "夜景" }]);
+    await main.stores.flushStores();
+    main.stores.setWorkflowIndex([...main.stores.getWorkflowIndex().map((e) => ({ ...e, name: "改名" })), entry("wf-2")]);
+    await main.stores.flushStores();
+    expect(main.stores.isSaveFailing()).toBe(false);
+
+    bus.restartProcess();
+    const again = await openWindow("main");
+    expect(again.stores.getWorkflowIndex()).toEqual([
+      { ...entry("wf-1", "改名"), tags: ["周末拍摄计划第三场夜景\uFFFD"], description: "夜景" },
+      entry("wf-2"),
+    ]);
+  });
+
   it("hands out entries that cannot be edited in place, and keeps its own copy of a list it is given", async () => {
     const main = await openWindow("main");
     const [held] = main.stores.getWorkflowIndex();
