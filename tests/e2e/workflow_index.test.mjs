@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { By } from "selenium-webdriver";
-import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
+import { By, Key } from "selenium-webdriver";
+import { AGENT_PANEL_HIDDEN, appTest, eventually, launch, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { seedWorkflows } from "./support/canvasView.mjs";
 import { toastShown } from "./support/media_nodes.mjs";
 import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
@@ -253,3 +253,70 @@ appTest(
   },
 );
 
+
+const EMOJI_TAG = "周末拍摄计划第三场夜景🎬";
+/** The tag as stored: cut to 12 units between whole characters, the emoji that did not fit left out. */
+const STORED_TAG = "周末拍摄计划第三场夜景";
+
+/** Opens an entry of the card's menu in the home view's main section. */
+async function cardMenuEntry(driver, id, entry) {
+  const card = By.css(`[data-section="main"] [data-project="${id}"]`);
+  const more = await eventually(async () => (await driver.findElements(card))[0]?.findElement(By.css('[aria-label="更多操作"]')), "the card's menu button");
+  await driver.actions().move({ origin: more }).click().perform();
+  const item = await eventually(async () => (await driver.findElements(By.xpath(`//*[@role="menuitem" and normalize-space()="${entry}"]`)))[0], `the menu entry ${entry}`);
+  await item.click();
+}
+
+const savedIndexNames = (dirs) => (storedIndex(dirs) ?? []).map((entry) => `${entry.name}|${(entry.tags ?? []).join(",")}|${entry.description ?? ""}`).sort();
+
+appTest(
+  "a tag ending in an emoji cut at 12 units, then a rename and a new project: all reach parvel2-workflows.json and are there after a restart",
+  async (app) => {
+    const { driver, dirs } = app;
+    await splashGone(driver);
+    await cardMenuEntry(driver, WF, "项目信息");
+    const tagField = await eventually(async () => (await driver.findElements(By.css(".project-info__tag-field")))[0], "the info dialog");
+    await driver.findElement(By.css(".project-info__description")).sendKeys("夜景");
+    // The driver types no character beyond the basic plane: the text goes in as an input method's would.
+    await driver.executeScript("arguments[0].focus(); document.execCommand('insertText', false, arguments[1]);", tagField, EMOJI_TAG);
+    assert.equal(await tagField.getAttribute("value"), EMOJI_TAG);
+    await tagField.sendKeys(Key.ENTER);
+    await eventually(async () => (await driver.findElements(By.css('.project-info__tags [title]'))).length === 1, "the tag's chip");
+    await screenshotWhenPainted(driver, "project-info-emoji-tag");
+    await driver.findElement(By.xpath('//*[@role="dialog"]//button[normalize-space()="保存"]')).click();
+
+    await cardMenuEntry(driver, WF, "重命名");
+    const nameField = await eventually(async () => (await driver.findElements(By.css(".project-card__name-field")))[0], "the name field");
+    await nameField.sendKeys("夜景改名", Key.ENTER);
+    await eventually(async () => (await driver.findElements(By.css(".project-card__name-field"))).length === 0, "the rename to end");
+
+    await driver.findElement(By.xpath('//button[normalize-space()="＋ 新建项目"]')).click();
+    await driver.findElement(By.xpath('//button[normalize-space()="创建"]')).click();
+    await eventually(() => driver.executeScript("return document.querySelector('[data-page=\"app\"]').dataset.view === 'canvas'"), "the new project's canvas");
+
+    const expected = [`夜景改名|${STORED_TAG}|夜景`, "新建项目1||"];
+    await eventually(() => JSON.stringify(savedIndexNames(dirs)) === JSON.stringify(expected), "the list with all three changes on disk");
+    const toasts = await driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)");
+    assert.ok(!toasts.some((text) => text.includes("无法保存")), toasts.join(" | "));
+    const created = storedIndex(dirs).find((entry) => entry.name === "新建项目1");
+    await app.stop();
+
+    const again = await launch(dirs);
+    try {
+      await splashGone(again.driver);
+      const held = await again.driver.executeScript(
+        "return window.__PARVEL_AUTOMATION__.getWorkflowIndex().map((e) => `${e.name}|${(e.tags ?? []).join(',')}|${e.description ?? ''}`).sort()",
+      );
+      assert.deepEqual(held, expected);
+      assert.ok(fs.existsSync(path.join(dirs.dataFolder, "canvases", created.id, "canvas.json")));
+    } finally {
+      await again.stop();
+    }
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: WF, name: "夜景" }]);
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
+    },
+  },
+);
