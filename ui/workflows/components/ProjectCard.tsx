@@ -3,6 +3,7 @@
 import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
 import { releasedOnRemoval } from "@/kit";
 import type { WorkflowCover, WorkflowMeta } from "../wiring/records";
+import { cardDescription } from "../model/description";
 import { formatDate, formatRelativeTime } from "../model/time";
 import { CardMenu, type CardAction } from "./CardMenu";
 import { TagChip } from "./TagChip";
@@ -80,7 +81,7 @@ function ProjectCardView(props: ProjectCardProps) {
       <div className="project-card__cover">
         {/* Keyed by the file: a card given another project never shows the last one's picture or failure. */}
         {cover && <Cover key={cover.path} cover={cover} url={coverUrl(cover.path)} />}
-        {description !== "" && <div className="project-card__description">{description}</div>}
+        {description !== "" && <div className="project-card__description">{cardDescription(description)}</div>}
         {project.pinned && <span className="project-card__badge">已置顶</span>}
       </div>
       <div className="project-card__body">
