@@ -4,7 +4,9 @@ import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { AGENT_PANEL_HIDDEN, appTest, eventually, launch, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { seedWorkflows } from "./support/canvasView.mjs";
+import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { toastShown } from "./support/media_nodes.mjs";
+import { appProcesses, mediaThreads } from "./support/web_processes.mjs";
 import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -316,6 +318,44 @@ appTest(
   {
     prepare(dirs) {
       seedWorkflows(dirs, [{ id: WF, name: "夜景" }]);
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
+    },
+  },
+);
+
+const LONG_DESCRIPTION = "一段很长的项目描述，".repeat(300);
+
+appTest(
+  "a project card's video cover holds no media pipeline once hovering ends; a long description is cut on the card and noted in the info dialog",
+  async (app) => {
+    const { driver } = app;
+    await splashGone(driver);
+    const cover = await eventually(async () => (await driver.findElements(By.css(".project-card__cover :is(img, video)")))[0], "the cover");
+    const drawnCover = "const cover = arguments[0]; return cover.tagName === 'IMG' ? cover.complete && cover.naturalWidth > 0 : cover.readyState >= 1";
+    await eventually(() => driver.executeScript(drawnCover, cover), "the cover drawn");
+    await driver.actions().move({ origin: cover }).perform();
+    await driver.actions().move({ origin: await driver.findElement(By.css(".home-header")) }).perform();
+    const web = appProcesses(app.pid()).webs[0];
+    await eventually(() => mediaThreads(web) === 0, "no media pipeline in the web process");
+    const drawn = await driver.findElement(By.css(".project-card__description")).getAttribute("textContent");
+    assert.ok(drawn.length <= 200, `the card draws ${drawn.length} characters of the description`);
+    await screenshotWhenPainted(driver, "home-video-cover-long-description");
+
+    await cardMenuEntry(driver, WF, "项目信息");
+    const note = await eventually(async () => (await driver.findElements(By.css('.project-info [role="note"]')))[0], "the note on the description");
+    assert.equal(await note.getText(), `描述共 ${LONG_DESCRIPTION.length} 字，这里只显示前 1000 字；不改动描述时保存，原文保留`);
+    await screenshotWhenPainted(driver, "project-info-long-description");
+  },
+  {
+    prepare(dirs) {
+      const clip = storeMedia(dirs, WF, "video", makeMedia(dirs.root, "clip.webm", "testsrc=size=320x180:rate=10:duration=4", ["-c:v", "libvpx", "-b:v", "200k"]));
+      const nodes = [{ id: "v", type: "video", position: { x: 0, y: 0 }, data: { label: "", video: { md5: clip.md5, ext: clip.ext } } }];
+      seedWorkflows(dirs, [{ id: WF, name: "带视频封面", nodes }]);
+      writeManifests(dirs, WF, { video: [clip] });
+      const stats = { nodes: 1, edges: 0, images: 0, videos: 1, audios: 0, preview: [], cv: 1, at: 10 };
+      const entry = { id: WF, name: "带视频封面", createdAt: 1, updatedAt: 10, description: LONG_DESCRIPTION, stats };
+      entry.cover = { path: clip.path, md5: clip.md5, ext: clip.ext, name: clip.name, kind: "video" };
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [entry] }));
       fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
     },
   },

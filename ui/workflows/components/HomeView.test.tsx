@@ -3,6 +3,7 @@ import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
 import type { WorkflowMeta } from "../wiring/records";
 import { watchToasts } from "../../test/toasts";
+import type { FakeBridge } from "../../test/fakeBridge";
 
 const DAY = 86_400_000;
 const NOW = new Date(2026, 11, 14, 12, 0, 0).getTime();
@@ -158,6 +159,17 @@ describe("the home view's lists", () => {
     expect(cardNames(main)).toEqual(["Beta"]);
     expect(first().querySelector("img")!.getAttribute("src")).toContain("b.png");
     expect(first().querySelector('[role="menu"]')).toBeNull();
+  });
+
+  it.each([
+    ["its poster, holding no video file", (bridge: FakeBridge) => bridge.answer("ensure_video_poster", "/posters/clip.jpg"), "img", "clip.jpg"],
+    ["the video itself when no poster can be had", (bridge: FakeBridge) => bridge.fail("ensure_video_poster", "无法生成封面"), "video", "clip.mp4"],
+  ])("draws a video cover from %s", async (_case, poster, element, file) => {
+    const cover = { path: "/data/clip.mp4", md5: "c", ext: "mp4", name: "clip.mp4", kind: "video" as const };
+    const { container } = await showHome([project("wf-1", "视频", { cover })], poster);
+    const drawn = await vi.waitFor(() => container.querySelector<HTMLElement>(`.project-card__cover ${element}`)!);
+    expect(drawn.getAttribute("src")).toContain(file);
+    expect(container.querySelectorAll(".project-card__cover img, .project-card__cover video")).toHaveLength(1);
   });
 
   it("focuses the search field on Ctrl+K", async () => {
