@@ -284,6 +284,9 @@ describe("code that asks for more memory than its run may have", () => {
     ["work it queued", `(Promise.resolve().then(() => { ${grow} }), ${request(`url: "https://a.test"`, "() => 1")})`],
     ["an endless promise chain", `(() => { const spin = () => Promise.resolve().then(spin); spin(); return ${request(`url: "https://a.test"`, "() => 1")}; })()`],
     ["an extractor that catches the failure and answers", request(`url: "https://a.test"`, `() => { try { ${grow} } catch { return 1; } }`)],
+    // One allocation of twice the bound, refused at once and caught: the run still reached its bound.
+    ["code that catches one refused allocation and goes on", `(() => { try { "x".repeat(64 * 2 ** 20) } catch {} return ${request(`url: "https://a.test"`)}; })()`],
+    ["an extractor that catches one refused allocation and answers", request(`url: "https://a.test"`, `() => { try { new Uint8Array(64 * 2 ** 20) } catch {} return 1; }`)],
   ])("is ended with the memory error, and no answer, for %s", async (_case, code) => {
     await expect(runCustomModelCode(code, [], {}, limits)).rejects.toEqual(new CustomModelError("模型代码占用内存超过上限（32 MB），已终止"));
   });
