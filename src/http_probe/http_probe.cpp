@@ -107,7 +107,10 @@ HttpProbeResponse http_probe(const HttpProbeRequest& request, const HttpProbeLim
         fail(with_cause(http_probe_text::kRequestFailed, exchange.failure->description));
     }
     const auto status = static_cast<std::uint16_t>(exchange.head.status);
-    HttpProbeResponse response{status, status >= 200 && status <= 299, utf8_lossy(body.bytes())};
+    HttpProbeResponse response;
+    response.status = status;
+    response.ok = status >= 200 && status <= 299;
+    response.body = utf8_lossy(body.bytes());
     if (body.over_limit()) {
         response.cut = HttpProbeCut::Limit;
     } else if (exchange.failure) {

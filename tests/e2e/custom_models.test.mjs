@@ -206,19 +206,20 @@ const LOOPING_MODEL = {
   getResultCode: "(() => { while (true) {} })()",
 };
 
-function seedLoopingTask(dirs) {
+/** A workflow with one image node per model, each with a running task of its model, stored before the start. */
+function seedRunningTasks(dirs, models) {
   const folder = path.join(dirs.dataFolder, "canvases", WF);
   fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
-  const image = { id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "图片" } };
-  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [image], edges: [] } }));
+  const nodes = models.map((model, index) => ({ id: model.id, type: "image", position: { x: index * 420, y: 0 }, data: { label: model.name } }));
+  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes, edges: [] } }));
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [{ id: WF, name: "工作流", createdAt: 1, updatedAt: 1 }] }));
   const now = Date.now();
-  const task = {
-    clientTaskId: "c-loop",
+  const tasks = models.map((model) => ({
+    clientTaskId: `c-${model.id}`,
     workflowId: WF,
-    nodeId: "img",
+    nodeId: model.id,
     kind: "image",
-    model: LOOPING_MODEL.id,
+    model: model.id,
     source: "custom",
     params: { prompt: "猫" },
     phase: "running",
@@ -228,9 +229,18 @@ function seedLoopingTask(dirs) {
     poll: { nextAt: 0, attempts: 0 },
     applied: false,
     ownerWindow: "main",
-  };
-  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: [LOOPING_MODEL], canvas: { showAgentPanel: false } }, "generation-tasks": [task] };
+  }));
+  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: models, canvas: { showAgentPanel: false } }, "generation-tasks": tasks };
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(store));
+}
+
+/** The generation tasks as stored now; none while the file is being written. */
+function storedTasks(dirs) {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), "utf8"))["generation-tasks"] ?? [];
+  } catch {
+    return [];
+  }
 }
 
 appTest(
@@ -238,14 +248,7 @@ appTest(
   async ({ driver, dirs }) => {
     await pageStarted(driver);
     await splashGone(driver);
-    const storeFile = path.join(dirs.dataFolder, "parvel2-store.json");
-    const storedTask = () => {
-      try {
-        return JSON.parse(fs.readFileSync(storeFile, "utf8"))["generation-tasks"]?.find((task) => task.clientTaskId === "c-loop");
-      } catch {
-        return null; // being written
-      }
-    };
+    const storedTask = () => storedTasks(dirs).find((task) => task.model === LOOPING_MODEL.id);
     const failed = await eventually(async () => {
       assert.equal(await pageAnswers(driver), true);
       const task = storedTask();
@@ -253,11 +256,14 @@ appTest(
     }, "the looping task to fail");
     assert.equal(failed.error, EVALUATE_TIMEOUT);
   },
-  { prepare: seedLoopingTask },
+  { prepare: (dirs) => seedRunningTasks(dirs, [LOOPING_MODEL]) },
 );
 
 const TOO_LARGE = "模型服务返回的内容超过 2 MB 上限，未能完整读取（HTTP 200）：请让服务返回结果地址，而不是文件内容本身";
 const CUT_OFF = /^模型服务返回的内容未传完，连接已中断（HTTP 200）：.+/;
+const assertMessage = (actual, expected, what) =>
+  typeof expected === "string" ? assert.equal(actual, expected, what) : assert.match(actual, expected, what);
+
 /** Made once the service listens: the models call it. */
 const hostileModels = () => [
   ["cm-large", "返回过大的模型", "large", TOO_LARGE],
@@ -277,34 +283,6 @@ const hostileModels = () => [
   message,
 }));
 
-function seedHostileTasks(dirs) {
-  const folder = path.join(dirs.dataFolder, "canvases", WF);
-  fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
-  const nodes = hostileModels().map(({ model }, index) => ({ id: model.id, type: "image", position: { x: index * 420, y: 0 }, data: { label: model.name } }));
-  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes, edges: [] } }));
-  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [{ id: WF, name: "工作流", createdAt: 1, updatedAt: 1 }] }));
-  const now = Date.now();
-  const tasks = hostileModels().map(({ model }) => ({
-    clientTaskId: `c-${model.id}`,
-    workflowId: WF,
-    nodeId: model.id,
-    kind: "image",
-    model: model.id,
-    source: "custom",
-    params: { prompt: "猫" },
-    phase: "running",
-    serverTaskId: "t-1",
-    createdAt: now,
-    updatedAt: now,
-    poll: { nextAt: 0, attempts: 0 },
-    applied: false,
-    ownerWindow: "main",
-  }));
-  const models = hostileModels().map(({ model }) => model);
-  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: models, canvas: { showAgentPanel: false } }, "generation-tasks": tasks };
-  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(store));
-}
-
 appTest(
   "a service answer past 2 MB, or cut off midway, fails the model's create and its running task at once with the cause",
   async ({ driver, dirs }) => {
@@ -312,22 +290,13 @@ appTest(
     await splashGone(driver);
     const models = hostileModels();
     // The running tasks' queries: failed at their first answer, not left pending.
-    const storeFile = path.join(dirs.dataFolder, "parvel2-store.json");
-    const storedTasks = () => {
-      try {
-        return JSON.parse(fs.readFileSync(storeFile, "utf8"))["generation-tasks"] ?? [];
-      } catch {
-        return []; // being written
-      }
-    };
     const failed = await eventually(() => {
-      const tasks = storedTasks().filter((task) => task.phase === "failed");
+      const tasks = storedTasks(dirs).filter((task) => task.phase === "failed");
       return tasks.length === models.length && tasks;
     }, "both tasks to fail");
     for (const { model, message } of models) {
       const task = failed.find((candidate) => candidate.model === model.id);
-      if (typeof message === "string") assert.equal(task.error, message, model.id);
-      else assert.match(task.error, message, model.id);
+      assertMessage(task.error, message, model.id);
     }
     assert.equal(received.filter((url) => url.startsWith("/query/")).length, models.length);
     await screenshotWhenPainted(driver, "custom-model-answer-cut");
@@ -342,9 +311,8 @@ appTest(
         model,
       );
       assert.equal(outcome.error?.name, "CustomModelError", JSON.stringify(outcome));
-      if (typeof message === "string") assert.equal(outcome.error.message, message);
-      else assert.match(outcome.error.message, message);
+      assertMessage(outcome.error.message, message, model.id);
     }
   },
-  { prepare: seedHostileTasks },
+  { prepare: (dirs) => seedRunningTasks(dirs, hostileModels().map(({ model }) => model)) },
 );
