@@ -210,7 +210,7 @@ const LOOPING_MODEL = {
 function seedRunningTasks(dirs, models) {
   const folder = path.join(dirs.dataFolder, "canvases", WF);
   fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
-  const nodes = models.map((model, index) => ({ id: model.id, type: "image", position: { x: index * 420, y: 0 }, data: { label: model.name } }));
+  const nodes = models.map((model, index) => ({ id: model.id, type: "image", position: { x: index * 640, y: 0 }, data: { label: model.name } }));
   fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes, edges: [] } }));
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [{ id: WF, name: "工作流", createdAt: 1, updatedAt: 1 }] }));
   const now = Date.now();
