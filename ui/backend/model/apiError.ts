@@ -66,7 +66,7 @@ export function answerValue(status: number, text: string): unknown {
     return JSON.parse(text) as unknown;
   } catch (error) {
     const parserText = error instanceof Error ? error.message : String(error);
-    throw new ApiError(`后端返回的内容不是 JSON：${parserText}`, status, text.slice(0, DETAIL_LIMIT), null);
+    throw new ApiError(`后端返回的内容不是 JSON：${parserText}`, status, textStart(text, DETAIL_LIMIT), null);
   }
 }
 
