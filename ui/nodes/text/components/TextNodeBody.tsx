@@ -14,7 +14,7 @@ import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
 import { detailsChoicesOf } from "../store/detailsChoices";
 import { listPositionOf, positionTextKey, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
-import { openTextEditSession, type TextEditSession } from "../wiring/textCommit";
+import { openTextEditSession, scriptOf, type TextEditSession } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
 import { FullscreenPreview } from "../../preview/components/FullscreenPreview";
 import { InlineMarkdownBody, PlaceholderLines } from "./InlineMarkdownBody";
@@ -45,7 +45,14 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const menuId = `text-node:${id}`;
   const menu = useOpenMenu(menuId);
   const burst = useRef(createStyleBurst(canvasStore, id));
-  useEffect(() => () => burst.current.finish(), []);
+  const drawn = useRef(true);
+  useEffect(
+    () => () => {
+      drawn.current = false;
+      burst.current.finish();
+    },
+    [],
+  );
   const resize = useNodeResize(id, zoom);
   const contentRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -106,7 +113,10 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
     if (event.altKey || editing) return;
     const caret = caretAt(event);
     const text = script ? await loadForEditing() : content;
-    if (text !== null) setEditing({ text, caret, session: openTextEditSession(workflowId, id, text) });
+    // An editing session holds the node's text until its editor closes: none opens for a node no
+    // longer drawn, or for a text the node no longer names (the agent stored another meanwhile).
+    if (text === null || !drawn.current || scriptOf(id)?.md5 !== script?.md5) return;
+    setEditing({ text, caret, session: openTextEditSession(workflowId, id, text) });
   };
 
   const onClick = (event: MouseEvent) => {
