@@ -347,6 +347,10 @@ appTest(
     await eventually(async () => (await contentOf()) === "开头用户甲", "the typing landed in the node");
     refusedWith(await toolFromAside(driver, dirs.frames, "update_canvas_node", { node_id: "t1", content: "AI 的开场" }), "t1", "content");
     await eventually(() => toastShowing(driver, "「开场」正在编辑，AI 的这次修改没有写入"), "the user told");
+    await eventually(
+      () => driver.executeScript("const toast = document.querySelector('[data-sonner-toast]'); return toast !== null && getComputedStyle(toast).opacity === '1'"),
+      "the note shown whole",
+    );
     await screenshotWhenPainted(driver, "agent-update-refused-while-editing");
     assert.equal(await inline.getAttribute("value"), "开头用户甲");
     await inline.sendKeys("用户乙", Key.ESCAPE);
