@@ -183,7 +183,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
     <div className={`text-node${editing ? " is-editing" : ""}`} onContextMenu={onContextMenu} onClick={onClick}>
       <header className="text-node__header">
         <span className={`text-node__icon text-node__icon--${kind.icon}`} aria-hidden="true" />
-        <TitleEditor label={typeof data.label === "string" ? data.label : ""} placeholder="未命名文本" onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })} />
+        <TitleEditor nodeId={id} label={typeof data.label === "string" ? data.label : ""} placeholder="未命名文本" onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })} />
       </header>
       <div ref={contentRef} className={`text-node__content${editing ? " nodrag nowheel" : ""}`} style={textStyle} onDoubleClick={(event) => void startEditing(event)}>
         {body}
