@@ -331,7 +331,7 @@ async function openTextEditor(driver, nodeId, target) {
 const toastShowing = async (driver, text) => (await driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)")).some((t) => t.includes(text));
 
 appTest(
-  "the agent's update of a text whose editor is open is refused and the user told; the typing is kept and undone in one step",
+  "the agent's update of a text or a title whose editor is open is refused and the user told; the typing is kept and undone in one step",
   async ({ driver, dirs }) => {
     await connected(driver, dirs);
     const scriptOf = () => store(driver, "store.getState().nodes.find((n) => n.id === 'f1').data.script.md5");
@@ -384,6 +384,17 @@ appTest(
     const retried = await toolFromAside(driver, dirs.frames, "update_canvas_node", { node_id: "t1", content: "AI 的开场" });
     assert.deepEqual(retried.result, { node_id: "t1", updated_fields: ["content"] });
     assert.equal(await contentOf(), "AI 的开场");
+
+    // A title being edited is the user's too.
+    const title = By.css('.react-flow__node[data-id="t1"] .node-title-input');
+    await actUntil(
+      () => driver.actions().doubleClick(driver.findElement(By.css('.react-flow__node[data-id="t1"] .node-title'))).perform(),
+      async () => (await driver.findElements(title)).length > 0,
+      "the title field",
+    );
+    refusedWith(await toolFromAside(driver, dirs.frames, "update_canvas_node", { node_id: "t1", label: "AI 的标题" }), "t1", "label");
+    await driver.findElement(title).sendKeys(Key.END, "一", Key.ENTER);
+    await eventually(async () => (await store(driver, "store.getState().nodes.find((n) => n.id === 't1').data.label")) === "开场一", "the title typed");
   },
   {
     prepare: (dirs) => {
