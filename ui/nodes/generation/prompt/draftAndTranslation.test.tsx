@@ -146,7 +146,7 @@ describe("translating the prompt", () => {
     expect(storedPrompt()).toBe("dog");
   });
 
-  it("keeps a prompt edited while the request runs", async () => {
+  it("keeps a prompt edited while the request runs, and says the translation was set aside", async () => {
     let answer!: (text: string) => void;
     translatePrompt.mockReturnValue(new Promise((resolve) => (answer = resolve)));
     const { result } = translating("猫");
@@ -156,6 +156,7 @@ describe("translating the prompt", () => {
     await act(async () => answer("cat"));
     expect(result.current.draft.text).toBe("猫和狗");
     expect(result.current.translation.translating).toBe(false);
+    expect(showToast).toHaveBeenCalledWith("info", "翻译期间提示词有改动，译文没有替换它");
   });
 
   it("ignores a request while one runs", async () => {
