@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
+import { useStillMounted } from "@/widgets";
 import { useNodeDetail } from "../../detail";
 import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, useTextInUse, type ListPosition } from "../../largeText";
 import { markdownBlocks, renderedBlockStart, sourceOffsetAt } from "../../markdown";
@@ -45,14 +46,8 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const menuId = `text-node:${id}`;
   const menu = useOpenMenu(menuId);
   const burst = useRef(createStyleBurst(canvasStore, id));
-  const drawn = useRef(true);
-  useEffect(
-    () => () => {
-      drawn.current = false;
-      burst.current.finish();
-    },
-    [],
-  );
+  useEffect(() => () => burst.current.finish(), []);
+  const stillDrawn = useStillMounted();
   const resize = useNodeResize(id, zoom);
   const contentRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -115,7 +110,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
     const text = script ? await loadForEditing() : content;
     // An editing session holds the node's text until its editor closes: none opens for a node no
     // longer drawn, or for a text the node no longer names (the agent stored another meanwhile).
-    if (text === null || !drawn.current || scriptOf(id)?.md5 !== script?.md5) return;
+    if (text === null || !stillDrawn() || scriptOf(id)?.md5 !== script?.md5) return;
     setEditing({ text, caret, session: openTextEditSession(workflowId, id, text) });
   };
 
