@@ -1,7 +1,7 @@
 // Writing sizes and places so that the canvas store keeps a member of a group where the canvas
 // component draws it: inside its group (canvas/model/heldMembers.ts).
 
-import { heldPositions } from "../model/heldMembers";
+import { groupsGrownToHold, heldPositions } from "../model/heldMembers";
 import type { Size } from "../model/sizes";
 import type { CanvasStore } from "./canvasStore";
 import { beginCompoundEdit, compoundEdit } from "./compoundEdit";
@@ -10,6 +10,15 @@ import { beginCompoundEdit, compoundEdit } from "./compoundEdit";
 export function storeMembersWhereDrawn(store: CanvasStore, touched: Iterable<string>): void {
   const held = heldPositions(store.getState().nodes, new Set(touched));
   for (const [id, position] of held) store.getState().updateNode(id, { position });
+}
+
+/**
+ * Grows the groups that no longer hold their members once the nodes `touched` names were placed or
+ * sized by a layout command, so that each member stands where the command put it.
+ */
+export function storeGroupsHoldingMembers(store: CanvasStore, touched: Iterable<string>): void {
+  const growth = groupsGrownToHold(store.getState().nodes, touched);
+  for (const [id, patch] of growth) store.getState().updateNode(id, patch);
 }
 
 /** A node's new size in its data, with its place, as one undo step. */
