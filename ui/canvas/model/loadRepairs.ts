@@ -20,6 +20,7 @@ export type LoadRepairKind =
   | "fontSizesReset"
   | "textKindsReset"
   | "hiddenNodesAdopted"
+  | "stylesTrimmed"
   | "nodesUngrouped"
   | "edgesDropped"
   | "edgesRenamed";
@@ -52,6 +53,7 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["fontSizesReset", (n) => `${n} 个节点的字号无效，已恢复默认字号`],
   ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
   ["hiddenNodesAdopted", (n) => `${n} 个节点以本程序不认识的方式隐藏，已改为本程序的隐藏，框选后可点「显示」`],
+  ["stylesTrimmed", (n) => `${n} 个节点的样式含本程序不用的内容（可能让节点无法显示），已去掉`],
   ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
   ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],
   ["edgesRenamed", (n) => `${n} 条连线的 id 缺失或重复，已换新 id`],

@@ -133,6 +133,17 @@ describe("pasting a crafted payload", () => {
     expect(pasted).toEqual({ id: "image-1", type: "image", position: ANCHOR, data: { label: "x" }, height: 12, selected: true });
   });
 
+  it("takes of a style only the stacking order the page writes, so a pasted node is never hidden beyond 显示", () => {
+    const { nodes } = plan([
+      entry("h", "text", 0, 0, { style: { display: "none" } }),
+      entry("g", "group", 400, 0, { width: 300, height: 200, style: { zIndex: -1, opacity: 0 } }),
+    ]);
+    expect(nodes.map((n) => [n.data.label, n.style])).toEqual([
+      ["h", undefined],
+      ["g", { zIndex: -1 }],
+    ]);
+  });
+
   it("takes only sizes and font sizes a node can be drawn at, and sizes a group without one to hold its members", () => {
     const { nodes } = plan([
       entry("g", "group", 0, 0, { width: 1e308, height: "tall" }),
