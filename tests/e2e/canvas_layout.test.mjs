@@ -215,21 +215,23 @@ appTest(
 );
 
 appTest(
-  "a group member resized by its corner past its group's right edge is saved where it is drawn, inside the group",
+  "a group member resized by its corner past its group's right edge stays where it is, its group grown to hold it",
   async ({ driver, dirs }) => {
     await canvasReady(driver, WF);
     await clickToSelect(driver, "m");
     const handle = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="m"] .text-node__resize.is-shown')))[0], "the resize handle");
     const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
     const corner = await handle.getRect();
-    // 150 canvas units wider: 350 wide, which fits in the 400 wide group only from x 50 on.
+    // 150 canvas units wider: 350 wide at x 150, past the 400 wide group's edge.
     await dragFromElementTo(driver, handle, { x: Math.round(corner.x + corner.width / 2 + 150 * zoom), y: Math.round(corner.y + corner.height / 2) });
-    const saved = await eventually(() => {
-      const m = readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "m");
-      return m && m.data.width !== 200 && m;
+    const nodes = await eventually(() => {
+      const found = readCanvasFile(dirs, WF)?.data?.nodes;
+      return found?.find((n) => n.id === "m")?.data.width > 200 && Object.fromEntries(found.map((n) => [n.id, n]));
     }, "the resized member in canvas.json");
-    assert.ok(Math.abs(saved.position.x + saved.data.width - 400) < 0.01, JSON.stringify(saved));
-    assert.equal(saved.position.y, 42);
+    const saved = nodes.m;
+    assert.deepEqual(saved.position, { x: 150, y: 42 });
+    assert.ok(Math.abs(nodes.g.width - (150 + saved.data.width)) < 0.01, JSON.stringify(nodes));
+    assert.equal(nodes.g.height, 300);
 
     const wrappers = await drawnBoxes(driver, true);
     const drawn = { x: (wrappers.m.x - wrappers.g.x) / zoom, y: (wrappers.m.y - wrappers.g.y) / zoom };
