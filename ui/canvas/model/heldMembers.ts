@@ -103,3 +103,19 @@ function depthsOf(byId: ReadonlyMap<string, CanvasNode>): (node: CanvasNode) => 
     return depth;
   };
 }
+
+/**
+ * The nodes with every group grown to hold its members, for a document or paste from outside, which
+ * may hold a member past its group's edge (where the component would draw it held at the edge, over
+ * its siblings); `grown` hears of each group that grew.
+ */
+export function withGroupsHoldingMembers(nodes: CanvasNode[], grown: () => void = () => {}): CanvasNode[] {
+  const growth = groupsGrownToHold(nodes, nodes.filter((node) => node.type === "group").map((node) => node.id));
+  if (growth.size === 0) return nodes;
+  return nodes.map((node) => {
+    const patch = growth.get(node.id);
+    if (!patch) return node;
+    if (patch.width !== undefined) grown();
+    return { ...node, ...patch };
+  });
+}

@@ -17,6 +17,7 @@ export type LoadRepairKind =
   | "labelsReplaced"
   | "sizesReset"
   | "groupsResized"
+  | "groupsGrown"
   | "fontSizesReset"
   | "textKindsReset"
   | "hiddenNodesAdopted"
@@ -50,6 +51,7 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["labelsReplaced", (n) => `${n} 个节点的标题无法识别，已换成默认标题`],
   ["sizesReset", (n) => `${n} 个节点的尺寸无效，已恢复默认尺寸`],
   ["groupsResized", (n) => `${n} 个分组的尺寸无效，已按其中的节点重新计算`],
+  ["groupsGrown", (n) => `${n} 个分组容不下其中的节点，已放大到能容下`],
   ["fontSizesReset", (n) => `${n} 个节点的字号无效，已恢复默认字号`],
   ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
   ["hiddenNodesAdopted", (n) => `${n} 个节点以本程序不认识的方式隐藏，已改为本程序的隐藏，框选后可点「显示」`],

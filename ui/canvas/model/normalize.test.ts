@@ -184,6 +184,26 @@ describe("normalising a loaded document", () => {
       repairs: { groupsResized: 2 },
     },
     {
+      case: "a group too small for its members grows to hold them where they were stored, one left of it too",
+      document: {
+        nodes: [
+          { id: "g", type: "group", position: at(100, 100), width: 200, height: 100, data: { label: "Group 1" } },
+          { id: "left", type: "image", parentId: "g", extent: "parent", position: at(-50, 42), data: { label: "左", width: 100, height: 100 } },
+          { id: "right", type: "image", parentId: "g", extent: "parent", position: at(150, 42), data: { label: "右", width: 100, height: 100 } },
+          { id: "fits", type: "group", position: at(0, 500), width: 200, height: 100, data: { label: "Group 2" } },
+        ],
+        edges: [],
+      },
+      nodes: [
+        { id: "g", position: at(50, 100), width: 300, height: 142 },
+        { id: "left", position: at(0, 42) },
+        { id: "right", position: at(200, 42) },
+        { id: "fits", width: 200, height: 100 },
+      ],
+      edges: [],
+      repairs: { groupsGrown: 1 },
+    },
+    {
       case: "sizes only the view sets are not taken from a file",
       document: {
         nodes: [

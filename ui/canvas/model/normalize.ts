@@ -8,6 +8,7 @@
 
 import { isUsableCoordinate, isUsableSize } from "./canvasBounds";
 import { withDrawableGroupSizes } from "./groups";
+import { withGroupsHoldingMembers } from "./heldMembers";
 import { edgeId, freshId } from "./ids";
 import { nonBlankLabel, numberedName, typeDisplayName } from "./labels";
 import { countRepair, type LoadRepairs } from "./loadRepairs";
@@ -23,7 +24,8 @@ export interface LoadedDocument {
 
 export function normalizeDocument(document: LoadedDocument, repairs?: LoadRepairs): CanvasDocument {
   const grouped = withParentsThatAreGroups(normalizeNodes(document.nodes, repairs), repairs);
-  const nodes = withDrawableGroupSizes(grouped, () => countRepair(repairs, "groupsResized"));
+  const sized = withDrawableGroupSizes(grouped, () => countRepair(repairs, "groupsResized"));
+  const nodes = withGroupsHoldingMembers(sized, () => countRepair(repairs, "groupsGrown"));
   return { nodes, edges: normalizeEdges(document.edges, new Set(nodes.map((node) => node.id)), repairs) };
 }
 
