@@ -16,6 +16,9 @@ import { useBlockHtml } from "./useBlockHtml";
 import { useTextInUse } from "./useTextInUse";
 import "./largeText.css";
 
+/** Names, on the scrolling element, the display key of the text state the list draws. */
+export const TEXT_KEY_ATTRIBUTE = "data-text-key";
+
 export interface LargeTextViewProps {
   md5: string;
   path: string | null;
@@ -310,6 +313,7 @@ export function LargeTextView(props: LargeTextViewProps) {
         style={style}
         onScroll={onScroll}
         onDoubleClick={onDoubleClick}
+        {...{ [TEXT_KEY_ATTRIBUTE]: key }}
         {...props.scrollAttributes}
       >
         {waiting ? (

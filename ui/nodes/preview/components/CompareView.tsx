@@ -1,11 +1,12 @@
 // Two text nodes side by side at reading size, each editable in place.
 
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useRef, useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { pageMediaRegisters, useCanvasStore, type CanvasNode, type MediaRef } from "@/canvas";
 import { comparePair } from "../store/comparePair";
 import type { TextEditSession } from "../../text/wiring/textCommit";
+import { clickedCaret } from "../../text/wiring/clickedCaret";
 import { closeTextCompare, editComparedText, loadPaneText } from "../wiring/compareTexts";
 import { useReadingPrefs } from "../wiring/readingPrefs";
 import { ReadingBody } from "./ReadingBody";
@@ -29,7 +30,7 @@ function paneOf(node: CanvasNode, workflowId: string) {
 export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode] }) {
   const workflowId = useCanvasStore((state) => state.workflowId);
   const { fontSize, align } = useReadingPrefs();
-  const [editing, setEditing] = useState<{ id: string; text: string; session: TextEditSession } | null>(null);
+  const [editing, setEditing] = useState<{ id: string; text: string; caret: number | null; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState<string | null>(null);
   const viewRef = useRef<HTMLDivElement>(null);
 
@@ -38,16 +39,17 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
 
   const panes = nodes.map((node) => paneOf(node, workflowId));
 
-  const startEditing = async (pane: (typeof panes)[number]) => {
+  const startEditing = async (pane: (typeof panes)[number], event: MouseEvent) => {
     if (editing || loading === pane.id) return;
+    const caret = clickedCaret(event, pane);
     if (!pane.script) {
-      setEditing({ id: pane.id, text: pane.content, session: editComparedText(pane.id, pane.content) });
+      setEditing({ id: pane.id, text: pane.content, caret, session: editComparedText(pane.id, pane.content) });
       return;
     }
     setLoading(pane.id);
     const text = await loadPaneText(pane.id);
     setLoading(null);
-    if (text !== null) setEditing({ id: pane.id, text, session: editComparedText(pane.id, text) });
+    if (text !== null) setEditing({ id: pane.id, text, caret, session: editComparedText(pane.id, text) });
   };
 
   return createPortal(
@@ -64,13 +66,14 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
               path={pane.path}
               fontSize={fontSize}
               editing={editing?.id === pane.id ? editing.text : null}
+              caret={editing?.id === pane.id ? editing.caret : null}
               loading={loading === pane.id}
               onDraft={editing?.id === pane.id ? editing.session.draft : undefined}
               onEdited={(text) => {
                 setEditing(null);
                 void editing?.session.close(text);
               }}
-              onDoubleClick={() => void startEditing(pane)}
+              onDoubleClick={(event) => void startEditing(pane, event)}
             />
           </section>
         ))}

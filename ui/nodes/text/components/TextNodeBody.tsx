@@ -5,8 +5,7 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties, type Mous
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
 import { useNodeDetail } from "../../detail";
-import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, useTextInUse, type ListPosition } from "../../largeText";
-import { markdownBlocks, renderedBlockStart, sourceOffsetAt } from "../../markdown";
+import { LargeTextView, useTextInUse, type ListPosition } from "../../largeText";
 import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
@@ -14,6 +13,7 @@ import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
 import { detailsChoicesOf } from "../store/detailsChoices";
 import { listPositionOf, positionTextKey, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
+import { clickedCaret } from "../wiring/clickedCaret";
 import { openTextEditSession, type TextEditSession } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
 import { FullscreenPreview } from "../../preview/components/FullscreenPreview";
@@ -74,24 +74,6 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const rememberPosition = (position: ListPosition) => rememberListPosition(id, positionKey, position);
   const textStyle: CSSProperties = { fontSize, color: data.textColor, background: data.backgroundColor };
 
-  const caretAt = (event: MouseEvent): number | null => {
-    const element = (event.target as Element).closest<HTMLElement>("[data-block]");
-    if (!element) return null;
-    const block = Number(element.dataset.block);
-    if (!script) return sourceOffsetAt(element, block, content, { x: event.clientX, y: event.clientY }) ?? markdownBlocks(content).srcOffsets?.[block] ?? null;
-    const key = displayKey(script.md5, { contentWidth, fontSize });
-    const start = pageLargeTexts.cuStartAt(key, block);
-    if (start === null) {
-      const index = pageLargeTexts.loadedIndex(script.md5);
-      return index ? blockCaretStart(index, block) : null;
-    }
-    // A block of the index may hold many paragraphs (all of a text whose lines end in carriage
-    // returns alone): editing starts at the one clicked.
-    const text = pageLargeTexts.textAt(key, block);
-    const within = text ? renderedBlockStart(element, event.target as Node, text) : null;
-    return start + (within ?? 0);
-  };
-
   /** The whole text under the editing limit, for the preview's editor. */
   const loadForEditing = async (): Promise<string | null> => {
     if (!script || !workflowId || refuseOverLimit(workflowId, script)) return null;
@@ -104,7 +86,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
 
   const startEditing = async (event: MouseEvent) => {
     if (event.altKey || editing) return;
-    const caret = caretAt(event);
+    const caret = clickedCaret(event, { content, script });
     const text = script ? await loadForEditing() : content;
     if (text !== null) setEditing({ text, caret, session: openTextEditSession(workflowId, id, text) });
   };
