@@ -9,7 +9,7 @@ import { emPerLine } from "../model/windowText";
 import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLeadInSteps } from "../model/runPlan";
 import { blockWindowForm, summaryWindowForm, type WindowForm } from "../model/windowForms";
-import { clampRange, grownPlan, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
+import { clampRange, grownPlan, lineLookaheadBytes, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
 import type { TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
@@ -120,13 +120,17 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     );
   }
 
+  /** The plan's text, with the block after it where its last block's cut is to be moved to a line start. */
+  const readWithLookahead = (entry: Entry, index: BlockIndex, plan: WindowPlan) =>
+    commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen + lineLookaheadBytes(index, plan));
+
   /**
    * The window's blocks with the HTML runs among them joined, read on (within one read) while a run
    * is still joining at its end, or while it ends inside a run that hides what it holds; the first
    * window of a text is drawn before reading on through what draws nothing.
    */
   async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: WindowForm["join"], readAlready?: JoinedTexts): Promise<TextWindow> {
-    const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
+    const read = (plan: WindowPlan) => readWithLookahead(entry, index, plan);
     const open = entry.runs.openAt(plan.from) ?? null;
     const throughHidden = entry.state.windows.length > 0;
     let joined = readAlready ?? join(plan, await read(plan), open);
@@ -150,7 +154,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     // read together with the window's.
     const start = leadScanStart(index, entry.runs, planned, first);
     const leadPlan = planFrom(index, planned, Math.min(start, planned.from));
-    const lead = form.lead(leadPlan, await commands.readRange(path!, leadPlan.byteStart, leadPlan.byteLen));
+    const lead = form.lead(leadPlan, await readWithLookahead(entry, index, leadPlan));
     await scanLeadInSteps(entry.runs, start, first, lead, nextTask);
     const outside = planOutsideRuns(index, entry.runs, planned, first, last);
     const plan = planFrom(index, { ...outside, to: Math.min(outside.to, leadPlan.to) }, outside.from);
