@@ -251,6 +251,28 @@ appTest(
   { prepare: (dirs) => void seedWithStoredText(dirs, NUL_HEADER_LOG, { height: 400 }) },
 );
 
+// The same log under a header as long as the head a text's encoding is told by: only a read past
+// it finds the text not UTF-16 throughout.
+const LONG_HEADER = "LOG HEADER v2 ".repeat(2400);
+const LONG_NUL_HEADER_LOG = Buffer.concat([Buffer.from(LONG_HEADER, "utf16le"), Buffer.from(`\n\n${LOG_LINES.join("\n\n")}\n`)]);
+
+appTest(
+  "a UTF-8 log under a header with NULs longer than the head its encoding is told by is said not to be UTF-8 and shown as the UTF-8 it is",
+  async ({ driver }) => {
+    assert.ok(LONG_HEADER.length * 2 > 64 * 1024);
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await eventually(async () => (await noteOf(driver))?.includes("不是 UTF-8"), "the note on the encoding");
+    const content = driver.findElement(By.css(`${NODE} .text-node__content`));
+    await actUntil(
+      () => driver.executeScript("const list = document.querySelector(arguments[0]); list.scrollTop = list.scrollHeight;", `${NODE} .large-text`),
+      async () => (await content.getText()).includes(LOG_LINES.at(-1)),
+      "the log's last line drawn",
+    );
+    await screenshotWhenPainted(driver, "UTF-8 log under a header with NULs past the head");
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, LONG_NUL_HEADER_LOG, { height: 400 }) },
+);
+
 const HTML_TEXT = [
   "# 第一场",
   "<details><summary>幕后</summary>",

@@ -356,4 +356,22 @@ describe("the large text list", () => {
     expect(screen.getByText(shown)).toBeTruthy();
     if (index instanceof Error) expect(screen.getByText(shown).getAttribute("title")).toBe("文件不存在");
   });
+
+  describe("a text whose head looks like UTF-16", () => {
+    // 64 KiB of ASCII as UTF-16, the file going on past them.
+    const head = new Uint8Array(64 * 1024).map((_, at) => (at % 2 === 0 ? 0x61 + ((at / 2) % 26) : 0));
+    it.each([
+      ["UTF-16 throughout, indexed as UTF-16", 2, "UTF-16 编码的文本，保存时仍按 UTF-16 写回"],
+      ["UTF-16 only in its head, indexed as its bytes", 1, "这个文本不是 UTF-8 编码，显示可能有乱码；为免乱码，不能在这里编辑"],
+    ])("is said to be what its index found: %s", async (_name, bytesPerUnit, note) => {
+      const blocks = [0, 1].map((at) => ({ byteStart: at * 50 * bytesPerUnit, byteLen: 50 * bytesPerUnit, cuStart: at * 50, cuLen: 50 }));
+      const { commands, service } = serviceOver(blockFormIndex(blocks), "x".repeat(200));
+      commands.readHead = async () => ({ bytes: head, complete: false });
+      render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+      await flush();
+      await flush();
+      expect(screen.getByRole("note").textContent).toBe(note);
+      expect(await service.textEncoding("m", "/p")).toBe(bytesPerUnit === 2 ? "utf-16le" : "other");
+    });
+  });
 });

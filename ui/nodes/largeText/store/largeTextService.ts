@@ -10,7 +10,7 @@ import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLeadInSteps } from "../model/runPlan";
 import { blockWindowForm, summaryWindowForm, type WindowForm } from "../model/windowForms";
 import { clampRange, grownPlan, lineLookaheadBytes, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
-import type { TextEncoding } from "../model/textEncoding";
+import { encodingWithIndex, isUtf16, type TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
 export type { TextWindow } from "./textCaches";
@@ -115,7 +115,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     if (!md5 || !path || entry.state.status === "loading" || entry.state.status === "ready") return;
     setState(entry, { status: "loading", error: null });
     Promise.all([indexes.load(md5, path), encodings.load(md5, path), definitions.load(md5, path)]).then(
-      ([index, encoding, links]) => setState(entry, { status: "ready", index, encoding, links, error: null, windows: [] }),
+      ([index, encoding, links]) => setState(entry, { status: "ready", index, encoding: encodingWithIndex(encoding, index), links, error: null, windows: [] }),
       (error) => setState(entry, { status: "error", index: null, error: messageOf(error) }),
     );
   }
@@ -207,8 +207,14 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
   return {
     loadBlockIndex: (md5: string, path: string) => indexes.load(md5, path),
 
-    /** The encoding of the stored text, told by its file's head. */
-    textEncoding: (md5: string, path: string) => encodings.load(md5, path),
+    /** The encoding of the stored text, told by its file's head and, for UTF-16, its index. */
+    textEncoding: async (md5: string, path: string): Promise<TextEncoding> => {
+      const encoding = await encodings.load(md5, path);
+      if (!isUtf16(encoding)) return encoding;
+      // Written back as UTF-16 only when the index, which read it whole, found it so.
+      const index = await indexes.load(md5, path).catch(() => null);
+      return index ? encodingWithIndex(encoding, index) : encoding;
+    },
 
     /** The text's index when it is loaded already, else null. */
     loadedIndex: (md5: string): BlockIndex | null => indexes.loaded(md5),
