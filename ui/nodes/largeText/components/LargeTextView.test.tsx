@@ -374,4 +374,34 @@ describe("the large text list", () => {
       expect(await service.textEncoding("m", "/p")).toBe(bytesPerUnit === 2 ? "utf-16le" : "other");
     });
   });
+
+  it("gives a long comment no room from when its first block is read, and shows what follows it once read on", async () => {
+    const comment = Array.from({ length: 3000 }, (_, n) => `draft paragraph ${n}\n`).join("\n");
+    const text = `# scene\n\n<!--\n\n${comment}\n-->\n\nafter the comment\n`;
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = found.map((m) => ({ byteStart: m.index, byteLen: m[0].length, cuStart: m.index, cuLen: m[0].length }));
+    const { commands, service } = serviceOver(blockFormIndex(blocks), text, (t) => renderMarkdown(t));
+    // The first read is answered at once, the later ones when released.
+    const held: (() => void)[] = [];
+    const read = commands.readRange;
+    commands.readRange = vi.fn(async (path: string, start: number, len: number) => {
+      if (vi.mocked(commands.readRange).mock.calls.length > 1) await new Promise<void>((resolve) => held.push(resolve));
+      return read(path, start, len);
+    });
+    const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+    await flush();
+    await flush();
+    const track = () => parseFloat(container.querySelector<HTMLElement>(".large-text__track")!.style.height);
+    expect(container.querySelector("[data-block] h1")?.textContent).toBe("scene");
+    // The heading and a line or two: not the thousands of lines the comment's blocks would estimate.
+    expect(track()).toBeLessThan(100);
+    for (let turn = 0; turn < 10 && !container.textContent!.includes("after the comment"); turn++) {
+      while (held.length) held.shift()!();
+      await flush();
+      await flush();
+    }
+    expect(container.textContent).toContain("after the comment");
+    expect(container.textContent).not.toContain("draft paragraph");
+    expect(track()).toBeLessThan(100);
+  });
 });

@@ -295,6 +295,9 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
       return index ? blockContinues(index, block) : false;
     },
 
+    /** The stretches of blocks presumed to draw nothing until read (see `HtmlRunMap.hiddenAhead`). */
+    hiddenAhead: (key: string): [number, number | null][] => entryOf(key)?.runs.hiddenAhead() ?? [],
+
     hasWindow: (key: string): boolean => (entryOf(key)?.state.windows.length ?? 0) > 0,
 
     requestWindow(key: string, firstVisible: number, lastVisible: number): void {
