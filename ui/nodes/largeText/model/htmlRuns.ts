@@ -16,9 +16,10 @@ export type BlockRun = [number, number];
 
 /**
  * Code units of the part of a run too long to join that is joined into its first block: the run is
- * drawn apart anyway, and a small first part renders within the page's budget.
+ * drawn apart anyway, and a first part no longer than an ordinary block of the index renders and is
+ * laid out as quickly, where a longer one held the text's first frame.
  */
-export const CUT_RUN_HEAD_CU = 16 * 1024;
+export const CUT_RUN_HEAD_CU = 2 * 1024;
 
 /** Consecutive blocks drawn apart, with what is open at the start of each. */
 export interface ApartBlocks {
