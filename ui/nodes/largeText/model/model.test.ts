@@ -267,6 +267,29 @@ describe("where a window starts around HTML runs", () => {
     expect(starts(stepped)).toEqual(starts(whole));
   });
 
+  it("the text before a window inside a stray tag is passed over up to its next tag", async () => {
+    // Past the join bound in its first 1,100 blocks: its blocks are drawn apart, each inside the div.
+    const long = Array.from({ length: 1_100 }, (_, i) => `inside ${i} ${"x".repeat(120)}`);
+    const short = Array.from({ length: 4_200 }, (_, i) => `inside ${i}`);
+    const text = ["<div>", ...long, ...short, "</div>", "after"].join("\n\n");
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+    const lead: ReadLead = {
+      blocks: (from, to) => ({ text: text.slice(blocks.starts[from], blocks.starts[to - 1]! + blocks.texts[to - 1]!.length), base: blocks.starts[from]!, blocks: { starts: blocks.starts.slice(from, to), texts: blocks.texts.slice(from, to) } }),
+      window: () => ({ starts: [], texts: [], runs: [], apart: [], openFrom: null, openAfter: null }),
+    };
+    const first = found.length - 1;
+    // The first window left the div open after its blocks; a jump to the last block scans on from there.
+    const runs = new HtmlRunMap();
+    scanLead(runs, 0, 1_101, lead.blocks(0, 1_101));
+    let pauses = 0;
+    await scanLeadInSteps(runs, 1_101, first, lead, async () => void pauses++);
+    const inDiv = (block: number) => runs.openAt(block)?.element?.leadIn ?? null;
+    expect([inDiv(1_101), inDiv(3_000), inDiv(first - 2), inDiv(first - 1), inDiv(first)]).toEqual(["<div>\n\n", "<div>\n\n", "<div>\n\n", "<div>\n\n", null]);
+    // Only the step holding the end tag was scanned: the page was not held for the others.
+    expect(pauses).toBe(0);
+  });
+
   it.each<[string, [number, number, BlockRun[]][], number, number]>([
     ["at the first block of the run the view starts in, with no margin", [[100, 200, [[150, 200]]]], 180, 150],
     ["at the view when that run began more than a read before", [[0, 50_000, [[1_000, 50_000]]]], 49_000, 49_000],
