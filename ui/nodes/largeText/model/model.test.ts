@@ -166,8 +166,10 @@ describe("an HTML run longer than one block may hold", () => {
     const [[first, last]] = joined.runs as [BlockRun];
     expect(first).toBe(0);
     expect(joined.texts[0]).toMatch(joinedStart);
-    // Drawn apart anyway, it joins only a head small enough to render within the page's budget.
+    // Drawn apart anyway, it joins only a head no longer than the index makes an ordinary block (a
+    // paragraph of it at most), which renders and is laid out as quickly.
     expect(joined.texts[0]!.length).toBeLessThanOrEqual(CUT_RUN_HEAD_CU + " open".length);
+    expect(joined.texts[0]!.length).toBeLessThanOrEqual(2 * 1024 + " open".length);
     expect(joined.texts.slice(1, last + 1).every((t) => t === "")).toBe(true);
     const apart = joined.texts.slice(last + 1);
     expect(apart.filter((t) => !drawnApart(t))).toEqual([]);
