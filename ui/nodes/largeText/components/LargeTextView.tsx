@@ -12,6 +12,7 @@ import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model
 import { createOpenedDetails, useContentLayout, type DetailsChoices, type OpenedDetails } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState, type TextWindow } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
+import { lastDrawnLine } from "./drawnLines";
 import { useBlockHtml } from "./useBlockHtml";
 import { useTextInUse } from "./useTextInUse";
 import "./largeText.css";
@@ -316,6 +317,22 @@ export function LargeTextView(props: LargeTextViewProps) {
     // Blocks above the screen changing size would move the text under the reader: keep it still;
     // a view at the list's end stays there.
     moveTo(atEnd ? sizes.total() - height : listTop + shift);
+  });
+
+  // A cut paragraph's piece whose last drawn line is not full ends a line earlier, once: the width
+  // model that cut it and the engine's lines differ (its fonts, its line-breaking rules).
+  useLayoutEffect(() => {
+    const layer = layerRef.current;
+    if (!layer) return;
+    for (const element of layer.children) {
+      if (!(element instanceof HTMLElement) || !element.classList.contains("text-node-vblock--has-next")) continue;
+      const block = Number(element.dataset.block);
+      const last = element.lastElementChild;
+      const text = service.textAt(key, block);
+      if (last?.tagName !== "P" || text === null || !service.startsLineOf(key, block + 1)) continue;
+      const line = lastDrawnLine(last);
+      service.moveCutBack(key, block, line && !line.full && text.endsWith(line.text) ? line.text.length : 0);
+    }
   });
 
   const total = sizes?.total() ?? 0;

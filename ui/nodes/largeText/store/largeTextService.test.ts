@@ -286,10 +286,25 @@ describe("a long paragraph cut into blocks", () => {
     // Each block from the newest window that holds it, as the list draws it.
     const shown = lengths.map((_, block) => service.textAt(key, block)!);
     expect(shown.join("")).toBe(paragraph);
+    // The engine drew a piece's last line short: that line goes on in the next piece, once, in
+    // every window holding either, and the pieces still join.
+    const [before, after] = [service.textAt(key, 2)!, service.textAt(key, 3)!];
+    service.moveCutBack(key, 2, 7);
+    service.moveCutBack(key, 2, 7);
+    expect([service.textAt(key, 2), service.textAt(key, 3)]).toEqual([before.slice(0, -7), before.slice(-7) + after]);
+    for (const window of service.getState(key).windows) {
+      window.texts.forEach((text, at) => at > 0 && expect(window.starts[at]).toBe(window.starts[at - 1]! + window.texts[at - 1]!.length));
+    }
+    expect(lengths.map((_, block) => service.textAt(key, block)!).join("")).toBe(paragraph);
+    service.moveCutBack(key, 2, -7);
+    expect(service.textAt(key, 2)).toBe(before.slice(0, -7));
+
     // A window's last block is in view until the block after it is: it too ends at a full line.
     const lineStarts = (window: TextWindow) => window.texts.map((text, at) => nextLineStartAtOrAfter(paragraph, 0, window.starts[at]! + text.length, paragraph.length, lineEms));
     for (const window of service.getState(key).windows) {
-      expect(lineStarts(window)).toEqual(window.texts.map((text, at) => window.starts[at]! + text.length));
+      const ends = window.texts.map((text, at) => window.starts[at]! + text.length);
+      // Block 2's end was moved to where the engine's line starts, which the width model does not see.
+      expect(lineStarts(window).filter((_, at) => window.from + at !== 2)).toEqual(ends.filter((_, at) => window.from + at !== 2));
     }
   });
 });

@@ -70,6 +70,8 @@ interface Entry {
   pending: [number, number] | null;
   /** The HTML runs that the loaded windows and the text read before them went through. */
   runs: HtmlRunMap;
+  /** Cut paragraphs' pieces whose drawn last line was checked (and moved where it was not full). */
+  linesChecked: Set<number>;
 }
 
 export function createLargeTextService(commands: LargeTextCommands, render: RenderPart) {
@@ -101,7 +103,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     const key = displayKey(ref.md5, ref.layout);
     let entry = entries.get(key);
     if (!entry) {
-      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runs: new HtmlRunMap() };
+      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runs: new HtmlRunMap(), linesChecked: new Set() };
       entries.set(key, entry);
       dropUnusedStates();
     } else {
@@ -297,6 +299,49 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
 
     /** The stretches of blocks presumed to draw nothing until read (see `HtmlRunMap.hiddenAhead`). */
     hiddenAhead: (key: string): [number, number | null][] => entryOf(key)?.runs.hiddenAhead() ?? [],
+
+    /** The block is a piece of a paragraph cut mid-line whose drawn lines are not checked yet, joined to the piece before it. */
+    startsLineOf(key: string, block: number): boolean {
+      const entry = entryOf(key);
+      const index = entry?.state.index;
+      if (!entry || !index || index.summary || block <= 0 || entry.linesChecked.has(block - 1) || !blockContinues(index, block - 1)) return false;
+      const start = this.cuStartAt(key, block);
+      const before = this.cuStartAt(key, block - 1);
+      const text = this.textAt(key, block - 1);
+      return start !== null && before !== null && text !== null && before + text.length === start;
+    },
+
+    /**
+     * Ends the cut paragraph's piece `block` `units` earlier (0: it ends a full line), once, the next piece starting there: the
+     * line it ended on, laid out by the engine, was not full (the width model and the drawn text
+     * differ), so that line goes on in the next piece. In every loaded window, so that pieces
+     * drawn from different windows still join; later windows cut there too.
+     */
+    moveCutBack(key: string, block: number, units: number): void {
+      const entry = entryOf(key);
+      if (!entry || entry.linesChecked.has(block)) return;
+      entry.linesChecked.add(block);
+      const end = this.cuStartAt(key, block + 1);
+      const text = this.textAt(key, block);
+      const start = this.cuStartAt(key, block);
+      if (!entry || end === null || text === null || start === null || start + text.length !== end || units <= 0 || units >= text.length) return;
+      const line = text.slice(-units);
+      for (const window of entry.state.windows) {
+        const texts = window.texts as string[];
+        const at = block - window.from;
+        if (at >= 0 && at < texts.length && window.starts[at]! + texts[at]!.length === end) {
+          texts[at] = texts[at]!.slice(0, -units);
+          window.html[at] = undefined;
+        }
+        if (at + 1 >= 0 && at + 1 < texts.length && window.starts[at + 1] === end) {
+          texts[at + 1] = line + texts[at + 1]!;
+          window.starts[at + 1] = end - units;
+          window.html[at + 1] = undefined;
+        }
+      }
+      cutEnds.forKey(key, emPerLine(entry.ref.layout.contentWidth, entry.ref.layout.fontSize)).move(block, end - units);
+      setState(entry, {});
+    },
 
     hasWindow: (key: string): boolean => (entryOf(key)?.state.windows.length ?? 0) > 0,
 

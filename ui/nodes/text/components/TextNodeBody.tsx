@@ -24,8 +24,11 @@ import { TitleEditor } from "./TitleEditor";
 import { useNodeResize } from "./useNodeResize";
 import "./textNode.css";
 
-/** Horizontal padding of the body, which text does not use. */
-const BODY_PADDING_PX = 32;
+/**
+ * Horizontal padding of the body and the border of the node's frame (1 px each side), which text
+ * does not use: the lines a cut paragraph's pieces are fitted to are as wide as those drawn.
+ */
+const BODY_PADDING_PX = 32 + 2;
 
 
 interface Editing {
