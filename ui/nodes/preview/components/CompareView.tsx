@@ -4,6 +4,7 @@ import { useCallback, useRef, useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { pageMediaRegisters, useCanvasStore, type CanvasNode, type MediaRef } from "@/canvas";
+import { useStillMounted } from "@/widgets";
 import { comparePair } from "../store/comparePair";
 import type { TextEditSession } from "../../text/wiring/textCommit";
 import { clickedCaret } from "../../text/wiring/clickedCaret";
@@ -33,6 +34,7 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
   const [editing, setEditing] = useState<{ id: string; text: string; caret: number | null; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState<string | null>(null);
   const viewRef = useRef<HTMLDivElement>(null);
+  const stillShown = useStillMounted();
 
   useReadingView(useCallback(() => (editing ? undefined : closeTextCompare()), [editing]));
   useReadingControls(viewRef, editing !== null);
@@ -49,7 +51,8 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
     setLoading(pane.id);
     const text = await loadPaneText(pane.id);
     setLoading(null);
-    if (text !== null) setEditing({ id: pane.id, text, caret, session: editComparedText(pane.id, text) });
+    // A session holds the node's text until its editor closes: none opens for a compare closed meanwhile.
+    if (text !== null && stillShown()) setEditing({ id: pane.id, text, caret, session: editComparedText(pane.id, text) });
   };
 
   return createPortal(

@@ -6,7 +6,7 @@ import { createPortal } from "react-dom";
 import type { MediaRef } from "@/canvas";
 import type { TextEditSession } from "../../text/wiring/textCommit";
 import { clickedCaret } from "../../text/wiring/clickedCaret";
-import { isEditableTarget } from "@/widgets";
+import { isEditableTarget, useStillMounted } from "@/widgets";
 import { useReadingPrefs } from "../wiring/readingPrefs";
 import { ReadingBody } from "./ReadingBody";
 import { useReadingControls } from "./useReadingControls";
@@ -31,6 +31,7 @@ export function FullscreenPreview({ content, script, path, load, edit, onClose, 
   const [editing, setEditing] = useState<{ text: string; caret: number | null; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState(false);
   const viewRef = useRef<HTMLDivElement>(null);
+  const stillShown = useStillMounted();
   const editingNow = editing !== null;
 
   useReadingView(
@@ -62,7 +63,8 @@ export function FullscreenPreview({ content, script, path, load, edit, onClose, 
     setLoading(true);
     const text = await load();
     setLoading(false);
-    if (text !== null) setEditing({ text, caret, session: edit(text) });
+    // A session holds the node's text until its editor closes: none opens for a preview closed meanwhile.
+    if (text !== null && stillShown()) setEditing({ text, caret, session: edit(text) });
   };
 
   const hint = editingNow ? "Ctrl+Enter 保存 · Esc 保存并退出" : reading ? "· V 退出 · Esc 关闭" : "· Esc 关闭";

@@ -30,7 +30,7 @@ function type(text: string) {
 describe("the preview's editor", () => {
   function preview() {
     const onSave = vi.fn(async () => {});
-    const edit = () => ({ draft: () => {}, close: onSave });
+    const edit = () => ({ draft: () => {}, close: onSave, abandon: () => {} });
     const view = render(
       <FullscreenPreview content="旧的" script={null} path={null} load={async () => null} edit={edit} onClose={() => {}} startInReadingMode={false} />,
     );
@@ -55,10 +55,10 @@ describe("the preview's editor", () => {
     expect(onSave.mock.calls).toEqual([["草稿"]]);
   });
 
-  it("saves nothing when it goes away unchanged", () => {
+  it("ends its session with the text it opened with when it goes away unchanged (which stores nothing)", () => {
     const { view, onSave } = preview();
     view.unmount();
-    expect(onSave).not.toHaveBeenCalled();
+    expect(onSave.mock.calls).toEqual([["旧的"]]);
   });
 });
 
@@ -78,7 +78,7 @@ describe("a double-click on an inline text opens the editor at the clicked chara
   const drawn = {
     preview: () =>
       render(
-        <FullscreenPreview content={CONTENT} script={null} path={null} load={async () => null} edit={() => ({ draft: () => {}, close: async () => {} })} onClose={() => {}} startInReadingMode={false} />,
+        <FullscreenPreview content={CONTENT} script={null} path={null} load={async () => null} edit={() => ({ draft: () => {}, close: async () => {}, abandon: () => {} })} onClose={() => {}} startInReadingMode={false} />,
       ),
     compare: () => {
       canvasStore.getState().loadDocument({ nodes: [node("a", "text", { content: "左" }), node("b", "text", { content: CONTENT })], edges: [] }, "wf-1700000000000");
