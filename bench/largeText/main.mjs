@@ -241,6 +241,10 @@ function printJumps(result, baseline) {
   console.log("  scroll-bar jumps, the move to the end of the first frame with new text in view:");
   for (const [at, jump] of result.jumps.entries()) {
     const base = baseline.jumps[at];
+    if (jump.allInView) {
+      console.log(`    to ${jump.fraction >= 1 ? "the end" : `${jump.fraction * 100} %`}: nothing to jump through, all of the text in view (${jump.seen?.withText ?? 0}/${jump.seen?.blocks ?? 0} blocks with text); baseline ${orMissing(base.ms)}`);
+      continue;
+    }
     console.log(
       `    to ${jump.fraction >= 1 ? "the end" : `${jump.fraction * 100} %`}: ${orMissing(jump.ms)} (block ${jump.seen?.first ?? "?"}, ${jump.seen?.withText ?? 0}/${jump.seen?.blocks ?? 0} in view with text); baseline ${orMissing(base.ms)}; target within ${TARGETS.jump} ms: ${verdict(jump.ms, TARGETS.jump + 0.5)}`,
     );

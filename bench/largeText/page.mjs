@@ -158,6 +158,8 @@ export const JUMP = `${IN_VIEW}
   const [selector, fraction, limitMs, done] = arguments;
   const list = document.querySelector(selector);
   const before = inView(list).first;
+  // A text all in view (a comment taking no room leaves a line or two) has nothing to jump through.
+  if (list.scrollHeight <= list.clientHeight) return done(JSON.stringify({ ms: null, allInView: true, seen: inView(list) }));
   const start = performance.now();
   list.scrollTop = fraction >= 1 ? list.scrollHeight : fraction * (list.scrollHeight - list.clientHeight);
   afterFrame(() => {

@@ -46,7 +46,7 @@ Reply text_block_index(CommandCall& call) {
         const auto size = file->size();
         if (!size) fail(with_cause(kMetadataFailed, size.error()));
         if (*size >= kIndexableLimit) fail(std::string(kTextTooLarge));
-        if (const auto order = utf16_order_of(*file, *size)) {
+        if (const auto order = utf16_order_of(path, *file, *size)) {
             if (*size >= kUtf16IndexableLimit) fail(std::string(kTextTooLarge));
             return build_utf16_block_index(whole_file(*file, *size), *order);
         }

@@ -83,7 +83,7 @@ Reply text_link_definitions(CommandCall& call) {
         const auto size = file->size();
         if (!size) fail(with_cause(kReadFileFailed, size.error()));
         std::string definitions;
-        if (const auto order = utf16_order_of(*file, *size)) {
+        if (const auto order = utf16_order_of(path, *file, *size)) {
             std::string bytes(static_cast<std::size_t>(*size), '\0');
             bytes.resize(read_or_fail(*file, 0, bytes.data(), bytes.size()));
             const std::string text = utf16_to_utf8(bytes, *order).text;

@@ -38,7 +38,7 @@ std::string read_range(const std::string& path, std::uint64_t start, std::uint64
     const auto size = file->size();
     if (!size) fail(with_cause(kMetadataFailed, size.error()));
     if (start >= *size) return {};
-    const std::optional<Utf16Order> utf16 = utf16_order_of(*file, *size);
+    const std::optional<Utf16Order> utf16 = utf16_order_of(path, *file, *size);
     if (auto at = file->seek(start); !at) fail(with_cause(kSeekFailed, at.error()));
     const auto count = static_cast<std::size_t>(std::min(len, *size - start));
     if (count == 0) return {};

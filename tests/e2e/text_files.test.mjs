@@ -251,6 +251,66 @@ appTest(
   { prepare: (dirs) => void seedWithStoredText(dirs, NUL_HEADER_LOG, { height: 400 }) },
 );
 
+// The same log under a header as long as the head a text's encoding is told by: only a read past
+// it finds the text not UTF-16 throughout.
+const LONG_HEADER = "LOG HEADER v2 ".repeat(2400);
+const LONG_NUL_HEADER_LOG = Buffer.concat([Buffer.from(LONG_HEADER, "utf16le"), Buffer.from(`\n\n${LOG_LINES.join("\n\n")}\n`)]);
+
+appTest(
+  "a UTF-8 log under a header with NULs longer than the head its encoding is told by is said not to be UTF-8 and shown as the UTF-8 it is",
+  async ({ driver }) => {
+    assert.ok(LONG_HEADER.length * 2 > 64 * 1024);
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    await eventually(async () => (await noteOf(driver))?.includes("不是 UTF-8"), "the note on the encoding");
+    const content = driver.findElement(By.css(`${NODE} .text-node__content`));
+    await actUntil(
+      () => driver.executeScript("const list = document.querySelector(arguments[0]); list.scrollTop = list.scrollHeight;", `${NODE} .large-text`),
+      async () => (await content.getText()).includes(LOG_LINES.at(-1)),
+      "the log's last line drawn",
+    );
+    await screenshotWhenPainted(driver, "UTF-8 log under a header with NULs past the head");
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, LONG_NUL_HEADER_LOG, { height: 400 }) },
+);
+
+// One paragraph of 7,000 units, which the index cuts into blocks of 2,000.
+const LONG_PARAGRAPH = `${Array.from({ length: 250 }, (_, i) => `第${i}句雨夜里她走过关门的店铺，停在车站前。`).join("")}\n`;
+
+appTest(
+  "the pieces of a long paragraph the index cut join without a gap where one ends and the next begins",
+  async ({ driver }) => {
+    await canvasReady(driver, STORED_TEXT_WORKFLOW);
+    const seam = await eventually(
+      () =>
+        driver.executeScript(
+          `const list = document.querySelector(arguments[0]);
+           if (!list) return null;
+           const [first, next] = [0, 1].map((b) => list.querySelector('[data-block="' + b + '"]'));
+           if (!first || !next) { list.scrollTop += 200; return null; }
+           // The piece's last line, as wide as the others: the line its text ends on is full.
+           const last = [...first.querySelectorAll("p")].at(-1);
+           const range = document.createRange();
+           range.selectNodeContents(last);
+           const rects = [...range.getClientRects()];
+           const bottom = Math.max(...rects.map((r) => r.top));
+           const lastLine = rects.filter((r) => r.top === bottom);
+           const box = last.getBoundingClientRect();
+           // Within two characters of its right edge (the canvas's zoom scales what is drawn).
+           const em = parseFloat(getComputedStyle(last).fontSize) * (box.width / last.offsetWidth);
+           const lastLineFull = Math.max(...lastLine.map((r) => r.right)) > box.right - 2 * em;
+           const view = list.getBoundingClientRect();
+           list.scrollTop += next.getBoundingClientRect().top - view.top - view.height / 2;
+           return { gap: Math.round(next.getBoundingClientRect().top - first.getBoundingClientRect().bottom), margin: getComputedStyle(first.lastElementChild).marginBottom, cut: first.className.includes("has-next"), lastLineFull };`,
+          `${NODE} .large-text`,
+        ),
+      "the first two pieces drawn",
+    );
+    assert.deepEqual(seam, { gap: 0, margin: "0px", cut: true, lastLineFull: true });
+    await screenshotWhenPainted(driver, "stored text's long paragraph at the seam of two pieces");
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, LONG_PARAGRAPH, { height: 400 }) },
+);
+
 const HTML_TEXT = [
   "# 第一场",
   "<details><summary>幕后</summary>",

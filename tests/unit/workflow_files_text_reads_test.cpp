@@ -181,6 +181,24 @@ TEST_F(TextReads, ATextThatLooksLikeUtf16OnlyInPartIsReadAsItIs) {
     EXPECT_EQ(whole(file("cjk.txt", utf16_bytes(paragraphs, false, false))).text, json_text(utf8));
 }
 
+// A text UTF-16 through the head the encoding is told by, and UTF-8 after it: every read that
+// reaches the rest finds it not UTF-16 throughout, so ranges and the index take the bytes as they
+// are, as the whole read does, and the UTF-8 part is never read as UTF-16.
+TEST_F(TextReads, ATextThatIsUtf16OnlyInItsHeadIsReadAsItIs) {
+    std::string text;
+    while (text.size() <= 64 * 1024) text += utf16_bytes(u"LOG HEADER v2\n", false, false);
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "\n\xE7\xAC\xAC " + std::to_string(i) + " \xE8\xA1\x8C\n";
+    text += lines;
+    const auto p = file("head.txt", text);
+    EXPECT_NE(whole(p).text.find("像 UTF-16"), std::string::npos);
+    EXPECT_EQ(range(p, text.size() - lines.size(), lines.size()).text, json_text(lines));
+    EXPECT_EQ(index(p).bytes, build_block_index(text));
+    // Its head alone is UTF-16 still.
+    const auto head = file("head_only.txt", text.substr(0, text.size() - lines.size()));
+    EXPECT_EQ(range(head, 0, 4).text, json_text("LO"));
+}
+
 // A mark opening the text does not hide a definition on its first line, whatever the encoding.
 TEST_F(TextReads, LinkDefinitionsOfATextInEachEncoding) {
     const auto definitions = [&](const fs::path& p) {

@@ -13,7 +13,7 @@ export { pageLargeTexts };
 
 /** Loads a file's block index through the page's cache. */
 export const loadBlockIndex = (md5: string, path: string) => pageLargeTexts.loadBlockIndex(md5, path);
-export { LargeTextView } from "./components/LargeTextView";
+export { LargeTextView, TEXT_KEY_ATTRIBUTE } from "./components/LargeTextView";
 export { useTextInUse } from "./components/useTextInUse";
 export type { LargeTextViewProps } from "./components/LargeTextView";
 export { createIndexedSizes, createUniformSizes } from "./model/blockSizes";

@@ -8,7 +8,7 @@ export { HTML_RUN_MAX_CU, shownOpen } from "./htmlBlocks";
 export { linkDefinitionsOf, onBlockRenderedLate } from "./lazyBlocks";
 export type { LinkDefinitions } from "./lexer";
 export type { MarkdownBlocks } from "./render";
-export { renderedBlockStart, sourceOffsetAt } from "./sourceOffset";
+export { renderedBlockStart, sourceOffsetAt, WHOLE_MARKDOWN_ATTRIBUTE } from "./sourceOffset";
 export { charEmWidth, textEmWidth, countedBlockEmWidth } from "./charWidth";
 export { blockHeightEstimate, estimateFigures, heightOfCounts } from "./heightEstimate";
 export type { BlockShape, EstimateFigures, EstimateFlags, TextLayout } from "./heightEstimate";

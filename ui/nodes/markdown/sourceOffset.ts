@@ -7,6 +7,9 @@ import { areaOffset, areaText, textOffsets } from "@/kit";
 import { lexOnPage } from "./lexer";
 import { blockSourceSlices, markdownBlocks } from "./render";
 
+/** Marks an element holding a text rendered whole, whose top-level elements are the text's blocks. */
+export const WHOLE_MARKDOWN_ATTRIBUTE = "data-whole-markdown";
+
 /** Visible characters of a block, each with its offset in the block's source slice. */
 type VisibleMap = { text: string; offsets: number[] };
 

@@ -79,4 +79,21 @@ describe("a stored text's node", () => {
     await flush();
     expect(view.container.querySelector("textarea")!.selectionStart).toBe(text.indexOf("Second"));
   });
+
+  it("opens the preview's editor at the later paragraph double-clicked, as the node's", async () => {
+    detail = true;
+    const text = "First paragraph.\r\rSecond one, in the rain,\rover two lines.\r\rThird.";
+    const { view } = await drawStoredTextNode(text);
+    // The preview's list takes its width from its element, which the test page does not lay out.
+    const width = vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(800);
+    fireEvent.click(view.container.querySelector(".text-node")!, { altKey: true });
+    await flush();
+    await flush();
+    const paragraphs = document.querySelectorAll('[aria-label="全屏预览"] [data-block] > p');
+    expect(paragraphs).toHaveLength(3);
+    fireEvent.doubleClick(paragraphs[1]!);
+    await flush();
+    expect(document.querySelector<HTMLTextAreaElement>("textarea.reading-body__editor")!.selectionStart).toBe(text.indexOf("Second"));
+    width.mockRestore();
+  });
 });

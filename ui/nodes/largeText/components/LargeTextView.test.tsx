@@ -356,4 +356,52 @@ describe("the large text list", () => {
     expect(screen.getByText(shown)).toBeTruthy();
     if (index instanceof Error) expect(screen.getByText(shown).getAttribute("title")).toBe("文件不存在");
   });
+
+  describe("a text whose head looks like UTF-16", () => {
+    // 64 KiB of ASCII as UTF-16, the file going on past them.
+    const head = new Uint8Array(64 * 1024).map((_, at) => (at % 2 === 0 ? 0x61 + ((at / 2) % 26) : 0));
+    it.each([
+      ["UTF-16 throughout, indexed as UTF-16", 2, "UTF-16 编码的文本，保存时仍按 UTF-16 写回"],
+      ["UTF-16 only in its head, indexed as its bytes", 1, "这个文本不是 UTF-8 编码，显示可能有乱码；为免乱码，不能在这里编辑"],
+    ])("is said to be what its index found: %s", async (_name, bytesPerUnit, note) => {
+      const blocks = [0, 1].map((at) => ({ byteStart: at * 50 * bytesPerUnit, byteLen: 50 * bytesPerUnit, cuStart: at * 50, cuLen: 50 }));
+      const { commands, service } = serviceOver(blockFormIndex(blocks), "x".repeat(200));
+      commands.readHead = async () => ({ bytes: head, complete: false });
+      render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+      await flush();
+      await flush();
+      expect(screen.getByRole("note").textContent).toBe(note);
+      expect(await service.textEncoding("m", "/p")).toBe(bytesPerUnit === 2 ? "utf-16le" : "other");
+    });
+  });
+
+  it("gives a long comment no room from when its first block is read, and shows what follows it once read on", async () => {
+    const comment = Array.from({ length: 3000 }, (_, n) => `draft paragraph ${n}\n`).join("\n");
+    const text = `# scene\n\n<!--\n\n${comment}\n-->\n\nafter the comment\n`;
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = found.map((m) => ({ byteStart: m.index, byteLen: m[0].length, cuStart: m.index, cuLen: m[0].length }));
+    const { commands, service } = serviceOver(blockFormIndex(blocks), text, (t) => renderMarkdown(t));
+    // The first read is answered at once, the later ones when released.
+    const held: (() => void)[] = [];
+    const read = commands.readRange;
+    commands.readRange = vi.fn(async (path: string, start: number, len: number) => {
+      if (vi.mocked(commands.readRange).mock.calls.length > 1) await new Promise<void>((resolve) => held.push(resolve));
+      return read(path, start, len);
+    });
+    const { container } = render(<LargeTextView md5="m" path="/p" fontSize={12} service={service} />);
+    await flush();
+    await flush();
+    const track = () => parseFloat(container.querySelector<HTMLElement>(".large-text__track")!.style.height);
+    expect(container.querySelector("[data-block] h1")?.textContent).toBe("scene");
+    // The heading and a line or two: not the thousands of lines the comment's blocks would estimate.
+    expect(track()).toBeLessThan(100);
+    for (let turn = 0; turn < 10 && !container.textContent!.includes("after the comment"); turn++) {
+      while (held.length) held.shift()!();
+      await flush();
+      await flush();
+    }
+    expect(container.textContent).toContain("after the comment");
+    expect(container.textContent).not.toContain("draft paragraph");
+    expect(track()).toBeLessThan(100);
+  });
 });

@@ -12,9 +12,13 @@ import { followScroll, scrollTopFor, trackHeight, type ListView } from "../model
 import { createOpenedDetails, useContentLayout, type DetailsChoices, type OpenedDetails } from "../../markdown";
 import { displayKey, type LargeTextService, type TextState, type TextWindow } from "../store/largeTextService";
 import { pageLargeTexts } from "../wiring/pageLargeTexts";
+import { lastDrawnLine } from "./drawnLines";
 import { useBlockHtml } from "./useBlockHtml";
 import { useTextInUse } from "./useTextInUse";
 import "./largeText.css";
+
+/** Names, on the scrolling element, the display key of the text state the list draws. */
+export const TEXT_KEY_ATTRIBUTE = "data-text-key";
 
 export interface LargeTextViewProps {
   md5: string;
@@ -49,9 +53,21 @@ function useTextState(service: LargeTextService, key: string): TextState {
   );
 }
 
-function sizesFor(index: BlockIndex, layout: { contentWidth: number; fontSize: number }): BlockSizes {
+/**
+ * Sizes of the blocks from their estimates; those presumed hidden (`hidden`: stretches from a
+ * first block to the block after them, null for the text's end) take no room until read.
+ */
+function sizesFor(index: BlockIndex, layout: { contentWidth: number; fontSize: number }, hidden: readonly [number, number | null][]): BlockSizes {
   const estimate = blockEstimator(index, layout);
-  return index.summary ? createUniformSizes(index.count, estimate(0)) : createIndexedSizes(index.count, estimate);
+  if (index.summary) return createUniformSizes(index.count, estimate(0));
+  const presumedHidden = (block: number) => hidden.some(([from, to]) => block >= from && (to === null || block < to));
+  return createIndexedSizes(index.count, hidden.length ? (block) => (presumedHidden(block) ? 0 : estimate(block)) : estimate);
+}
+
+/** The first block presumed hidden among `first` to `last`, or null. */
+function hiddenWithin(hidden: readonly [number, number | null][], first: number, last: number): number | null {
+  const inView = hidden.map(([from, to]) => Math.max(from, first)).filter((block, at) => block <= last && (hidden[at]![1] === null || block < hidden[at]![1]!));
+  return inView.length ? Math.min(...inView) : null;
 }
 
 function Placeholder({ state }: { state: TextState }) {
@@ -170,7 +186,10 @@ export function LargeTextView(props: LargeTextViewProps) {
   );
 
   const index = state.index;
-  const sizes = useMemo(() => (index && layout.contentWidth > 0 ? sizesFor(index, layout) : null), [index, layout]);
+  // A stretch a comment hides takes no room from when a scan finds it open, not only once read.
+  const hidden = service.hiddenAhead(key);
+  const hiddenKey = JSON.stringify(hidden);
+  const sizes = useMemo(() => (index && layout.contentWidth > 0 ? sizesFor(index, layout, hidden) : null), [index, layout, hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps -- the key holds the stretches
 
   const setView = (next: ViewState) => {
     viewRef.current = next;
@@ -230,10 +249,17 @@ export function LargeTextView(props: LargeTextViewProps) {
     element.scrollTop += move.to - from;
   });
 
-  // Before the frame is drawn, so that the text is being read while it is.
+  // Before the frame is drawn, so that the text is being read while it is. A stretch presumed hidden
+  // in view is read on from its start, to find where it ends and what follows.
+  const hiddenInView = first >= 0 ? hiddenWithin(hidden, first, last) : null;
   useLayoutEffect(() => {
-    if (first >= 0) service.requestWindow(key, first, last);
-  }, [service, key, first, last, state.index]);
+    if (first < 0) return;
+    if (hiddenInView === null) service.requestWindow(key, first, last);
+    else {
+      if (hiddenInView > first) service.requestWindow(key, first, hiddenInView - 1);
+      service.requestWindow(key, hiddenInView, hiddenInView);
+    }
+  }, [service, key, first, last, hiddenInView, state.index]);
 
   const onScroll = (event: UIEvent<HTMLDivElement>) => {
     const element = event.currentTarget;
@@ -293,6 +319,22 @@ export function LargeTextView(props: LargeTextViewProps) {
     moveTo(atEnd ? sizes.total() - height : listTop + shift);
   });
 
+  // A cut paragraph's piece whose last drawn line is not full ends a line earlier, once: the width
+  // model that cut it and the engine's lines differ (its fonts, its line-breaking rules).
+  useLayoutEffect(() => {
+    const layer = layerRef.current;
+    if (!layer) return;
+    for (const element of layer.children) {
+      if (!(element instanceof HTMLElement) || !element.classList.contains("text-node-vblock--has-next")) continue;
+      const block = Number(element.dataset.block);
+      const last = element.lastElementChild;
+      const text = service.textAt(key, block);
+      if (last?.tagName !== "P" || text === null || !service.startsLineOf(key, block + 1)) continue;
+      const line = lastDrawnLine(last);
+      service.moveCutBack(key, block, line && !line.full && text.endsWith(line.text) ? line.text.length : 0);
+    }
+  });
+
   const total = sizes?.total() ?? 0;
   const origin = waiting ? 0 : layerTop(sizes!, first);
 
@@ -310,6 +352,7 @@ export function LargeTextView(props: LargeTextViewProps) {
         style={style}
         onScroll={onScroll}
         onDoubleClick={onDoubleClick}
+        {...{ [TEXT_KEY_ATTRIBUTE]: key }}
         {...props.scrollAttributes}
       >
         {waiting ? (

@@ -16,9 +16,10 @@ export type BlockRun = [number, number];
 
 /**
  * Code units of the part of a run too long to join that is joined into its first block: the run is
- * drawn apart anyway, and a small first part renders within the page's budget.
+ * drawn apart anyway, and a first part no longer than an ordinary block of the index renders and is
+ * laid out as quickly, where a longer one held the text's first frame.
  */
-export const CUT_RUN_HEAD_CU = 16 * 1024;
+export const CUT_RUN_HEAD_CU = 2 * 1024;
 
 /** Consecutive blocks drawn apart, with what is open at the start of each. */
 export interface ApartBlocks {
@@ -128,6 +129,8 @@ export class HtmlRunMap {
   private scanned: BlockRun[] = [];
   /** Blocks drawn apart, in order and apart. */
   private opens: ApartBlocks[] = [];
+  /** Blocks after which a scan stopped inside a comment, script or style, which no scan has read. */
+  private hiddenAfterScans = new Set<number>();
 
   /**
    * Blocks `first` to `last` were scanned from a known start, finding `runs` and the blocks drawn
@@ -143,10 +146,21 @@ export class HtmlRunMap {
       ...(span.last > end ? [{ ...span, first: Math.max(span.first, end + 1) }] : []),
     ]);
     this.opens = [...outside, ...found].sort((x, y) => x.first - y.first);
+    for (const block of this.hiddenAfterScans) if (block >= first && block <= end) this.hiddenAfterScans.delete(block);
+    if (openAfter && hidesLines(openAfter)) this.hiddenAfterScans.add(end);
     const kept = this.scanned.filter(([a, b]) => b < first - 1 || a > end + 1);
     const touching = this.scanned.filter((span) => !kept.includes(span));
     const merged: BlockRun = [Math.min(first, ...touching.map(([a]) => a)), Math.max(end, ...touching.map(([, b]) => b))];
     this.scanned = [...kept, merged].sort((x, y) => x[0] - y[0]);
+  }
+
+  /**
+   * Blocks presumed to draw nothing, each stretch as its first block and the first block a scan read
+   * after it (null: none before the text's end): from where a scan stopped inside a comment, script
+   * or style, which hides all up to its end, however far that lies.
+   */
+  hiddenAhead(): [number, number | null][] {
+    return [...this.hiddenAfterScans].map((from) => [from, this.scanned.find(([a]) => a > from)?.[0] ?? null]);
   }
 
   /** What is known of the block's start; undefined where no scan reached. */

@@ -166,8 +166,10 @@ describe("an HTML run longer than one block may hold", () => {
     const [[first, last]] = joined.runs as [BlockRun];
     expect(first).toBe(0);
     expect(joined.texts[0]).toMatch(joinedStart);
-    // Drawn apart anyway, it joins only a head small enough to render within the page's budget.
+    // Drawn apart anyway, it joins only a head no longer than the index makes an ordinary block (a
+    // paragraph of it at most), which renders and is laid out as quickly.
     expect(joined.texts[0]!.length).toBeLessThanOrEqual(CUT_RUN_HEAD_CU + " open".length);
+    expect(joined.texts[0]!.length).toBeLessThanOrEqual(2 * 1024 + " open".length);
     expect(joined.texts.slice(1, last + 1).every((t) => t === "")).toBe(true);
     const apart = joined.texts.slice(last + 1);
     expect(apart.filter((t) => !drawnApart(t))).toEqual([]);
@@ -265,6 +267,29 @@ describe("where a window starts around HTML runs", () => {
     expect(pauses).toBeGreaterThan(0);
     const starts = (runs: HtmlRunMap) => Array.from({ length: found.length }, (_, block) => [runs.runStartOf(block), runs.openAt(block)?.raw?.leadIn ?? null]);
     expect(starts(stepped)).toEqual(starts(whole));
+  });
+
+  it("the text before a window inside a stray tag is passed over up to its next tag", async () => {
+    // Past the join bound in its first 1,100 blocks: its blocks are drawn apart, each inside the div.
+    const long = Array.from({ length: 1_100 }, (_, i) => `inside ${i} ${"x".repeat(120)}`);
+    const short = Array.from({ length: 4_200 }, (_, i) => `inside ${i}`);
+    const text = ["<div>", ...long, ...short, "</div>", "after"].join("\n\n");
+    const found = [...text.matchAll(/[^\n](?:[^\n]|\n(?!\n))*\n?/g)];
+    const blocks = { starts: found.map((m) => m.index), texts: found.map((m) => m[0]) };
+    const lead: ReadLead = {
+      blocks: (from, to) => ({ text: text.slice(blocks.starts[from], blocks.starts[to - 1]! + blocks.texts[to - 1]!.length), base: blocks.starts[from]!, blocks: { starts: blocks.starts.slice(from, to), texts: blocks.texts.slice(from, to) } }),
+      window: () => ({ starts: [], texts: [], runs: [], apart: [], openFrom: null, openAfter: null }),
+    };
+    const first = found.length - 1;
+    // The first window left the div open after its blocks; a jump to the last block scans on from there.
+    const runs = new HtmlRunMap();
+    scanLead(runs, 0, 1_101, lead.blocks(0, 1_101));
+    let pauses = 0;
+    await scanLeadInSteps(runs, 1_101, first, lead, async () => void pauses++);
+    const inDiv = (block: number) => runs.openAt(block)?.element?.leadIn ?? null;
+    expect([inDiv(1_101), inDiv(3_000), inDiv(first - 2), inDiv(first - 1), inDiv(first)]).toEqual(["<div>\n\n", "<div>\n\n", "<div>\n\n", "<div>\n\n", null]);
+    // Only the step holding the end tag was scanned: the page was not held for the others.
+    expect(pauses).toBe(0);
   });
 
   it.each<[string, [number, number, BlockRun[]][], number, number]>([

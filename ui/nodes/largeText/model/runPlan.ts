@@ -2,7 +2,7 @@
 // started there would draw the run's later blocks one by one, showing what the run hides.
 
 import { blockContinues, type BlockIndex } from "./blockIndex";
-import { joinHtmlRuns, type BlockRun, type HtmlRunMap } from "./htmlRuns";
+import { joinHtmlRuns, type ApartBlocks, type BlockRun, type HtmlRunMap } from "./htmlRuns";
 import { blockByteEnd, blockByteStart, firstBlockFrom, MAX_WINDOW_BYTES, planFrom, planWindow, type WindowPlan } from "./windowPlan";
 import type { ReadLead, TextBlocks } from "./windowForms";
 
@@ -22,15 +22,20 @@ export function leadScanStart(index: BlockIndex, runs: HtmlRunMap, plan: WindowP
 
 /**
  * Records the HTML runs of the blocks from `start` up to `first`, and what is open at `first`. From
- * a start with nothing open, every HTML block opens with "<": the scan starts at the block holding
- * the first one (the index keeps a fence, a list or indented code that could hold it in one block
- * with it), and a text without one is not scanned.
+ * a start with nothing open, every HTML block opens with "<", and where only elements are open
+ * (a stray tag, a details) only a tag closes them: the scan starts at the block holding the first
+ * "<" (the index keeps a fence, a list or indented code that could hold it in one block with it),
+ * the blocks before it drawn apart inside what is open, and a text without one is not scanned. A
+ * comment, script or style may end without one, so a text inside one is scanned whole.
  */
 export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: TextBlocks): boolean {
   const open = runs.openAt(start) ?? null;
-  const markup = open ? 0 : lead.text.indexOf("<");
+  const markup = open?.raw ? 0 : lead.text.indexOf("<");
+  /** Blocks from `start` up to `to` passed over inside what is open. */
+  const passedOver = (to: number): ApartBlocks[] => (open && to > start ? [{ first: start, last: to - 1, open }] : []);
   if (markup < 0) {
-    runs.record(start, first, []);
+    if (open) runs.record(start, first - 1, [], passedOver(first), open);
+    else runs.record(start, first, []);
     return false;
   }
   const { starts, texts } = lead.blocks;
@@ -38,8 +43,9 @@ export function scanLead(runs: HtmlRunMap, start: number, first: number, lead: T
   while (from + 1 < starts.length && starts[from + 1]! - lead.base <= markup) from++;
   const text = lead.text.slice(starts[from]! - lead.base);
   const scan = joinHtmlRuns(text, starts[from]!, start + from, { starts: starts.slice(from), texts: texts.slice(from) }, open);
-  if (scan.openAfter) runs.record(start, first - 1, scan.runs, scan.apart, scan.openAfter);
-  else runs.record(start, first, scan.openFrom === null ? scan.runs : [...scan.runs, [scan.openFrom, first]], scan.apart);
+  const apart = [...passedOver(start + from), ...scan.apart];
+  if (scan.openAfter) runs.record(start, first - 1, scan.runs, apart, scan.openAfter);
+  else runs.record(start, first, scan.openFrom === null ? scan.runs : [...scan.runs, [scan.openFrom, first]], apart);
   return true;
 }
 

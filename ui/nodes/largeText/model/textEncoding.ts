@@ -5,6 +5,7 @@
 // The native reads judge by the same rule (src/kit/utf16.cpp), on the same head.
 
 import { utf16Bytes, utf8Bytes } from "@/kit";
+import { blockField, BlockField, type BlockIndex } from "./blockIndex";
 
 export type TextEncoding = "utf-8" | "utf-16le" | "utf-16be" | "other";
 
@@ -107,6 +108,28 @@ export function textEncodingOf(bytes: Uint8Array, whole: boolean): TextEncoding 
 }
 
 export const isUtf16 = (encoding: TextEncoding | null) => encoding === "utf-16le" || encoding === "utf-16be";
+
+/**
+ * Whether the index was built over the text decoded as UTF-16, which puts two bytes to each of its
+ * units: the native side reads the whole file for the index and decodes it so only when it is
+ * UTF-16 throughout, where the head alone may look like UTF-16.
+ */
+function indexedAsUtf16(index: BlockIndex): boolean {
+  if (index.summary) return Math.abs(index.totalBytes - 2 * index.totalCu) <= 1;
+  for (let block = 0; block < index.count; block++) {
+    const cuStart = blockField(index, block, BlockField.CuStart);
+    if (cuStart > 0) return blockField(index, block, BlockField.ByteStart) === 2 * cuStart;
+  }
+  return true;
+}
+
+/**
+ * The encoding of a text told by its head, once its index is read: a text UTF-16 only as far as
+ * its head, which the index found not to be so throughout, is read as the bytes it is ("other").
+ */
+export function encodingWithIndex(encoding: TextEncoding, index: BlockIndex): TextEncoding {
+  return isUtf16(encoding) && !indexedAsUtf16(index) ? "other" : encoding;
+}
 
 /** Bytes a decoded piece of the text takes in the file. */
 export function storedLength(text: string, encoding: TextEncoding | null): number {

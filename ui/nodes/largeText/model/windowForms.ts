@@ -56,7 +56,8 @@ export function blockWindowForm(index: BlockIndex, ends: CutEnds, lineEms: numbe
             },
           };
         },
-        window: (plan, open) => join(plan, part(plan.from, plan.to), open),
+        // All that was read from the window's first block on: past its last block lies where its cut may move.
+        window: (plan, open) => join(plan, text.slice(cuStart(plan.from) - cuStart(lead.from)), open),
       };
     },
   };

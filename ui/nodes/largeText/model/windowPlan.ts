@@ -1,7 +1,7 @@
 // Which blocks a window loads and which bytes of the file it reads: the visible blocks and a few
 // around them, never more than 4 MiB in one read.
 
-import { blockEnd, blockField, BlockField, type BlockIndex } from "./blockIndex";
+import { blockContinues, blockEnd, blockField, BlockField, type BlockIndex } from "./blockIndex";
 import { BYTE_ORDER_MARK, storedLength, type TextEncoding } from "./textEncoding";
 
 export const MAX_WINDOW_BYTES = 4 * 1024 * 1024;
@@ -43,6 +43,17 @@ export function planBlockWindow(index: BlockIndex, first: number, last: number, 
   for (let grown = 0; grown < backMargin && from > 0 && fits(end, blockField(index, from - 1, BlockField.ByteStart)); grown++) from--;
   const byteStart = blockField(index, from, BlockField.ByteStart);
   return { from, to, byteStart, byteLen: end - byteStart };
+}
+
+/**
+ * Bytes read past the window's last block: the whole next block when that block is a paragraph cut
+ * mid-line, so that the cut can be moved to a line start as it is for the blocks within (within
+ * what one read may hold; none otherwise).
+ */
+export function lineLookaheadBytes(index: BlockIndex, plan: WindowPlan): number {
+  if (index.summary || plan.to >= index.count || !blockContinues(index, plan.to - 1)) return 0;
+  const next = blockField(index, plan.to, BlockField.ByteLen);
+  return plan.byteLen + next <= MAX_WINDOW_BYTES ? next : 0;
 }
 
 /** Bytes a window grows by at least, when an HTML block open at its end runs on into the blocks after it. */

@@ -23,7 +23,8 @@ export function emPerLine(contentWidth: number, fontSize: number): number {
 
 /**
  * Block texts of a block-form window. `text` is the decoded text of the window's bytes, so it starts
- * at the first block's UTF-16 start. Cut paragraphs end at a full visual line when `lineEms` > 0.
+ * at the first block's UTF-16 start, and of any read past them (the next block, where the last one
+ * is cut mid-line). Cut paragraphs end at a full visual line when `lineEms` > 0.
  */
 export function blockFormTexts(index: BlockIndex, plan: WindowPlan, text: string, cutEnds: CutEnds, lineEms: number): BlockTexts {
   const base = blockField(index, plan.from, BlockField.CuStart);
@@ -38,7 +39,7 @@ export function blockFormTexts(index: BlockIndex, plan: WindowPlan, text: string
     const start = Math.max(ownStart, previousEnd);
     let end = ownEnd;
     const cutMidLine =
-      lineEms > 0 && blockTag(index, block) === "p" && blockContinues(index, block) && block < plan.to - 1 && text.charCodeAt(ownEnd - 1 - base) !== 0x0a;
+      lineEms > 0 && blockTag(index, block) === "p" && blockContinues(index, block) && block < index.count - 1 && text.charCodeAt(ownEnd - 1 - base) !== 0x0a;
     if (cutMidLine) {
       const cached = cutEnds.get(block);
       if (cached !== undefined && cached >= ownEnd) {

@@ -1,7 +1,9 @@
 // @vitest-environment jsdom
 import { blockFormIndex, blocksOfAsciiText, rawWords, summaryIndex, type BlockSpec } from "../../../test/blockIndexWriter";
 import { HTML_RUN_MAX_CU, renderMarkdown } from "../../markdown";
-import { createLargeTextService, displayKey, type LargeTextCommands } from "./largeTextService";
+import { createLargeTextService, displayKey, type LargeTextCommands, type TextWindow } from "./largeTextService";
+import { nextLineStartAtOrAfter } from "../model/lineCut";
+import { emPerLine } from "../model/windowText";
 
 const layout = { contentWidth: 400, fontSize: 12 };
 
@@ -258,5 +260,51 @@ describe("large text states", () => {
       expect(inView.replace(/<details>[\s\S]*<\/details>/, "")).not.toContain("secret");
       expect(inView).toContain("after 25");
     });
+  });
+});
+
+describe("a long paragraph cut into blocks", () => {
+  // At 12 px in 400 px a line holds about 33 ems: some 6 of these words.
+  const WORDS = ["rain", "fell", "on", "the", "quiet", "station", "where", "nobody", "waited"];
+  const paragraph = Array.from({ length: 600 }, (_, n) => WORDS[(n * 5) % WORDS.length]).join(" ") + "\n";
+  // Cut every 200 units, mid-word, as the index cuts a line too long for one block.
+  const lengths = Array.from({ length: Math.ceil(paragraph.length / 200) }, (_, n) => Math.min(200, paragraph.length - 200 * n));
+  const index = blockFormIndex(blocksOfAsciiText(lengths.map((length, n) => ({ length, cut: n < lengths.length - 1 }))));
+  const lineEms = emPerLine(layout.contentWidth, layout.fontSize);
+
+  it("shows its pieces each ending at a full line, the last block of a window too, joined without a gap", async () => {
+    const commands: LargeTextCommands = { blockIndex: async () => index, readRange: async (_path, start, len) => paragraph.slice(start, start + len) };
+    const service = createLargeTextService(commands, (t) => t);
+    const key = displayKey("m", layout);
+    service.use({ md5: "m", path: "/p", layout });
+    await settle();
+    // The first window, then those that scrolling on past each one's end asks for.
+    for (let block = 0; block < lengths.length; block = service.getState(key).windows.at(-1)!.to) {
+      service.requestWindow(key, block, block);
+      await settle();
+    }
+    // Each block from the newest window that holds it, as the list draws it.
+    const shown = lengths.map((_, block) => service.textAt(key, block)!);
+    expect(shown.join("")).toBe(paragraph);
+    // The engine drew a piece's last line short: that line goes on in the next piece, once, in
+    // every window holding either, and the pieces still join.
+    const [before, after] = [service.textAt(key, 2)!, service.textAt(key, 3)!];
+    service.moveCutBack(key, 2, 7);
+    service.moveCutBack(key, 2, 7);
+    expect([service.textAt(key, 2), service.textAt(key, 3)]).toEqual([before.slice(0, -7), before.slice(-7) + after]);
+    for (const window of service.getState(key).windows) {
+      window.texts.forEach((text, at) => at > 0 && expect(window.starts[at]).toBe(window.starts[at - 1]! + window.texts[at - 1]!.length));
+    }
+    expect(lengths.map((_, block) => service.textAt(key, block)!).join("")).toBe(paragraph);
+    service.moveCutBack(key, 2, -7);
+    expect(service.textAt(key, 2)).toBe(before.slice(0, -7));
+
+    // A window's last block is in view until the block after it is: it too ends at a full line.
+    const lineStarts = (window: TextWindow) => window.texts.map((text, at) => nextLineStartAtOrAfter(paragraph, 0, window.starts[at]! + text.length, paragraph.length, lineEms));
+    for (const window of service.getState(key).windows) {
+      const ends = window.texts.map((text, at) => window.starts[at]! + text.length);
+      // Block 2's end was moved to where the engine's line starts, which the width model does not see.
+      expect(lineStarts(window).filter((_, at) => window.from + at !== 2)).toEqual(ends.filter((_, at) => window.from + at !== 2));
+    }
   });
 });

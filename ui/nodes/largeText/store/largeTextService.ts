@@ -9,8 +9,8 @@ import { emPerLine } from "../model/windowText";
 import { HtmlRunMap, type JoinedTexts } from "../model/htmlRuns";
 import { leadScanStart, planOutsideRuns, scanLeadInSteps } from "../model/runPlan";
 import { blockWindowForm, summaryWindowForm, type WindowForm } from "../model/windowForms";
-import { clampRange, grownPlan, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
-import type { TextEncoding } from "../model/textEncoding";
+import { clampRange, grownPlan, lineLookaheadBytes, planFrom, planWindow, type WindowPlan } from "../model/windowPlan";
+import { encodingWithIndex, isUtf16, type TextEncoding } from "../model/textEncoding";
 import { covers, createCutEndCache, createDefinitionsCache, createEncodingCache, createIndexCache, createWindowCache, renderedBlock, windowOf, type TextWindow } from "./textCaches";
 
 export type { TextWindow } from "./textCaches";
@@ -70,6 +70,8 @@ interface Entry {
   pending: [number, number] | null;
   /** The HTML runs that the loaded windows and the text read before them went through. */
   runs: HtmlRunMap;
+  /** Cut paragraphs' pieces whose drawn last line was checked (and moved where it was not full). */
+  linesChecked: Set<number>;
 }
 
 export function createLargeTextService(commands: LargeTextCommands, render: RenderPart) {
@@ -101,7 +103,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     const key = displayKey(ref.md5, ref.layout);
     let entry = entries.get(key);
     if (!entry) {
-      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runs: new HtmlRunMap() };
+      entry = { ref, state: IDLE, users: 0, running: null, pending: null, runs: new HtmlRunMap(), linesChecked: new Set() };
       entries.set(key, entry);
       dropUnusedStates();
     } else {
@@ -115,10 +117,14 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     if (!md5 || !path || entry.state.status === "loading" || entry.state.status === "ready") return;
     setState(entry, { status: "loading", error: null });
     Promise.all([indexes.load(md5, path), encodings.load(md5, path), definitions.load(md5, path)]).then(
-      ([index, encoding, links]) => setState(entry, { status: "ready", index, encoding, links, error: null, windows: [] }),
+      ([index, encoding, links]) => setState(entry, { status: "ready", index, encoding: encodingWithIndex(encoding, index), links, error: null, windows: [] }),
       (error) => setState(entry, { status: "error", index: null, error: messageOf(error) }),
     );
   }
+
+  /** The plan's text, with the block after it where its last block's cut is to be moved to a line start. */
+  const readWithLookahead = (entry: Entry, index: BlockIndex, plan: WindowPlan) =>
+    commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen + lineLookaheadBytes(index, plan));
 
   /**
    * The window's blocks with the HTML runs among them joined, read on (within one read) while a run
@@ -126,7 +132,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
    * window of a text is drawn before reading on through what draws nothing.
    */
   async function joinedWindow(entry: Entry, index: BlockIndex, plan: WindowPlan, join: WindowForm["join"], readAlready?: JoinedTexts): Promise<TextWindow> {
-    const read = (plan: WindowPlan) => commands.readRange(entry.ref.path!, plan.byteStart, plan.byteLen);
+    const read = (plan: WindowPlan) => readWithLookahead(entry, index, plan);
     const open = entry.runs.openAt(plan.from) ?? null;
     const throughHidden = entry.state.windows.length > 0;
     let joined = readAlready ?? join(plan, await read(plan), open);
@@ -150,7 +156,7 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     // read together with the window's.
     const start = leadScanStart(index, entry.runs, planned, first);
     const leadPlan = planFrom(index, planned, Math.min(start, planned.from));
-    const lead = form.lead(leadPlan, await commands.readRange(path!, leadPlan.byteStart, leadPlan.byteLen));
+    const lead = form.lead(leadPlan, await readWithLookahead(entry, index, leadPlan));
     await scanLeadInSteps(entry.runs, start, first, lead, nextTask);
     const outside = planOutsideRuns(index, entry.runs, planned, first, last);
     const plan = planFrom(index, { ...outside, to: Math.min(outside.to, leadPlan.to) }, outside.from);
@@ -203,8 +209,14 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
   return {
     loadBlockIndex: (md5: string, path: string) => indexes.load(md5, path),
 
-    /** The encoding of the stored text, told by its file's head. */
-    textEncoding: (md5: string, path: string) => encodings.load(md5, path),
+    /** The encoding of the stored text, told by its file's head and, for UTF-16, its index. */
+    textEncoding: async (md5: string, path: string): Promise<TextEncoding> => {
+      const encoding = await encodings.load(md5, path);
+      if (!isUtf16(encoding)) return encoding;
+      // Written back as UTF-16 only when the index, which read it whole, found it so.
+      const index = await indexes.load(md5, path).catch(() => null);
+      return index ? encodingWithIndex(encoding, index) : encoding;
+    },
 
     /** The text's index when it is loaded already, else null. */
     loadedIndex: (md5: string): BlockIndex | null => indexes.loaded(md5),
@@ -283,6 +295,52 @@ export function createLargeTextService(commands: LargeTextCommands, render: Rend
     cutAfter(key: string, block: number): boolean {
       const index = entryOf(key)?.state.index;
       return index ? blockContinues(index, block) : false;
+    },
+
+    /** The stretches of blocks presumed to draw nothing until read (see `HtmlRunMap.hiddenAhead`). */
+    hiddenAhead: (key: string): [number, number | null][] => entryOf(key)?.runs.hiddenAhead() ?? [],
+
+    /** The block is a piece of a paragraph cut mid-line whose drawn lines are not checked yet, joined to the piece before it. */
+    startsLineOf(key: string, block: number): boolean {
+      const entry = entryOf(key);
+      const index = entry?.state.index;
+      if (!entry || !index || index.summary || block <= 0 || entry.linesChecked.has(block - 1) || !blockContinues(index, block - 1)) return false;
+      const start = this.cuStartAt(key, block);
+      const before = this.cuStartAt(key, block - 1);
+      const text = this.textAt(key, block - 1);
+      return start !== null && before !== null && text !== null && before + text.length === start;
+    },
+
+    /**
+     * Ends the cut paragraph's piece `block` `units` earlier (0: it ends a full line), once, the next piece starting there: the
+     * line it ended on, laid out by the engine, was not full (the width model and the drawn text
+     * differ), so that line goes on in the next piece. In every loaded window, so that pieces
+     * drawn from different windows still join; later windows cut there too.
+     */
+    moveCutBack(key: string, block: number, units: number): void {
+      const entry = entryOf(key);
+      if (!entry || entry.linesChecked.has(block)) return;
+      entry.linesChecked.add(block);
+      const end = this.cuStartAt(key, block + 1);
+      const text = this.textAt(key, block);
+      const start = this.cuStartAt(key, block);
+      if (!entry || end === null || text === null || start === null || start + text.length !== end || units <= 0 || units >= text.length) return;
+      const line = text.slice(-units);
+      for (const window of entry.state.windows) {
+        const texts = window.texts as string[];
+        const at = block - window.from;
+        if (at >= 0 && at < texts.length && window.starts[at]! + texts[at]!.length === end) {
+          texts[at] = texts[at]!.slice(0, -units);
+          window.html[at] = undefined;
+        }
+        if (at + 1 >= 0 && at + 1 < texts.length && window.starts[at + 1] === end) {
+          texts[at + 1] = line + texts[at + 1]!;
+          window.starts[at + 1] = end - units;
+          window.html[at + 1] = undefined;
+        }
+      }
+      cutEnds.forKey(key, emPerLine(entry.ref.layout.contentWidth, entry.ref.layout.fontSize)).move(block, end - units);
+      setState(entry, {});
     },
 
     hasWindow: (key: string): boolean => (entryOf(key)?.state.windows.length ?? 0) > 0,

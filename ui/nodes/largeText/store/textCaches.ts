@@ -131,8 +131,11 @@ export function createWindowCache() {
 export function createCutEndCache() {
   const byKey = new LruMap<string, { lineEms: number; ends: Map<number, number> }>(CUT_END_KEYS);
   return {
-    /** The key's moved ends, discarded when its line width changed. */
-    forKey(key: string, lineEms: number): CutEnds {
+    /**
+     * The key's moved ends, discarded when its line width changed; `move` sets one found before
+     * anew, where the drawn lines show where the line really starts.
+     */
+    forKey(key: string, lineEms: number): CutEnds & { move(block: number, end: number): void } {
       let record = byKey.get(key);
       if (!record || record.lineEms !== lineEms) {
         record = { lineEms, ends: new Map() };
@@ -146,6 +149,7 @@ export function createCutEndCache() {
           ends.set(block, end);
           if (ends.size > CUT_ENDS_PER_KEY) ends.delete(ends.keys().next().value!);
         },
+        move: (block, end) => void ends.set(block, end),
       };
     },
   };

@@ -1,12 +1,13 @@
 // Two text nodes side by side at reading size, each editable in place.
 
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useRef, useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { pageMediaRegisters, useCanvasStore, type CanvasNode, type MediaRef } from "@/canvas";
 import { useStillMounted } from "@/widgets";
 import { comparePair } from "../store/comparePair";
 import type { TextEditSession } from "../../text/wiring/textCommit";
+import { clickedCaret } from "../../text/wiring/clickedCaret";
 import { closeTextCompare, editComparedText, loadPaneText } from "../wiring/compareTexts";
 import { useReadingPrefs } from "../wiring/readingPrefs";
 import { ReadingBody } from "./ReadingBody";
@@ -30,7 +31,7 @@ function paneOf(node: CanvasNode, workflowId: string) {
 export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode] }) {
   const workflowId = useCanvasStore((state) => state.workflowId);
   const { fontSize, align } = useReadingPrefs();
-  const [editing, setEditing] = useState<{ id: string; text: string; session: TextEditSession } | null>(null);
+  const [editing, setEditing] = useState<{ id: string; text: string; caret: number | null; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState<string | null>(null);
   const viewRef = useRef<HTMLDivElement>(null);
   const stillShown = useStillMounted();
@@ -40,17 +41,18 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
 
   const panes = nodes.map((node) => paneOf(node, workflowId));
 
-  const startEditing = async (pane: (typeof panes)[number]) => {
+  const startEditing = async (pane: (typeof panes)[number], event: MouseEvent) => {
     if (editing || loading === pane.id) return;
+    const caret = clickedCaret(event, pane);
     if (!pane.script) {
-      setEditing({ id: pane.id, text: pane.content, session: editComparedText(pane.id, pane.content) });
+      setEditing({ id: pane.id, text: pane.content, caret, session: editComparedText(pane.id, pane.content) });
       return;
     }
     setLoading(pane.id);
     const text = await loadPaneText(pane.id);
     setLoading(null);
     // A session holds the node's text until its editor closes: none opens for a compare closed meanwhile.
-    if (text !== null && stillShown()) setEditing({ id: pane.id, text, session: editComparedText(pane.id, text) });
+    if (text !== null && stillShown()) setEditing({ id: pane.id, text, caret, session: editComparedText(pane.id, text) });
   };
 
   return createPortal(
@@ -67,13 +69,14 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
               path={pane.path}
               fontSize={fontSize}
               editing={editing?.id === pane.id ? editing.text : null}
+              caret={editing?.id === pane.id ? editing.caret : null}
               loading={loading === pane.id}
               onDraft={editing?.id === pane.id ? editing.session.draft : undefined}
               onEdited={(text) => {
                 setEditing(null);
                 void editing?.session.close(text);
               }}
-              onDoubleClick={() => void startEditing(pane)}
+              onDoubleClick={(event) => void startEditing(pane, event)}
             />
           </section>
         ))}

@@ -1,10 +1,11 @@
 // One text node's text over the whole window below the title bar, at reading size; V switches to a
 // paper-coloured reading page; a double click edits.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
 import type { MediaRef } from "@/canvas";
 import type { TextEditSession } from "../../text/wiring/textCommit";
+import { clickedCaret } from "../../text/wiring/clickedCaret";
 import { isEditableTarget, useStillMounted } from "@/widgets";
 import { useReadingPrefs } from "../wiring/readingPrefs";
 import { ReadingBody } from "./ReadingBody";
@@ -27,7 +28,7 @@ export interface FullscreenPreviewProps {
 export function FullscreenPreview({ content, script, path, load, edit, onClose, startInReadingMode }: FullscreenPreviewProps) {
   const { fontSize, align } = useReadingPrefs();
   const [reading, setReading] = useState(startInReadingMode);
-  const [editing, setEditing] = useState<{ text: string; session: TextEditSession } | null>(null);
+  const [editing, setEditing] = useState<{ text: string; caret: number | null; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState(false);
   const viewRef = useRef<HTMLDivElement>(null);
   const stillShown = useStillMounted();
@@ -51,17 +52,19 @@ export function FullscreenPreview({ content, script, path, load, edit, onClose, 
     return () => window.removeEventListener("keydown", onKey);
   }, [editingNow]);
 
-  const startEditing = async () => {
+  const startEditing = async (event: MouseEvent) => {
     if (reading || editingNow || loading) return;
+    // Read before the list gives way to the loading note.
+    const caret = clickedCaret(event, { content, script });
     if (!script) {
-      setEditing({ text: content, session: edit(content) });
+      setEditing({ text: content, caret, session: edit(content) });
       return;
     }
     setLoading(true);
     const text = await load();
     setLoading(false);
     // A session holds the node's text until its editor closes: none opens for a preview closed meanwhile.
-    if (text !== null && stillShown()) setEditing({ text, session: edit(text) });
+    if (text !== null && stillShown()) setEditing({ text, caret, session: edit(text) });
   };
 
   const hint = editingNow ? "Ctrl+Enter 保存 · Esc 保存并退出" : reading ? "· V 退出 · Esc 关闭" : "· Esc 关闭";
@@ -80,13 +83,14 @@ export function FullscreenPreview({ content, script, path, load, edit, onClose, 
         path={path}
         fontSize={fontSize}
         editing={editing?.text ?? null}
+        caret={editing?.caret}
         loading={loading}
         onDraft={editing?.session.draft}
         onEdited={(text) => {
           setEditing(null);
           void editing?.session.close(text);
         }}
-        onDoubleClick={() => void startEditing()}
+        onDoubleClick={(event) => void startEditing(event)}
       />
       <div className="reading-view__hint">{hint}</div>
     </div>,

@@ -3,7 +3,7 @@
 // long text whole takes seconds.
 
 import { useRef, type CSSProperties, type HTMLAttributes, type MouseEvent } from "react";
-import { LAZY_BLOCKS_FROM, MarkdownBlockList, useContentLayout, wholeMarkdownHtml } from "../../markdown";
+import { LAZY_BLOCKS_FROM, MarkdownBlockList, useContentLayout, WHOLE_MARKDOWN_ATTRIBUTE, wholeMarkdownHtml } from "../../markdown";
 
 export interface InlineReadingBodyProps {
   content: string;
@@ -47,6 +47,7 @@ export function InlineReadingBody(props: InlineReadingBodyProps) {
     <div
       className="reading-body markdown-body"
       data-reading-body=""
+      {...{ [WHOLE_MARKDOWN_ATTRIBUTE]: "" }}
       style={{ ...style, fontSize }}
       onDoubleClick={onDoubleClick}
       dangerouslySetInnerHTML={{ __html: html }}

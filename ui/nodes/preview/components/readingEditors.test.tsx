@@ -6,10 +6,19 @@ import { comparePair } from "../store/comparePair";
 import { CompareHost } from "./CompareView";
 import { FullscreenPreview } from "./FullscreenPreview";
 
+let undoCaretLookup = () => {};
+
 afterEach(() => {
   cleanup();
   comparePair.setState({ pair: null });
+  undoCaretLookup();
 });
+
+/** Lets any point name the character at `offset` of the text node, as the engine's caret lookup (which the test page lacks) would. */
+function caretLookupAt(node: Node, offset: number): () => void {
+  Object.defineProperty(document, "caretPositionFromPoint", { value: () => ({ offsetNode: node, offset }), configurable: true });
+  return () => void Reflect.deleteProperty(document, "caretPositionFromPoint");
+}
 
 const editor = () => document.querySelector<HTMLTextAreaElement>("textarea.reading-body__editor");
 function type(text: string) {
@@ -62,4 +71,28 @@ it("the compare view keeps a pane's draft when it hides because the other node w
   act(() => canvasStore.getState().removeNodes(["b"]));
   expect(document.querySelector('[aria-label="文本对比"]')).toBeNull();
   expect(canvasStore.getState().nodes.find((n) => n.id === "a")?.data.content).toBe("左边改过");
+});
+
+describe("a double-click on an inline text opens the editor at the clicked character", () => {
+  const CONTENT = "First.\n\nSecond one, **in the rain**,\nover two lines.\n\nThird.";
+  const drawn = {
+    preview: () =>
+      render(
+        <FullscreenPreview content={CONTENT} script={null} path={null} load={async () => null} edit={() => ({ draft: () => {}, close: async () => {}, abandon: () => {} })} onClose={() => {}} startInReadingMode={false} />,
+      ),
+    compare: () => {
+      canvasStore.getState().loadDocument({ nodes: [node("a", "text", { content: "左" }), node("b", "text", { content: CONTENT })], edges: [] }, "wf-1700000000000");
+      comparePair.setState({ pair: ["a", "b"] });
+      return render(<CompareHost />);
+    },
+  };
+
+  it.each(Object.keys(drawn) as (keyof typeof drawn)[])("in the %s", (view) => {
+    drawn[view]();
+    const paragraph = [...document.querySelectorAll(".reading-body p")].find((p) => p.textContent!.startsWith("Second"))!;
+    const line = [...paragraph.childNodes].at(-1)!;
+    undoCaretLookup = caretLookupAt(line, line.nodeValue!.indexOf("two"));
+    fireEvent.doubleClick(line.parentElement!, { clientX: 50, clientY: 50 });
+    expect(editor()!.selectionStart).toBe(CONTENT.indexOf("two"));
+  });
 });

@@ -6,8 +6,7 @@ import { useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
 import { useStillMounted } from "@/widgets";
 import { useNodeDetail } from "../../detail";
-import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, useTextInUse, type ListPosition } from "../../largeText";
-import { markdownBlocks, renderedBlockStart, sourceOffsetAt } from "../../markdown";
+import { LargeTextView, useTextInUse, type ListPosition } from "../../largeText";
 import { scriptRefOf } from "../model/scriptRef";
 import { textKindInfo } from "../model/textKinds";
 import { createStyleBurst } from "../store/styleBurst";
@@ -15,6 +14,7 @@ import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
 import { detailsChoicesOf } from "../store/detailsChoices";
 import { listPositionOf, positionTextKey, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
+import { clickedCaret } from "../wiring/clickedCaret";
 import { openTextEditSession, scriptOf, type TextEditSession } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
 import { FullscreenPreview } from "../../preview/components/FullscreenPreview";
@@ -25,8 +25,11 @@ import { TitleEditor } from "./TitleEditor";
 import { useNodeResize } from "./useNodeResize";
 import "./textNode.css";
 
-/** Horizontal padding of the body, which text does not use. */
-const BODY_PADDING_PX = 32;
+/**
+ * Horizontal padding of the body and the border of the node's frame (1 px each side), which text
+ * does not use: the lines a cut paragraph's pieces are fitted to are as wide as those drawn.
+ */
+const BODY_PADDING_PX = 32 + 2;
 
 
 interface Editing {
@@ -76,24 +79,6 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const rememberPosition = (position: ListPosition) => rememberListPosition(id, positionKey, position);
   const textStyle: CSSProperties = { fontSize, color: data.textColor, background: data.backgroundColor };
 
-  const caretAt = (event: MouseEvent): number | null => {
-    const element = (event.target as Element).closest<HTMLElement>("[data-block]");
-    if (!element) return null;
-    const block = Number(element.dataset.block);
-    if (!script) return sourceOffsetAt(element, block, content, { x: event.clientX, y: event.clientY }) ?? markdownBlocks(content).srcOffsets?.[block] ?? null;
-    const key = displayKey(script.md5, { contentWidth, fontSize });
-    const start = pageLargeTexts.cuStartAt(key, block);
-    if (start === null) {
-      const index = pageLargeTexts.loadedIndex(script.md5);
-      return index ? blockCaretStart(index, block) : null;
-    }
-    // A block of the index may hold many paragraphs (all of a text whose lines end in carriage
-    // returns alone): editing starts at the one clicked.
-    const text = pageLargeTexts.textAt(key, block);
-    const within = text ? renderedBlockStart(element, event.target as Node, text) : null;
-    return start + (within ?? 0);
-  };
-
   /** The whole text under the editing limit, for the preview's editor. */
   const loadForEditing = async (): Promise<string | null> => {
     if (!script || !workflowId || refuseOverLimit(workflowId, script)) return null;
@@ -106,7 +91,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
 
   const startEditing = async (event: MouseEvent) => {
     if (event.altKey || editing) return;
-    const caret = caretAt(event);
+    const caret = clickedCaret(event, { content, script });
     const text = script ? await loadForEditing() : content;
     // An editing session holds the node's text until its editor closes: none opens for a node no
     // longer drawn, or for a text the node no longer names (the agent stored another meanwhile).
