@@ -568,3 +568,48 @@ appTest(
   },
   chatting(),
 );
+
+appTest(
+  "a creation or an update carrying a text longer than a text node's editor opens is refused, and nothing is created or changed",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    const tooLong = { $repeat: ["字", 2_000_001] };
+    const refusal = ["tool_failed", "write_failed", "Content too long: 2000001 characters, at most 2000000"];
+    const created = await tool(driver, dirs.frames, "create_canvas_node", { node_type: "text", label: "长文", content: tooLong });
+    assert.deepEqual([created.type, created.error_code, created.message], refusal);
+    const updated = await tool(driver, dirs.frames, "update_canvas_node", { node_id: "t1", content: tooLong });
+    assert.deepEqual([updated.type, updated.error_code, updated.message], refusal);
+    assert.deepEqual(await store(driver, "store.getState().nodes.map((n) => [n.id, n.data.content])"), [["t1", "第一幕"], ["t2", "第二幕"]]);
+    assert.equal(await store(driver, "store.getState().pastStates.length"), 0);
+  },
+  chatting(),
+);
+
+/** The transcript's last drawn row's text when the list is at its bottom and that row is the list's last one, else null. */
+const lastRowAtBottom = (driver) =>
+  driver.executeScript(
+    `const list = document.querySelector("[aria-label='Agent 状态'] .agent-transcript");
+     const rows = [...(list?.querySelectorAll(".agent-transcript-row") ?? [])];
+     if (rows.length === 0 || list.scrollHeight - list.scrollTop - list.clientHeight > 4) return null;
+     const last = rows.reduce((a, b) => (Number(b.dataset.index) > Number(a.dataset.index) ? b : a));
+     const box = last.getBoundingClientRect(), view = list.getBoundingClientRect();
+     return box.bottom <= view.bottom + 1 && box.bottom > view.top + 1 ? last.textContent : null;`,
+  );
+
+appTest(
+  "a flood of huge messages: each kept to its start with a note saying how much is left out, the last one drawn while the page answers",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    const count = 30;
+    await chat(driver, dirs.frames, `/flood-long ${count} 5300000`);
+    // Every message taken in, kept or counted as given way, after the user's own.
+    const taken = () => driver.executeScript("const state = window.__PARVEL_AUTOMATION__.agentState; return state.transcript.getState().length + state.droppedEntries.getState()");
+    // The page answers throughout: each look waits for two frames drawn.
+    await eventually(async () => (await answeredInTime(twoFramesDrawn(driver), "two frames while the messages come")) && (await taken()) === count + 1, `${count} messages taken in`);
+    const last = await eventually(() => lastRowAtBottom(driver), "the last message's end drawn at the bottom");
+    assert.match(last, /^这条消息过长，只显示了前 \d+ 字，其后 \d+ 字未显示$/);
+    assert.equal(await answeredInTime(twoFramesDrawn(driver), "two frames after the flood"), true);
+    await screenshotWhenPainted(driver, "agent-transcript-cut-message");
+  },
+  chatting({ agentPanelSize: { width: 520, height: 420 } }),
+);

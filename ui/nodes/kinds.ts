@@ -24,6 +24,8 @@ export interface NodeKindInfo {
   minSize?: Size;
   /** The font sizes its text may be drawn at, as its menu offers them, and the one it starts with. */
   fontSizes?: { min: number; max: number; initial: number };
+  /** The longest text (UTF-16 units) its editor opens: a longer one could be shown but not edited. */
+  editLimitCu?: number;
   /** The kind under which the node's file is stored (a text node's file is its script). */
   mediaKind?: MediaKind;
 }
@@ -36,6 +38,7 @@ export const NODE_KINDS = {
     estimatedSize: { width: 437, height: 169 },
     minSize: { width: 60, height: 40 },
     fontSizes: { min: 8, max: 48, initial: 13 },
+    editLimitCu: 2_000_000,
     mediaKind: "script",
   },
   image: {

@@ -43,6 +43,39 @@ std::string hostile_long() {
     return text;
 }
 
+// Arguments may ask for long texts without spelling them out: {"$repeat": [text, n]} stands for
+// the text n times over, anywhere in the arguments.
+Json expand_repeats(const Json& value) {
+    if (value.is_object() && value.size() == 1 && value.contains("$repeat")) {
+        const Json& spec = value["$repeat"];
+        if (spec.is_array() && spec.size() == 2 && spec[0].is_string() && spec[1].is_number_unsigned()) {
+            const std::string unit = spec[0];
+            std::string text;
+            text.reserve(unit.size() * spec[1].get<size_t>());
+            for (size_t i = 0; i < spec[1].get<size_t>(); ++i) text += unit;
+            return text;
+        }
+    }
+    if (!value.is_structured()) return value;
+    Json expanded = value;
+    for (auto& item : expanded) item = expand_repeats(item);
+    return expanded;
+}
+
+// A long reply: its number, then a paragraph repeated to the length asked for (in characters).
+std::string long_reply(int number, size_t chars) {
+    const std::string lead = "长消息第 " + std::to_string(number) + " 条。";
+    const std::string paragraph = "这是一段很长的回复正文，反复出现。\n";
+    std::string text = lead;
+    // Lengths in characters: every character here but the digits and blanks takes three bytes.
+    size_t count = 8 + std::to_string(number).size();
+    while (count < chars) {
+        text += paragraph;
+        count += 18;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string Chat::task(const std::string& run, const std::string& status) const {
@@ -69,7 +102,7 @@ ChatReply Chat::on_user(const std::string& content) {
         const size_t space = call.find(' ');
         const std::string name = call.substr(0, space);
         Json args = space == std::string::npos ? Json::object() : Json::parse(call.substr(space + 1), nullptr, false);
-        if (args.is_discarded()) args = Json::object();
+        args = args.is_discarded() ? Json::object() : expand_repeats(args);
         const std::string call_id = next_id("call-");
         tool_runs_[call_id] = run;
         reply.frames.push_back(dump(Json{{"type", "tool_started"}, {"session_id", session_}, {"tool_call_id", call_id}, {"tool_name", name}, {"args", args}}));
@@ -77,6 +110,12 @@ ChatReply Chat::on_user(const std::string& content) {
         const int count = std::atoi(rest_after(content, "/flood").c_str());
         for (int n = 1; n <= count; ++n) reply.frames.push_back(assistant("洪水第 " + std::to_string(n) + " 条，一条短短的消息。"));
         reply.exit = true;
+    } else if (starts_with_word(content, "/flood-long")) {
+        const std::string rest = rest_after(content, "/flood-long");
+        const int count = std::atoi(rest.c_str());
+        const size_t chars = std::strtoull(rest.substr(rest.find(' ') + 1).c_str(), nullptr, 10);
+        for (int n = 1; n <= count; ++n) reply.frames.push_back(assistant(long_reply(n, chars)));
+        reply.frames.push_back(task(run, "completed"));
     } else if (content == "/hostile" || content == "/hostile-long") {
         reply.frames.push_back(assistant(content == "/hostile" ? hostile_short() : hostile_long()));
         reply.frames.push_back(task(run, "completed"));

@@ -1,12 +1,14 @@
 #pragma once
 // What the stand-in answers on one page's connection. The chat text is its script:
 //   plain text           task "running", assistant "收到：" + text, task "completed"
-//   /tool <name> <json>  task "running", tool_started; the page's answer is echoed, then "completed"
+//   /tool <name> <json>  task "running", tool_started; the page's answer is echoed, then "completed";
+//                        {"$repeat": [text, n]} in the arguments stands for the text n times over
 //   /wait                task "running" until the page cancels that run ("cancelled")
 //   /link <url>          an assistant reply holding the link
 //   /hostile             a reply the Markdown library takes seconds on, short enough for Markdown
 //   /hostile-long        one it takes minutes on, long (~120 KB)
 //   /flood <n>           task "running", n short assistant messages at once, then as /exit
+//   /flood-long <n> <c>  task "running", n assistant messages of about c characters each, "completed"
 //   /exit                every connection closes and the service ends
 // Messages are written with their keys in the positions the page reads them by.
 #include <map>

@@ -1,5 +1,6 @@
 import { beginDraftEdit, createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
 import { runAgentTool, WINDOW_CLOSING_MESSAGE, type ToolDeps } from "./agentTools";
+import { CONTENT_MAX_CHARS } from "./model/argBounds";
 import { LABEL_MAX_CHARS } from "./model/labelArg";
 import { CONTENT_ANSWER_MAX_BYTES } from "./model/nodeContent";
 import { CanvasRects } from "./model/placement";
@@ -389,17 +390,29 @@ describe("update_canvas_node while the user's editor is open on the node", () =>
   });
 });
 
-describe("a label longer than node titles are", () => {
-  // Titles are laid out whole in node headers, chips and mention lists.
-  const long = ` ${"名".repeat(LABEL_MAX_CHARS + 1)} `;
-  const refusal = failed("write_failed", `Label too long: ${LABEL_MAX_CHARS + 1} characters, at most ${LABEL_MAX_CHARS}`);
+describe("texts longer than a node takes", () => {
+  // Titles are laid out whole in node headers, chips and mention lists; a text or prompt is edited whole.
+  const longLabel = ` ${"名".repeat(LABEL_MAX_CHARS + 1)} `;
+  const labelRefusal = failed("write_failed", `Label too long: ${LABEL_MAX_CHARS + 1} characters, at most ${LABEL_MAX_CHARS}`);
+  // Counted in UTF-16 units, as the editor counts: a character beyond the basic plane takes two.
+  const longContent = "字".repeat(CONTENT_MAX_CHARS - 1) + "😀";
+  const contentRefusal = failed("write_failed", `Content too long: ${CONTENT_MAX_CHARS + 1} characters, at most ${CONTENT_MAX_CHARS}`);
 
   it.each([
-    ["a new node", "create_canvas_node", { node_type: "text", label: long, content: "正文" }],
-    ["an update with content", "update_canvas_node", { node_id: "t", label: long, content: "新" }],
-    ["an update with a script write", "update_canvas_node", { node_id: "s", label: long, content: "第二稿" }],
-  ])("is refused for %s, changing nothing", async (_case, tool, args) => {
-    const { call, store, deps } = canvasWith([node("t", "text", { label: "T", content: "旧" }), node("s", "text", { label: "S", script: { md5: "old", ext: "md" } })]);
+    ["a label of a new node", "create_canvas_node", { node_type: "text", label: longLabel, content: "正文" }, labelRefusal],
+    ["a label with content", "update_canvas_node", { node_id: "t", label: longLabel, content: "新" }, labelRefusal],
+    ["a label with a script write", "update_canvas_node", { node_id: "s", label: longLabel, content: "第二稿" }, labelRefusal],
+    ["the text of a new text node", "create_canvas_node", { node_type: "text", content: longContent }, contentRefusal],
+    ["the prompt of a new image node", "create_canvas_node", { node_type: "image", label: "封面", content: longContent }, contentRefusal],
+    ["a node's text", "update_canvas_node", { node_id: "t", label: "新名", content: longContent }, contentRefusal],
+    ["a stored text", "update_canvas_node", { node_id: "s", content: longContent }, contentRefusal],
+    ["a prompt", "update_canvas_node", { node_id: "img", content: longContent }, contentRefusal],
+  ])("%s is refused, changing nothing", async (_case, tool, args, refusal) => {
+    const { call, store, deps } = canvasWith([
+      node("t", "text", { label: "T", content: "旧" }),
+      node("s", "text", { label: "S", script: { md5: "old", ext: "md" } }),
+      node("img", "image", { label: "I", prompt: "旧" }),
+    ]);
     const before = store.getState().nodes;
     await expect(call(tool, args)).resolves.toEqual(refusal);
     expect(store.getState().nodes).toBe(before);
@@ -407,11 +420,20 @@ describe("a label longer than node titles are", () => {
     expect(deps.scripts.write).not.toHaveBeenCalled();
   });
 
-  it("is taken at the bound, surrounding blanks not counted", async () => {
+  it("a label is taken at the bound, surrounding blanks not counted", async () => {
     const { call, byId } = canvasWith([node("t", "text", { label: "T" })]);
     const longest = "名".repeat(LABEL_MAX_CHARS);
     await expect(call("update_canvas_node", { node_id: "t", label: `  ${longest}  ` })).resolves.toEqual(completed({ node_id: "t", updated_fields: ["label"] }));
     expect(byId("t")!.data.label).toBe(longest);
+  });
+
+  it("a content is taken at the bound, into a new node and into a stored text", async () => {
+    const { call, byId, deps } = canvasWith([node("s", "text", { label: "S", script: { md5: "old", ext: "md" } })]);
+    const longest = "字".repeat(CONTENT_MAX_CHARS);
+    const created = (await call("create_canvas_node", { node_type: "text", content: longest })) as { completed: { node_id: string } };
+    expect(byId(created.completed.node_id)!.data.content).toBe(longest);
+    await expect(call("update_canvas_node", { node_id: "s", content: longest })).resolves.toEqual(completed({ node_id: "s", updated_fields: ["script"] }));
+    expect(deps.scripts.write).toHaveBeenCalledWith(WF, longest, { md5: "old", ext: "md" });
   });
 });
 

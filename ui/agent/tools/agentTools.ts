@@ -4,8 +4,8 @@
 import { buildNewNode, draftedFieldsOf, makeEdge, type CanvasNode, type CanvasStore, type MediaRef, type PublishedViewport } from "@/canvas";
 import { isRecord, type JsonRecord } from "@/kit";
 import type { ToolCallId, ToolErrorCode } from "../socket/model/outgoing";
+import { argsRefusal } from "./model/argBounds";
 import { isCreatableType, readCreateRequest } from "./model/createArgs";
-import { labelRefusal } from "./model/labelArg";
 import { contentAnswerRefusal, contentEntryBytes, inlineContent, jsonTextBytes, scriptFileOf } from "./model/nodeContent";
 import { nodeReference } from "./model/nodeReference";
 import { placeNewNode, type CanvasRects } from "./model/placement";
@@ -62,7 +62,7 @@ const json = (value: unknown) => JSON.stringify(value) ?? String(value);
 
 /** Arguments beyond their bounds change nothing; the protocol's nearest code says nothing was written. */
 function refuseOverlongArgs(args: JsonRecord): void {
-  const refusal = labelRefusal(args.label);
+  const refusal = argsRefusal(args);
   if (refusal !== null) throw new ToolFailure("write_failed", refusal);
 }
 

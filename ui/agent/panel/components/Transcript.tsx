@@ -156,11 +156,13 @@ export function Transcript() {
 
 function RowView({ row, openedDetails }: { row: TranscriptRow; openedDetails: OpenedDetails }) {
   if (row.kind === "message") return <MessageRowView row={row} openedDetails={openedDetails} />;
-  if (row.kind === "dropped") return <div className="agent-transcript-dropped">{droppedText(row.count)}</div>;
+  if (row.kind === "dropped") return <div className="agent-transcript-note">{droppedText(row.count)}</div>;
+  if (row.kind === "cut") return <div className="agent-transcript-note is-cut">{cutText(row.kept, row.omitted)}</div>;
   return <ThinkingBubble />;
 }
 
 export const droppedText = (count: number) => `已移除较早的 ${count} 条消息`;
+export const cutText = (kept: number, omitted: number) => `这条消息过长，只显示了前 ${kept} 字，其后 ${omitted} 字未显示`;
 
 function ThinkingBubble() {
   return (

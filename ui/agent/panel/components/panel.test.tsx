@@ -143,7 +143,7 @@ describe("the transcript", () => {
       true,
     );
     // Messages lay out 50 px high, the line counting the dropped ones 20 px.
-    layOutRows((row) => (row.querySelector(".agent-transcript-dropped") ? 20 : 50));
+    layOutRows((row) => (row.querySelector(".agent-transcript-note") ? 20 : 50));
     render(<Transcript />);
     const box = document.querySelector<HTMLElement>(".agent-transcript")!;
     act(() => {

@@ -14,6 +14,8 @@ export interface TranscriptEntry {
   role: "user" | "assistant";
   message: UserChatMessage | AssistantMessage;
   timestamp: number;
+  /** Characters of the agent's message past what one message may keep, left out. */
+  omitted?: number;
 }
 
 export const MAX_CHAT_LENGTH = 10_000;

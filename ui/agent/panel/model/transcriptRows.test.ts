@@ -22,6 +22,14 @@ describe("a long message's pieces", () => {
     expect(new Set(rows.map((row) => row.key)).size).toBe(rows.length);
   });
 
+  it("follows a message cut short with a note saying how much of it is shown and how much left out", () => {
+    const cut: TranscriptEntry = { ...entry("z".repeat(12)), omitted: 30 };
+    const rows = transcriptRows([cut, entry("next")], 0, false, limits);
+    expect(rows.map((row) => row.kind)).toEqual(["message", "message", "cut", "message"]);
+    expect(rows[2]).toMatchObject({ kind: "cut", kept: 12, omitted: 30 });
+    expect(new Set(rows.map((row) => row.key)).size).toBe(rows.length);
+  });
+
   it("keeps each row's key while older entries give way, after a line counting them", () => {
     const [first, second, third] = [entry("a"), entry("y".repeat(12)), entry("b")];
     const before = transcriptRows([first, second], 0, false, limits);

@@ -14,6 +14,7 @@ export type PiecePlace = "whole" | "first" | "middle" | "last";
 
 export type TranscriptRow =
   | { key: string; kind: "message"; entry: TranscriptEntry; text: string; markdown: boolean; place: PiecePlace }
+  | { key: string; kind: "cut"; kept: number; omitted: number }
   | { key: "dropped"; kind: "dropped"; count: number }
   | { key: "thinking"; kind: "thinking" };
 
@@ -67,6 +68,8 @@ export function entryRows(entry: TranscriptEntry, limits: RowLimits): Transcript
       markdown,
       place: placeOf(at, pieces.length),
     }));
+    // A message cut short says so, so that its start does not pass for the whole of it.
+    if (entry.omitted) rows.push({ key: `${serial}:cut`, kind: "cut", kept: text.length, omitted: entry.omitted });
     rowsByEntry.set(entry, rows);
   }
   return rows;

@@ -106,7 +106,7 @@ describe("the transcript", () => {
     expect(s.droppedEntries.getState()).toBe(0);
   });
 
-  const bounds = { maxEntries: 20, maxChars: 4_000 };
+  const bounds = { maxEntries: 20, maxChars: 4_000, maxLines: 1_000, maxMessageChars: 8_000, maxMessageLines: 1_000 };
 
   it("keeps the latest entries of a flood and counts those it dropped", () => {
     const { s } = state(bounds);
@@ -130,6 +130,30 @@ describe("the transcript", () => {
     const huge = "巨".repeat(bounds.maxChars + 1);
     says(s, "c", huge);
     expect(texts(s)).toEqual([huge]);
+  });
+
+  it("keeps no more lines than its bound, as the narrowest panel wraps them", () => {
+    const { s } = state(bounds);
+    // 100 short lines and one of 40 characters (two lines), and the room around the row: 103.
+    for (let n = 0; n < 12; n++) says(s, `l${n}`, `${n}\n`.repeat(100) + "行".repeat(40));
+    expect(texts(s).map((text) => text.split("\n")[0])).toEqual(["3", "4", "5", "6", "7", "8", "9", "10", "11"]);
+    expect(s.droppedEntries.getState()).toBe(3);
+  });
+
+  const fiveChars = { maxMessageChars: 5, maxMessageLines: 1_000 };
+  const threeLines = { maxMessageChars: 1_000, maxMessageLines: 3 };
+  it.each([
+    ["at its bound", fiveChars, "一二三四五", "一二三四五", undefined],
+    ["past its bound", fiveChars, "一二三四五六七", "一二三四五", 2],
+    ["past its bound inside a surrogate pair", fiveChars, "一二三四😀六", "一二三四", 3],
+    ["at its lines", threeLines, "一\n二\n三", "一\n二\n三", undefined],
+    ["past its lines", threeLines, "一\n二\n三\n四", "一\n二\n三\n", 1],
+    ["past its lines inside a long one", threeLines, "一\n" + "二".repeat(50), "一\n" + "二".repeat(46), 4],
+  ])("keeps of one message %s its start, counting what was left out", (_case, messageBounds, text, kept, omitted) => {
+    const { s } = state({ ...bounds, ...messageBounds });
+    says(s, "a1", text);
+    const [entry] = s.transcript.getState();
+    expect([entryText(entry!), entry!.omitted]).toEqual([kept, omitted]);
   });
 
   it("keeps of an assistant message only the text it shows", () => {

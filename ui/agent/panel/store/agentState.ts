@@ -3,7 +3,7 @@
 
 import { createStore } from "zustand/vanilla";
 import { assistantText, type AssistantMessage, type TranscriptEntry } from "../model/chatMessage";
-import { entryChars, keepEntries, TRANSCRIPT_BOUNDS, type KeptTranscript, type TranscriptBounds } from "../model/keptTranscript";
+import { keepEntries, keptMessageText, measuredTranscript, TRANSCRIPT_BOUNDS, type KeptTranscript, type TranscriptBounds } from "../model/keptTranscript";
 import { STOPPED_CLOCK, elapsedMs, isActive, nextClock, taskEffect, type RunClock, type RunStatus, type Sound } from "../model/runStatus";
 
 export interface RunState {
@@ -29,7 +29,7 @@ export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUN
   const transcript = createStore<TranscriptEntry[]>()(() => []);
   /** How many of the oldest entries gave way to newer ones. */
   const droppedEntries = createStore<number>()(() => 0);
-  let kept: KeptTranscript = { entries: [], chars: 0 };
+  let kept: KeptTranscript = measuredTranscript([]);
   const voice = createStore<boolean>()(() => false);
   let runId: unknown = null;
   let clock: RunClock = STOPPED_CLOCK;
@@ -56,8 +56,9 @@ export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUN
       const body = (message !== null && typeof message === "object" ? message : {}) as AssistantMessage;
       const id = String(body.id ?? "");
       // Only what the transcript shows is kept: the rest of a message, of any size, would only hold memory.
-      const shown: AssistantMessage = { id, content: [{ text: assistantText(body.content) }] };
-      arrivals.push({ id, role: "assistant", message: shown, timestamp: Number(seconds) * 1000 });
+      const { text, omitted } = keptMessageText(assistantText(body.content), transcriptBounds);
+      const shown: AssistantMessage = { id, content: [{ text }] };
+      arrivals.push({ id, role: "assistant", message: shown, timestamp: Number(seconds) * 1000, ...(omitted > 0 && { omitted }) });
       // A flood of messages, each its own change and drawing, kept the page busy for minutes.
       if (arrivals.length === 1) afterArrivals(takeArrivals);
     },
@@ -71,7 +72,7 @@ export function createAgentState({ now, play, transcriptBounds = TRANSCRIPT_BOUN
     arrivals = [];
     const entries = transcript.getState();
     // The list may have been replaced as a whole; its size is then counted anew.
-    if (entries !== kept.entries) kept = { entries, chars: entries.reduce((sum, each) => sum + entryChars(each), 0) };
+    if (entries !== kept.entries) kept = measuredTranscript(entries);
     const { dropped, ...next } = keepEntries(kept, added, transcriptBounds);
     kept = next;
     if (dropped > 0) droppedEntries.setState(droppedEntries.getState() + dropped, true);

@@ -9,10 +9,3 @@ export function labelArg(value: unknown): string | null {
   const label = value.trim();
   return label === "" ? null : label;
 }
-
-/** Why the label cannot be taken, or null when it can. */
-export function labelRefusal(value: unknown): string | null {
-  const label = labelArg(value);
-  if (label === null || label.length <= LABEL_MAX_CHARS) return null;
-  return `Label too long: ${label.length} characters, at most ${LABEL_MAX_CHARS}`;
-}

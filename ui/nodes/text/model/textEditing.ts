@@ -1,9 +1,10 @@
 // When a file-backed text may be opened for editing, and how its downloads are named.
 
+import { NODE_KINDS } from "../../kinds";
 import { textLengthCu, type BlockIndex } from "../../largeText";
 
 /** Texts longer than this (UTF-16 units) are not opened in the editor. */
-export const EDIT_LIMIT_CU = 2_000_000;
+export const EDIT_LIMIT_CU = NODE_KINDS.text.editLimitCu;
 /** Without an index the file's size decides: 8 MiB. */
 export const EDIT_LIMIT_BYTES_WITHOUT_INDEX = 8 * 1024 * 1024;
 export const EDIT_LIMIT_MESSAGE = `编辑上限 ${EDIT_LIMIT_CU / 10_000} 万字`;
