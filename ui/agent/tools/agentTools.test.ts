@@ -260,15 +260,17 @@ describe("placement", () => {
     expect(byId(answer.completed.node_id)!.position).toEqual(spot);
   });
 
-  it("searches rings around the centre and keeps 20 clear of nodes inside groups", async () => {
-    // The group's child sits where the centre spot would be, in canvas coordinates.
+  it("searches rings around the centre and keeps 20 clear of a group and the child it holds", async () => {
+    // The group's child sits where the centre spot would be, in canvas coordinates; the group,
+    // loaded too small for it, is grown to hold it: (−200, −200) to (216, 216).
     const group = node("g", "group", { width: 10, height: 10 }, { position: { x: -200, y: -200 } });
     const child = node("c", "text", { width: 100, height: 100 }, { parentId: "g", position: { x: 300, y: 300 } });
     const { call, byId } = canvasWith([group, child], { viewport: { x: 0, y: 0, zoom: 1, width: 200, height: 200 } });
     const answer = (await call("create_canvas_node", { node_type: "audio" })) as { completed: { node_id: string } };
-    // Centre (100, 100) − (120, 40) = (−20, 60) is taken by the child at (100, 100); the ring's first
-    // spot, a column step (315) left and a row step (120) up, is free.
-    expect(byId(answer.completed.node_id)!.position).toEqual({ x: -330, y: -60 });
+    // Centre (100, 100) − (120, 40) = (−20, 60) is taken by the child at (100, 100); the ring's spots
+    // a column step (315) left or in the centre's column all touch the group; the first free one is a
+    // column step right and a row step (120) up.
+    expect(byId(answer.completed.node_id)!.position).toEqual({ x: 300, y: -60 });
   });
 });
 
