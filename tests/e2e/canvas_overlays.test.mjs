@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, nodeElement, seedWorkflows, selectNodes, storeState } from "./support/canvasView.mjs";
@@ -481,6 +481,47 @@ appTest(
   {
     prepare: (dirs) =>
       seedWorkflows(dirs, [{ id: WF, name: "面板", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } }] }]),
+  },
+);
+
+appTest(
+  "a node's generation panel follows its node back and forth through undo and redo, inside the window and off the rail",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    const node = '.react-flow__node[data-id="img"] .media-node__body';
+    // The node at the canvas's right edge, its panel kept inside the window.
+    const canvas = await boxOf(driver, ".react-flow");
+    await panner(driver, node)(Math.round(canvas.right - 20 - (await boxOf(driver, node)).right), 0);
+    const placed = await storeState(driver, 'state.nodes[0].position');
+    // Dragged by its body to the canvas's left edge, just right of the rail, in steps as a hand would.
+    const rail = await boxOf(driver, ".canvas-left-toolbar");
+    const body = await boxOf(driver, node);
+    const from = { x: Math.round(body.left + 40), y: Math.round(body.top + 40) };
+    const dx = Math.round(rail.right + 20 - body.left);
+    const drag = driver.actions().move({ origin: "viewport", ...from }).press();
+    for (const part of [0.02, 0.1, 0.4, 0.7, 1]) drag.move({ origin: "viewport", x: from.x + Math.round(dx * part), y: from.y });
+    await drag.release().perform();
+    await eventually(async () => (await storeState(driver, 'state.nodes[0].position.x')) < placed.x - 300, "the node dragged left");
+    const moved = await storeState(driver, 'state.nodes[0].position');
+
+    const holds = async (where, position) => {
+      await eventually(async () => JSON.stringify(await storeState(driver, 'state.nodes[0].position')) === JSON.stringify(position), `the node ${where}`);
+      await screenshotWhenPainted(driver, `overlays-panel-after-${where}`);
+      const panel = await boxOf(driver, ".gen-panel");
+      assertInsideWindow(panel, `${where}, the panel`);
+      assert.ok(panel.left >= (await boxOf(driver, ".canvas-left-toolbar")).right, `${where}, the panel lies under the rail: ${JSON.stringify(panel)}`);
+      const { missed } = await shownOnCanvas(driver, ".gen-panel", ".cm-content, .gen-generate");
+      assert.deepEqual(missed, [], `${where}, the panel's controls out of reach`);
+    };
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+    await holds("undo", placed);
+    await driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys("z").keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await holds("redo", moved);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [{ id: WF, name: "撤销", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } }] }]),
   },
 );
 
