@@ -182,6 +182,18 @@ describe("the parameter picker", () => {
   }
   const values = { aspect_ratio: "16:9", duration: "6", count: "1张" };
 
+  it.each([
+    ["no parameters", []],
+    ["only a parameter with neither options nor a range", [{ ...ratio, key: "style", name: "风格", options: [] }]],
+  ])("with %s, reads 选择参数 and opens nothing over the prompt", (_, fields: ParamField[]) => {
+    const params: ParamChoice = { fields, visibleFields: fields, values: {}, setValues: vi.fn() };
+    const view = render(<ParamPicker params={params} />, { wrapper: ReactFlowProvider });
+    const trigger = view.getByRole("button", { name: "选择参数" });
+    expect(trigger).toHaveProperty("disabled", true);
+    fireEvent.click(trigger);
+    expect(view.container.querySelector(".gen-params__panel")).toBeNull();
+  });
+
   it("writes an option at once and stays open; ratio buttons preview their shape", () => {
     const { view, setValues } = picker(values);
     const tall = view.getByRole("button", { name: "9:16" });
