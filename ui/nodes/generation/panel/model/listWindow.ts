@@ -36,3 +36,10 @@ export function listWindow(tops: readonly number[], scrollTop: number, viewHeigh
   const end = Math.min(tops.length - 1, rowAt(tops, scrollTop + viewHeight + margin) + 1);
   return { first, end, before: tops[first]!, after: total - tops[end]! };
 }
+
+/** Whether the rows drawn still reach `margin` beyond the view on both sides (or the list's ends). */
+export function coversView(tops: readonly number[], shown: ListWindow, scrollTop: number, viewHeight: number, margin: number): boolean {
+  const total = tops[tops.length - 1]!;
+  if (shown.end > tops.length - 1) return false;
+  return tops[shown.first]! <= Math.max(0, scrollTop - margin) && tops[shown.end]! >= Math.min(total, scrollTop + viewHeight + margin);
+}
