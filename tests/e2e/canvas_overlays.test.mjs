@@ -6,6 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
+import { withOwnBackend } from "./support/backend.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, nodeElement, seedWorkflows, selectNodes, storeState } from "./support/canvasView.mjs";
 import { inNode, openPanel } from "./support/generation.mjs";
@@ -523,6 +524,62 @@ appTest(
     prepare: (dirs) =>
       seedWorkflows(dirs, [{ id: WF, name: "撤销", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } }] }]),
   },
+);
+
+appTest(
+  "a node's model and parameter lists opening upwards are drawn over its lock and hide toolbar and its + handles",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "a");
+    // The panel under its node, its bottom 12 px above the window's: the lists open upwards, over the node.
+    const pan = panner(driver, ".gen-panel");
+    const { bottom, height } = await boxOf(driver, ".gen-panel");
+    await pan(0, Math.round(height - 12 - bottom));
+    for (const [trigger, list, name] of [
+      [".gen-model__trigger", ".gen-model__list", "model"],
+      [".gen-params__trigger", ".gen-params__panel", "parameter"],
+    ]) {
+      await (await inNode(driver, "a", `.gen-panel ${trigger}`)).click();
+      await eventually(async () => (await driver.findElements(By.css(list))).length === 1, `the ${name} list`);
+      await screenshotWhenPainted(driver, `overlays-${name}-list-upwards`);
+      const covered = await driver.executeScript(
+        `const [css, trigger] = arguments;
+         const list = document.querySelector(css);
+         const box = list.getBoundingClientRect();
+         const toolbar = document.querySelector(".selection-toolbar");
+         toolbar.style.pointerEvents = "auto";
+         const under = [toolbar, ...document.querySelectorAll('.react-flow__node[data-id="a"] .canvas-handle')];
+         const found = under.map((element) => {
+           const other = element.getBoundingClientRect();
+           const [left, right] = [Math.max(box.left, other.left), Math.min(box.right, other.right)];
+           const [top, bottom] = [Math.max(box.top, other.top), Math.min(box.bottom, other.bottom)];
+           if (left >= right || top >= bottom) return null;
+           const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+           return { what: element.className, over: list.contains(hit) };
+         });
+         toolbar.style.pointerEvents = "";
+         const opener = document.querySelector('.react-flow__node[data-id="a"] .gen-panel ' + trigger);
+         return { up: box.bottom <= opener.getBoundingClientRect().top, found: found.filter(Boolean) };`,
+        list,
+        trigger,
+      );
+      assert.ok(covered.up, `the ${name} list did not open upwards`);
+      assert.ok(covered.found.length >= 2, `the ${name} list reaches neither the toolbar nor a handle: ${JSON.stringify(covered)}`);
+      assert.deepEqual(covered.found.filter((f) => !f.over).map((f) => f.what), [], `the ${name} list is drawn under them`);
+      await (await inNode(driver, "a", `.gen-panel ${trigger}`)).click();
+      await eventually(async () => (await driver.findElements(By.css(list))).length === 0, `the ${name} list closed`);
+    }
+  },
+  withOwnBackend({
+    async prepare(dirs) {
+      const offered = await (await fetch(`${dirs.backend.base}/api/models`)).json();
+      const audio = offered.find((model) => model.type === "AUDIO");
+      const more = Array.from({ length: 20 }, (_, i) => ({ ...audio, code: `voice-${i}`, name: `语音模型 ${i}`, remark: "音色克隆" }));
+      audio.paramsJson = JSON.stringify(["female", "male", "child", "elder", "robot", "whisper"].map((voice, i) => ({ key: `voice${i}`, name: `音色${i}`, options: [{ value: voice, label: voice }, { value: `${voice}-2`, label: `${voice}-2` }] })));
+      await dirs.backend.control("models", "PUT", [...offered, ...more]);
+      seedWorkflows(dirs, [{ id: WF, name: "列表", nodes: [{ id: "a", type: "audio", position: { x: 0, y: 0 }, data: { label: "" } }] }]);
+    },
+  }),
 );
 
 appTest(

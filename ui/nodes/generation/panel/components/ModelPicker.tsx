@@ -5,6 +5,7 @@
 import { useMemo, useRef, type CSSProperties } from "react";
 import { useDropdown } from "@/widgets";
 import { useCanvasPopupArea } from "../../../frame";
+import { OverNodesPopup } from "./OverNodesPopup";
 import type { ModelOption } from "@/backend";
 import { OFFLINE_MODEL_MESSAGE } from "../model/kinds";
 import { modelChangePatch } from "../model/modelChoice";
@@ -78,49 +79,51 @@ export function ModelPicker({ nodeId, choice }: ModelPickerProps) {
         <span className="gen-model__trigger-name">{shown?.name ?? NO_MODEL_LABEL}</span>
       </button>
       {dropdown.open && (
-        <div
-          ref={(element) => {
-            dropdown.menuRef.current = element;
-            listRef.current = element;
-          }}
-          className={`gen-popup gen-model__list${dropdown.dropUp ? " gen-popup--up" : ""}`}
-          style={{ maxHeight: dropdown.menuMaxHeight }}
-          role="listbox"
-          onScroll={onScroll}
-        >
-          {offline && (
-            <>
-              <div className="gen-model__option gen-model__option--offline" role="option" aria-disabled="true" aria-selected="false">
-                <ModelLogoBadge logo={offline.logo} name={offline.name} id={offline.id} />
-                <span className="gen-model__text">
-                  <span className="gen-model__name">{offline.name}</span>
-                  <span className="gen-model__desc">{OFFLINE_MODEL_MESSAGE}</span>
-                </span>
-              </div>
-              <div className="gen-model__separator" role="separator" />
-            </>
-          )}
-          <div ref={rowsRef} style={{ paddingTop: rows.before, paddingBottom: rows.after }}>
-            {options.slice(rows.first, rows.end).map((option) => {
-              const active = option.id === selected?.id;
-              return (
-                <button
-                  key={option.id}
-                  type="button"
-                  role="option"
-                  aria-selected={active}
-                  className={`gen-model__option${active ? " gen-model__option--active" : ""}`}
-                  style={{ height: optionHeight(option) }}
-                  onClick={() => pick(option.id)}
-                  {...marquee.handlers(option.id)}
-                >
-                  <ModelLogoBadge logo={option.logo} name={option.name} id={option.id} />
-                  <OptionText option={option} marqueeStyle={marquee.textStyle(option.id)} />
-                </button>
-              );
-            })}
+        <OverNodesPopup trigger={dropdown.triggerRef} up={dropdown.dropUp}>
+          <div
+            ref={(element) => {
+              dropdown.menuRef.current = element;
+              listRef.current = element;
+            }}
+            className={`gen-popup gen-model__list${dropdown.dropUp ? " gen-popup--up" : ""}`}
+            style={{ maxHeight: dropdown.menuMaxHeight }}
+            role="listbox"
+            onScroll={onScroll}
+          >
+            {offline && (
+              <>
+                <div className="gen-model__option gen-model__option--offline" role="option" aria-disabled="true" aria-selected="false">
+                  <ModelLogoBadge logo={offline.logo} name={offline.name} id={offline.id} />
+                  <span className="gen-model__text">
+                    <span className="gen-model__name">{offline.name}</span>
+                    <span className="gen-model__desc">{OFFLINE_MODEL_MESSAGE}</span>
+                  </span>
+                </div>
+                <div className="gen-model__separator" role="separator" />
+              </>
+            )}
+            <div ref={rowsRef} style={{ paddingTop: rows.before, paddingBottom: rows.after }}>
+              {options.slice(rows.first, rows.end).map((option) => {
+                const active = option.id === selected?.id;
+                return (
+                  <button
+                    key={option.id}
+                    type="button"
+                    role="option"
+                    aria-selected={active}
+                    className={`gen-model__option${active ? " gen-model__option--active" : ""}`}
+                    style={{ height: optionHeight(option) }}
+                    onClick={() => pick(option.id)}
+                    {...marquee.handlers(option.id)}
+                  >
+                    <ModelLogoBadge logo={option.logo} name={option.name} id={option.id} />
+                    <OptionText option={option} marqueeStyle={marquee.textStyle(option.id)} />
+                  </button>
+                );
+              })}
+            </div>
           </div>
-        </div>
+        </OverNodesPopup>
       )}
     </div>
   );

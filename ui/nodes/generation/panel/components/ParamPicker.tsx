@@ -5,6 +5,7 @@ import { useRef } from "react";
 import { isRangeField, type ParamField } from "@/backend";
 import { useDropdown } from "@/widgets";
 import { useCanvasPopupArea } from "../../../frame";
+import { OverNodesPopup } from "./OverNodesPopup";
 import { isRatioGroup, paramGroupTitle, paramTriggerLabel, ratioRectangle } from "../model/paramDisplay";
 import type { ParamChoice } from "../wiring/useParamChoice";
 import { ParamSlider } from "./ParamSlider";
@@ -85,20 +86,22 @@ export function ParamPicker({ params }: { params: ParamChoice }) {
         {paramTriggerLabel(visibleFields, values)}
       </button>
       {open && (
-        <div
-          ref={dropdown.menuRef}
-          className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}
-          style={{ maxHeight: dropdown.menuMaxHeight }}
-        >
-          {shown.map((field) => {
-            const title = paramGroupTitle(field);
-            return isRangeField(field) ? (
-              <ParamSlider key={field.key} field={field} title={title} value={values[field.key]} onCommit={write} />
-            ) : (
-              <OptionGroup key={field.key} field={field} title={title} value={values[field.key]} onPick={write} />
-            );
-          })}
-        </div>
+        <OverNodesPopup trigger={dropdown.triggerRef} up={dropdown.dropUp}>
+          <div
+            ref={dropdown.menuRef}
+            className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}
+            style={{ maxHeight: dropdown.menuMaxHeight }}
+          >
+            {shown.map((field) => {
+              const title = paramGroupTitle(field);
+              return isRangeField(field) ? (
+                <ParamSlider key={field.key} field={field} title={title} value={values[field.key]} onCommit={write} />
+              ) : (
+                <OptionGroup key={field.key} field={field} title={title} value={values[field.key]} onPick={write} />
+              );
+            })}
+          </div>
+        </OverNodesPopup>
       )}
     </div>
   );
