@@ -1,23 +1,25 @@
 // The model list benchmark: the real application under Xvfb through WebKitWebDriver, against the
 // backend stand-in. An image node's model list is opened and scrolled with the stand-in's one image
-// model, then with 674, then with one again, in the same run; the figures of the long list are
+// model, then with 12 (the fewest that scroll), then with 674, then with one again, in the same run; the figures of the long list are
 // printed with their ratios to the short one's. Targets are printed, never asserted.
-import { startBackend } from "../../tests/e2e/support/backend.mjs";
 import { seedWorkflows } from "../../tests/e2e/support/canvasView.mjs";
 import { addToStore, openPanel, userToken } from "../../tests/e2e/support/generation.mjs";
 import { eventually } from "../../tests/e2e/support/app.mjs";
 import { ms } from "../shell/support.mjs";
-import { frameLine, runFrames, step, withCanvasApp } from "../canvas/driving.mjs";
+import { frameLine, runFrames, step } from "../canvas/driving.mjs";
+import { benchWithStandIn } from "./standIn.mjs";
 
 const MODELS = 674;
 const OPENINGS = 7;
+/** The fewest models whose list scrolls: a baseline for scrolling, which the list of one cannot do. */
+const SCROLLING_FEW = 12;
 const RATIO_TARGET = 2;
 const WORKFLOW = { id: "wf-1700000000300", name: "模型列表", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "" } }] };
 const TRIGGER = '.react-flow__node[data-id="img"] .gen-model__trigger';
 
 /** Image models of the stand-in's form, each with a description longer than its line. */
-const manyModels = (first) =>
-  Array.from({ length: MODELS - 1 }, (_, i) => ({
+const moreModels = (first, count) =>
+  Array.from({ length: count }, (_, i) => ({
     ...first,
     code: `bench-image-${i}`,
     name: `图像模型 ${i}`,
@@ -77,7 +79,7 @@ async function catalogueOf(driver, count) {
       const list = document.querySelector(".gen-model__list");
       return list ? list.scrollHeight : 0;`);
     await driver.findElement({ css: TRIGGER }).click();
-    return count === 1 ? shown > 0 && shown < 200 : shown > 10000;
+    return count === 1 ? shown > 0 && shown < 200 : count === SCROLLING_FEW ? shown > 400 && shown < 1000 : shown > 10000;
   }, `the list of ${count}`, 60000);
 }
 
@@ -86,7 +88,10 @@ async function measure(driver, dirs, { backend, short }) {
   console.log(`-- opening (click to the first frame after the list is in the page) and scrolling an image node's model list`);
   await catalogueOf(driver, 1);
   const before = await measureList(driver, "1 model");
-  await backend.control("models", "PUT", [...short, ...manyModels(short[0])]);
+  await backend.control("models", "PUT", [...short, ...moreModels(short[0], SCROLLING_FEW - 1)]);
+  await catalogueOf(driver, SCROLLING_FEW);
+  const few = await measureList(driver, `${SCROLLING_FEW} models`);
+  await backend.control("models", "PUT", [...short, ...moreModels(short[0], MODELS - 1)]);
   await catalogueOf(driver, MODELS);
   const long = await measureList(driver, `${MODELS} models`);
   await backend.control("models", "PUT", short);
@@ -97,28 +102,16 @@ async function measure(driver, dirs, { backend, short }) {
   const verdict = (value, baseline) => (value / baseline <= RATIO_TARGET ? "met" : "MISSED");
   console.log(`ratios of ${MODELS} models to 1 model (the slower of its two runs), target <= ${RATIO_TARGET}x:`);
   console.log(`   opening ${ratio(long.open, base.open)} (${verdict(long.open, base.open)}), longest frame gap while opening ${ratio(long.longest, base.longest)} (${verdict(long.longest, base.longest)}), scrolling p95 ${ratio(long.scroll.p95, base.p95)} (${verdict(long.scroll.p95, base.p95)})`);
+  // The list of one does not scroll: its frames show a list standing still.
+  console.log(`   scrolling p95 against the ${SCROLLING_FEW}-model list, which scrolls: ${ratio(long.scroll.p95, few.scroll.p95)} (${verdict(long.scroll.p95, few.scroll.p95)})`);
 }
 
-async function run() {
-  const backend = await startBackend();
-  try {
-    process.env.PARVEL_TEST_BACKEND_BASE = backend.base;
-    await withCanvasApp(
-      "model list",
-      async (dirs) => {
-        const short = await (await fetch(`${backend.base}/api/models`)).json();
-        seedWorkflows(dirs, [WORKFLOW]);
-        addToStore(dirs, { "auth-token": await userToken(backend) });
-        return { backend, short };
-      },
-      measure,
-    );
-  } finally {
-    await backend.stop();
-  }
-}
-
-await run().catch((error) => {
-  console.error(error.stack ?? error);
-  process.exit(1);
-});
+await benchWithStandIn(
+  "model list",
+  async (dirs, backend) => {
+    seedWorkflows(dirs, [WORKFLOW]);
+    addToStore(dirs, { "auth-token": await userToken(backend) });
+    return { short: await (await fetch(`${backend.base}/api/models`)).json() };
+  },
+  measure,
+);
