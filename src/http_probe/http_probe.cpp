@@ -22,13 +22,29 @@ class CappedBody {
         const size_t room = kMaxBodyBytes - bytes_.size();
         const size_t n = std::min(room, piece.size());
         bytes_.append(reinterpret_cast<const char*>(piece.data()), n);
-        return n == piece.size();
+        over_limit_ = n < piece.size();
+        return !over_limit_;
     }
     const std::string& bytes() const { return bytes_; }
+    // Content arrived past the limit and was left unread.
+    bool over_limit() const { return over_limit_; }
 
   private:
     std::string bytes_;
+    bool over_limit_ = false;
 };
+
+Json truncation_json(const HttpProbeResponse& response) {
+    switch (response.cut) {
+        case HttpProbeCut::None:
+            return nullptr;
+        case HttpProbeCut::Limit:
+            return Json{{"reason", "limit"}};
+        case HttpProbeCut::Read:
+            return Json{{"reason", "read"}, {"error", response.read_error}};
+    }
+    return nullptr;
+}
 
 HttpProbeHeader read_header(const RecordReader& r) {
     return {r.text("name"), r.text("value")};
@@ -85,16 +101,30 @@ HttpProbeResponse http_probe(const HttpProbeRequest& request, const HttpProbeLim
     const platform::HttpExchange exchange =
         platform::http_send(std::move(client_request), receiver);
     if (refused_redirect) fail(with_cause(http_probe_text::kRequestFailed, *refused_redirect));
-    // A failure while the content is read keeps what arrived; only a missing answer fails.
+    // A failure while the content is read keeps what arrived, and says the content is not whole;
+    // only a missing answer fails.
     if (exchange.failure && exchange.failure->stage == platform::HttpStage::Request) {
         fail(with_cause(http_probe_text::kRequestFailed, exchange.failure->description));
     }
     const auto status = static_cast<std::uint16_t>(exchange.head.status);
-    return {status, status >= 200 && status <= 299, utf8_lossy(body.bytes())};
+    HttpProbeResponse response;
+    response.status = status;
+    response.ok = status >= 200 && status <= 299;
+    response.body = utf8_lossy(body.bytes());
+    if (body.over_limit()) {
+        response.cut = HttpProbeCut::Limit;
+    } else if (exchange.failure) {
+        response.cut = HttpProbeCut::Read;
+        response.read_error = exchange.failure->description;
+    }
+    return response;
 }
 
 Json http_probe_response_json(const HttpProbeResponse& response) {
-    return Json{{"status", response.status}, {"ok", response.ok}, {"body", response.body}};
+    return Json{{"status", response.status},
+                {"ok", response.ok},
+                {"body", response.body},
+                {"truncated", truncation_json(response)}};
 }
 
 std::vector<CommandEntry> http_probe_commands() {

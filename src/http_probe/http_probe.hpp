@@ -23,10 +23,19 @@ struct HttpProbeRequest {
     std::optional<std::string> body;  // absent or empty: no content
 };
 
+// Why a body is not the whole content.
+enum class HttpProbeCut {
+    None,
+    Limit,  // the content ran past 2 MiB
+    Read,   // reading the content failed (the connection closed early, the time limit)
+};
+
 struct HttpProbeResponse {
     std::uint16_t status = 0;
     bool ok = false;   // 200 to 299
     std::string body;  // the first 2 MiB of the content, decoded lossily as UTF-8
+    HttpProbeCut cut = HttpProbeCut::None;
+    std::string read_error;  // the client's description, for HttpProbeCut::Read
 };
 
 struct HttpProbeLimits {
@@ -38,7 +47,8 @@ struct HttpProbeLimits {
 // "请求失败: <cause>" when no answer arrives or the request cannot be sent as given.
 HttpProbeResponse http_probe(const HttpProbeRequest& request, const HttpProbeLimits& limits = {});
 
-// {"status":…,"ok":…,"body":…}
+// {"status":…,"ok":…,"body":…,"truncated":…}: `truncated` is null for the whole content, else
+// {"reason":"limit"} or {"reason":"read","error":…}, so a caller never takes a part for the whole.
 Json http_probe_response_json(const HttpProbeResponse& response);
 
 std::vector<CommandEntry> http_probe_commands();

@@ -5,7 +5,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { appTest, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
+import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot, splashGone } from "./support/app.mjs";
 import { SHOWN_MATRIX } from "./support/canvasView.mjs";
 import { dropEnv, playDrop } from "./support/drops.mjs";
 import { pngOf } from "./support/png.mjs";
@@ -37,6 +37,8 @@ function seedWorkflow(dirs) {
   fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [], edges: [] } }));
   const index = [{ id: WF, name: "工作流 1", createdAt: 1, updatedAt: 1 }];
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index }));
+  // The chat panel's prompt to install its service would stand over the canvas and take the drops.
+  fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(AGENT_PANEL_HIDDEN));
 }
 
 /** Opens the workflow's window and waits until its canvas shows it. */

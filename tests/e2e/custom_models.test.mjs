@@ -6,7 +6,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after, before } from "node:test";
-import { appTest, eventually, splashGone, unusedAddress } from "./support/app.mjs";
+import { appTest, eventually, screenshotWhenPainted, splashGone, unusedAddress } from "./support/app.mjs";
 import { appProcesses, residentOf } from "./support/web_processes.mjs";
 import { pageStarted } from "./support/windows.mjs";
 
@@ -20,9 +20,31 @@ let service;
 let serviceBase;
 const received = [];
 
+// An image answer of 2.1 MB: a picture inline as a data address, past what the application reads.
+const LARGE_ANSWER = JSON.stringify({ status: "succeeded", images: [`data:image/png;base64,${"A".repeat(2.1 * 1024 * 1024)}`] });
+const CUT_ANNOUNCED = 50 * 1024;
+const CUT_SENT = 20 * 1024;
+
+/** Answers the paths of services whose answer is too large or cut off; false for any other path. */
+function hostileAnswer(request, response) {
+  if (request.url.endsWith("/large")) {
+    response.writeHead(200, { "Content-Type": "application/json" });
+    response.end(LARGE_ANSWER);
+    return true;
+  }
+  if (request.url.endsWith("/cut")) {
+    // Announces 50 KB and closes the connection after 20 KB of it.
+    response.writeHead(200, { "Content-Type": "application/json", "Content-Length": CUT_ANNOUNCED });
+    response.write(`{"status":"succeeded","images":["data:image/png;base64,${"A".repeat(CUT_SENT)}`, () => response.destroy());
+    return true;
+  }
+  return false;
+}
+
 before(async () => {
   service = http.createServer((request, response) => {
     received.push(request.url);
+    if (hostileAnswer(request, response)) return;
     response.writeHead(200, { "Content-Type": "application/json" });
     response.end(JSON.stringify({ data: { task_id: "t-1" } }));
   });
@@ -184,19 +206,20 @@ const LOOPING_MODEL = {
   getResultCode: "(() => { while (true) {} })()",
 };
 
-function seedLoopingTask(dirs) {
+/** A workflow with one image node per model, each with a running task of its model, stored before the start. */
+function seedRunningTasks(dirs, models) {
   const folder = path.join(dirs.dataFolder, "canvases", WF);
   fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
-  const image = { id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "图片" } };
-  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes: [image], edges: [] } }));
+  const nodes = models.map((model, index) => ({ id: model.id, type: "image", position: { x: index * 640, y: 0 }, data: { label: model.name } }));
+  fs.writeFileSync(path.join(folder, "canvas.json"), JSON.stringify({ data: { nodes, edges: [] } }));
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [{ id: WF, name: "工作流", createdAt: 1, updatedAt: 1 }] }));
   const now = Date.now();
-  const task = {
-    clientTaskId: "c-loop",
+  const tasks = models.map((model) => ({
+    clientTaskId: `c-${model.id}`,
     workflowId: WF,
-    nodeId: "img",
+    nodeId: model.id,
     kind: "image",
-    model: LOOPING_MODEL.id,
+    model: model.id,
     source: "custom",
     params: { prompt: "猫" },
     phase: "running",
@@ -206,9 +229,18 @@ function seedLoopingTask(dirs) {
     poll: { nextAt: 0, attempts: 0 },
     applied: false,
     ownerWindow: "main",
-  };
-  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: [LOOPING_MODEL], canvas: { showAgentPanel: false } }, "generation-tasks": [task] };
+  }));
+  const store = { "last-workflow": WF, "last-view": "canvas", settings: { customModels: models, canvas: { showAgentPanel: false } }, "generation-tasks": tasks };
   fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify(store));
+}
+
+/** The generation tasks as stored now; none while the file is being written. */
+function storedTasks(dirs) {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), "utf8"))["generation-tasks"] ?? [];
+  } catch {
+    return [];
+  }
 }
 
 appTest(
@@ -216,14 +248,7 @@ appTest(
   async ({ driver, dirs }) => {
     await pageStarted(driver);
     await splashGone(driver);
-    const storeFile = path.join(dirs.dataFolder, "parvel2-store.json");
-    const storedTask = () => {
-      try {
-        return JSON.parse(fs.readFileSync(storeFile, "utf8"))["generation-tasks"]?.find((task) => task.clientTaskId === "c-loop");
-      } catch {
-        return null; // being written
-      }
-    };
+    const storedTask = () => storedTasks(dirs).find((task) => task.model === LOOPING_MODEL.id);
     const failed = await eventually(async () => {
       assert.equal(await pageAnswers(driver), true);
       const task = storedTask();
@@ -231,5 +256,63 @@ appTest(
     }, "the looping task to fail");
     assert.equal(failed.error, EVALUATE_TIMEOUT);
   },
-  { prepare: seedLoopingTask },
+  { prepare: (dirs) => seedRunningTasks(dirs, [LOOPING_MODEL]) },
+);
+
+const TOO_LARGE = "模型服务返回的内容超过 2 MB 上限，未能完整读取（HTTP 200）：请让服务返回结果地址，而不是文件内容本身";
+const CUT_OFF = /^模型服务返回的内容未传完，连接已中断（HTTP 200）：.+/;
+const assertMessage = (actual, expected, what) =>
+  typeof expected === "string" ? assert.equal(actual, expected, what) : assert.match(actual, expected, what);
+
+/** Made once the service listens: the models call it. */
+const hostileModels = () => [
+  ["cm-large", "返回过大的模型", "large", TOO_LARGE],
+  ["cm-cut", "连接中断的模型", "cut", CUT_OFF],
+].map(([id, name, path, message]) => ({
+  model: {
+    id,
+    name,
+    type: "IMAGE",
+    enabled: true,
+    vars: [{ key: "baseUrl", value: serviceBase }],
+    paramsJson: "[]",
+    pollIntervalSec: 1,
+    createTaskCode: `({ request: { url: "{{baseUrl}}/create/${path}" }, extractor: (res) => res.images?.[0] ?? res })`,
+    getResultCode: `({ request: { url: "{{baseUrl}}/query/${path}" } })`,
+  },
+  message,
+}));
+
+appTest(
+  "a service answer past 2 MB, or cut off midway, fails the model's create and its running task at once with the cause",
+  async ({ driver, dirs }) => {
+    await pageStarted(driver);
+    await splashGone(driver);
+    const models = hostileModels();
+    // The running tasks' queries: failed at their first answer, not left pending.
+    const failed = await eventually(() => {
+      const tasks = storedTasks(dirs).filter((task) => task.phase === "failed");
+      return tasks.length === models.length && tasks;
+    }, "both tasks to fail");
+    for (const { model, message } of models) {
+      const task = failed.find((candidate) => candidate.model === model.id);
+      assertMessage(task.error, message, model.id);
+    }
+    assert.equal(received.filter((url) => url.startsWith("/query/")).length, models.length);
+    await screenshotWhenPainted(driver, "custom-model-answer-cut");
+
+    // Creating a task: the same answers fail the create step, never a result taken from a part.
+    for (const { model, message } of models) {
+      const outcome = await driver.executeAsyncScript(
+        `const [model, done] = arguments;
+         window.__PARVEL_AUTOMATION__.customModelRuntime()
+           .then((runtime) => runtime.createCustomTask(model, {}))
+           .then((result) => done({ result }), (error) => done({ error: { name: error?.name, message: error?.message ?? String(error) } }));`,
+        model,
+      );
+      assert.equal(outcome.error?.name, "CustomModelError", JSON.stringify(outcome));
+      assertMessage(outcome.error.message, message, model.id);
+    }
+  },
+  { prepare: (dirs) => seedRunningTasks(dirs, hostileModels().map(({ model }) => model)) },
 );

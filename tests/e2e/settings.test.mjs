@@ -23,7 +23,10 @@ function seedHome(dirs, settings = {}) {
 
 const storedSettings = (dirs) => JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), "utf8")).settings ?? {};
 
-/** A loopback service answering every request with 200 and a JSON body; it records what it got. */
+// An image answer of 2.1 MB, the picture inline: past what the application reads of an answer.
+const LARGE_ANSWER = JSON.stringify({ status: "succeeded", images: [`data:image/png;base64,${"A".repeat(2.1 * 1024 * 1024)}`] });
+
+/** A loopback service answering every request with 200 and a JSON body (2.1 MB on /large); it records what it got. */
 async function loopbackService() {
   const requests = [];
   const server = http.createServer((request, response) => {
@@ -32,7 +35,7 @@ async function loopbackService() {
     request.on("end", () => {
       requests.push({ method: request.method, url: request.url, headers: request.headers, body });
       response.writeHead(200, { "Content-Type": "application/json" });
-      response.end(JSON.stringify({ data: { task_id: "task-42" } }));
+      response.end(request.url === "/large" ? LARGE_ANSWER : JSON.stringify({ data: { task_id: "task-42" } }));
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -254,6 +257,24 @@ appTest(
             createTaskCode: `({ request: { url: "${service.base}/hog" }, extractor: async () => { const hog = []; for (;;) { hog.push(new Uint8Array(1 << 24).fill(1)); await null; } } })`,
           },
         ],
+      }),
+  },
+);
+
+appTest(
+  "testing a model whose service answers 2.1 MB shows the 2 MB bound in its result box, not a success",
+  async ({ driver }) => {
+    await openSettingsOn(driver, "models");
+    await (await modelTestButton(driver)).click();
+    await eventually(async () => /模型服务返回的内容超过 2 MB 上限，未能完整读取（HTTP 200）/.test(await pageText(driver)), "the bound in the result box");
+    assert.doesNotMatch(await pageText(driver), /HTTP \d+ ·/);
+    await driver.executeScript("document.querySelector('.model-result').scrollIntoView({ block: 'center' })");
+    await screenshotWhenPainted(driver, "custom-model-answer-too-large");
+  },
+  {
+    prepare: (dirs) =>
+      seedHome(dirs, {
+        customModels: [{ id: "large", name: "返回过大的模型", createTaskCode: `({ request: { url: "${service.base}/large" }, extractor: (res) => res.images?.[0] ?? res })` }],
       }),
   },
 );

@@ -106,6 +106,15 @@ class HttpProbeLoopback : public ::testing::Test {
                                                  return false;
                                              });
         });
+        r.Get("/closes-early", [](const httplib::Request&, httplib::Response& res) {
+            // Announces 50 KB and closes the connection after 20 KB of it.
+            res.set_content_provider(50 * 1024, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) return false;
+                                         const std::string part(20 * 1024, 'p');
+                                         return sink.write(part.data(), part.size());
+                                     });
+        });
         r.Get("/to-echo", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(server.url("/echo"), 302);
         });
@@ -184,7 +193,8 @@ TEST_F(HttpProbeLoopback, EmptyNullAndAbsentBodiesSendNoContent) {
         "http_probe",
         to_json_text(Json{
             {"req", {{"url", server.url("/status/201")}, {"method", "get"}, {"body", nullptr}}}}));
-    EXPECT_EQ(a.text, R"({"status":201,"ok":true,"body":"<h1>page for 201</h1>"})");
+    EXPECT_EQ(a.text,
+              R"({"status":201,"ok":true,"body":"<h1>page for 201</h1>","truncated":null})");
 }
 
 TEST_F(HttpProbeLoopback, AddressWithCapitalSchemeAndBlanksAroundIsUsed) {
@@ -222,13 +232,17 @@ TEST_F(HttpProbeLoopback, ContentIsCutAt2MiBAndDecodedLossily) {
     const struct {
         std::string served;
         std::string body;
+        HttpProbeCut cut;
     } cases[] = {
-        {std::string(kTwoMiB, 'a'), std::string(kTwoMiB, 'a')},
-        {std::string(3 * 1024 * 1024, 'b'), std::string(kTwoMiB, 'b')},
+        {std::string(kTwoMiB, 'a'), std::string(kTwoMiB, 'a'), HttpProbeCut::None},
+        {std::string(kTwoMiB + 1, 'b'), std::string(kTwoMiB, 'b'), HttpProbeCut::Limit},
+        {std::string(3 * 1024 * 1024, 'b'), std::string(kTwoMiB, 'b'), HttpProbeCut::Limit},
         // The limit cuts a three-byte character after its first byte.
-        {std::string(kTwoMiB - 1, 'c') + "中文", std::string(kTwoMiB - 1, 'c') + replacement},
-        {"ok \xff\xfe done \xe4\xb8", "ok " + replacement + replacement + " done " + replacement},
-        {"", ""},
+        {std::string(kTwoMiB - 1, 'c') + "中文", std::string(kTwoMiB - 1, 'c') + replacement,
+         HttpProbeCut::Limit},
+        {"ok \xff\xfe done \xe4\xb8", "ok " + replacement + replacement + " done " + replacement,
+         HttpProbeCut::None},
+        {"", "", HttpProbeCut::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.served.size());
@@ -237,15 +251,35 @@ TEST_F(HttpProbeLoopback, ContentIsCutAt2MiBAndDecodedLossily) {
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.body.size(), c.body.size());
         EXPECT_TRUE(r.body == c.body);
+        EXPECT_EQ(r.cut, c.cut);
     }
+    text_body = std::string(3 * 1024 * 1024, 'b');
+    EXPECT_EQ(http_probe_response_json(probe("GET", "/text"))["truncated"],
+              Json({{"reason", "limit"}}));
 }
 
-TEST_F(HttpProbeLoopback, ReadErrorKeepsTheContentReadSoFar) {
-    // The time limit ends the stalled read; the head and the first piece arrive well before it.
-    const HttpProbeResponse r = http_probe({server.url("/stalls"), "GET", {}, {}},
-                                           HttpProbeLimits{std::chrono::seconds(1)});
-    EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, "partial");
+TEST_F(HttpProbeLoopback, ReadErrorKeepsTheContentReadSoFarAndSaysItIsCut) {
+    const struct {
+        std::string path;
+        std::string body;
+    } cases[] = {
+        // The time limit ends the stalled read; the head and the first piece arrive well before it.
+        {"/stalls", "partial"},
+        {"/closes-early", std::string(20 * 1024, 'p')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const HttpProbeResponse r = http_probe({server.url(c.path), "GET", {}, {}},
+                                               HttpProbeLimits{std::chrono::seconds(1)});
+        EXPECT_EQ(r.status, 200);
+        EXPECT_TRUE(r.ok);
+        EXPECT_TRUE(r.body == c.body) << r.body.size();
+        EXPECT_EQ(r.cut, HttpProbeCut::Read);
+        EXPECT_FALSE(r.read_error.empty());
+        const Json truncated = http_probe_response_json(r)["truncated"];
+        EXPECT_EQ(truncated["reason"], "read");
+        EXPECT_EQ(truncated["error"], r.read_error);
+    }
 }
 
 TEST_F(HttpProbeLoopback, RedirectsCarryTheHeadersOnlyWithinTheOrigin) {

@@ -86,7 +86,7 @@ describe("outside the desktop application", () => {
     const fetchStub = vi.fn(async () => new Response("pong", { status: 201 }));
     vi.stubGlobal("fetch", fetchStub);
     const answer = await httpProbe({ url: "https://x/ping", method: " post ", headers: [{ name: "A", value: "1" }, { name: " ", value: "2" }] });
-    expect(answer).toEqual({ status: 201, ok: true, body: "pong" });
+    expect(answer).toEqual({ status: 201, ok: true, body: "pong", truncated: null });
     const init = (fetchStub.mock.calls[0] as unknown as [string, RequestInit])[1];
     expect(init.method).toBe("POST");
     const headers = init.headers as Headers;
@@ -94,12 +94,13 @@ describe("outside the desktop application", () => {
     expect(headers.get("a")).toBe("1");
   });
 
-  it("reads a probe's answer that never ends no further than the core's limit, and answers its start", async () => {
+  it("reads a probe's answer that never ends no further than the core's limit, and answers its start as cut", async () => {
     const { stream, seen } = endlessBody();
     vi.stubGlobal("fetch", vi.fn(async () => new Response(stream, { status: 200 })));
     const answer = await httpProbe({ url: "https://x/ping", method: "GET", headers: [] });
     expect(answer.body).toHaveLength(2 * 1024 * 1024);
     expect(answer.body.startsWith('{"text":"aaa')).toBe(true);
+    expect(answer.truncated).toEqual({ reason: "limit" });
     expect(seen.cancelled).toBe(true);
   });
 });

@@ -22,7 +22,7 @@ export function openInJianying(jianyingExe: string | null): Promise<BridgeResult
 }
 
 /** The core answers at most this much of a body; the browser fallback keeps the same limit. */
-const PROBE_BODY_LIMIT = 2 * 1024 * 1024;
+export const PROBE_BODY_MAX_BYTES = 2 * 1024 * 1024;
 
 /** One HTTP request; outside the desktop application the page sends it itself. */
 export function httpProbe(req: HttpProbeRequest): Promise<HttpProbeResponse> {
@@ -42,8 +42,8 @@ async function probeFromPage(req: HttpProbeRequest): Promise<HttpProbeResponse> 
       body: req.body,
     });
     // Read no further than the core would: a service answering without end costs no more than the limit.
-    const { text: body } = await readBodyHead(response, PROBE_BODY_LIMIT);
-    return { status: response.status, ok: response.ok, body };
+    const { text: body, complete } = await readBodyHead(response, PROBE_BODY_MAX_BYTES);
+    return { status: response.status, ok: response.ok, body, truncated: complete ? null : { reason: "limit" } };
   } catch (error) {
     throw `请求失败: ${error instanceof Error ? error.message : String(error)}`;
   }

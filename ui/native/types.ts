@@ -58,10 +58,16 @@ export interface HttpProbeRequest {
   body?: string;
 }
 
+/** Why a probe's body is not the whole content: past the probe's bound, or the read failed midway. */
+export type HttpProbeTruncation = { reason: "limit" } | { reason: "read"; error: string };
+
 export interface HttpProbeResponse {
   status: number;
   ok: boolean;
+  /** The content, or its first `PROBE_BODY_MAX_BYTES` when `truncated` says so. */
   body: string;
+  /** Null when `body` is the whole content. */
+  truncated: HttpProbeTruncation | null;
 }
 
 export interface AgentStatus {

@@ -56,6 +56,20 @@ export class AnswerTooLargeError extends ApiError {
   }
 }
 
+/**
+ * The value of a whole 2xx answer (null when empty). A text that is no JSON (an HTML page from a
+ * proxy, say) fails in the product's words, with the parser's own text after for whoever looks into it.
+ */
+export function answerValue(status: number, text: string): unknown {
+  if (text === "") return null;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch (error) {
+    const parserText = error instanceof Error ? error.message : String(error);
+    throw new ApiError(`后端返回的内容不是 JSON：${parserText}`, status, text.slice(0, DETAIL_LIMIT), null);
+  }
+}
+
 /** The `message` and `code` of an error body, whole or cut at its bound, as read (null where it has none). */
 function errorBodyFields(body: string, complete: boolean): { message: unknown; code: unknown } {
   if (!complete) return readCutErrorBody(body);

@@ -58,11 +58,18 @@ describe("answers and their errors", () => {
     await expect(api.apiRequest("api/translate", { method: "POST", body: "{}" })).resolves.toEqual(expected);
   });
 
-  it("a 2xx body that is not JSON fails with the parser's error, not as an ApiError", async () => {
-    backend().on("GET", "/api/models", { raw: "<html>" });
+  it("a 2xx body that is not JSON fails in the product's words, the parser's text after", async () => {
+    backend().on("POST", "/api/translate", { raw: "<html>" });
     const api = await page();
-    const error = await failureOf(api.apiRequest("/api/models"));
-    expect(error.name).toBe("SyntaxError");
+    const error = await failureOf(api.apiRequest("/api/translate", { method: "POST", body: "{}" }));
+    const parserText = (() => {
+      try {
+        return JSON.parse("<html>") as never;
+      } catch (parserError) {
+        return (parserError as Error).message;
+      }
+    })();
+    expect(error).toMatchObject({ name: "ApiError", message: `后端返回的内容不是 JSON：${parserText}`, status: 200, detail: "<html>" });
   });
 });
 

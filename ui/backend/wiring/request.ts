@@ -4,7 +4,7 @@
 import { readBodyHead, type BodyHead } from "@/kit";
 import { getStoreValue, AUTH_TOKEN_KEY, GUEST_TOKEN_KEY } from "@/persistence";
 import { ANSWER_MAX_BYTES, ERROR_ANSWER_MAX_BYTES } from "../model/answerBounds";
-import { AnswerTooLargeError, ApiError, isTokenErrorCode, statusError, transportError, withoutSecrets } from "../model/apiError";
+import { AnswerTooLargeError, answerValue, ApiError, isTokenErrorCode, statusError, transportError, withoutSecrets } from "../model/apiError";
 import { requestUrl } from "../model/addresses";
 import { createListeners } from "../model/listeners";
 import { backendBase } from "./base";
@@ -110,7 +110,7 @@ async function send(path: string, options: ApiRequestOptions, token: string | nu
     }
     if (!answer.complete) throw new AnswerTooLargeError(response.status, maxBytes);
     // Parsed once, here; callers take the value as it is.
-    return answer.text === "" ? null : JSON.parse(answer.text);
+    return answerValue(response.status, answer.text);
   } finally {
     limit.release();
   }

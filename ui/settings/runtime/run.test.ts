@@ -1,6 +1,6 @@
 import { inject } from "vitest";
 import { CustomModelError } from "@/backend";
-import type { HttpProbeRequest } from "@/native";
+import type { HttpProbeRequest, HttpProbeTruncation } from "@/native";
 import { setBridgeTransport } from "../../native/bridge";
 import { FakeBridge } from "../../test/fakeBridge";
 // The sandbox of model code runs in a real thread here too.
@@ -12,14 +12,14 @@ import { runCustomModelCode } from "./index";
 type Vars = Parameters<typeof runCustomModelCode>[1];
 
 let probes: HttpProbeRequest[];
-let answer: { status: number; body: string };
+let answer: { status: number; body: string; truncated?: HttpProbeTruncation };
 
 beforeEach(() => {
   probes = [];
   answer = { status: 200, body: '{"data":{"task_id":"t-1"}}' };
   const bridge = new FakeBridge().handle("http_probe", (args) => {
     probes.push(args.req as HttpProbeRequest);
-    return { ...answer, ok: answer.status >= 200 && answer.status <= 299 };
+    return { truncated: null, ...answer, ok: answer.status >= 200 && answer.status <= 299 };
   });
   setBridgeTransport(bridge.transport);
 });
@@ -135,6 +135,18 @@ describe("the answer", () => {
     ["rejects", "() => Promise.reject('later')", "提取器执行失败：later"],
   ])("fails as the code's fault when the extractor %s", async (_case, extractor, message) => {
     await expect(runCustomModelCode(request(`url: "https://a.test"`, extractor), [])).rejects.toEqual(new CustomModelError(message));
+  });
+
+  // The part of an image answer that arrived: its extractor would take a cut address for the result.
+  const partOfAnswer = `{"status":"succeeded","images":["data:image/png;base64,${"A".repeat(64)}`;
+  it.each<[string, number, HttpProbeTruncation, string]>([
+    ["past the probe's bound", 200, { reason: "limit" }, "模型服务返回的内容超过 2 MB 上限，未能完整读取（HTTP 200）：请让服务返回结果地址，而不是文件内容本身"],
+    ["cut off by the connection", 200, { reason: "read", error: "Transferred a partial file" }, "模型服务返回的内容未传完，连接已中断（HTTP 200）：Transferred a partial file"],
+    ["of an error status, cut", 502, { reason: "limit" }, "模型服务返回的内容超过 2 MB 上限，未能完整读取（HTTP 502）：请让服务返回结果地址，而不是文件内容本身"],
+  ])("fails the run as a whole when it came %s", async (_case, status, truncated, message) => {
+    answer = { status, body: partOfAnswer, truncated };
+    const code = request(`url: "https://a.test"`, "(res) => res.images?.[0] ?? res");
+    await expect(runCustomModelCode(code, [])).rejects.toEqual(new CustomModelError(message));
   });
 
   it("passes a failed probe on as it came", async () => {
@@ -284,6 +296,9 @@ describe("code that asks for more memory than its run may have", () => {
     ["work it queued", `(Promise.resolve().then(() => { ${grow} }), ${request(`url: "https://a.test"`, "() => 1")})`],
     ["an endless promise chain", `(() => { const spin = () => Promise.resolve().then(spin); spin(); return ${request(`url: "https://a.test"`, "() => 1")}; })()`],
     ["an extractor that catches the failure and answers", request(`url: "https://a.test"`, `() => { try { ${grow} } catch { return 1; } }`)],
+    // One allocation of twice the bound, refused at once and caught: the run still reached its bound.
+    ["code that catches one refused allocation and goes on", `(() => { try { "x".repeat(64 * 2 ** 20) } catch {} return ${request(`url: "https://a.test"`)}; })()`],
+    ["an extractor that catches one refused allocation and answers", request(`url: "https://a.test"`, `() => { try { new Uint8Array(64 * 2 ** 20) } catch {} return 1; }`)],
   ])("is ended with the memory error, and no answer, for %s", async (_case, code) => {
     await expect(runCustomModelCode(code, [], {}, limits)).rejects.toEqual(new CustomModelError("模型代码占用内存超过上限（32 MB），已终止"));
   });

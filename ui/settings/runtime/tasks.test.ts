@@ -22,7 +22,7 @@ const model = (fields: Partial<CustomModel>): Partial<CustomModel> => ({
   ...fields,
 });
 
-let answers: { status: number; body: unknown }[];
+let answers: { status: number; body: unknown; truncated?: unknown }[];
 let probes: HttpProbeRequest[];
 
 // One page for the file: its stores opened once, its runtime registered with the task manager's seam.
@@ -32,8 +32,8 @@ beforeAll(async () => {
   await initStores();
   bridge.handle("http_probe", (args) => {
     probes.push(args.req as HttpProbeRequest);
-    const { status, body } = answers.shift() ?? { status: 200, body: {} };
-    return { status, ok: status >= 200 && status <= 299, body: typeof body === "string" ? body : JSON.stringify(body) };
+    const { status, body, truncated = null } = answers.shift() ?? { status: 200, body: {} };
+    return { status, ok: status >= 200 && status <= 299, body: typeof body === "string" ? body : JSON.stringify(body), truncated };
   });
   startCustomModelRuntime();
 });
@@ -116,6 +116,14 @@ describe("the status of a custom task", () => {
     const { backend } = page([model({})]);
     answers.push({ status: 502, body: "bad gateway" });
     await expect(backend.customTaskStatus(task)).rejects.toMatchObject({ name: "Error", message: "查询任务结果失败：HTTP 502 — bad gateway" });
+  });
+
+  it("fails at once, not pending, when the query's answer arrived only in part", async () => {
+    const { backend } = page([model({})]);
+    answers.push({ status: 200, body: '{"data":{"status":"running"', truncated: { reason: "read", error: "Transferred a partial file" } });
+    const status = backend.customTaskStatus(task);
+    await expect(status).rejects.toBeInstanceOf(backend.CustomModelError);
+    await expect(status).rejects.toThrow("模型服务返回的内容未传完，连接已中断（HTTP 200）：Transferred a partial file");
   });
 
   it("fails as the code's fault when the query code never finishes, so the task fails at once", async () => {

@@ -14,9 +14,14 @@ import { useCentreOnNode, useSelectedNodes } from "./useSelection";
 export const CHAT_PLACEHOLDER = "Enter 发送 · @ 选中节点 · # 任意节点";
 
 export function CommandPanel() {
-  const [text, setText] = useState("");
+  const [text, setShownText] = useState("");
+  // The field's own text, ahead of the drawn state: a busy page takes the next key before React
+  // has drawn what was typed, and that key must see it.
   const latestText = useRef(text);
-  latestText.current = text;
+  const setText = (value: string) => {
+    latestText.current = value;
+    setShownText(value);
+  };
   const inputRef = useRef<HTMLElement | null>(null);
   const selected = useSelectedNodes();
   const centreOn = useCentreOnNode();

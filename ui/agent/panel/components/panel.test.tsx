@@ -259,6 +259,18 @@ describe("the chat input", () => {
     expect(port.cancelRun).not.toHaveBeenCalled();
   });
 
+  it("keys right after typing read the typed text, not the last drawn one", () => {
+    vi.mocked(port.cancelRun).mockClear();
+    pageAgentState.handlers.task("run-9", "running");
+    renderInput();
+    // A busy page takes the next key before React has drawn what was typed.
+    editor().contentDOM.blur();
+    editor().dispatch({ changes: { from: 0, insert: "/tool" }, selection: { anchor: 5 }, userEvent: "input.type" });
+    expect(fireEvent.keyDown(input(), { key: " " })).toBe(true);
+    expect(fireEvent.keyDown(input(), { key: "c", ctrlKey: true })).toBe(true);
+    expect(port.cancelRun).not.toHaveBeenCalled();
+  });
+
   it("keeps the text when the message cannot be sent", () => {
     vi.useFakeTimers();
     try {

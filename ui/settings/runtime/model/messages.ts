@@ -2,6 +2,7 @@
 // configuration are CustomModelErrors, so that a task meeting one fails at once.
 
 import { CustomModelError } from "@/backend";
+import { PROBE_BODY_MAX_BYTES, type HttpProbeTruncation } from "@/native";
 import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./sandboxProtocol";
 
 function megabytes(chars: number): number {
@@ -36,6 +37,19 @@ export const extractFailed = (detail: string) => new CustomModelError(`提取器
 
 export const missingVariables = (names: readonly string[]) =>
   new CustomModelError(`缺少变量：${names.join("、")}（在「变量」里补上，或改代码）`);
+
+/**
+ * The service's answer arrived only in part: past the probe's bound, or with its connection cut.
+ * Nothing of a part can be trusted and asking again gives the same, so the run fails at once.
+ */
+export function answerCut(status: number, truncated: HttpProbeTruncation): CustomModelError {
+  if (truncated.reason === "limit") {
+    return new CustomModelError(
+      `模型服务返回的内容超过 ${megabytes(PROBE_BODY_MAX_BYTES)} MB 上限，未能完整读取（HTTP ${status}）：请让服务返回结果地址，而不是文件内容本身`,
+    );
+  }
+  return new CustomModelError(`模型服务返回的内容未传完，连接已中断（HTTP ${status}）：${truncated.error}`);
+}
 
 /** A service answered outside 200..299: plain errors, the service is not the user's code. */
 export function httpFailure(label: string, status: number, body: string): Error {

@@ -16,15 +16,10 @@ export interface SandboxLimits {
 export const DEFAULT_SANDBOX_LIMITS: SandboxLimits = { evaluateMs: 5_000, extractMs: 30_000, memoryBytes: 256 * 1024 * 1024 };
 
 /**
- * What the engine's memory may grow to in a run: its heap within the run's bound, the engine's own
- * data and stack, and the texts that cross between it and the worker.
+ * The most the engine's memory may ever grow to, whatever a run asks for: the largest run's bound
+ * and, besides it, the engine's own data and stack.
  */
-export function engineMemoryCap(memoryBytes: number): number {
-  return Math.min(memoryBytes, DEFAULT_SANDBOX_LIMITS.memoryBytes) + 64 * 1024 * 1024;
-}
-
-/** The most the engine's memory may ever grow to, whatever a run asks for. */
-export const ENGINE_MEMORY_CAP_BYTES = engineMemoryCap(DEFAULT_SANDBOX_LIMITS.memoryBytes);
+export const ENGINE_MEMORY_CAP_BYTES = DEFAULT_SANDBOX_LIMITS.memoryBytes + 64 * 1024 * 1024;
 
 /** How much the sandbox may hand back, as JSON text. */
 export interface AnswerBounds {

@@ -21,7 +21,7 @@ import {
   type QuickJSRuntime,
   type QuickJSWASMModule,
 } from "quickjs-emscripten-core";
-import { ENGINE_MEMORY_CAP_BYTES, type AnswerBounds, type EngineHandover, type PageToSandbox, type SandboxToPage } from "../model/sandboxProtocol";
+import { type AnswerBounds, type EngineHandover, type PageToSandbox, type SandboxToPage } from "../model/sandboxProtocol";
 import { engineMemory, type EngineMemory } from "./engineMemory";
 import { sandboxGuest } from "./guest";
 
@@ -125,7 +125,6 @@ function call(
 function open({ module, memory }: Engine, memoryBytes: number, deadline: number): Session | SandboxToPage {
   memory.capRun(memoryBytes);
   const runtime = module.newRuntime();
-  runtime.setMemoryLimit(Math.min(memoryBytes, ENGINE_MEMORY_CAP_BYTES));
   interruptAt(runtime, memory, deadline);
   const context = runtime.newContext();
   const made = context.evalCode(`(${sandboxGuest.toString()})()`, "sandbox.js");

@@ -4,7 +4,7 @@
 import { CustomModelError } from "@/backend";
 import { httpProbe } from "@/native";
 import type { CustomModelVar } from "@/persistence";
-import { missingVariables, RuntimeMessage } from "../model/messages";
+import { answerCut, missingVariables, RuntimeMessage } from "../model/messages";
 import { fillRequest, responseValue } from "../model/probeRequest";
 import { DEFAULT_SANDBOX_LIMITS, type SandboxLimits } from "../model/sandboxProtocol";
 import { placeholderTexts, variableMap, type VariableMap } from "../model/variables";
@@ -33,6 +33,7 @@ export async function runCustomModelCode(
     const { request, missing } = fillRequest(evaluated.request, placeholderTexts(map));
     if (missing.length > 0) throw missingVariables(missing);
     const response = await httpProbe(request);
+    if (response.truncated) throw answerCut(response.status, response.truncated);
     const value = responseValue(response.body);
     const extracted = evaluated.hasExtractor ? await sandbox.extract(value) : value;
     return { status: response.status, ok: response.ok, extracted, raw: response.body };
