@@ -29,8 +29,8 @@ function nodeEdges(panel: HTMLElement): Edges | null {
 
 const edgesOf = (element: Element): Edges => element.getBoundingClientRect();
 
-/** `element` changes whenever the panel's element is made anew (back from fullscreen). */
-export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>, element: unknown): void {
+/** `remadeWhen` changes whenever the panel's element is made anew (back from fullscreen, after a selection box). */
+export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>, remadeWhen: unknown): void {
   const canvasArea = useCanvasArea();
   // A pan or zoom moves the panel on screen without drawing it again; the minimap comes and goes
   // in the canvas's corner without it either.
@@ -66,5 +66,5 @@ export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>, element
       moves?.disconnect();
       window.removeEventListener("resize", again);
     };
-  }, [panelRef, element]);
+  }, [panelRef, remadeWhen]);
 }
