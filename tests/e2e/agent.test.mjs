@@ -4,9 +4,10 @@ import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { agentRuns, FAKE_AGENT, installFakeAgent } from "./support/agent.mjs";
-import { actUntil, answeredInTime, appTest, eventually, inputUntilTaken, launchRecorder, PAGE_ANSWER_MS, WAIT_LIMIT_MS } from "./support/app.mjs";
+import { actUntil, answeredInTime, appTest, eventually, inputUntilTaken, launchRecorder, PAGE_ANSWER_MS, screenshotWhenPainted, WAIT_LIMIT_MS } from "./support/app.mjs";
 import { withOwnBackend } from "./support/backend.mjs";
 import { canvasReady, goHome, seedWorkflows } from "./support/canvasView.mjs";
+import { md5Of, seedWithStoredText } from "./support/storedTexts.mjs";
 
 const WF = "wf-1700000000000";
 const API_KEY = "sk-test-agent-key";
@@ -19,6 +20,10 @@ const NODES = [
 /** One workflow on the canvas with the agent panel shown; with `apiKey`, the AI settings hold that key; `canvas`, more canvas settings. */
 function seed(dirs, { apiKey, canvas, nodes = NODES } = {}) {
   seedWorkflows(dirs, [{ id: WF, name: "智能体", nodes, edges: [] }]);
+  seedSettings(dirs, { apiKey, canvas });
+}
+
+function seedSettings(dirs, { apiKey, canvas }) {
   const file = path.join(dirs.dataFolder, "parvel2-store.json");
   const stored = JSON.parse(fs.readFileSync(file, "utf8"));
   const ai = apiKey ? { ai: { apiKey, baseUrl: "https://api.example.test", model: "m-1" } } : {};
@@ -299,6 +304,108 @@ async function connected(driver, dirs) {
   await eventually(async () => (await glyph(driver)) === "⠿", "the connection open");
   await eventually(() => framesSent(dirs.frames)[0], "the opening frame");
 }
+
+const INLINE_TEXT = { id: "t1", type: "text", position: { x: 0, y: 260 }, data: { label: "开场", kind: "text", content: "开头", width: 437, height: 169 } };
+const STORED_TEXT = "旧的文字\n";
+
+/** Sends a chat as the agent panel would, the focus left where it is; answers the page's answer to the tool it runs. */
+async function toolFromAside(driver, frames, name, args) {
+  const before = framesSent(frames).length;
+  await driver.executeScript("window.__PARVEL_AUTOMATION__.sendChat(arguments[0], [])", `/tool ${name} ${JSON.stringify(args)}`);
+  return eventually(() => framesSent(frames).slice(before).find((f) => f.type === "tool_completed" || f.type === "tool_failed"), `the answer of ${name}`);
+}
+
+/** Opens the editor of the node by a double-click on `target` in it. */
+async function openTextEditor(driver, nodeId, target) {
+  const node = `.react-flow__node[data-id="${nodeId}"]`;
+  await eventually(async () => (await driver.findElements(By.css(`${node} ${target}`))).length > 0, `the text of ${nodeId} drawn`);
+  const editor = By.css(`${node} textarea`);
+  await actUntil(
+    () => driver.actions().doubleClick(driver.findElement(By.css(`${node} ${target}`))).perform(),
+    async () => (await driver.findElements(editor)).length > 0,
+    `the editor of ${nodeId}`,
+  );
+  return driver.findElement(editor);
+}
+
+const toastShowing = async (driver, text) => (await driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)")).some((t) => t.includes(text));
+
+appTest(
+  "the agent's update of a text or a title whose editor is open is refused and the user told; the typing is kept and undone in one step",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    const scriptOf = () => store(driver, "store.getState().nodes.find((n) => n.id === 'f1').data.script.md5");
+    const contentOf = () => store(driver, "store.getState().nodes.find((n) => n.id === 't1').data.content");
+    const refusedWith = (answer, id, field) => {
+      assert.deepEqual([answer.type, answer.error_code], ["tool_failed", "write_failed"]);
+      assert.equal(answer.message, `Node ${id} is being edited by the user (${field}); nothing was changed. Try again once they have closed its editor.`);
+    };
+
+    // The user types, the agent writes, the user types on and closes.
+    const inline = await openTextEditor(driver, "t1", ".text-node__content");
+    await inline.sendKeys(Key.END, "用户甲");
+    await eventually(async () => (await contentOf()) === "开头用户甲", "the typing landed in the node");
+    refusedWith(await toolFromAside(driver, dirs.frames, "update_canvas_node", { node_id: "t1", content: "AI 的开场" }), "t1", "content");
+    await eventually(() => toastShowing(driver, "「开场」正在编辑，AI 的这次修改没有写入"), "the user told");
+    await eventually(
+      () => driver.executeScript("const toast = document.querySelector('[data-sonner-toast]'); return toast !== null && getComputedStyle(toast).opacity === '1'"),
+      "the note shown whole",
+    );
+    await screenshotWhenPainted(driver, "agent-update-refused-while-editing");
+    assert.equal(await inline.getAttribute("value"), "开头用户甲");
+    await inline.sendKeys("用户乙", Key.ESCAPE);
+    await eventually(async () => (await contentOf()) === "开头用户甲用户乙", "the typing committed");
+
+    // The stored text: the agent writes as the editor opens, the user types and closes at once.
+    const stored = await openTextEditor(driver, "f1", '[data-block="0"]');
+    refusedWith(await toolFromAside(driver, dirs.frames, "update_canvas_node", { node_id: "f1", content: "AI 的稿" }), "f1", "script");
+    await stored.sendKeys(Key.END, "用户丙", Key.ESCAPE);
+    const typed = md5Of(STORED_TEXT + "用户丙");
+    await eventually(async () => (await scriptOf()) === typed, "the typed text stored and named");
+    assert.equal(fs.readFileSync(path.join(dirs.dataFolder, "canvases", WF, "scripts", `${typed}.txt`), "utf8"), STORED_TEXT + "用户丙");
+    await eventually(() => {
+      const saved = JSON.parse(fs.readFileSync(path.join(dirs.dataFolder, "canvases", WF, "canvas.json"), "utf8")).data.nodes;
+      return saved.find((n) => n.id === "t1").data.content === "开头用户甲用户乙" && saved.find((n) => n.id === "f1").data.script.md5 === typed;
+    }, "canvas.json holding both");
+
+    // Undo goes back through what was committed, in order, and no further.
+    const states = [];
+    for (let step = 0; step < 3; step++) {
+      await store(driver, "store.getState().undo()");
+      states.push([await contentOf(), await scriptOf()]);
+    }
+    assert.deepEqual(states, [
+      ["开头用户甲用户乙", md5Of(STORED_TEXT)],
+      ["开头", md5Of(STORED_TEXT)],
+      ["开头", md5Of(STORED_TEXT)],
+    ]);
+
+    // With the editor closed, the agent's update goes through.
+    const retried = await toolFromAside(driver, dirs.frames, "update_canvas_node", { node_id: "t1", content: "AI 的开场" });
+    assert.deepEqual(retried.result, { node_id: "t1", updated_fields: ["content"] });
+    assert.equal(await contentOf(), "AI 的开场");
+
+    // A title being edited is the user's too.
+    const title = By.css('.react-flow__node[data-id="t1"] .node-title-input');
+    await actUntil(
+      () => driver.actions().doubleClick(driver.findElement(By.css('.react-flow__node[data-id="t1"] .node-title'))).perform(),
+      async () => (await driver.findElements(title)).length > 0,
+      "the title field",
+    );
+    refusedWith(await toolFromAside(driver, dirs.frames, "update_canvas_node", { node_id: "t1", label: "AI 的标题" }), "t1", "label");
+    await driver.findElement(title).sendKeys(Key.END, "一", Key.ENTER);
+    await eventually(async () => (await store(driver, "store.getState().nodes.find((n) => n.id === 't1').data.label")) === "开场一", "the title typed");
+  },
+  {
+    prepare: (dirs) => {
+      seedWithStoredText(dirs, STORED_TEXT, { others: [INLINE_TEXT] });
+      seedSettings(dirs, { apiKey: API_KEY });
+      installFakeAgent(dirs);
+      dirs.frames = path.join(dirs.root, "frames.jsonl");
+    },
+    env: (dirs) => ({ FAKE_AGENT_FRAMES: dirs.frames }),
+  },
+);
 
 /** Waits in the page for the transcript to show `text` (a part of a message), then for two frames drawn. */
 async function shownAndDrawn(driver, text) {

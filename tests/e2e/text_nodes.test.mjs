@@ -151,6 +151,12 @@ appTest(
 
 const OLD_TEXT = "旧的文字\n";
 
+/** Keeps every toast text shown from now on, however briefly, in window.__toastTexts. */
+const recordToasts = (driver) =>
+  driver.executeScript(`window.__toastTexts = [];
+    new MutationObserver(() => document.querySelectorAll("[data-sonner-toast]").forEach((t) => window.__toastTexts.push(t.textContent)))
+      .observe(document.body, { subtree: true, childList: true, characterData: true });`);
+
 appTest(
   "editing a file-backed text stores a new file and the node names it; the old file stays",
   async ({ driver, dirs }) => {
@@ -167,6 +173,28 @@ appTest(
     const scripts = path.join(dirs.dataFolder, "canvases", A, "scripts");
     assert.equal(fs.readFileSync(path.join(scripts, `${newMd5}.txt`), "utf8"), OLD_TEXT + "新的");
     assert.ok(fs.existsSync(path.join(scripts, `${md5Of(OLD_TEXT)}.txt`)));
+  },
+  { prepare: (dirs) => void seedWithStoredText(dirs, OLD_TEXT) },
+);
+
+appTest(
+  "a stored text emptied in its editor becomes an empty text when the editor closes, with no error; undo brings its file back",
+  async ({ driver }) => {
+    await canvasReady(driver, A);
+    await recordToasts(driver);
+    await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="f1"] [data-block="0"]'))).length > 0, "the stored text drawn");
+    const editor = await openEditor(driver, "f1", '[data-block="0"]');
+    await driver.findElement(editor).sendKeys(Key.chord(Key.CONTROL, "a"), Key.DELETE, Key.ESCAPE);
+    const data = () => storeState(driver, "state.nodes.find((n) => n.id === 'f1').data");
+    await eventually(async () => {
+      const { content, script } = await data();
+      return content === "" && !script;
+    }, "the node an empty text");
+    await eventually(async () => (await driver.findElement(By.css('.react-flow__node[data-id="f1"]')).getText()).includes("（点击输入内容）"), "the empty text drawn");
+    await screenshotWhenPainted(driver, "stored-text-emptied");
+    assert.deepEqual(await driver.executeScript("return window.__toastTexts"), []);
+    await storeState(driver, "state.undo()");
+    assert.equal((await data()).script.md5, md5Of(OLD_TEXT));
   },
   { prepare: (dirs) => void seedWithStoredText(dirs, OLD_TEXT) },
 );

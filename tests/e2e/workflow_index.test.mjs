@@ -1,10 +1,12 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { By } from "selenium-webdriver";
-import { AGENT_PANEL_HIDDEN, appTest, eventually, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
+import { By, Key } from "selenium-webdriver";
+import { AGENT_PANEL_HIDDEN, appTest, eventually, launch, saveScreenshot, screenshotWhenPainted, splashGone } from "./support/app.mjs";
 import { seedWorkflows } from "./support/canvasView.mjs";
+import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { toastShown } from "./support/media_nodes.mjs";
+import { appProcesses, mediaThreads } from "./support/web_processes.mjs";
 import { openWorkflowWindowPage, switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000000";
@@ -253,3 +255,108 @@ appTest(
   },
 );
 
+
+const EMOJI_TAG = "周末拍摄计划第三场夜景🎬";
+/** The tag as stored: cut to 12 units between whole characters, the emoji that did not fit left out. */
+const STORED_TAG = "周末拍摄计划第三场夜景";
+
+/** Opens an entry of the card's menu in the home view's main section. */
+async function cardMenuEntry(driver, id, entry) {
+  const card = By.css(`[data-section="main"] [data-project="${id}"]`);
+  const more = await eventually(async () => (await driver.findElements(card))[0]?.findElement(By.css('[aria-label="更多操作"]')), "the card's menu button");
+  await driver.actions().move({ origin: more }).click().perform();
+  const item = await eventually(async () => (await driver.findElements(By.xpath(`//*[@role="menuitem" and normalize-space()="${entry}"]`)))[0], `the menu entry ${entry}`);
+  await item.click();
+}
+
+const savedIndexNames = (dirs) => (storedIndex(dirs) ?? []).map((entry) => `${entry.name}|${(entry.tags ?? []).join(",")}|${entry.description ?? ""}`).sort();
+
+appTest(
+  "a tag ending in an emoji cut at 12 units, then a rename and a new project: all reach parvel2-workflows.json and are there after a restart",
+  async (app) => {
+    const { driver, dirs } = app;
+    await splashGone(driver);
+    await cardMenuEntry(driver, WF, "项目信息");
+    const tagField = await eventually(async () => (await driver.findElements(By.css(".project-info__tag-field")))[0], "the info dialog");
+    await driver.findElement(By.css(".project-info__description")).sendKeys("夜景");
+    // The driver types no character beyond the basic plane: the text goes in as an input method's would.
+    await driver.executeScript("arguments[0].focus(); document.execCommand('insertText', false, arguments[1]);", tagField, EMOJI_TAG);
+    assert.equal(await tagField.getAttribute("value"), EMOJI_TAG);
+    await tagField.sendKeys(Key.ENTER);
+    await eventually(async () => (await driver.findElements(By.css('.project-info__tags [title]'))).length === 1, "the tag's chip");
+    await screenshotWhenPainted(driver, "project-info-emoji-tag");
+    await driver.findElement(By.xpath('//*[@role="dialog"]//button[normalize-space()="保存"]')).click();
+
+    await cardMenuEntry(driver, WF, "重命名");
+    const nameField = await eventually(async () => (await driver.findElements(By.css(".project-card__name-field")))[0], "the name field");
+    await nameField.sendKeys("夜景改名", Key.ENTER);
+    await eventually(async () => (await driver.findElements(By.css(".project-card__name-field"))).length === 0, "the rename to end");
+
+    await driver.findElement(By.xpath('//button[normalize-space()="＋ 新建项目"]')).click();
+    await driver.findElement(By.xpath('//button[normalize-space()="创建"]')).click();
+    await eventually(() => driver.executeScript("return document.querySelector('[data-page=\"app\"]').dataset.view === 'canvas'"), "the new project's canvas");
+
+    const expected = [`夜景改名|${STORED_TAG}|夜景`, "新建项目1||"];
+    await eventually(() => JSON.stringify(savedIndexNames(dirs)) === JSON.stringify(expected), "the list with all three changes on disk");
+    const toasts = await driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)");
+    assert.ok(!toasts.some((text) => text.includes("无法保存")), toasts.join(" | "));
+    const created = storedIndex(dirs).find((entry) => entry.name === "新建项目1");
+    await app.stop();
+
+    const again = await launch(dirs);
+    try {
+      await splashGone(again.driver);
+      const held = await again.driver.executeScript(
+        "return window.__PARVEL_AUTOMATION__.getWorkflowIndex().map((e) => `${e.name}|${(e.tags ?? []).join(',')}|${e.description ?? ''}`).sort()",
+      );
+      assert.deepEqual(held, expected);
+      assert.ok(fs.existsSync(path.join(dirs.dataFolder, "canvases", created.id, "canvas.json")));
+    } finally {
+      await again.stop();
+    }
+  },
+  {
+    prepare(dirs) {
+      seedWorkflows(dirs, [{ id: WF, name: "夜景" }]);
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
+    },
+  },
+);
+
+const LONG_DESCRIPTION = "一段很长的项目描述，".repeat(300);
+
+appTest(
+  "a project card's video cover holds no media pipeline once hovering ends; a long description is cut on the card and noted in the info dialog",
+  async (app) => {
+    const { driver } = app;
+    await splashGone(driver);
+    const cover = await eventually(async () => (await driver.findElements(By.css(".project-card__cover :is(img, video)")))[0], "the cover");
+    const drawnCover = "const cover = arguments[0]; return cover.tagName === 'IMG' ? cover.complete && cover.naturalWidth > 0 : cover.readyState >= 1";
+    await eventually(() => driver.executeScript(drawnCover, cover), "the cover drawn");
+    await driver.actions().move({ origin: cover }).perform();
+    await driver.actions().move({ origin: await driver.findElement(By.css(".home-header")) }).perform();
+    const web = appProcesses(app.pid()).webs[0];
+    await eventually(() => mediaThreads(web) === 0, "no media pipeline in the web process");
+    const drawn = await driver.findElement(By.css(".project-card__description")).getAttribute("textContent");
+    assert.ok(drawn.length <= 200, `the card draws ${drawn.length} characters of the description`);
+    await screenshotWhenPainted(driver, "home-video-cover-long-description");
+
+    await cardMenuEntry(driver, WF, "项目信息");
+    const note = await eventually(async () => (await driver.findElements(By.css('.project-info [role="note"]')))[0], "the note on the description");
+    assert.equal(await note.getText(), `描述共 ${LONG_DESCRIPTION.length} 字，这里只显示前 1000 字；不改动描述时保存，原文保留`);
+    await screenshotWhenPainted(driver, "project-info-long-description");
+  },
+  {
+    prepare(dirs) {
+      const clip = storeMedia(dirs, WF, "video", makeMedia(dirs.root, "clip.webm", "testsrc=size=320x180:rate=10:duration=4", ["-c:v", "libvpx", "-b:v", "200k"]));
+      const nodes = [{ id: "v", type: "video", position: { x: 0, y: 0 }, data: { label: "", video: { md5: clip.md5, ext: clip.ext } } }];
+      seedWorkflows(dirs, [{ id: WF, name: "带视频封面", nodes }]);
+      writeManifests(dirs, WF, { video: [clip] });
+      const stats = { nodes: 1, edges: 0, images: 0, videos: 1, audios: 0, preview: [], cv: 1, at: 10 };
+      const entry = { id: WF, name: "带视频封面", createdAt: 1, updatedAt: 10, description: LONG_DESCRIPTION, stats };
+      entry.cover = { path: clip.path, md5: clip.md5, ext: clip.ext, name: clip.name, kind: "video" };
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-workflows.json"), JSON.stringify({ index: [entry] }));
+      fs.writeFileSync(path.join(dirs.dataFolder, "parvel2-store.json"), JSON.stringify({ "last-view": "home", ...AGENT_PANEL_HIDDEN }));
+    },
+  },
+);

@@ -35,7 +35,7 @@ export type { ImagePreviewSeam, LibraryItem } from "./assets";
 export { buildNewNode } from "./model/newNode";
 export { makeEdge } from "./model/edges";
 export { beginCompoundEdit } from "./store/compoundEdit";
-export { beginDraftEdit } from "./store/draftEdit";
+export { beginDraftEdit, draftedFieldsOf } from "./store/draftEdit";
 export type { DraftEdit } from "./store/draftEdit";
 export { resizeNode, resizeNodeUntracked } from "./store/memberPlaces";
 export type { CompoundEdit } from "./store/compoundEdit";

@@ -3,7 +3,7 @@ export * from "./jsonValues";
 export { createKeyedListeners } from "./keyedListeners";
 export { blobSlices, md5OfPieces, streamPieces } from "./md5";
 export { jsonNestingDepth, parseBoundedJson, type BoundedJson, type JsonBounds } from "./boundedJson";
-export { textHead } from "./textHead";
+export { textHead, textStart } from "./textHead";
 export { mediaElementRef, releaseMedia, releasedOnRemoval } from "./mediaRelease";
 export { keptMediaRef, keptPlaying, keptPosition, type KeptMediaOwner, type KeptMediaOptions } from "./keptMedia";
 export { fileNameOf } from "./fileName";

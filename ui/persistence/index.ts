@@ -16,6 +16,7 @@ export {
   getWorkflowIndex,
   setWorkflowIndex,
   deleteFromWorkflowIndex,
+  flushWorkflowIndex,
   workflowIndexReadFailure,
 } from "./workflowIndexStore";
 export { isWorkflowId } from "./workflowIndexEntries";

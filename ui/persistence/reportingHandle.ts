@@ -1,7 +1,20 @@
-// A store handle whose opening, writes and saves report their outcome to the save health.
+// A store handle whose opening, writes and saves report their outcome to the save health, in the
+// product's words, and whose writes carry well-formed text only.
 
 import { isDesktop, openStore, type StoreHandle } from "@/native";
 import { errorText, reportStoreResult, type StoreOperation } from "./saveHealth";
+import { wellFormedValue } from "./wellFormed";
+
+/** How the core words a call whose arguments it does not take: the command's own name, in English. */
+const REFUSED_ARGUMENTS = /^invalid args `[^`]*` for command `[^`]*`/;
+
+export const STORE_REFUSED_MESSAGE = "存储不接受要写入的内容，这次改动没有写入";
+
+/** The failure's text, with a refusal of the written value told in the product's words. */
+export function storeFailureText(error: unknown): string {
+  const text = errorText(error);
+  return REFUSED_ARGUMENTS.test(text) ? STORE_REFUSED_MESSAGE : text;
+}
 
 async function reported<T>(path: string, operation: StoreOperation, run: () => Promise<T>): Promise<T> {
   try {
@@ -9,8 +22,9 @@ async function reported<T>(path: string, operation: StoreOperation, run: () => P
     reportStoreResult(path, operation, null);
     return result;
   } catch (error) {
-    reportStoreResult(path, operation, errorText(error));
-    throw error;
+    const text = storeFailureText(error);
+    reportStoreResult(path, operation, text);
+    throw text === errorText(error) ? error : text;
   }
 }
 
@@ -18,9 +32,9 @@ export function reportingHandle(handle: StoreHandle): StoreHandle {
   const { path } = handle;
   return {
     ...handle,
-    set: (key, value) => reported(path, "write", () => handle.set(key, value)),
+    set: (key, value) => reported(path, "write", () => handle.set(key, wellFormedValue(value))),
     setIfRevision: (key, value, expectedRevision) =>
-      reported(path, "write", () => handle.setIfRevision(key, value, expectedRevision)),
+      reported(path, "write", () => handle.setIfRevision(key, wellFormedValue(value), expectedRevision)),
     delete: (key) => reported(path, "write", () => handle.delete(key)),
     clear: () => reported(path, "write", () => handle.clear()),
     reset: () => reported(path, "write", () => handle.reset()),

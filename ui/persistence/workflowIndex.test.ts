@@ -147,20 +147,20 @@ describe("workflow index shared by windows", () => {
   });
 
   it("reads fields of another type as absent, and writes back what it did not change as it was stored", async () => {
-    // A time past what a date can hold (hand-edited) has no date to show or count by.
+    // A time past what a date can hold, or before 1970 (hand-edited), has no date to show or count by.
     const odd = { id: "wf-1", name: 5, createdAt: "昨天", updatedAt: 1e20, tags: "镜头", pinned: "yes", extra: { kept: true } };
+    const doubled = { ...entry("wf-3"), createdAt: -86_400_000, tags: ["镜头", "夜景", "镜头"] };
     const aside = [null, { name: "没有 id" }, "wf-9"];
-    bus.seedFile(INDEX, { index: [aside[0], odd, aside[1], entry("wf-2"), aside[2]] });
+    bus.seedFile(INDEX, { index: [aside[0], odd, aside[1], entry("wf-2"), doubled, aside[2]] });
     const main = await openWindow("main");
-    expect(main.stores.getWorkflowIndex()).toEqual([
-      { id: "wf-1", name: "wf-1", createdAt: 0, updatedAt: 0, extra: { kept: true } },
-      entry("wf-2"),
-    ]);
+    const readOdd = { id: "wf-1", name: "wf-1", createdAt: 0, updatedAt: 0, extra: { kept: true } };
+    const readDoubled = { ...doubled, createdAt: 0, tags: ["镜头", "夜景"] };
+    expect(main.stores.getWorkflowIndex()).toEqual([readOdd, entry("wf-2"), readDoubled]);
 
     main.stores.setWorkflowIndex(main.stores.getWorkflowIndex().map((e) => (e.id === "wf-2" ? { ...e, updatedAt: 7 } : e)));
     await main.stores.flushStores();
-    expect(bus.savedValue(INDEX, "index")).toEqual([odd, entry("wf-2", "wf-2", 7), ...aside]);
-    expect(main.stores.getWorkflowIndex()).toEqual([{ id: "wf-1", name: "wf-1", createdAt: 0, updatedAt: 0, extra: { kept: true } }, entry("wf-2", "wf-2", 7)]);
+    expect(bus.savedValue(INDEX, "index")).toEqual([odd, entry("wf-2", "wf-2", 7), doubled, ...aside]);
+    expect(main.stores.getWorkflowIndex()).toEqual([readOdd, entry("wf-2", "wf-2", 7), readDoubled]);
   });
 
   it.each([
@@ -176,6 +176,23 @@ describe("workflow index shared by windows", () => {
     await main.stores.flushStores();
     expect(bus.savedValue(INDEX, "index")).toEqual(before);
     expect(main.stores.isSaveFailing()).toBe(false);
+  });
+
+  it("writes a list holding half an emoji with U+FFFD in its place, and the rename and new entry after it, across a restart", async () => {
+    const main = await openWindow("main");
+    const halfEmoji = "周末拍摄计划第三场夜景\uD83C";
+    main.stores.setWorkflowIndex([{ ...entry("wf-1"), tags: [halfEmoji], description: "夜景" }]);
+    await main.stores.flushStores();
+    main.stores.setWorkflowIndex([...main.stores.getWorkflowIndex().map((e) => ({ ...e, name: "改名" })), entry("wf-2")]);
+    await main.stores.flushStores();
+    expect(main.stores.isSaveFailing()).toBe(false);
+
+    bus.restartProcess();
+    const again = await openWindow("main");
+    expect(again.stores.getWorkflowIndex()).toEqual([
+      { ...entry("wf-1", "改名"), tags: ["周末拍摄计划第三场夜景\uFFFD"], description: "夜景" },
+      entry("wf-2"),
+    ]);
   });
 
   it("hands out entries that cannot be edited in place, and keeps its own copy of a list it is given", async () => {

@@ -16,8 +16,8 @@ const isTextList = (value: unknown) => Array.isArray(value) && value.every((item
 /** The largest distance from 1970, in milliseconds, that a date can hold. */
 const DATE_LIMIT_MS = 8.64e15;
 
-/** A time a date can show; a hand-edited 1e20 cannot. */
-const isDateTime = (value: unknown): value is number => isFiniteNumber(value) && Math.abs(value) <= DATE_LIMIT_MS;
+/** A time a project can have: a hand-edited 1e20 is past what a date holds, and none is before 1970. */
+const isDateTime = (value: unknown): value is number => isFiniteNumber(value) && value > 0 && value <= DATE_LIMIT_MS;
 
 /**
  * Whether an id can name a workflow folder: "wf-" and 1 to 60 digits, the rule the core holds every
@@ -27,7 +27,7 @@ export function isWorkflowId(id: string): boolean {
   return /^wf-[0-9]{1,60}$/.test(id);
 }
 
-/** Optional fields of another type read as absent; a name that is no text reads as the id; a time no date can hold as none. */
+/** Optional fields of another type read as absent; a name that is no text reads as the id; a time no date can hold as none; a tag listed twice (hand-edited) once. */
 function readableEntry(stored: StoredEntry): WorkflowMeta {
   const entry: JsonRecord = {
     ...stored,
@@ -45,6 +45,7 @@ function readableEntry(stored: StoredEntry): WorkflowMeta {
   for (const [key, readable] of optional) {
     if (key in entry && !readable(entry[key])) delete entry[key];
   }
+  if (Array.isArray(entry.tags)) entry.tags = [...new Set(entry.tags)];
   return entry as unknown as WorkflowMeta;
 }
 

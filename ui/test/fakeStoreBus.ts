@@ -26,6 +26,15 @@ export interface WriteHold {
   release(): void;
 }
 
+/** A lone surrogate crosses the bridge as an escape of its own, which the core's parser refuses. */
+const LONE_SURROGATE_ESCAPE = /(?<!\\)(?:\\\\)*\\u[dD][89a-fA-F][0-9a-fA-F]{2}/;
+
+function refuseIllFormed(command: string, value: unknown): void {
+  if (LONE_SURROGATE_ESCAPE.test(JSON.stringify(value) ?? "")) {
+    throw `invalid args \`value\` for command \`plugin:store|${command}\`: invalid JSON value`;
+  }
+}
+
 /** Values cross the bridge as JSON, so no window shares an object with another. */
 const copy = (value: unknown): unknown => (value === undefined ? null : JSON.parse(JSON.stringify(value)));
 
@@ -57,9 +66,13 @@ export class FakeStoreBus {
       const revision = this.revisionOf(this.handleOf(win, args.rid).path, key);
       return { value: exists ? copy(store.get(key)) : null, exists, revision };
     });
-    on("set", (args) => this.afterHold(win, args.rid, () => this.set(win, args.rid, String(args.key), args.value)));
+    on("set", (args) => {
+      refuseIllFormed("set", args.value);
+      return this.afterHold(win, args.rid, () => this.set(win, args.rid, String(args.key), args.value));
+    });
     on("set_if_revision", (args) =>
       this.afterHold(win, args.rid, () => {
+        refuseIllFormed("set_if_revision", args.value);
         const path = this.handleOf(win, args.rid).path;
         const key = String(args.key);
         if (this.revisionOf(path, key) !== args.expectedRevision) return { ok: false, revision: this.revisionOf(path, key) };

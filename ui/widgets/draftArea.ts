@@ -27,21 +27,10 @@ export function useDraftArea(initial: string, onClose: (text: string) => void, o
   // The area's value, kept on every input (the element is gone by the time an unmount's clean-up
   // runs); null until the first. Its line ends are put back when it is told.
   const draft = useRef<string | null>(null);
-  /** Whether the owner was told a draft: it must then hear how the area closed, changed or not. */
-  const told = useRef(false);
   const owner = useRef({ onClose, onDraft });
   owner.current = { onClose, onDraft };
   const text = () => (draft.current === null ? initial : withOriginalLineEnds(initial, draft.current));
-  const [paced] = useState(() =>
-    pacedCall(
-      () => {
-        told.current = true;
-        owner.current.onDraft?.(text());
-      },
-      DRAFT_DELAY_MS,
-      DRAFT_MAX_WAIT_MS,
-    ),
-  );
+  const [paced] = useState(() => pacedCall(() => owner.current.onDraft?.(text()), DRAFT_DELAY_MS, DRAFT_MAX_WAIT_MS));
 
   const close = () => {
     if (!open.current) return;
@@ -50,15 +39,9 @@ export function useDraftArea(initial: string, onClose: (text: string) => void, o
     owner.current.onClose(text());
   };
 
-  // Going away open commits a changed draft; an unchanged one has nothing to save, unless a draft
-  // told before has to be taken back.
-  useEffect(
-    () => () => {
-      paced.cancel();
-      if (told.current || (draft.current !== null && text() !== initial)) close();
-    },
-    [], // eslint-disable-line react-hooks/exhaustive-deps -- the text it opened with
-  );
+  // Going away open closes it like leaving it: the owner holds the text for as long as it is open,
+  // and an unchanged text has nothing to save.
+  useEffect(() => () => close(), []); // eslint-disable-line react-hooks/exhaustive-deps -- closes once
 
   return {
     defaultValue: initial,

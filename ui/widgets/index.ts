@@ -31,4 +31,5 @@ export { Switch } from "./Switch";
 export { ToolIcon } from "./icons";
 export type { IconName } from "./icons";
 export { DRAFT_DELAY_MS, DRAFT_MAX_WAIT_MS, useDraftArea } from "./draftArea";
+export { useStillMounted } from "./stillMounted";
 export type { DraftAreaProps } from "./draftArea";

@@ -1,4 +1,4 @@
-import { createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
+import { beginDraftEdit, createCanvasStore, type CanvasEdge, type CanvasNode, type MediaRef, type PublishedViewport } from "@/canvas";
 import { runAgentTool, WINDOW_CLOSING_MESSAGE, type ToolDeps } from "./agentTools";
 import { LABEL_MAX_CHARS } from "./model/labelArg";
 import { CONTENT_ANSWER_MAX_BYTES } from "./model/nodeContent";
@@ -45,6 +45,7 @@ function canvasWith(nodes: CanvasNode[], { edges = [], scripts = {}, viewport = 
       toolCompleted: (id, result) => answers.push({ id, completed: result }),
       toolFailed: (id, code, message) => answers.push({ id, failed: [code, message] }),
     },
+    editingRefused: vi.fn(),
     tokens: createTokenTotals(),
     uuid: () => `${(++uuids).toString(16).padStart(8, "0")}-0000-4000-8000-000000000000`,
   };
@@ -331,6 +332,60 @@ describe("update_canvas_node", () => {
     });
     await expect(call("update_canvas_node", { node_id: "s", content: "x" })).resolves.toEqual(failed("node_not_found", "No node found for id: s"));
     expect(store.getState().nodes.find((n) => n.id === "s")?.data.script).not.toEqual({ md5: "new", ext: "md" });
+  });
+});
+
+describe("update_canvas_node while the user's editor is open on the node", () => {
+  const nodes = () => [
+    node("t", "text", { label: "T", content: "旧" }),
+    node("s", "text", { label: "S", script: { md5: "old", ext: "md" } }),
+    node("img", "image", { label: "I", prompt: "旧" }),
+  ];
+  const refusal = (id: string, field: string) =>
+    failed("write_failed", `Node ${id} is being edited by the user (${field}); nothing was changed. Try again once they have closed its editor.`);
+
+  it.each([
+    ["t", "content"],
+    ["s", "script"],
+    ["img", "prompt"],
+  ])("refuses the text of %s (%s), changing nothing and telling the user; its label is still the agent's to change", async (id, field) => {
+    const { call, byId, deps, store } = canvasWith(nodes());
+    const edit = beginDraftEdit(store, id, [field]);
+    edit.draft({ [field]: field === "script" ? { md5: "draft", ext: "md" } : "旧，正在打" });
+    const drafted = byId(id)!.data;
+    await expect(call("update_canvas_node", { node_id: id, content: "AI 的", label: "新名" })).resolves.toEqual(refusal(id, field));
+    expect(byId(id)!.data).toBe(drafted);
+    expect(deps.scripts.write).not.toHaveBeenCalled();
+    expect(deps.editingRefused).toHaveBeenCalledWith(expect.objectContaining({ id }));
+    await expect(call("update_canvas_node", { node_id: id, label: "新名" })).resolves.toEqual(completed({ node_id: id, updated_fields: ["label"] }));
+  });
+
+  it("refuses a script write that finishes after the editor opened; the editor's close is then the next step", async () => {
+    const { call, byId, deps, store } = canvasWith(nodes());
+    let edit: ReturnType<typeof beginDraftEdit> | undefined;
+    (deps.scripts.write as ReturnType<typeof vi.fn>).mockImplementation(async () => {
+      edit = beginDraftEdit(store, "s", ["script"]);
+      return { md5: "agent", ext: "md" };
+    });
+    await expect(call("update_canvas_node", { node_id: "s", content: "AI 的" })).resolves.toEqual(refusal("s", "script"));
+    edit!.finish({ script: { md5: "user", ext: "md" } });
+    expect(store.getState().pastStates).toHaveLength(1);
+    store.getState().undo();
+    expect(byId("s")!.data.script).toEqual({ md5: "old", ext: "md" });
+  });
+
+  it("takes the update once the editor has closed: undo goes back through the agent's text, the user's, then the first", async () => {
+    const { call, byId, store } = canvasWith(nodes());
+    const edit = beginDraftEdit(store, "t", ["content"]);
+    edit.draft({ content: "旧，用户" });
+    edit.finish({ content: "旧，用户打完" });
+    await expect(call("update_canvas_node", { node_id: "t", content: "AI 的" })).resolves.toEqual(completed({ node_id: "t", updated_fields: ["content"] }));
+    const contents = [byId("t")!.data.content];
+    for (let step = 0; step < 2; step++) {
+      store.getState().undo();
+      contents.push(byId("t")!.data.content);
+    }
+    expect(contents).toEqual(["AI 的", "旧，用户打完", "旧"]);
   });
 });
 

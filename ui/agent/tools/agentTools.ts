@@ -1,7 +1,7 @@
 // The four tools through which the agent reads and changes the shown canvas. Every change goes
 // through the canvas store, so it is undone and saved like the user's own.
 
-import { buildNewNode, makeEdge, type CanvasNode, type CanvasStore, type MediaRef, type PublishedViewport } from "@/canvas";
+import { buildNewNode, draftedFieldsOf, makeEdge, type CanvasNode, type CanvasStore, type MediaRef, type PublishedViewport } from "@/canvas";
 import { isRecord, type JsonRecord } from "@/kit";
 import type { ToolCallId, ToolErrorCode } from "../socket/model/outgoing";
 import { isCreatableType, readCreateRequest } from "./model/createArgs";
@@ -39,6 +39,8 @@ export interface ToolDeps {
   workflowId(): string;
   scripts: ToolScripts;
   answers: ToolAnswers;
+  /** Tells the user that an update of this node was refused because they are editing it. */
+  editingRefused(node: CanvasNode): void;
   tokens: TokenTotalsStore;
   uuid?: () => string;
 }
@@ -143,6 +145,20 @@ function createCanvasNode(args: JsonRecord, deps: ToolDeps): ToolResult {
   return { value: { node_id: node.id } };
 }
 
+/**
+ * While the user's editor is open on a node's text, the text is theirs: the agent's would be typed
+ * over unseen, or would type over theirs. The agent is told to try again later, and the user is told.
+ */
+function refuseEditedFields(deps: ToolDeps, node: CanvasNode, fields: readonly string[]): void {
+  const edited = draftedFieldsOf(deps.store.getState(), node.id).filter((field) => fields.includes(field));
+  if (edited.length === 0) return;
+  deps.editingRefused(node);
+  throw new ToolFailure(
+    "write_failed",
+    `Node ${node.id} is being edited by the user (${edited.join(", ")}); nothing was changed. Try again once they have closed its editor.`,
+  );
+}
+
 async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolResult> {
   const id = args.node_id;
   if (typeof id !== "string" || id === "") {
@@ -154,6 +170,7 @@ async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolR
   if (!node) throw missing();
   refuseOverlongArgs(args);
   const plan = planUpdate(node, args);
+  refuseEditedFields(deps, node, plan.fields);
   const script = scriptFileOf(node);
   if (plan.scriptText !== null && script !== null) {
     const loadsBefore = deps.store.getState().documentLoads;
@@ -165,7 +182,9 @@ async function updateCanvasNode(args: JsonRecord, deps: ToolDeps): Promise<ToolR
     }
     // The write takes a while: the node may have been deleted, another workflow shown or the canvas left meanwhile.
     requireWritableCanvas(deps, "node_not_found");
-    if (deps.store.getState().documentLoads !== loadsBefore || !findNode(deps, id)) throw missing();
+    const written = findNode(deps, id);
+    if (deps.store.getState().documentLoads !== loadsBefore || !written) throw missing();
+    refuseEditedFields(deps, written, plan.fields);
   }
   if (plan.fields.length > 0) deps.store.getState().updateNodeData(id, plan.patch);
   return { value: { node_id: id, updated_fields: plan.fields } };

@@ -29,6 +29,7 @@ import {
   differingAgentFields,
   getAgentStatus,
   pageAgentState,
+  sendChat,
   startAgentWindow,
 } from "@/agent";
 import { AppRoot } from "../AppRoot";
@@ -58,7 +59,8 @@ registerFarNodeBody("video", farMediaBody(VideoNodeBody));
 registerFarNodeBody("audio", farMediaBody(AudioNodeBody));
 setGeneratingDisplay(GenerationProgress);
 registerCanvasLayer(AgentPanelHost);
-exposeToAutomation({ agentState: pageAgentState });
+// A chat sent from a test leaves the focus where the user left it (in an open editor, say).
+exposeToAutomation({ agentState: pageAgentState, sendChat });
 registerCanvasLayer(CompareHost);
 setViewHook("compare-text", openTextCompare);
 setToolbarActions({ openTextCompare });

@@ -1,6 +1,6 @@
 // The one error type of backend calls, and how an answer or a transport failure becomes one.
 
-import { isFiniteNumber, isRecord } from "@/kit";
+import { isFiniteNumber, isRecord, textStart } from "@/kit";
 import { boundText } from "./answerBounds";
 import { readCutErrorBody } from "./cutErrorBody";
 import { parsedJson } from "./json";
@@ -66,7 +66,7 @@ export function answerValue(status: number, text: string): unknown {
     return JSON.parse(text) as unknown;
   } catch (error) {
     const parserText = error instanceof Error ? error.message : String(error);
-    throw new ApiError(`后端返回的内容不是 JSON：${parserText}`, status, text.slice(0, DETAIL_LIMIT), null);
+    throw new ApiError(`后端返回的内容不是 JSON：${parserText}`, status, textStart(text, DETAIL_LIMIT), null);
   }
 }
 
@@ -82,7 +82,7 @@ function errorBodyFields(body: string, complete: boolean): { message: unknown; c
  * `complete` is false for a body read only up to its bound.
  */
 export function statusError(status: number, statusText: string, body: string, complete: boolean): ApiError {
-  const detail = body.slice(0, DETAIL_LIMIT);
+  const detail = textStart(body, DETAIL_LIMIT);
   // An HTML error page or plain text carries neither; it is shown as the detail.
   const fields = errorBodyFields(body, complete);
   const code = isFiniteNumber(fields.code) ? fields.code : null;

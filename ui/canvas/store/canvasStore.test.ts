@@ -133,17 +133,31 @@ describe("recording", () => {
     expect(store.getState().isTracking).toBe(true);
   });
 
-  it("records a draft edit as one entry from before its drafts, other entries made meanwhile kept apart", () => {
-    const store = storeWith({ nodes: [node("a", "text", { content: "旧" }), node("b")], edges: [] });
+  it.each<[string, (store: CanvasStore) => void]>([
+    ["a change", (store) => store.getState().updateNodeData("b", { label: "别人改的" })],
+    ["a compound edit", (store) => compoundEdit(store, () => store.getState().updateNodeData("b", { label: "别人改的" }))],
+  ])("records a draft edit as one entry from before its drafts, %s made meanwhile kept apart and never undone into a draft", (_case, meanwhile) => {
+    const store = storeWith({ nodes: [node("a", "text", { content: "旧" }), node("b", "text", { label: "b" })], edges: [] });
     const edit = beginDraftEdit(store, "a", ["content"]);
     edit.draft({ content: "旧的" });
-    store.getState().updateNodeData("b", { label: "别人改的" });
+    meanwhile(store);
     edit.draft({ content: "旧的字" });
     edit.finish({ content: "旧的字。" });
     expect(store.getState().pastStates).toHaveLength(2);
     expect(lastLabel(store)).toBe("编辑 text「a」");
-    store.getState().undo();
-    expect([dataOf(store, "a").content, dataOf(store, "b").label]).toEqual(["旧", "别人改的"]);
+    const states = [[dataOf(store, "a").content, dataOf(store, "b").label]];
+    for (let step = 0; step < 3; step++) {
+      store.getState().undo();
+      states.push([dataOf(store, "a").content, dataOf(store, "b").label]);
+    }
+    expect(states).toEqual([
+      ["旧的字。", "别人改的"],
+      ["旧", "别人改的"],
+      ["旧", "b"],
+      ["旧", "b"],
+    ]);
+    store.getState().redo(2);
+    expect([dataOf(store, "a").content, dataOf(store, "b").label]).toEqual(["旧的字。", "别人改的"]);
   });
 
   it("keeps setDataUntracked out of the history and leaves tracking as it was", () => {

@@ -8,6 +8,7 @@ import { connectionKey } from "../model/edges";
 import { pruneMediaOrder } from "../model/mediaOrder";
 import { normalizeDocument, type LoadedDocument } from "../model/normalize";
 import type { CanvasDocument, CanvasEdge, CanvasNode, NodeData } from "../model/types";
+import { NO_DRAFTS, withDrafted, withoutDrafted, withoutDrafts, type DraftedFields } from "../model/history/drafts";
 import { documentsEqual } from "../model/history/equality";
 import { takeSnapshot, type HistorySnapshot } from "../model/history/snapshot";
 import { recordPast, stepBack, stepForward, type HistoryLine, type Move } from "../model/history/timeline";
@@ -25,6 +26,8 @@ export interface CanvasStoreState extends HistoryLine, CanvasDocument {
   isTracking: boolean;
   /** Counts loaded documents, so that a compound edit begun before a load can tell and step aside. */
   documentLoads: number;
+  /** The node fields open editors draft into, with their committed values: the history records those. */
+  drafted: DraftedFields;
 
   setNodes(update: ListUpdate<CanvasNode>): void;
   setEdges(update: ListUpdate<CanvasEdge>): void;
@@ -51,6 +54,9 @@ export interface CanvasStoreState extends HistoryLine, CanvasDocument {
   /** Records `snapshot` as the past state unless it equals the present document. */
   commitSnapshot(snapshot?: HistorySnapshot): void;
   setDataUntracked(id: string, patch: Partial<NodeData>): void;
+  /** An editor opens on the node's fields, which hold `committed` until it records its change. */
+  beginDrafting(id: string, committed: Partial<NodeData>): void;
+  endDrafting(id: string, keys: readonly string[]): void;
   /** Shows the document with a fresh history: nothing recorded before carries over. */
   loadDocument(document: LoadedDocument, workflowId: string): void;
 }
@@ -67,7 +73,7 @@ export function createCanvasStore(): CanvasStore {
       const after: CanvasDocument = { nodes: patch.nodes ?? before.nodes, edges: patch.edges ?? before.edges };
       const documentReplaced = after.nodes !== before.nodes || after.edges !== before.edges;
       if (before.isTracking && documentReplaced && !documentsEqual(before, after)) {
-        set({ ...patch, ...recordPast(before, takeSnapshot(before)) });
+        set({ ...patch, ...recordPast(before, takeSnapshot(withoutDrafts(before, before.drafted))) });
       } else {
         set(patch);
       }
@@ -76,7 +82,7 @@ export function createCanvasStore(): CanvasStore {
     const moveAlongHistory = (move: (line: HistoryLine, present: CanvasDocument) => Move | null) => {
       const state = get();
       const generating = state.nodes.filter((node) => node.data.generating === true).map((node) => node.id);
-      const moved = move(state, state);
+      const moved = move(state, withoutDrafts(state, state.drafted));
       if (!moved) return;
       set({
         ...moved.line,
@@ -94,6 +100,7 @@ export function createCanvasStore(): CanvasStore {
       futureStates: [],
       isTracking: true,
       documentLoads: 0,
+      drafted: NO_DRAFTS,
 
       setNodes: (update) => change({ nodes: resolve(update, get().nodes) }),
       setEdges: (update) => change({ edges: resolve(update, get().edges) }),
@@ -163,7 +170,7 @@ export function createCanvasStore(): CanvasStore {
       clear: () => set({ pastStates: [], futureStates: [] }),
       pause: () => set({ isTracking: false }),
       resume: () => set({ isTracking: true }),
-      takeSnapshot: () => takeSnapshot(get()),
+      takeSnapshot: () => takeSnapshot(withoutDrafts(get(), get().drafted)),
       commitSnapshot: (snapshot) => {
         if (!snapshot || documentsEqual(snapshot, get())) return;
         set(recordPast(get(), snapshot));
@@ -173,6 +180,9 @@ export function createCanvasStore(): CanvasStore {
         const nodes = patchNode(get().nodes, id, { data: patch });
         if (nodes) set({ nodes });
       },
+
+      beginDrafting: (id, committed) => set({ drafted: withDrafted(get().drafted, id, committed) }),
+      endDrafting: (id, keys) => set({ drafted: withoutDrafted(get().drafted, id, keys) }),
 
       loadDocument: (document, workflowId) => {
         const { nodes, edges } = normalizeDocument(document);
@@ -185,6 +195,7 @@ export function createCanvasStore(): CanvasStore {
           futureStates: [],
           isTracking: true,
           documentLoads: get().documentLoads + 1,
+          drafted: NO_DRAFTS,
         });
       },
     };

@@ -34,7 +34,6 @@ describe("committing a file-backed text", () => {
     ["unchanged text calls nothing", "abc", null, "s1", null],
     ["changed text names the new file", "abcd", (b) => void b.answer("save_script_bytes", saved("s2")), "s2", null],
     ["a text with the same MD5 changes nothing", "abc ", (b) => void b.answer("save_script_bytes", saved("s1")), "s1", null],
-    ["an empty text keeps the file", "", (b) => void b.fail("save_script_bytes", "文本数据为空"), "s1", "文本保存失败，这次修改没有写进文件：文本数据为空"],
   ])("%s", async (_name, value, answer, md5, toast) => {
     const { bridge, commit, script, store } = await openWorkflow();
     answer?.(bridge);
@@ -102,6 +101,20 @@ describe("an editing session of a file-backed text", () => {
     expect(script()).toMatchObject({ md5: "s1" });
     expect(steps()).toBe(0);
     expect(bridge.callsOf("save_script_bytes")).toHaveLength(2);
+  });
+
+  it("stores no emptied text: its drafts pass untold, and closing makes the node an empty inline text, one undo step from its file", async () => {
+    const { bridge, session, script, steps, store } = await openSession();
+    bridge.fail("save_script_bytes", "文本数据为空");
+    const toasts = watchToasts();
+    session.draft("");
+    await session.close("");
+    expect(bridge.callsOf("save_script_bytes")).toHaveLength(0);
+    expect(toasts()).toEqual([]);
+    expect(store.getState().nodes[0]!.data).toMatchObject({ script: undefined, content: "" });
+    expect(steps()).toBe(1);
+    store.getState().undo();
+    expect(script()).toMatchObject({ md5: "s1" });
   });
 
   it("keeps the last draft that landed when later saves fail, told once while typing and again on closing", async () => {

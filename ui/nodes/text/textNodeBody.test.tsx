@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { ReactFlowProvider } from "@xyflow/react";
-import { canvasStore, type NodeBodyProps } from "@/canvas";
+import { canvasStore, draftedFieldsOf, type NodeBodyProps } from "@/canvas";
 import { node } from "@/canvas/testSupport";
 import { DRAFT_DELAY_MS, DRAFT_MAX_WAIT_MS } from "@/widgets";
 import { TextNodeBody } from "./components/TextNodeBody";
@@ -73,6 +73,18 @@ describe("the text node's editor", () => {
     const steps = canvasStore.getState().pastStates.length;
     drawn.view.unmount();
     expect(canvasStore.getState().pastStates.length).toBe(steps);
+  });
+
+  it.each([
+    ["its text", ".text-node__content", "textarea", "content"],
+    ["its title", ".node-title", "input", "label"],
+  ])("holds the node's %s from opening to closing, for other writers to leave alone", (_what, target, field, key) => {
+    const drawn = drawTextNode("旧的");
+    const held = () => draftedFieldsOf(canvasStore.getState(), "t");
+    fireEvent.doubleClick(drawn.view.container.querySelector(target)!);
+    expect(held()).toEqual([key]);
+    fireEvent.keyDown(drawn.view.container.querySelector(field)!, { key: key === "label" ? "Enter" : "Escape" });
+    expect(held()).toEqual([]);
   });
 
   describe("while it stays open", () => {

@@ -1,6 +1,7 @@
 // The two connection tests of the AI configuration: one tiny request to the provider, whose answer
 // becomes a result text. They never throw.
 
+import { textStart } from "@/kit";
 import type { AiSettings } from "../wiring/records";
 
 export type TestResult = { kind: "run" | "ok" | "fail"; text: string };
@@ -85,8 +86,8 @@ export async function runConnectionTest(plan: TestPlan, probe: Probe): Promise<T
     if (typeof answer.status === "number" && answer.status >= 200 && answer.status <= 299) {
       return { kind: "ok", text: `连接成功（HTTP ${status}）` };
     }
-    return { kind: "fail", text: `HTTP ${status}：${answer.body.slice(0, TEXT_LIMIT)}` };
+    return { kind: "fail", text: `HTTP ${status}：${textStart(answer.body, TEXT_LIMIT)}` };
   } catch (error) {
-    return { kind: "fail", text: errorText(error).slice(0, TEXT_LIMIT) };
+    return { kind: "fail", text: textStart(errorText(error), TEXT_LIMIT) };
   }
 }

@@ -3,6 +3,7 @@ import { FakeStoreBus } from "../../test/fakeStoreBus";
 import { loadStoresPage } from "../../test/loadPage";
 import type { WorkflowMeta } from "../wiring/records";
 import { watchToasts } from "../../test/toasts";
+import type { FakeBridge } from "../../test/fakeBridge";
 
 const DAY = 86_400_000;
 const NOW = new Date(2026, 11, 14, 12, 0, 0).getTime();
@@ -158,6 +159,17 @@ describe("the home view's lists", () => {
     expect(cardNames(main)).toEqual(["Beta"]);
     expect(first().querySelector("img")!.getAttribute("src")).toContain("b.png");
     expect(first().querySelector('[role="menu"]')).toBeNull();
+  });
+
+  it.each([
+    ["its poster, holding no video file", (bridge: FakeBridge) => bridge.answer("ensure_video_poster", "/posters/clip.jpg"), "img", "clip.jpg"],
+    ["the video itself when no poster can be had", (bridge: FakeBridge) => bridge.fail("ensure_video_poster", "无法生成封面"), "video", "clip.mp4"],
+  ])("draws a video cover from %s", async (_case, poster, element, file) => {
+    const cover = { path: "/data/clip.mp4", md5: "c", ext: "mp4", name: "clip.mp4", kind: "video" as const };
+    const { container } = await showHome([project("wf-1", "视频", { cover })], poster);
+    const drawn = await vi.waitFor(() => container.querySelector<HTMLElement>(`.project-card__cover ${element}`)!);
+    expect(drawn.getAttribute("src")).toContain(file);
+    expect(container.querySelectorAll(".project-card__cover img, .project-card__cover video")).toHaveLength(1);
   });
 
   it("focuses the search field on Ctrl+K", async () => {
@@ -321,6 +333,39 @@ describe("project information", () => {
       tags: [...eight, "一二三四五六七八九十甲乙"],
       pinned: true,
     });
+  });
+});
+
+describe("a very long description", () => {
+  const openInfo = async (description: string) => {
+    const home = await showHome([project("wf-1", "甲", { description })]);
+    home.fireEvent.click(home.container.querySelector('[aria-label="更多操作"]')!);
+    home.fireEvent.click(home.getByText("项目信息"));
+    return { home, field: home.getByPlaceholderText("一句话说明这个项目在做什么") as HTMLTextAreaElement };
+  };
+
+  it("of 5 MB (hand-edited): the card draws its start, the field its first 1,000 units with a note, and saving untouched keeps it whole", async () => {
+    const huge = "夜景🎬".repeat(1_250_000);
+    const { home, field } = await openInfo(huge);
+    const drawn = home.container.querySelector(".project-card__description")!.textContent!;
+    expect(drawn.length).toBeLessThanOrEqual(200);
+    expect(huge.startsWith(drawn.slice(0, -1))).toBe(true);
+    expect(field.value).toBe("夜景🎬".repeat(250));
+    expect(field.maxLength).toBe(1000);
+    expect(home.getByRole("note").textContent).toBe("描述共 5000000 字，这里只显示前 1000 字；不改动描述时保存，原文保留");
+    home.fireEvent.click(home.getByText("保存"));
+    expect((await home.storedIndex())[0]!.description).toBe(huge);
+  });
+
+  it("pasted: the field takes what fits, cut between whole characters, says so and saves that", async () => {
+    const { home, field } = await openInfo("开头");
+    field.setSelectionRange(2, 2);
+    home.fireEvent.paste(field, { clipboardData: { getData: () => "🎬".repeat(600) } });
+    expect(field.value).toBe(`开头${"🎬".repeat(499)}`);
+    expect(field.selectionStart).toBe(field.value.length);
+    expect(home.toasts()).toMatchObject([{ type: "warning", title: "描述最多 1000 字，粘贴内容超出的部分没有放进来" }]);
+    home.fireEvent.click(home.getByText("保存"));
+    expect((await home.storedIndex())[0]!.description).toBe(field.value);
   });
 });
 

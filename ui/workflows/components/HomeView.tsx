@@ -19,6 +19,7 @@ import {
 import { createWorkflow, listWorkflows, projectListReadFailure, renameWorkflow, updateWorkflowMeta } from "../wiring";
 import {
   checkWorkflowExists,
+  coverPoster,
   coverUrl,
   deferToHolder,
   deleteProject,
@@ -204,6 +205,7 @@ export function HomeView({ onOpen, onOpenSettings }: HomeViewProps) {
           project={project}
           editingName={editing && editing.section === section && editing.id === project.id ? editing.name : null}
           coverUrl={coverUrl}
+          coverPoster={coverPoster}
           onOpen={openProject}
           onAction={section === "pinned" ? actInPinned : actInMain}
           onEditName={editName}

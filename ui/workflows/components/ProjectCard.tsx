@@ -3,6 +3,7 @@
 import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
 import { releasedOnRemoval } from "@/kit";
 import type { WorkflowCover, WorkflowMeta } from "../wiring/records";
+import { cardDescription } from "../model/description";
 import { formatDate, formatRelativeTime } from "../model/time";
 import { CardMenu, type CardAction } from "./CardMenu";
 import { TagChip } from "./TagChip";
@@ -14,6 +15,8 @@ export interface ProjectCardProps {
   /** The typed name while this card's name is being edited, else null. */
   editingName: string | null;
   coverUrl: (path: string) => string;
+  /** The address of a video cover's poster, or null when none can be had. */
+  coverPoster: (workflowId: string, cover: WorkflowCover) => Promise<string | null>;
   onOpen: (project: WorkflowMeta, inNewWindow: boolean) => void;
   onAction: (project: WorkflowMeta, action: CardAction) => void;
   onEditName: (name: string) => void;
@@ -21,11 +24,42 @@ export interface ProjectCardProps {
   onCancelName: () => void;
 }
 
-function Cover({ cover, url }: { cover: WorkflowCover; url: string }) {
+/** A video cover's poster, asked for once: undefined until known, null when none can be had. */
+function usePoster(askPoster: () => Promise<string | null>): [string | null | undefined, () => void] {
+  const [poster, setPoster] = useState<string | null | undefined>(undefined);
+  const ask = useRef(askPoster);
+  useEffect(() => {
+    let current = true;
+    const show = (url: string | null) => {
+      if (current) setPoster(url);
+    };
+    ask.current().then(show, () => show(null));
+    return () => {
+      current = false;
+    };
+  }, []);
+  return [poster, () => setPoster(null)];
+}
+
+/**
+ * A video cover is drawn from its poster: a video element holding its file keeps a decoding
+ * pipeline (nine threads) for as long as the card is drawn, hovered or not. The video itself stands
+ * in only when no poster can be had.
+ */
+function VideoCover({ url, askPoster, onBroken }: { url: string; askPoster: () => Promise<string | null>; onBroken: () => void }) {
+  const [poster, posterFailed] = usePoster(askPoster);
+  if (poster === undefined) return <div className="project-card__cover-media" />;
+  if (poster !== null) {
+    return <img className="project-card__cover-media" src={poster} alt="" decoding="async" onError={posterFailed} />;
+  }
+  return <video ref={releasedOnRemoval} className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={onBroken} />;
+}
+
+function Cover({ cover, url, askPoster }: { cover: WorkflowCover; url: string; askPoster: () => Promise<string | null> }) {
   const [broken, setBroken] = useState(false);
   if (broken) return <div className="project-card__cover-media project-card__cover-media--broken" />;
   return cover.kind === "video" ? (
-    <video ref={releasedOnRemoval} className="project-card__cover-media" src={url} preload="metadata" muted playsInline onError={() => setBroken(true)} />
+    <VideoCover url={url} askPoster={askPoster} onBroken={() => setBroken(true)} />
   ) : (
     <img className="project-card__cover-media" src={url} alt="" loading="lazy" decoding="async" onError={() => setBroken(true)} />
   );
@@ -65,7 +99,7 @@ function NameField({ value, onEdit, onCommit, onCancel }: NameFieldProps) {
 }
 
 function ProjectCardView(props: ProjectCardProps) {
-  const { project, editingName, coverUrl, onOpen, onAction } = props;
+  const { project, editingName, coverUrl, coverPoster, onOpen, onAction } = props;
   const { stats, cover, tags = [] } = project;
   const description = project.description ?? "";
   const extraTags = tags.slice(SHOWN_TAGS);
@@ -79,8 +113,8 @@ function ProjectCardView(props: ProjectCardProps) {
     <div className="project-card" data-project={project.id} onClick={open}>
       <div className="project-card__cover">
         {/* Keyed by the file: a card given another project never shows the last one's picture or failure. */}
-        {cover && <Cover key={cover.path} cover={cover} url={coverUrl(cover.path)} />}
-        {description !== "" && <div className="project-card__description">{description}</div>}
+        {cover && <Cover key={cover.path} cover={cover} url={coverUrl(cover.path)} askPoster={() => coverPoster(project.id, cover)} />}
+        {description !== "" && <div className="project-card__description">{cardDescription(description)}</div>}
         {project.pinned && <span className="project-card__badge">已置顶</span>}
       </div>
       <div className="project-card__body">

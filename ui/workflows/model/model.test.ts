@@ -102,6 +102,8 @@ describe("adding a tag", () => {
   const eight = ["1", "2", "3", "4", "5", "6", "7", "8"];
   it.each([
     [[], "  一二三四五六七八九十甲乙丙  ", { outcome: "added", tags: ["一二三四五六七八九十甲乙"] }],
+    [[], "周末拍摄计划第三场夜景🎬", { outcome: "added", tags: ["周末拍摄计划第三场夜景"] }],
+    [[], "夜景🎬", { outcome: "added", tags: ["夜景🎬"] }],
     [[], "   ", { outcome: "empty" }],
     [["镜头"], " 镜头 ", { outcome: "duplicate" }],
     [eight, "九", { outcome: "full" }],

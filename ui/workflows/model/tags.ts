@@ -1,5 +1,7 @@
 // Tags of a project: at most 8, each at most 12 UTF-16 units, no duplicates.
 
+import { textStart } from "@/kit";
+
 export const MAX_TAGS = 8;
 export const MAX_TAG_LENGTH = 12;
 
@@ -12,7 +14,7 @@ export type TagAddition =
   | { outcome: "added"; tags: string[] };
 
 export function addTag(tags: readonly string[], typed: string): TagAddition {
-  const tag = typed.trim().slice(0, MAX_TAG_LENGTH);
+  const tag = textStart(typed.trim(), MAX_TAG_LENGTH);
   if (tag === "") return { outcome: "empty" };
   if (tags.includes(tag)) return { outcome: "duplicate" };
   if (tags.length >= MAX_TAGS) return { outcome: "full" };

@@ -5,4 +5,4 @@ export * from "./documents";
 export * from "./holders";
 export * from "./opening";
 export * from "./deleting";
-export { coverUrl } from "./coverUrl";
+export { coverPoster, coverUrl } from "./coverUrl";

@@ -69,3 +69,25 @@ describe("workflow index entries of canvas saves", () => {
     await expect(index.saveWorkflowAsync(WF, doc)).rejects.toContain("save");
   });
 });
+
+describe("a creation the project list could not take", () => {
+  it("is told as failed and taken back, entry and folder, so that no retry of the list lands it later", async () => {
+    const bridge = bus.connect();
+    bridge.answer("remove_workflow", null);
+    const stores = await loadStoresPage(bridge);
+    await stores.initStores();
+    const index = await import("./workflowIndex");
+    bus.setFailing(INDEX, "save");
+
+    await expect(index.createWorkflow("新建项目1")).rejects.toMatch(/^项目列表无法保存，项目没有建成：/);
+    const [created] = bridge.callsOf("remove_workflow");
+    expect(created?.workflowId).toMatch(/^wf-/);
+    expect(index.listWorkflows().map((e) => e.name)).toEqual([OTHER, WF]);
+
+    bus.setFailing(INDEX, "save", false);
+    await vi.advanceTimersByTimeAsync(5000);
+    await stores.flushStores();
+    expect(storedIndex().map((e) => e.id)).toEqual([OTHER, WF]);
+    expect(stores.isSaveFailing()).toBe(false);
+  });
+});

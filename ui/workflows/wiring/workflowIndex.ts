@@ -6,7 +6,7 @@ import {
   deleteFromWorkflowIndex,
   discardNewCanvasFile,
   isWorkflowId,
-  flushStores,
+  flushWorkflowIndex,
   getWorkflowIndex,
   loadCanvasFile,
   removeWorkflowFiles,
@@ -14,6 +14,7 @@ import {
   setWorkflowIndex,
   workflowIndexReadFailure,
 } from "@/persistence";
+import { errorMessageOf } from "@/widgets";
 import type { WorkflowCover, WorkflowMeta, WorkflowStats } from "./records";
 
 /** Why the stored project list could not be read, or null: while it cannot, the page lists nothing. */
@@ -57,13 +58,20 @@ function newWorkflowId(now: number): string {
 }
 
 export const CREATE_WITHOUT_INDEX_MESSAGE = "项目列表无法读取，不能新建项目";
+export const CREATE_NOT_LISTED_LEAD = "项目列表无法保存，项目没有建成：";
+
+/** Takes a creation back: its entry, recorded as deleted so that no later write of the list brings it, and its folder. */
+async function takeBackCreation(workflowId: string): Promise<void> {
+  deleteFromWorkflowIndex(workflowId);
+  await discardNewCanvasFile(workflowId);
+}
 
 /**
  * Creates a project. Its canvas file is saved and the index written before this completes, so that
  * a window opened for it at once finds both its folder and its entry.
  * `savedDocument` is already in the canvas file's stored form. Refused while the stored list cannot
- * be read: the project would be a folder that no list shows; for that reason a creation whose file
- * could not be saved leaves nothing behind.
+ * be read: the project would be a folder that no list shows. A creation whose file or entry could
+ * not be saved is told as failed and leaves nothing behind: the list's retries never land it later.
  */
 export async function createWorkflow(name: string, savedDocument: unknown = EMPTY_DOCUMENT): Promise<WorkflowMeta> {
   if (workflowIndexReadFailure() !== null) throw CREATE_WITHOUT_INDEX_MESSAGE;
@@ -75,11 +83,15 @@ export async function createWorkflow(name: string, savedDocument: unknown = EMPT
     await loadCanvasFile(entry.id);
     await setCanvasData(entry.id, savedDocument, true);
   } catch (error) {
-    setWorkflowIndex(getWorkflowIndex().filter((listed) => listed.id !== entry.id));
-    await discardNewCanvasFile(entry.id);
+    await takeBackCreation(entry.id);
     throw error;
   }
-  await flushStores();
+  try {
+    await flushWorkflowIndex();
+  } catch (error) {
+    await takeBackCreation(entry.id);
+    throw CREATE_NOT_LISTED_LEAD + errorMessageOf(error, "未知错误");
+  }
   return entry;
 }
 

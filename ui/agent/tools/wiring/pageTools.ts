@@ -2,8 +2,10 @@
 // connection to the agent.
 
 import { canvasStore, currentCanvasView, isWindowClosing, publishedViewport } from "@/canvas";
+import { showToast } from "@/widgets";
 import { getCurrentWorkflowId } from "@/workflows";
 import { runAgentTool, type ToolAnswers, type ToolDeps } from "../agentTools";
+import { nodeReference } from "../model/nodeReference";
 import { CanvasRects } from "../model/placement";
 import { agentTokenTotals } from "../store/tokenTotals";
 import { pageScripts } from "./pageScripts";
@@ -24,6 +26,8 @@ function runAll(): void {
 
 const rects = new CanvasRects();
 
+export const editingRefusedMessage = (label: string) => `「${label}」正在编辑，AI 的这次修改没有写入；编辑结束后可让 AI 重试`;
+
 /** A canvas view is shown and the store holds its workflow (not the one shown before, while it loads). */
 function canvasOpen(): boolean {
   const view = currentCanvasView();
@@ -40,6 +44,7 @@ export function runPageTool(name: unknown, toolCallId: unknown, answer: boolean,
     workflowId: getCurrentWorkflowId,
     scripts: pageScripts,
     answers,
+    editingRefused: (node) => showToast("info", editingRefusedMessage(nodeReference(node).label)),
     tokens: agentTokenTotals,
   };
   waiting.push(() => runAgentTool(name, toolCallId, answer, args, deps));

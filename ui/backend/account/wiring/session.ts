@@ -1,6 +1,6 @@
 // The account's backend operations and the login window's own window.
 
-import { isRecord } from "@/kit";
+import { isRecord, textStart } from "@/kit";
 import { flushStores } from "@/persistence";
 import { openLoginWindow as openLoginWindowOfShell, requestWindowCloseByShell, startDraggingWindow } from "@/native";
 import { ApiError } from "../../model/apiError";
@@ -27,7 +27,7 @@ export async function emailLogin(email: string, password: string): Promise<void>
   });
   const token = isRecord(answer) ? answer.token : undefined;
   if (typeof token !== "string" || token === "") {
-    throw new ApiError(AccountMessage.NO_TOKEN, 200, (JSON.stringify(answer) ?? "").slice(0, DETAIL_LIMIT), null);
+    throw new ApiError(AccountMessage.NO_TOKEN, 200, textStart(JSON.stringify(answer) ?? "", DETAIL_LIMIT), null);
   }
   setUserToken(token);
   try {

@@ -59,7 +59,7 @@ export function MediaNodeFrame(props: MediaNodeFrameProps) {
     <div className={`media-node media-node--${type}${holdStill}`} onContextMenu={onContextMenu} onClick={onClick}>
       <header className="media-node__header">
         <MediaFrameIcon type={type} />
-        <TitleEditor label={label} placeholder={fallbackTitle} onCommit={commitTitle} onEditingChange={setEditingTitle} />
+        <TitleEditor nodeId={id} label={label} placeholder={fallbackTitle} onCommit={commitTitle} onEditingChange={setEditingTitle} />
         {naturalSize && <span className="media-node__size">{`${naturalSize.width}×${naturalSize.height}`}</span>}
       </header>
       <div className="media-node__body">

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, renderHook } from "@testing-library/react";
-import { canvasStore } from "@/canvas";
+import { canvasStore, draftedFieldsOf } from "@/canvas";
 import { node } from "@/canvas/testSupport";
 import { DRAFT_DELAY_MS } from "@/widgets";
 import { usePromptDraft } from "./components/usePromptDraft";
@@ -66,6 +66,17 @@ describe("the edited prompt", () => {
     expect(canvasStore.getState().pastStates.length).toBe(steps + 1);
     act(() => canvasStore.getState().undo());
     expect(storedPrompt()).toBe("旧");
+  });
+
+  it("holds the node's prompt from the first key typed until it is committed", () => {
+    load("旧");
+    const { result } = renderHook(() => usePromptDraft("n"));
+    const held = () => draftedFieldsOf(canvasStore.getState(), "n");
+    expect(held()).toEqual([]);
+    act(() => result.current.setText("旧的"));
+    expect(held()).toEqual(["prompt"]);
+    act(() => void result.current.commit());
+    expect(held()).toEqual([]);
   });
 
   it("writes nothing when the text is unchanged", () => {
@@ -135,7 +146,7 @@ describe("translating the prompt", () => {
     expect(storedPrompt()).toBe("dog");
   });
 
-  it("keeps a prompt edited while the request runs", async () => {
+  it("keeps a prompt edited while the request runs, and says the translation was set aside", async () => {
     let answer!: (text: string) => void;
     translatePrompt.mockReturnValue(new Promise((resolve) => (answer = resolve)));
     const { result } = translating("猫");
@@ -145,6 +156,7 @@ describe("translating the prompt", () => {
     await act(async () => answer("cat"));
     expect(result.current.draft.text).toBe("猫和狗");
     expect(result.current.translation.translating).toBe(false);
+    expect(showToast).toHaveBeenCalledWith("info", "翻译期间提示词有改动，译文没有替换它");
   });
 
   it("ignores a request while one runs", async () => {

@@ -4,6 +4,7 @@ import { useCallback, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { pageMediaRegisters, useCanvasStore, type CanvasNode, type MediaRef } from "@/canvas";
+import { useStillMounted } from "@/widgets";
 import { comparePair } from "../store/comparePair";
 import type { TextEditSession } from "../../text/wiring/textCommit";
 import { closeTextCompare, editComparedText, loadPaneText } from "../wiring/compareTexts";
@@ -32,6 +33,7 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
   const [editing, setEditing] = useState<{ id: string; text: string; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState<string | null>(null);
   const viewRef = useRef<HTMLDivElement>(null);
+  const stillShown = useStillMounted();
 
   useReadingView(useCallback(() => (editing ? undefined : closeTextCompare()), [editing]));
   useReadingControls(viewRef, editing !== null);
@@ -47,7 +49,8 @@ export function CompareView({ nodes }: { nodes: readonly [CanvasNode, CanvasNode
     setLoading(pane.id);
     const text = await loadPaneText(pane.id);
     setLoading(null);
-    if (text !== null) setEditing({ id: pane.id, text, session: editComparedText(pane.id, text) });
+    // A session holds the node's text until its editor closes: none opens for a compare closed meanwhile.
+    if (text !== null && stillShown()) setEditing({ id: pane.id, text, session: editComparedText(pane.id, text) });
   };
 
   return createPortal(

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import type { MediaRef } from "@/canvas";
 import type { TextEditSession } from "../../text/wiring/textCommit";
-import { isEditableTarget } from "@/widgets";
+import { isEditableTarget, useStillMounted } from "@/widgets";
 import { useReadingPrefs } from "../wiring/readingPrefs";
 import { ReadingBody } from "./ReadingBody";
 import { useReadingControls } from "./useReadingControls";
@@ -30,6 +30,7 @@ export function FullscreenPreview({ content, script, path, load, edit, onClose, 
   const [editing, setEditing] = useState<{ text: string; session: TextEditSession } | null>(null);
   const [loading, setLoading] = useState(false);
   const viewRef = useRef<HTMLDivElement>(null);
+  const stillShown = useStillMounted();
   const editingNow = editing !== null;
 
   useReadingView(
@@ -59,7 +60,8 @@ export function FullscreenPreview({ content, script, path, load, edit, onClose, 
     setLoading(true);
     const text = await load();
     setLoading(false);
-    if (text !== null) setEditing({ text, session: edit(text) });
+    // A session holds the node's text until its editor closes: none opens for a preview closed meanwhile.
+    if (text !== null && stillShown()) setEditing({ text, session: edit(text) });
   };
 
   const hint = editingNow ? "Ctrl+Enter 保存 · Esc 保存并退出" : reading ? "· V 退出 · Esc 关闭" : "· Esc 关闭";

@@ -21,7 +21,7 @@ function type(text: string) {
 describe("the preview's editor", () => {
   function preview() {
     const onSave = vi.fn(async () => {});
-    const edit = () => ({ draft: () => {}, close: onSave });
+    const edit = () => ({ draft: () => {}, close: onSave, abandon: () => {} });
     const view = render(
       <FullscreenPreview content="旧的" script={null} path={null} load={async () => null} edit={edit} onClose={() => {}} startInReadingMode={false} />,
     );
@@ -46,10 +46,10 @@ describe("the preview's editor", () => {
     expect(onSave.mock.calls).toEqual([["草稿"]]);
   });
 
-  it("saves nothing when it goes away unchanged", () => {
+  it("ends its session with the text it opened with when it goes away unchanged (which stores nothing)", () => {
     const { view, onSave } = preview();
     view.unmount();
-    expect(onSave).not.toHaveBeenCalled();
+    expect(onSave.mock.calls).toEqual([["旧的"]]);
   });
 });
 

@@ -47,12 +47,9 @@ export async function loadPaneText(id: string): Promise<string | null> {
 
 async function saveComparedContent(id: string, text: string, session: TextEditSession): Promise<void> {
   if (scriptOf(id)) {
-    if (!loaded.has(id)) {
-      showToast("info", "文本还没读完，这次修改没有保存");
-      return;
-    }
-    if (loaded.get(id) === null) {
-      showToast("info", "文本没读出来，这次修改没有保存");
+    if (!loaded.has(id) || loaded.get(id) === null) {
+      session.abandon();
+      showToast("info", loaded.has(id) ? "文本没读出来，这次修改没有保存" : "文本还没读完，这次修改没有保存");
       return;
     }
     loaded.set(id, text);
@@ -63,5 +60,5 @@ async function saveComparedContent(id: string, text: string, session: TextEditSe
 /** The editing session of a pane whose editor opens with `opened`; its close saves as the compare does. */
 export function editComparedText(id: string, opened: string): TextEditSession {
   const session = openTextEditSession(canvasStore.getState().workflowId || null, id, opened);
-  return { draft: session.draft, close: (text) => saveComparedContent(id, text, session) };
+  return { ...session, close: (text) => saveComparedContent(id, text, session) };
 }

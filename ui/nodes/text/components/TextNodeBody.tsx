@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { canvasStore, openMenu, useCanvasStore, useOpenMenu, type NodeBodyProps, type TextNodeData } from "@/canvas";
+import { useStillMounted } from "@/widgets";
 import { useNodeDetail } from "../../detail";
 import { blockCaretStart, displayKey, LargeTextView, pageLargeTexts, useTextInUse, type ListPosition } from "../../largeText";
 import { markdownBlocks, renderedBlockStart, sourceOffsetAt } from "../../markdown";
@@ -14,7 +15,7 @@ import { loadedTextOf, rememberLoadedText } from "../store/loadedTexts";
 import { detailsChoicesOf } from "../store/detailsChoices";
 import { listPositionOf, positionTextKey, rememberListPosition } from "../store/listPositions";
 import { textBeingSaved } from "../store/scriptSaves";
-import { openTextEditSession, type TextEditSession } from "../wiring/textCommit";
+import { openTextEditSession, scriptOf, type TextEditSession } from "../wiring/textCommit";
 import { copyText, downloadText, readWholeText, refuseOverLimit, scriptPath } from "../wiring/textFiles";
 import { FullscreenPreview } from "../../preview/components/FullscreenPreview";
 import { InlineMarkdownBody, PlaceholderLines } from "./InlineMarkdownBody";
@@ -46,6 +47,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
   const menu = useOpenMenu(menuId);
   const burst = useRef(createStyleBurst(canvasStore, id));
   useEffect(() => () => burst.current.finish(), []);
+  const stillDrawn = useStillMounted();
   const resize = useNodeResize(id, zoom);
   const contentRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -106,7 +108,10 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
     if (event.altKey || editing) return;
     const caret = caretAt(event);
     const text = script ? await loadForEditing() : content;
-    if (text !== null) setEditing({ text, caret, session: openTextEditSession(workflowId, id, text) });
+    // An editing session holds the node's text until its editor closes: none opens for a node no
+    // longer drawn, or for a text the node no longer names (the agent stored another meanwhile).
+    if (text === null || !stillDrawn() || scriptOf(id)?.md5 !== script?.md5) return;
+    setEditing({ text, caret, session: openTextEditSession(workflowId, id, text) });
   };
 
   const onClick = (event: MouseEvent) => {
@@ -173,7 +178,7 @@ export function TextNodeBody({ id, data: rawData, selected }: NodeBodyProps) {
     <div className={`text-node${editing ? " is-editing" : ""}`} onContextMenu={onContextMenu} onClick={onClick}>
       <header className="text-node__header">
         <span className={`text-node__icon text-node__icon--${kind.icon}`} aria-hidden="true" />
-        <TitleEditor label={typeof data.label === "string" ? data.label : ""} placeholder="未命名文本" onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })} />
+        <TitleEditor nodeId={id} label={typeof data.label === "string" ? data.label : ""} placeholder="未命名文本" onCommit={(label) => canvasStore.getState().updateNodeData(id, { label })} />
       </header>
       <div ref={contentRef} className={`text-node__content${editing ? " nodrag nowheel" : ""}`} style={textStyle} onDoubleClick={(event) => void startEditing(event)}>
         {body}

@@ -1,10 +1,14 @@
 // A node's title, edited in place on a double click. Whatever the field holds when it closes is the
 // title, an empty one too; Escape leaves it unchanged. A field still open when the node stops being
-// drawn (hidden, or outside the drawn area) is committed.
+// drawn (hidden, or outside the drawn area) is committed. While it is open the node's label is the
+// user's: other writers (the agent) leave it alone.
 
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { beginDraftEdit, canvasStore, type DraftEdit } from "@/canvas";
 
 export interface TitleEditorProps {
+  /** The node whose label this is. */
+  nodeId: string;
   label: string;
   placeholder: string;
   onCommit: (label: string) => void;
@@ -13,23 +17,31 @@ export interface TitleEditorProps {
   onEditingChange?: (editing: boolean) => void;
 }
 
-export function TitleEditor({ label, placeholder, onCommit, className = "node-title", onEditingChange }: TitleEditorProps) {
+export function TitleEditor({ nodeId, label, placeholder, onCommit, className = "node-title", onEditingChange }: TitleEditorProps) {
   const [draft, setDraft] = useState<string | null>(null);
   const latest = useRef({ draft, onCommit });
   latest.current = { draft, onCommit };
+  const held = useRef<DraftEdit | null>(null);
   const editing = draft !== null;
   useEffect(() => onEditingChange?.(editing), [editing, onEditingChange]);
 
-  const close = (save: boolean) => {
-    const { draft: text, onCommit: commit } = latest.current;
+  /** Lets the label go and answers the text to commit, if any. */
+  const letGo = () => {
+    held.current?.release();
+    held.current = null;
+    const text = latest.current.draft;
     latest.current.draft = null;
-    if (save && text !== null) commit(text);
+    return text;
+  };
+  const close = (save: boolean) => {
+    const text = letGo();
+    if (save && text !== null) latest.current.onCommit(text);
     setDraft(null);
   };
   useEffect(
     () => () => {
-      const { draft: text, onCommit: commit } = latest.current;
-      if (text !== null) commit(text);
+      const text = letGo();
+      if (text !== null) latest.current.onCommit(text);
     },
     [],
   );
@@ -37,6 +49,8 @@ export function TitleEditor({ label, placeholder, onCommit, className = "node-ti
   const onDoubleClick = (event: MouseEvent) => {
     if (event.altKey) return;
     event.stopPropagation();
+    held.current?.release();
+    held.current = beginDraftEdit(canvasStore, nodeId, ["label"]);
     setDraft(label);
   };
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {

@@ -1,8 +1,10 @@
 // Editing the text of a text node. An editor open on it is a session: the text typed lands while the
 // editor stays open (an inline text in the node, a stored text as a new file that the node names),
 // unrecorded, so that the autosave keeps it through a crash; closing records the whole session as
-// one undo step. Saves of a stored text run one at a time per node, the last one winning; the files
-// of drafts that nothing names any more are deleted as the session goes.
+// one undo step. Until then the node's text is the session's: other writers leave it alone. Saves of
+// a stored text run one at a time per node, the last one winning; the files of drafts that nothing
+// names any more are deleted as the session goes. A stored text emptied has no file to store (the
+// core refuses empty bytes): it becomes an empty inline text when the editor closes.
 
 import { beginDraftEdit, canvasStore, type DraftEdit, type MediaRef } from "@/canvas";
 import { errorMessageOf, showToast } from "@/widgets";
@@ -25,7 +27,12 @@ export interface TextEditSession {
   draft(text: string): void;
   /** The editor closed with this text; settles once it is in the node (or its save failed, after the toast). */
   close(text: string): Promise<void>;
+  /** The editor closed without its text being taken: the node keeps what it holds. */
+  abandon(): void;
 }
+
+/** What a stored text emptied in its editor becomes. */
+const EMPTIED_STORED_TEXT = { script: undefined, content: "" };
 
 /**
  * Stores the text as a new file unless the node's file holds it already; the edit names the file.
@@ -63,6 +70,7 @@ export function openTextEditSession(workflowId: string | null, nodeId: string, o
     return {
       draft: (text) => edit.draft({ content: text }),
       close: async (text) => edit.finish({ content: text }),
+      abandon: () => edit.release(),
     };
   }
   const edit = beginDraftEdit(canvasStore, nodeId, ["script"]);
@@ -72,20 +80,32 @@ export function openTextEditSession(workflowId: string | null, nodeId: string, o
   let failureTold = false;
   const save = (text: string, closing: boolean) =>
     commitInTurn(nodeId, text, async (next) => {
-      const failure = await saveFileText(workflowId, nodeId, next, edit, drafts);
+      const failure = next === "" ? null : await saveFileText(workflowId, nodeId, next, edit, drafts);
       if (failure !== null && (closing || !failureTold)) showToast("error", SAVE_FAILED_PREFIX + failure);
       failureTold = failure !== null;
       if (!closing) await drafts?.discardUnnamed();
     });
+  const end = async () => {
+    await drafts?.discardUnnamed();
+    drafts?.end();
+  };
   return {
-    draft: (text) => void save(text, false),
+    // An emptied text stays in the editor until it closes; the node keeps the last draft stored.
+    draft: (text) => {
+      if (text !== "") void save(text, false);
+    },
     close: async (text) => {
       await save(text, true);
       const now = scriptOf(nodeId);
+      if (!now) edit.release();
+      else if (text === "") edit.finish(EMPTIED_STORED_TEXT);
       // Back at the file it began with (the text typed and taken back): no step at all.
-      if (now) edit.finish({ script: sameFile(now, script) ? script : now });
-      await drafts?.discardUnnamed();
-      drafts?.end();
+      else edit.finish({ script: sameFile(now, script) ? script : now });
+      await end();
+    },
+    abandon: () => {
+      edit.release();
+      void end();
     },
   };
 }

@@ -1,5 +1,6 @@
 // What the test buttons of the code pieces send and show.
 
+import { textStart } from "@/kit";
 import type { CustomModel, CustomModelVar } from "../../wiring/records";
 import { definitionKeys } from "./modelRecord";
 
@@ -31,7 +32,7 @@ export const RESULT_SHOWN_CHARS = 20_000;
 
 function shownOutput(output: string): string {
   if (output.length <= RESULT_SHOWN_CHARS) return output;
-  return `${output.slice(0, RESULT_SHOWN_CHARS)}\n…（结果共 ${output.length} 字，只显示前 ${RESULT_SHOWN_CHARS} 字）`;
+  return `${textStart(output, RESULT_SHOWN_CHARS)}\n…（结果共 ${output.length} 字，只显示前 ${RESULT_SHOWN_CHARS} 字）`;
 }
 
 export function answerResult(answer: RunAnswer): PieceResult {

@@ -2,6 +2,7 @@
 // configuration are CustomModelErrors, so that a task meeting one fails at once.
 
 import { CustomModelError } from "@/backend";
+import { textStart } from "@/kit";
 import { PROBE_BODY_MAX_BYTES, type HttpProbeTruncation } from "@/native";
 import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./sandboxProtocol";
 
@@ -53,6 +54,6 @@ export function answerCut(status: number, truncated: HttpProbeTruncation): Custo
 
 /** A service answered outside 200..299: plain errors, the service is not the user's code. */
 export function httpFailure(label: string, status: number, body: string): Error {
-  const head = body.trim().slice(0, 300);
+  const head = textStart(body.trim(), 300);
   return new Error(`${label}失败：HTTP ${status}${head === "" ? "" : ` — ${head}`}`);
 }

@@ -3,7 +3,7 @@
 // deadline; the page ends the worker at the same limit in any case, so the page itself never waits.
 
 import { CustomModelError } from "@/backend";
-import { parseBoundedJson } from "@/kit";
+import { parseBoundedJson, textStart } from "@/kit";
 import { evaluateFailed, extractFailed, memoryExceeded, noTimers, RuntimeMessage } from "../model/messages";
 import {
   ANSWER_MAX_DEPTH,
@@ -45,7 +45,7 @@ const timeoutError = (phase: Phase) =>
 function faultError(answer: Extract<SandboxToPage, { type: "fault" }>, bounds: AnswerBounds, phase: Phase, limits: SandboxLimits): CustomModelError {
   if (answer.fault === "timeout") return timeoutError(phase);
   if (answer.fault === "memory") return memoryExceeded(limits.memoryBytes);
-  const detail = typeof answer.detail === "string" ? answer.detail.slice(0, bounds.detailChars) : "";
+  const detail = typeof answer.detail === "string" ? textStart(answer.detail, bounds.detailChars) : "";
   if (answer.fault === "noTimer") return noTimers(detail);
   const message = Object.hasOwn(FAULT_MESSAGES, answer.fault) ? FAULT_MESSAGES[answer.fault] : undefined;
   if (message !== undefined) return new CustomModelError(message);
@@ -126,7 +126,7 @@ export class SandboxRun {
 
   private async exchange(message: PageToSandbox, phase: Phase): Promise<SandboxToPage> {
     const worker = await this.worker.catch((error: unknown) => {
-      throw phaseFailure(phase, String(error instanceof Error ? error.message : error).slice(0, message.bounds.detailChars));
+      throw phaseFailure(phase, textStart(String(error instanceof Error ? error.message : error), message.bounds.detailChars));
     });
     return new Promise((resolve, reject) => {
       const settle = () => {
@@ -149,7 +149,7 @@ export class SandboxRun {
         event.preventDefault();
         settle();
         worker.terminate();
-        reject(phaseFailure(phase, String(event.message).slice(0, message.bounds.detailChars)));
+        reject(phaseFailure(phase, textStart(String(event.message), message.bounds.detailChars)));
       };
       try {
         worker.postMessage(message);

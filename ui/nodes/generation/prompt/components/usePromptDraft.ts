@@ -38,18 +38,30 @@ export function usePromptDraft(nodeId: string): PromptDraft {
   }
   const latest = useRef({ workflowId, nodeId, text: current.text });
   latest.current = { workflowId, nodeId, text: current.text };
-  /** The typing not yet committed, once some of it has landed in the node. */
+  /**
+   * The typing not yet committed: from its first key it holds the node's prompt, which other writers
+   * (the agent) then leave alone, and it lands in the node as it goes.
+   */
   const typing = useRef<{ nodeId: string; edit: DraftEdit } | null>(null);
+  const typingEdit = useCallback(() => {
+    const { workflowId: workflow, nodeId: id } = latest.current;
+    if (canvasStore.getState().workflowId !== workflow) return null;
+    if (typing.current?.nodeId !== id) {
+      typing.current?.edit.release();
+      typing.current = { nodeId: id, edit: beginDraftEdit(canvasStore, id, ["prompt"]) };
+    }
+    return typing.current;
+  }, []);
 
   const [landing] = useState(() =>
     pacedCall(
       () => {
-        const { workflowId: workflow, nodeId: id, text } = latest.current;
-        if (canvasStore.getState().workflowId !== workflow) return;
-        if (typing.current?.nodeId !== id) typing.current = { nodeId: id, edit: beginDraftEdit(canvasStore, id, ["prompt"]) };
+        const { nodeId: id, text } = latest.current;
+        const typed = typingEdit();
+        if (!typed) return;
         // The node then holds the text typed: no change from elsewhere to follow.
         setDraft((previous) => (previous.nodeId === id ? { ...previous, stored: text } : previous));
-        typing.current.edit.draft({ prompt: text });
+        typed.edit.draft({ prompt: text });
       },
       DRAFT_DELAY_MS,
       DRAFT_MAX_WAIT_MS,
@@ -59,15 +71,20 @@ export function usePromptDraft(nodeId: string): PromptDraft {
   const setText = useCallback((text: string) => {
     latest.current = { ...latest.current, text };
     setDraft((previous) => ({ ...previous, text }));
+    typingEdit();
     landing.request();
-  }, [landing]);
+  }, [landing, typingEdit]);
   const commit = useCallback(() => {
     const { workflowId: workflow, nodeId: id, text } = latest.current;
     landing.cancel();
     const landed = typing.current;
     typing.current = null;
-    if (landed?.nodeId === id && canvasStore.getState().workflowId === workflow) landed.edit.finish({ prompt: text });
-    else storePrompt(workflow, id, text);
+    if (landed?.nodeId === id && canvasStore.getState().workflowId === workflow) {
+      landed.edit.finish({ prompt: text });
+    } else {
+      landed?.edit.release();
+      storePrompt(workflow, id, text);
+    }
     return text;
   }, [landing]);
 

@@ -1,9 +1,10 @@
 // The translate button's action: runs 500 ms after the last click, once at a time per panel, and
-// puts the translation in place of the prompt unless the prompt was edited meanwhile.
+// puts the translation in place of the prompt unless the prompt was edited meanwhile (the user is
+// then told).
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { showErrorToast, showToast } from "@/widgets";
-import { BLANK_PROMPT_MESSAGE, TRANSLATE_FAILED_MESSAGE } from "../model/translation";
+import { BLANK_PROMPT_MESSAGE, TRANSLATE_FAILED_MESSAGE, TRANSLATION_SET_ASIDE_MESSAGE } from "../model/translation";
 import { translatePrompt } from "../wiring/translate";
 import type { PromptDraft } from "./usePromptDraft";
 
@@ -38,6 +39,8 @@ export function useTranslation(draft: PromptDraft): Translation {
       if (current.commit().trim() === sent) {
         current.setText(text);
         current.commit();
+      } else {
+        showToast("info", TRANSLATION_SET_ASIDE_MESSAGE);
       }
     } catch (error) {
       showErrorToast(error, TRANSLATE_FAILED_MESSAGE);

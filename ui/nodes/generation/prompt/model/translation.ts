@@ -3,6 +3,7 @@
 export const BLANK_PROMPT_MESSAGE = "请先输入要翻译的提示词";
 export const MALFORMED_ANSWER_MESSAGE = "后端返回格式异常：缺少 text 字段";
 export const TRANSLATE_FAILED_MESSAGE = "翻译失败";
+export const TRANSLATION_SET_ASIDE_MESSAGE = "翻译期间提示词有改动，译文没有替换它";
 
 // A translation runs a few times its source's length at most (Chinese into English about three),
 // so an answer far longer is no translation of it: taken whole it stalled the page and swelled the
