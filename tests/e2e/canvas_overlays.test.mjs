@@ -526,6 +526,35 @@ appTest(
   },
 );
 
+/**
+ * Whether the open list is drawn over what it reaches of its node's lock and hide toolbar and +
+ * handles (hit at the middle of each overlap; the toolbar, which lets presses through, made
+ * hittable for the look), and whether it opened above its opener.
+ */
+const drawnOverNode = (driver, list, nodeId, opener) =>
+  driver.executeScript(
+    `const [css, nodeId, openerCss] = arguments;
+     const list = document.querySelector(css);
+     const box = list.getBoundingClientRect();
+     const node = '.react-flow__node[data-id="' + nodeId + '"]';
+     const toolbar = document.querySelector(".selection-toolbar");
+     toolbar.style.pointerEvents = "auto";
+     const found = [toolbar, ...document.querySelectorAll(node + " .canvas-handle")].map((element) => {
+       const other = element.getBoundingClientRect();
+       const [left, right] = [Math.max(box.left, other.left), Math.min(box.right, other.right)];
+       const [top, bottom] = [Math.max(box.top, other.top), Math.min(box.bottom, other.bottom)];
+       if (left >= right || top >= bottom) return null;
+       const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+       return { what: element.className, over: list.contains(hit) };
+     });
+     toolbar.style.pointerEvents = "";
+     const from = document.querySelector(node + " " + openerCss).getBoundingClientRect();
+     return { up: box.bottom <= from.top, found: found.filter(Boolean) };`,
+    list,
+    nodeId,
+    opener,
+  );
+
 appTest(
   "a node's model and parameter lists opening upwards are drawn over its lock and hide toolbar and its + handles",
   async ({ driver }) => {
@@ -542,27 +571,7 @@ appTest(
       await (await inNode(driver, "a", `.gen-panel ${trigger}`)).click();
       await eventually(async () => (await driver.findElements(By.css(list))).length === 1, `the ${name} list`);
       await screenshotWhenPainted(driver, `overlays-${name}-list-upwards`);
-      const covered = await driver.executeScript(
-        `const [css, trigger] = arguments;
-         const list = document.querySelector(css);
-         const box = list.getBoundingClientRect();
-         const toolbar = document.querySelector(".selection-toolbar");
-         toolbar.style.pointerEvents = "auto";
-         const under = [toolbar, ...document.querySelectorAll('.react-flow__node[data-id="a"] .canvas-handle')];
-         const found = under.map((element) => {
-           const other = element.getBoundingClientRect();
-           const [left, right] = [Math.max(box.left, other.left), Math.min(box.right, other.right)];
-           const [top, bottom] = [Math.max(box.top, other.top), Math.min(box.bottom, other.bottom)];
-           if (left >= right || top >= bottom) return null;
-           const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
-           return { what: element.className, over: list.contains(hit) };
-         });
-         toolbar.style.pointerEvents = "";
-         const opener = document.querySelector('.react-flow__node[data-id="a"] .gen-panel ' + trigger);
-         return { up: box.bottom <= opener.getBoundingClientRect().top, found: found.filter(Boolean) };`,
-        list,
-        trigger,
-      );
+      const covered = await drawnOverNode(driver, list, "a", `.gen-panel ${trigger}`);
       assert.ok(covered.up, `the ${name} list did not open upwards`);
       assert.ok(covered.found.length >= 2, `the ${name} list reaches neither the toolbar nor a handle: ${JSON.stringify(covered)}`);
       assert.deepEqual(covered.found.filter((f) => !f.over).map((f) => f.what), [], `the ${name} list is drawn under them`);
