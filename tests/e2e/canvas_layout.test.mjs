@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { actUntil, appTest, eventually, launch, saveScreenshot } from "./support/app.mjs";
+import { actUntil, appTest, eventually, launch, saveScreenshot, screenshotWhenPainted } from "./support/app.mjs";
 import { makeMedia, readCanvasFile, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { SHOWN_MATRIX, boxSelect, canvasReady, clickToSelect, dragFromElementTo, drawnNodeIds, nodeElement, seedWorkflows, selectNodes, shownViewport, storeState } from "./support/canvasView.mjs";
 
@@ -183,7 +183,7 @@ appTest(
 );
 
 appTest(
-  "a group member aligned right with a free node beyond its group is saved where it is drawn, inside the group, and the selection frame is drawn around it",
+  "a group member aligned right with a free node beyond its group lines up with it, the group grown to hold it; it is saved where it is drawn and the selection frame is drawn around it",
   async ({ driver, dirs }) => {
     await canvasReady(driver, WF);
     await selectNodes(driver, ["m", "f"]);
@@ -193,12 +193,14 @@ appTest(
       async () => (await storedM()).x !== 16,
       "the selection aligned right",
     );
-    const saved = await eventually(() => {
-      const m = readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "m");
-      return m && m.position.x !== 16 && m.position;
+    const savedNodes = await eventually(() => {
+      const nodes = readCanvasFile(dirs, WF)?.data?.nodes;
+      return nodes?.find((n) => n.id === "m")?.position.x !== 16 && Object.fromEntries(nodes.map((n) => [n.id, n]));
     }, "the aligned member in canvas.json");
-    // The group is 400 wide and the member 200: the furthest right it is drawn is 200 into the group.
-    assert.deepEqual(saved, { x: 200, y: 42 });
+    // f's right edge is at 1100: the 200 wide member at 900, 800 into its group, which grows to 1000.
+    const saved = savedNodes.m.position;
+    assert.deepEqual(saved, { x: 800, y: 42 });
+    assert.deepEqual([savedNodes.g.position, savedNodes.g.width, savedNodes.g.height], [{ x: 100, y: 100 }, 1000, 300]);
 
     const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
     const wrappers = await drawnBoxes(driver, true);
@@ -213,21 +215,23 @@ appTest(
 );
 
 appTest(
-  "a group member resized by its corner past its group's right edge is saved where it is drawn, inside the group",
+  "a group member resized by its corner past its group's right edge stays where it is, its group grown to hold it",
   async ({ driver, dirs }) => {
     await canvasReady(driver, WF);
     await clickToSelect(driver, "m");
     const handle = await eventually(async () => (await driver.findElements(By.css('.react-flow__node[data-id="m"] .text-node__resize.is-shown')))[0], "the resize handle");
     const zoom = await driver.executeScript(`${SHOWN_MATRIX} return shownMatrix().a;`);
     const corner = await handle.getRect();
-    // 150 canvas units wider: 350 wide, which fits in the 400 wide group only from x 50 on.
+    // 150 canvas units wider: 350 wide at x 150, past the 400 wide group's edge.
     await dragFromElementTo(driver, handle, { x: Math.round(corner.x + corner.width / 2 + 150 * zoom), y: Math.round(corner.y + corner.height / 2) });
-    const saved = await eventually(() => {
-      const m = readCanvasFile(dirs, WF)?.data?.nodes?.find((n) => n.id === "m");
-      return m && m.data.width !== 200 && m;
+    const nodes = await eventually(() => {
+      const found = readCanvasFile(dirs, WF)?.data?.nodes;
+      return found?.find((n) => n.id === "m")?.data.width > 200 && Object.fromEntries(found.map((n) => [n.id, n]));
     }, "the resized member in canvas.json");
-    assert.ok(Math.abs(saved.position.x + saved.data.width - 400) < 0.01, JSON.stringify(saved));
-    assert.equal(saved.position.y, 42);
+    const saved = nodes.m;
+    assert.deepEqual(saved.position, { x: 150, y: 42 });
+    assert.ok(Math.abs(nodes.g.width - (150 + saved.data.width)) < 0.01, JSON.stringify(nodes));
+    assert.equal(nodes.g.height, 300);
 
     const wrappers = await drawnBoxes(driver, true);
     const drawn = { x: (wrappers.m.x - wrappers.g.x) / zoom, y: (wrappers.m.y - wrappers.g.y) / zoom };
@@ -365,4 +369,105 @@ appTest(
     }
   },
   { prepare: (dirs) => seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("v", 0, 0), textNode("h", 500, 0)] }]) },
+);
+
+/** Each node's stored place and size, by id. */
+const storedBoxes = (driver) =>
+  storeState(
+    driver,
+    `Object.fromEntries(state.nodes.map((n) => [n.id, { x: n.position.x, y: n.position.y, width: n.type === "group" ? n.width : n.data.width, height: n.type === "group" ? n.height : n.data.height }]))`,
+  );
+
+const matchSize = (driver, key) => driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys(key).keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+
+/** Each member's drawn frame lies inside its group's. */
+async function assertMembersInside(driver, groups) {
+  const boxes = await drawnBoxes(driver, true);
+  for (const [group, members] of Object.entries(groups)) {
+    for (const member of members) assert.ok(encloses(boxes[group], boxes[member]), `${member} inside ${group}: ${JSON.stringify(boxes)}`);
+  }
+}
+
+appTest(
+  "统一最小尺寸 and 统一最大尺寸 over groups with their members: a group stops at what holds them, a nested group grown past its group's edge grows that group; no member moves",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    const seeded = await storedBoxes(driver);
+    const members = { o: ["i", "q"], i: ["p"] };
+
+    // Min over the outer group and a 200 x 100 node: the group ends at q's right edge and bottom.
+    await selectNodes(driver, ["o", "f"]);
+    await actUntil(() => matchSize(driver, "s"), async () => (await storedBoxes(driver)).o.width !== 600, "统一最小尺寸");
+    const matched = await storedBoxes(driver);
+    assert.deepEqual(matched, { ...seeded, o: { ...seeded.o, width: 550, height: 350 } });
+    const { zoom } = await shownViewport(driver);
+    await eventually(async () => Math.abs((await drawnBoxes(driver, true)).o.width - 550 * zoom) < 1, "the group drawn at its new size");
+    await assertMembersInside(driver, members);
+    const drawn = await drawnBoxes(driver, true);
+    assert.ok(!overlap(drawn.i, drawn.q), JSON.stringify(drawn));
+
+    // Max over the nested group and a 700 x 450 node: the nested group takes the size, its group grows around it.
+    await selectNodes(driver, ["i", "big"]);
+    await actUntil(() => matchSize(driver, "l"), async () => (await storedBoxes(driver)).i.width !== 250, "统一最大尺寸");
+    const grown = await storedBoxes(driver);
+    assert.deepEqual(grown, { ...matched, i: { ...matched.i, width: 700, height: 450 }, o: { ...matched.o, width: 716, height: 492 } });
+    const saved = await eventually(() => {
+      const nodes = readCanvasFile(dirs, WF)?.data?.nodes;
+      return nodes?.find((n) => n.id === "o")?.width === 716 && Object.fromEntries(nodes.map((n) => [n.id, n]));
+    }, "the grown groups in canvas.json");
+    assert.deepEqual([saved.i.position, saved.p.position, saved.q.position], [seeded.i, seeded.p, seeded.q].map(({ x, y }) => ({ x, y })));
+    await eventually(async () => {
+      const boxes = await drawnBoxes(driver, true);
+      return encloses(boxes.o, boxes.i);
+    }, "the nested group drawn inside its grown group");
+    await assertMembersInside(driver, members);
+    await screenshotWhenPainted(driver, "match-size-over-nested-groups");
+  },
+  {
+    prepare: (dirs) => {
+      const text = (id, x, y, width, height, parentId) => ({
+        ...textNode(id, x, y),
+        ...(parentId ? { parentId, extent: "parent" } : {}),
+        data: { ...textNode(id, 0, 0).data, width, height },
+      });
+      // o holds the group i (which holds p) and q; each group's middle is empty, for a click to select it.
+      seedWorkflows(dirs, [
+        {
+          id: WF,
+          name: "工作流 1",
+          nodes: [
+            { id: "o", type: "group", position: { x: 0, y: 0 }, width: 600, height: 400, style: { zIndex: -1 }, data: { label: "第一场", childIds: ["i", "q"] } },
+            { id: "i", type: "group", position: { x: 16, y: 42 }, width: 250, height: 150, parentId: "o", extent: "parent", style: { zIndex: -1 }, data: { label: "镜头", childIds: ["p"] } },
+            text("p", 130, 100, 100, 40, "i"),
+            text("q", 400, 250, 150, 100, "o"),
+            text("f", 800, 0, 200, 100),
+            text("big", 800, 150, 700, 450),
+          ],
+        },
+      ]);
+    },
+  },
+);
+
+appTest(
+  "a selection box over a hidden node and its visible neighbour offers 显示, which shows both",
+  async ({ driver, dirs }) => {
+    await canvasReady(driver, WF);
+    assert.deepEqual(await drawnNodeIds(driver), ["v"]);
+    await boxSelect(driver, { x: -20, y: -20 }, { x: 820, y: 170 });
+    await eventually(() => storeState(driver, "state.nodes.every((n) => n.selected === true)"), "both taken by the box");
+    const show = await eventually(async () => (await driver.findElements(By.css('[title="显示选中节点"]')))[0], "the 显示 button");
+    await screenshotWhenPainted(driver, "show-offered-over-a-mixed-selection");
+    await show.click();
+    await eventually(async () => (await drawnNodeIds(driver)).join() === "h,v", "both drawn");
+    assert.equal(await storeState(driver, "state.nodes.filter((n) => n.data.hidden === true).length"), 0);
+    await eventually(() => readCanvasFile(dirs, WF)?.data?.nodes?.every((n) => n.data.hidden !== true), "both saved shown");
+    await eventually(async () => (await driver.findElements(By.css('[title="隐藏选中节点"]'))).length > 0, "the toggle offering 隐藏 again");
+    assert.equal(await driver.executeScript(`return document.body.innerText.includes("已隐藏选中节点");`), false);
+    await screenshotWhenPainted(driver, "both-shown-after-show");
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [{ id: WF, name: "工作流 1", nodes: [textNode("v", 0, 0), { ...textNode("h", 500, 0), data: { ...textNode("h", 0, 0).data, hidden: true } }] }]),
+  },
 );

@@ -37,7 +37,7 @@ describe("the saved form", () => {
     expect(JSON.stringify(toSavedDocument({ nodes: [bare], edges: [] }).nodes[0])).toBe(expected);
   });
 
-  it("keeps everything a node of an unknown type was loaded with, but nothing the view added", () => {
+  it("keeps everything a node of an unknown type was loaded with but the style the page does not write, and nothing the view added", () => {
     const stored = {
       id: "s",
       type: "sticker",
@@ -48,7 +48,7 @@ describe("the saved form", () => {
     };
     const [loaded] = normalizeDocument({ nodes: [stored], edges: [] }).nodes;
     const shown = { ...loaded!, position: { x: 3, y: 4 }, selected: true, measured: { width: 5, height: 5 }, dragging: false };
-    expect(asFile(toSavedDocument({ nodes: [shown], edges: [] })).nodes).toEqual([{ ...stored, position: { x: 3, y: 4 } }]);
+    expect(asFile(toSavedDocument({ nodes: [shown], edges: [] })).nodes).toEqual([{ ...stored, position: { x: 3, y: 4 }, style: { zIndex: 2 } }]);
   });
 
   it("never stores the generating flag and leaves the live data alone", () => {

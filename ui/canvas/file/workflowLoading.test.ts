@@ -67,6 +67,13 @@ describe("reading a canvas file's data", () => {
       edges: [],
       told: "已修复画布文件：1 个节点的位置超出画布范围，已移到原点；1 个节点的尺寸无效，已恢复默认尺寸；1 个分组的尺寸无效，已按其中的节点重新计算",
     },
+    {
+      case: "a style that hides a node",
+      data: { nodes: [{ ...a, style: { display: "none" } }, { ...b, style: { zIndex: -1 } }], edges: [] },
+      nodes: ["a", "b"],
+      edges: [],
+      told: "已修复画布文件：1 个节点的样式含本程序不用的内容（可能让节点无法显示），已去掉",
+    },
   ])("$case", ({ data, nodes, edges, told }) => {
     const { document, repairs } = readStoredDocument(data);
     expect(document.nodes.map((n) => n.id)).toEqual(nodes);

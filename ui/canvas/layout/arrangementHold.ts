@@ -8,7 +8,7 @@
  */
 
 import { beginCompoundEdit } from "../store/compoundEdit";
-import { storeMembersWhereDrawn } from "../store/memberPlaces";
+import { storeGroupsHoldingMembers } from "../store/memberPlaces";
 import type { CanvasStore, CanvasStoreState } from "../store/canvasStore";
 import { arrangeTargets, type Arrangement } from "./model/arrange";
 import { layoutBoxes, storedPositions } from "./model/geometry";
@@ -33,7 +33,7 @@ function arrangeAgain(store: CanvasStore, arrangement: Arrangement, ids: readonl
   if (positions.size === 0) return;
   const edit = beginCompoundEdit(store);
   for (const [id, position] of positions) store.getState().updateNode(id, { position });
-  storeMembersWhereDrawn(store, positions.keys());
+  storeGroupsHoldingMembers(store, positions.keys());
   edit.cancel();
 }
 

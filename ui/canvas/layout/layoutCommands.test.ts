@@ -223,13 +223,13 @@ describe("layout commands that find nothing to do", () => {
 
 describe("match size", () => {
   const nodes = () => [
-    box("small", 0, 0, 100, 300),
+    box("small", 0, 0, 130, 300),
     node("g", "group", {}, { position: { x: 500, y: 0 }, width: 400, height: 80, selected: true }),
-    box("same", 0, 500, 100, 80),
+    box("same", 0, 500, 130, 80),
   ];
 
   it.each([
-    ["min", { width: 100, height: 80 }, ["small", "g"]],
+    ["min", { width: 130, height: 80 }, ["small", "g"]],
     ["max", { width: 400, height: 300 }, ["small", "g", "same"]],
   ] as const)("%s gives each differing node both targets, groups on the node, others in their data", (match, size, changed) => {
     const fixture = layoutFixture(nodes());
@@ -266,45 +266,92 @@ describe("members of groups are placed by where they are drawn", () => {
     expect(fixture.stored().m).toEqual({ x: 16, y: 300 });
   });
 
-  // The component draws a member held to its group inside it: the store keeps it where it is drawn.
-  it.each<[string, Run, XY, XY]>([
-    ["align right with a free node beyond the group", (c) => alignSelectedNodes("right", c), { x: 200, y: 42 }, { x: 600, y: 400 }],
-    ["align bottom with a free node below the group", (c) => alignSelectedNodes("bottom", c), { x: 16, y: 100 }, { x: 200, y: 400 }],
-    ["align top with a free node above the group", (c) => alignSelectedNodes("top", c), { x: 16, y: 0 }, { x: 200, y: -300 }],
-  ])("%s holds the member inside its group", (_name, run, member, free) => {
+  // A member placed beyond its group's edge stands where the command put it: the group grows to hold
+  // it, moving left or up with its members kept where they are drawn.
+  it.each<[string, Run, XY, XY, { g: XY; width: number; height: number }]>([
+    ["align right with a free node beyond the group", (c) => alignSelectedNodes("right", c), { x: 600, y: 400 }, { x: 600, y: 142 }, { g: { x: 100, y: 100 }, width: 600, height: 200 }],
+    ["align bottom with a free node below the group", (c) => alignSelectedNodes("bottom", c), { x: 200, y: 400 }, { x: 116, y: 400 }, { g: { x: 100, y: 100 }, width: 300, height: 400 }],
+    ["align top with a free node above the group", (c) => alignSelectedNodes("top", c), { x: 200, y: -300 }, { x: 116, y: -300 }, { g: { x: 100, y: -300 }, width: 300, height: 600 }],
+  ])("%s grows the group to hold the member", (_name, run, free, member, group) => {
     const nodes = grouped();
     nodes[2]!.position = free;
     const fixture = layoutFixture(nodes);
     run(fixture.context);
-    expect(fixture.stored().m).toEqual(member);
+    const g = fixture.store.getState().nodes[0]!;
+    expect({ g: g.position, width: g.width, height: g.height }).toEqual(group);
+    expect(fixture.drawn().m).toEqual(member);
     expect(fixture.steps()).toBe(1);
   });
 
-  it("holds a member grown past its group's edge by match size inside it", () => {
-    const nodes = grouped();
-    nodes[2] = box("free", 600, 400, 250, 150);
-    const fixture = layoutFixture(nodes);
-    matchSelectedSize("max", fixture.context);
-    // 250 x 150 in a 300 x 200 group: at most (50, 50).
-    expect(fixture.stored().m).toEqual({ x: 16, y: 42 });
-    nodes[2] = box("free", 600, 400, 290, 190);
-    const again = layoutFixture(nodes);
-    matchSelectedSize("max", again.context);
-    expect(again.stored().m).toEqual({ x: 10, y: 10 });
-    expect(again.steps()).toBe(1);
+  it("arranges members and a free node left of their group as a row, each member in the row and inside the group", () => {
+    // Held at the group's left edge, both members would be stored at (0, 42), one over the other.
+    const fixture = layoutFixture([
+      node("g", "group", {}, { position: { x: 0, y: 0 }, width: 300, height: 200 }),
+      box("m1", 16, 42, 100, 100, { parentId: "g", extent: "parent" }),
+      box("m2", 150, 42, 100, 100, { parentId: "g", extent: "parent" }),
+      box("f", -500, 42),
+    ]);
+    arrangeSelectedNodes("horizontal", fixture.context);
+    expect(fixture.drawn()).toMatchObject({ f: { x: -500, y: 42 }, m1: { x: -360, y: 42 }, m2: { x: -220, y: 42 } });
+    expect(fixture.store.getState().nodes[0]).toMatchObject({ position: { x: -360, y: 0 }, width: 660, height: 200 });
+    expect(everyMemberInside(fixture.store.getState().nodes)).toBe(true);
+  });
+});
+
+/** Whether every member lies within its group's box. */
+function everyMemberInside(nodes: readonly CanvasNode[]): boolean {
+  const byId = new Map(nodes.map((n) => [n.id, n]));
+  return nodes.every((n) => {
+    const group = n.parentId === undefined ? undefined : byId.get(n.parentId);
+    if (!group) return true;
+    const [size, room] = [nodeSize(n), nodeSize(group)];
+    return n.position.x >= 0 && n.position.y >= 0 && n.position.x + size.width <= room.width && n.position.y + size.height <= room.height;
+  });
+}
+
+describe("match size over groups keeps their members where they are, each inside its group", () => {
+  // The outer group o holds the group i and the node q; i holds p. A free node f of 300 x 150.
+  const nested = (selected: string[], free = { width: 300, height: 150 }) =>
+    [
+      node("o", "group", {}, { position: { x: 0, y: 0 }, width: 800, height: 600 }),
+      node("i", "group", {}, { position: { x: 16, y: 42 }, width: 500, height: 300, parentId: "o", extent: "parent" }),
+      box("p", 16, 42, 300, 200, { parentId: "i", extent: "parent" }),
+      box("q", 600, 200, 150, 100, { parentId: "o", extent: "parent" }),
+      box("f", 1000, 0, free.width, free.height),
+    ].map((n) => ({ ...n, selected: selected.includes(n.id) }));
+  const sizes = (fixture: ReturnType<typeof layoutFixture>) =>
+    Object.fromEntries(fixture.store.getState().nodes.map((n) => [n.id, [nodeSize(n).width, nodeSize(n).height]]));
+
+  it.each<[string, string[], "min" | "max", { width: number; height: number } | undefined, Record<string, number[]>]>([
+    // A group stops at what holds its members: o at q's right edge and i's bottom, i at p's.
+    ["min: a group with a nested group", ["o", "f"], "min", undefined, { o: [750, 342], i: [500, 300], f: [300, 150] }],
+    ["min: a nested group", ["i", "f"], "min", undefined, { o: [800, 600], i: [316, 242], f: [300, 150] }],
+    ["min: a group and the nodes inside it, box-selected", ["o", "i", "p", "q", "f"], "min", undefined, { o: [750, 342], i: [500, 300], p: [300, 200], f: [300, 150] }],
+    // A nested group grown past its group's edge grows that group in turn.
+    ["max: a nested group", ["i", "f"], "max", { width: 1000, height: 700 }, { o: [1016, 742], i: [1000, 700], f: [1000, 700] }],
+    ["max: a group with a nested group", ["o", "f"], "max", { width: 1000, height: 700 }, { o: [1000, 700], i: [500, 300], f: [1000, 700] }],
+  ])("%s", (_name, selected, match, free, expected) => {
+    const fixture = layoutFixture(nested(selected, free));
+    const before = fixture.stored();
+    matchSelectedSize(match, fixture.context);
+    expect(sizes(fixture)).toMatchObject(expected);
+    expect(fixture.stored()).toEqual(before);
+    expect(everyMemberInside(fixture.store.getState().nodes)).toBe(true);
+    expect(fixture.steps()).toBe(1);
   });
 
-  it("holds the members of a group shrunk by match size inside it", () => {
-    const nodes = grouped();
-    nodes[0]!.selected = true;
-    nodes[1]!.selected = false;
-    nodes[2] = box("free", 600, 400, 150, 120);
-    const fixture = layoutFixture(nodes);
+  it("leaves a group that already stands at what holds its members as it is", () => {
+    const nodes = nested(["i", "f"]);
+    nodes[1] = { ...nodes[1]!, width: 316, height: 242 };
+    const fixture = layoutFixture(nodes.map((n) => (n.id === "f" ? { ...n, data: { ...n.data, width: 316, height: 242 } } : n)));
+    expect(matchSelectedSize("min", fixture.context)).toBe(false);
+    expect(fixture.steps()).toBe(0);
+  });
+
+  it("gives a group without members no less than a group's smallest size", () => {
+    const fixture = layoutFixture([node("g", "group", {}, { position: { x: 0, y: 0 }, width: 400, height: 300, selected: true }), box("f", 500, 0, 50, 20)]);
     matchSelectedSize("min", fixture.context);
-    // A 100 x 100 member in a 150 x 120 group: at most (50, 20).
-    expect(fixture.store.getState().nodes[0]).toMatchObject({ width: 150, height: 120 });
-    expect(fixture.stored().m).toEqual({ x: 16, y: 20 });
-    expect(fixture.steps()).toBe(1);
+    expect(fixture.store.getState().nodes[0]).toMatchObject({ width: 120, height: 60 });
   });
 });
 

@@ -24,7 +24,7 @@ export function alignSelectedNodes(side: AlignSide, context: LayoutContext = pag
 export function matchSelectedSize(match: SizeMatch, context: LayoutContext = pageLayoutContext()): boolean {
   const operands = operandsOf(context);
   if (operands.length < 2) return false;
-  return applyNodePatches(context, matchSizePatches(operands, match));
+  return applyNodePatches(context, matchSizePatches(context.store.getState().nodes, operands, match));
 }
 
 export function distributeSelectedNodes(context: LayoutContext = pageLayoutContext()): boolean {

@@ -1,7 +1,7 @@
 /** Writing a command's result into the store as one undo step, saved at once when anything changed. */
 
 import { compoundEdit } from "../store/compoundEdit";
-import { storeMembersWhereDrawn } from "../store/memberPlaces";
+import { storeGroupsHoldingMembers } from "../store/memberPlaces";
 import type { NodePatch } from "../store/canvasStore";
 import type { CanvasNode, XY } from "../model/types";
 import { storedPositions } from "./model/geometry";
@@ -24,7 +24,7 @@ export function applyNodePatches(
   const { store } = context;
   compoundEdit(store, () => {
     for (const [id, patch] of patches) store.getState().updateNode(id, patch);
-    storeMembersWhereDrawn(store, patches.keys());
+    storeGroupsHoldingMembers(store, patches.keys());
     alongside?.();
   });
   context.saveNow();

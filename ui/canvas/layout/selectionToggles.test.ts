@@ -22,18 +22,19 @@ describe("the lock and hide toggles", () => {
     expect(fixture.steps()).toBe(0);
   });
 
-  it("locks every selected node unless all are locked, touching only those that differ", () => {
-    const fixture = layoutFixture([flagged("a", { locked: true }), flagged("b", {}), flagged("c", {}, false)]);
-    const lockedBefore = fixture.store.getState().nodes[0];
+  it("locks the selected nodes, touching only those that differ, and unlocks them while any is locked", () => {
+    const fixture = layoutFixture([flagged("a", {}), flagged("b", {}), flagged("c", {}, false)]);
     handleToggleLockSelection(fixture.context);
-    const [a, b, c] = fixture.store.getState().nodes;
-    expect([a!.data.locked, b!.data.locked, c!.data.locked]).toEqual([true, true, undefined]);
-    expect(a).toBe(lockedBefore);
+    expect(fixture.store.getState().nodes.map((n) => n.data.locked)).toEqual([true, true, undefined]);
     expect([fixture.steps(), fixture.saves()]).toEqual([1, 1]);
 
+    // 解锁 over a selection of which one is locked: it unlocks, as its title says.
+    fixture.store.getState().updateNodeData("b", { locked: false });
+    const unlockedBefore = fixture.store.getState().nodes[1];
     handleToggleLockSelection(fixture.context);
-    expect(fixture.store.getState().nodes.map((n) => n.data.locked)).toEqual([false, false, undefined]);
-    expect(fixture.steps()).toBe(2);
+    const [a, b, c] = fixture.store.getState().nodes;
+    expect([a!.data.locked, b!.data.locked, c!.data.locked]).toEqual([false, false, undefined]);
+    expect(b).toBe(unlockedBefore);
   });
 
   it("hides and deselects the selected nodes in one step, warning about drafts", () => {
@@ -49,14 +50,18 @@ describe("the lock and hide toggles", () => {
     expect([fixture.steps(), fixture.saves()]).toEqual([1, 1]);
   });
 
-  it("shows hidden selected nodes again without the warning", () => {
-    const fixture = layoutFixture([flagged("a", { hidden: true }), flagged("b", { hidden: true })]);
+  it.each([
+    ["all hidden", [{ hidden: true }, { hidden: true }]],
+    ["a hidden node boxed with a visible neighbour", [{ hidden: true }, {}]],
+  ])("显示 shows the selected nodes, %s, without the warning", (_name, data) => {
+    const fixture = layoutFixture(data.map((d, i) => flagged(String(i), d)));
     handleToggleHideSelection(fixture.context);
-    expect(fixture.store.getState().nodes.map((n) => [n.data.hidden, n.selected])).toEqual([
+    expect(fixture.store.getState().nodes.map((n) => [n.data.hidden === true, n.selected])).toEqual([
       [false, true],
       [false, true],
     ]);
     expect(fixture.notices).toEqual([]);
+    expect(fixture.steps()).toBe(1);
   });
 
   it.each([

@@ -17,9 +17,11 @@ export type LoadRepairKind =
   | "labelsReplaced"
   | "sizesReset"
   | "groupsResized"
+  | "groupsGrown"
   | "fontSizesReset"
   | "textKindsReset"
   | "hiddenNodesAdopted"
+  | "stylesTrimmed"
   | "nodesUngrouped"
   | "edgesDropped"
   | "edgesRenamed";
@@ -49,9 +51,11 @@ const REPAIR_TEXTS: readonly [LoadRepairKind, (count: number) => string][] = [
   ["labelsReplaced", (n) => `${n} 个节点的标题无法识别，已换成默认标题`],
   ["sizesReset", (n) => `${n} 个节点的尺寸无效，已恢复默认尺寸`],
   ["groupsResized", (n) => `${n} 个分组的尺寸无效，已按其中的节点重新计算`],
+  ["groupsGrown", (n) => `${n} 个分组容不下其中的节点，已放大到能容下`],
   ["fontSizesReset", (n) => `${n} 个节点的字号无效，已恢复默认字号`],
   ["textKindsReset", (n) => `${n} 个文本节点的类别无法识别，已改为普通文本`],
   ["hiddenNodesAdopted", (n) => `${n} 个节点以本程序不认识的方式隐藏，已改为本程序的隐藏，框选后可点「显示」`],
+  ["stylesTrimmed", (n) => `${n} 个节点的样式含本程序不用的内容（可能让节点无法显示），已去掉`],
   ["nodesUngrouped", (n) => `${n} 个节点所属的分组不存在，已移出分组`],
   ["edgesDropped", (n) => `丢弃 ${n} 条无效连线`],
   ["edgesRenamed", (n) => `${n} 条连线的 id 缺失或重复，已换新 id`],

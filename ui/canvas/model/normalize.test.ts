@@ -184,6 +184,26 @@ describe("normalising a loaded document", () => {
       repairs: { groupsResized: 2 },
     },
     {
+      case: "a group too small for its members grows to hold them where they were stored, one left of it too",
+      document: {
+        nodes: [
+          { id: "g", type: "group", position: at(100, 100), width: 200, height: 100, data: { label: "Group 1" } },
+          { id: "left", type: "image", parentId: "g", extent: "parent", position: at(-50, 42), data: { label: "左", width: 100, height: 100 } },
+          { id: "right", type: "image", parentId: "g", extent: "parent", position: at(150, 42), data: { label: "右", width: 100, height: 100 } },
+          { id: "fits", type: "group", position: at(0, 500), width: 200, height: 100, data: { label: "Group 2" } },
+        ],
+        edges: [],
+      },
+      nodes: [
+        { id: "g", position: at(50, 100), width: 300, height: 142 },
+        { id: "left", position: at(0, 42) },
+        { id: "right", position: at(200, 42) },
+        { id: "fits", width: 200, height: 100 },
+      ],
+      edges: [],
+      repairs: { groupsGrown: 1 },
+    },
+    {
       case: "sizes only the view sets are not taken from a file",
       document: {
         nodes: [
@@ -202,7 +222,24 @@ describe("normalising a loaded document", () => {
       nodes: [{ id: "t", style: { zIndex: 2 } }],
       absent: [["t", "measured"], ["t", "initialWidth"], ["t", "style.width"], ["t", "style.height"]],
       edges: [],
-      repairs: {},
+      repairs: { stylesTrimmed: 1 },
+    },
+    {
+      case: "a style keeps only the stacking order the page writes, so no file hides a node beyond 显示",
+      document: {
+        nodes: [
+          { id: "none", type: "text", position: at(0, 0), data: { label: "无" }, style: { display: "none" } },
+          { id: "faint", type: "image", position: at(0, 0), data: { label: "淡" }, style: { zIndex: 5, opacity: 0, visibility: "hidden" } },
+          { id: "text", type: "text", position: at(0, 0), data: { label: "串" }, style: "display: none" },
+          { id: "odd", type: "text", position: at(0, 0), data: { label: "怪" }, style: { zIndex: "top" } },
+          { id: "g", type: "group", position: at(0, 0), width: 200, height: 100, data: { label: "Group 1" }, style: { zIndex: -1 } },
+        ],
+        edges: [],
+      },
+      nodes: [{ id: "none" }, { id: "faint", style: { zIndex: 5 } }, { id: "text" }, { id: "odd" }, { id: "g", style: { zIndex: -1 } }],
+      absent: [["none", "style"], ["faint", "style.opacity"], ["faint", "style.visibility"], ["text", "style"], ["odd", "style"]],
+      edges: [],
+      repairs: { stylesTrimmed: 4 },
     },
     {
       case: "a hide the canvas component keeps on the node becomes the page's own, which 显示 undoes",

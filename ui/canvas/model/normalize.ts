@@ -8,9 +8,11 @@
 
 import { isUsableCoordinate, isUsableSize } from "./canvasBounds";
 import { withDrawableGroupSizes } from "./groups";
+import { withGroupsHoldingMembers } from "./heldMembers";
 import { edgeId, freshId } from "./ids";
 import { nonBlankLabel, numberedName, typeDisplayName } from "./labels";
 import { countRepair, type LoadRepairs } from "./loadRepairs";
+import { pageStyle } from "./nodeStyle";
 import { defaultDataSize, hasUnusableFontSize } from "./sizes";
 import { isRecord } from "@/kit";
 import { isTextKind, VIEW_FLAGS, type CanvasDocument, type CanvasEdge, type CanvasNode, type NodeData, type XY } from "./types";
@@ -22,7 +24,8 @@ export interface LoadedDocument {
 
 export function normalizeDocument(document: LoadedDocument, repairs?: LoadRepairs): CanvasDocument {
   const grouped = withParentsThatAreGroups(normalizeNodes(document.nodes, repairs), repairs);
-  const nodes = withDrawableGroupSizes(grouped, () => countRepair(repairs, "groupsResized"));
+  const sized = withDrawableGroupSizes(grouped, () => countRepair(repairs, "groupsResized"));
+  const nodes = withGroupsHoldingMembers(sized, () => countRepair(repairs, "groupsGrown"));
   return { nodes, edges: normalizeEdges(document.edges, new Set(nodes.map((node) => node.id)), repairs) };
 }
 
@@ -50,13 +53,16 @@ export function normalizeNodes(raw: readonly unknown[], repairs?: LoadRepairs): 
     }
     ids.add(id as string);
     if (entry.data !== undefined && entry.data !== null && !isRecord(entry.data)) countRepair(repairs, "nodeDataCleared");
-    const { hidden, ...fields } = entry;
+    const { hidden, style, ...fields } = entry;
     const node: CanvasNode = {
       ...withoutViewState(fields),
       id: id as string,
       position: loadedPosition(entry.position, repairs),
       data: normalizeData(entry.type, entry.data, before, repairs),
     };
+    const kept = pageStyle(style);
+    if (kept.style) node.style = kept.style;
+    if (kept.dropped) countRepair(repairs, "stylesTrimmed");
     if (hidden === true && node.data.hidden !== true) {
       // The component's own hide, which no command of the page undoes: the page's hide, which 显示 does.
       node.data.hidden = true;
@@ -81,18 +87,14 @@ function loadedPosition(position: unknown, repairs: LoadRepairs | undefined): XY
 }
 
 /**
- * What a file may carry that only the view sets, never saved by this page: sizes (its measurements,
- * the component's style and initial size), which the view measures anew and one from a file, of any
- * size, would outweigh the node's own; and the component's flags, where a node neither selectable
- * nor deletable from a file would be beyond every command of the page.
+ * What a file may carry that only the view sets, never saved by this page: sizes (its measurements
+ * and initial size), which the view measures anew and one from a file, of any size, would outweigh
+ * the node's own; and the component's flags, where a node neither selectable nor deletable from a
+ * file would be beyond every command of the page.
  */
 function withoutViewState(entry: Record<string, unknown>): CanvasNode {
   const { measured: _measured, initialWidth: _width, initialHeight: _height, ...node } = entry;
   for (const flag of VIEW_FLAGS) delete node[flag];
-  if (isRecord(node.style)) {
-    const { width: _styleWidth, height: _styleHeight, ...style } = node.style;
-    node.style = style;
-  }
   return node as unknown as CanvasNode;
 }
 

@@ -1,29 +1,32 @@
-// Writing sizes and places so that the canvas store keeps a member of a group where the canvas
-// component draws it: inside its group (canvas/model/heldMembers.ts).
+// Writing sizes and places of group members so that every member stands where it was put, inside
+// its group: a group that no longer holds its members grows (canvas/model/heldMembers.ts).
 
-import { heldPositions } from "../model/heldMembers";
+import { groupsGrownToHold } from "../model/heldMembers";
 import type { Size } from "../model/sizes";
 import type { CanvasStore } from "./canvasStore";
 import { beginCompoundEdit, compoundEdit } from "./compoundEdit";
 
-/** Stores the members that `touched` names, or whose group it names, where they are drawn. */
-export function storeMembersWhereDrawn(store: CanvasStore, touched: Iterable<string>): void {
-  const held = heldPositions(store.getState().nodes, new Set(touched));
-  for (const [id, position] of held) store.getState().updateNode(id, { position });
+/**
+ * Grows the groups that no longer hold their members once the nodes `touched` names were placed or
+ * sized, so that each member stands where it was put rather than held at its group's edge.
+ */
+export function storeGroupsHoldingMembers(store: CanvasStore, touched: Iterable<string>): void {
+  const growth = groupsGrownToHold(store.getState().nodes, touched);
+  for (const [id, patch] of growth) store.getState().updateNode(id, patch);
 }
 
-/** A node's new size in its data, with its place, as one undo step. */
+/** A node's new size in its data, with its group grown to hold it, as one undo step. */
 export function resizeNode(store: CanvasStore, id: string, size: Size): void {
   compoundEdit(store, () => {
     store.getState().updateNodeData(id, { width: size.width, height: size.height });
-    storeMembersWhereDrawn(store, [id]);
+    storeGroupsHoldingMembers(store, [id]);
   });
 }
 
-/** A size the node takes from its media, in its data, with its place, as no undo step. */
+/** A size the node takes from its media, in its data, with its group grown to hold it, as no undo step. */
 export function resizeNodeUntracked(store: CanvasStore, id: string, size: Size): void {
   const edit = beginCompoundEdit(store);
   store.getState().setDataUntracked(id, { width: size.width, height: size.height });
-  storeMembersWhereDrawn(store, [id]);
+  storeGroupsHoldingMembers(store, [id]);
   edit.cancel();
 }

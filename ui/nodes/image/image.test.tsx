@@ -351,13 +351,13 @@ describe("the node's files", () => {
     }
   });
 
-  type Grouped = { group: { width: number; height: number }; position: { x: number; y: number } };
+  type Grouped = { group: { width: number; height: number }; position: { x: number; y: number }; grown: { width: number; height: number } };
   it.each<[string, Uint8Array, { width: number; height: number }, string | null, Grouped | null]>([
     ["a PNG of 1000 × 500", pngHead(1000, 500), { width: 480, height: 240 }, "1000×500", null],
     // The sound form for an SVG without a size: no size is written and the node keeps 480 × 270.
     ["an SVG without a size", new TextEncoder().encode('<svg viewBox="0 0 4 3"></svg>'), { width: 480, height: 270 }, null, null],
-    // Grown past its group's bottom edge, the member is stored where the canvas draws it.
-    ["a PNG of 1000 × 1000 in a 600 × 500 group", pngHead(1000, 1000), { width: 480, height: 480 }, "1000×1000", { group: { width: 600, height: 500 }, position: { x: 16, y: 20 } }],
+    // Grown past its group's bottom edge, the member stays where it is and its group grows to 522 high.
+    ["a PNG of 1000 × 1000 in a 600 × 500 group", pngHead(1000, 1000), { width: 480, height: 480 }, "1000×1000", { group: { width: 600, height: 500 }, position: { x: 16, y: 42 }, grown: { width: 600, height: 522 } }],
     // Its head does not tell: the picture's own size, turned as the web view draws it.
     ["a JPEG whose frame header lies beyond the first 1 MiB", jpegBehindIccBlocks(), { width: 480, height: 720 }, "800×1200", null],
   ])("the size written once the picture has loaded: %s", async (_what, file, size, shown, grouped) => {
@@ -378,6 +378,7 @@ describe("the node's files", () => {
       expect(nodeData()).toMatchObject(size);
       expect(container.querySelector(".media-node__size")?.textContent ?? null).toBe(shown);
       expect(canvas.canvasStore.getState().nodes[0]!.position).toEqual(grouped?.position ?? { x: 0, y: 0 });
+      if (grouped) expect(canvas.canvasStore.getState().nodes[1]).toMatchObject(grouped.grown);
       expect(canvas.canvasStore.getState().pastStates).toHaveLength(0);
       unmount();
     } finally {

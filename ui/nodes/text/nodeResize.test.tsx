@@ -40,21 +40,25 @@ const stored = (id: string) => {
 };
 
 describe("resizing a text node from its corner", () => {
-  it.each<[string, CanvasNode[], number, number, { x: number; y: number }]>([
-    ["a member grown past its group's right edge is stored where it is drawn", [group, member(150, 42)], 100, 0, { x: 100, y: 42 }],
-    ["a member grown past its group's bottom edge is stored where it is drawn", [group, member(16, 150)], 0, 100, { x: 16, y: 100 }],
-    ["a member grown wider than its group lines up with the group's right edge", [group, member(16, 42)], 300, 0, { x: -100, y: 42 }],
-    ["a member that still fits stays where it is", [group, member(16, 42)], 100, 50, { x: 16, y: 42 }],
-    ["a free node stays where it is", [text("f", 900, 600)], 100, 50, { x: 900, y: 600 }],
-  ])("%s", (_name, nodes, dx, dy, position) => {
+  // A member stays where it is; its group grows to hold it.
+  it.each<[string, CanvasNode[], number, number, { width: number; height: number }]>([
+    ["a member grown past its group's right edge grows the group", [group, member(150, 42)], 100, 0, { width: 450, height: 300 }],
+    ["a member grown past its group's bottom edge grows the group", [group, member(16, 150)], 0, 100, { width: 400, height: 350 }],
+    ["a member grown wider than its group grows the group", [group, member(16, 42)], 300, 0, { width: 516, height: 300 }],
+    ["a member that still fits leaves the group as it is", [group, member(16, 42)], 100, 50, { width: 400, height: 300 }],
+    ["a free node", [text("f", 900, 600)], 100, 50, { width: 400, height: 300 }],
+  ])("%s", (_name, nodes, dx, dy, groupSize) => {
     canvasStore.getState().loadDocument({ nodes, edges: [] }, "wf-1");
     const resized = nodes.at(-1)!;
     dragCorner(resized, dx, dy);
-    expect(stored(resized.id)).toEqual({ position, width: 200 + dx, height: 100 + dy });
+    expect(stored(resized.id)).toEqual({ position: resized.position, width: 200 + dx, height: 100 + dy });
+    const g = canvasStore.getState().nodes.find((n) => n.id === "g");
+    expect(g ? { width: g.width, height: g.height } : groupSize).toEqual(groupSize);
 
-    // One undo step takes size and place back together.
+    // One undo step takes the size and the group's growth back together.
     act(() => canvasStore.getState().undo());
     expect(stored(resized.id)).toEqual({ position: resized.position, width: 200, height: 100 });
+    expect(canvasStore.getState().nodes.find((n) => n.id === "g")?.width ?? 400).toBe(400);
     expect(canvasStore.getState().pastStates).toHaveLength(0);
   });
 });

@@ -33,14 +33,15 @@ describe("the node size from the video", () => {
 });
 
 describe("the node size from the video, in a group", () => {
-  it("keeps a member that grows past its group's bottom edge where the canvas draws it, as no undo step", () => {
-    // An 800 x 420 group; a 720 x 405 member fits in it only at y 15 or above.
+  it("grows the group of a member that grows past its bottom edge, the member staying where it is, as no undo step", () => {
+    // An 800 x 420 group; a 720 x 405 member at y 42 needs it 447 high.
     const group = { id: "g", type: "group", position: { x: 100, y: 100 }, width: 800, height: 420, data: { label: "组", childIds: ["v"] } };
     const member = { id: "v", type: "video", position: { x: 16, y: 42 }, parentId: "g", extent: "parent" as const, data: { label: "" } };
     canvasStore.getState().loadDocument({ nodes: [group, member], edges: [] }, "wf-1");
     renderHook(() => useVideoNodeSize("v", videoOfSize(1920, 1080, 1).video));
     const stored = canvasStore.getState().nodes.find((node) => node.id === "v")!;
-    expect([stored.position, stored.data]).toMatchObject([{ x: 16, y: 15 }, { width: 720, height: 405 }]);
+    expect([stored.position, stored.data]).toMatchObject([{ x: 16, y: 42 }, { width: 720, height: 405 }]);
+    expect(canvasStore.getState().nodes.find((node) => node.id === "g")).toMatchObject({ position: { x: 100, y: 100 }, width: 800, height: 447 });
     expect(canvasStore.getState().pastStates).toEqual([]);
   });
 });

@@ -1,10 +1,11 @@
 // The payload's node entries as the paste accepts them. The text may come from any program, so an
 // entry of an unknown type or without an offset within the canvas is left out, and the others get
-// safe values: sizes a node can be drawn at, or none.
+// safe values: sizes a node can be drawn at, or none, and only the style this page writes.
 
 import { isRecord } from "@/kit";
 import { nodeKindOf, type NodeType } from "@/nodes/kinds";
 import { isUsableCoordinate, isUsableSize } from "../../model/canvasBounds";
+import { pageStyle } from "../../model/nodeStyle";
 import { hasUnusableFontSize } from "../../model/sizes";
 import type { NodeData } from "../../model/types";
 import type { ClipboardNode } from "./payload";
@@ -37,7 +38,9 @@ export function pasteEntries(raw: readonly unknown[]): PasteEntry[] {
     if (isUsableSize(item.width)) entry.width = item.width;
     if (isUsableSize(item.height)) entry.height = item.height;
     if (item.extent === "parent") entry.extent = "parent";
-    if (isRecord(item.style)) entry.style = { ...item.style };
+    // A copy from another program may carry a style that hides the node beyond 显示.
+    const { style } = pageStyle(item.style);
+    if (style) entry.style = style;
     return [entry];
   });
 }

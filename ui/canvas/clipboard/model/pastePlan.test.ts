@@ -30,7 +30,7 @@ describe("pasting a payload's nodes", () => {
   it("pastes a group with its members relative to it, groups first, and names the pasted members", () => {
     const result = plan([
       entry("m2", "text", 40, 60, { parentId: "g", extent: "parent" }),
-      entry("g", "group", 0, 0, { data: { label: "g", childIds: ["m1", "gone", "m2"] }, width: 300, height: 200 }),
+      entry("g", "group", 0, 0, { data: { label: "g", childIds: ["m1", "gone", "m2"] }, width: 600, height: 400 }),
       entry("m1", "image", 20, 30, { parentId: "g", extent: "parent" }),
     ]);
     expect(placed(result)).toEqual([
@@ -40,7 +40,7 @@ describe("pasting a payload's nodes", () => {
     ]);
     const [group, second, first] = result.nodes;
     expect(group!.data.childIds).toEqual([first!.id, second!.id]);
-    expect(group).toMatchObject({ width: 300, height: 200, selected: true });
+    expect(group).toMatchObject({ width: 600, height: 400, selected: true });
     expect(first!.extent).toBe("parent");
   });
 
@@ -131,6 +131,28 @@ describe("pasting a crafted payload", () => {
       }),
     ]).nodes;
     expect(pasted).toEqual({ id: "image-1", type: "image", position: ANCHOR, data: { label: "x" }, height: 12, selected: true });
+  });
+
+  it("grows a pasted group too small for its pasted members, each member staying where it was copied", () => {
+    const { nodes } = plan([
+      entry("g", "group", 0, 0, { width: 100, height: 80 }),
+      entry("m", "text", 16, 42, { parentId: "g", extent: "parent", data: { label: "m", width: 200, height: 100 } }),
+    ]);
+    expect(nodes.map((n) => [n.data.label, n.position, n.width, n.height])).toEqual([
+      ["g", ANCHOR, 216, 142],
+      ["m", { x: 16, y: 42 }, undefined, undefined],
+    ]);
+  });
+
+  it("takes of a style only the stacking order the page writes, so a pasted node is never hidden beyond 显示", () => {
+    const { nodes } = plan([
+      entry("h", "text", 0, 0, { style: { display: "none" } }),
+      entry("g", "group", 400, 0, { width: 300, height: 200, style: { zIndex: -1, opacity: 0 } }),
+    ]);
+    expect(nodes.map((n) => [n.data.label, n.style])).toEqual([
+      ["h", undefined],
+      ["g", { zIndex: -1 }],
+    ]);
   });
 
   it("takes only sizes and font sizes a node can be drawn at, and sizes a group without one to hold its members", () => {

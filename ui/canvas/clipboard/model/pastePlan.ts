@@ -2,10 +2,11 @@
 // before their members. Groups never nest, so a member keeps its parent only when that parent is a
 // group of the payload, and groups are pasted without parents; anything else lands without a parent
 // at its absolute target. A payload that loops through `parentId` thus still pastes. A group without
-// a size it can be drawn at is sized to hold its pasted members.
+// a size it can be drawn at is sized to hold its pasted members, and one too small for them grows.
 
 import { isRecord } from "@/kit";
 import { withDrawableGroupSizes } from "../../model/groups";
+import { withGroupsHoldingMembers } from "../../model/heldMembers";
 import type { CanvasEdge, CanvasNode, XY } from "../../model/types";
 import type { PasteEntry } from "./pasteEntries";
 
@@ -54,7 +55,7 @@ export function planPaste(
   }
   const ordered = [...placed.filter((item) => !item.parent), ...placed.filter((item) => item.parent)];
   return {
-    nodes: withDrawableGroupSizes(ordered.map((item) => pastedNode(item, placed, byOldId, keepsSource(item.entry)))),
+    nodes: withGroupsHoldingMembers(withDrawableGroupSizes(ordered.map((item) => pastedNode(item, placed, byOldId, keepsSource(item.entry))))),
     edges: rawEdges.flatMap((raw) => pastedEdge(raw, byOldId, ids)),
   };
 }

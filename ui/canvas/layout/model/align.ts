@@ -1,7 +1,8 @@
 /** Aligning edges and matching sizes of the selected nodes. */
 
 import type { CanvasNode, XY } from "../../model/types";
-import { nodeSize } from "../../model/sizes";
+import { sizeHoldingMembers } from "../../model/heldMembers";
+import { nodeSize, type Size } from "../../model/sizes";
 import type { LayoutBox } from "./geometry";
 
 export type AlignSide = "top" | "bottom" | "left" | "right";
@@ -28,17 +29,28 @@ export type SizePatch = { width: number; height: number } | { data: { width: num
 
 /**
  * Gives every node that differs the smallest (or largest) width and height found among them, each
- * taken on its own. Groups keep their size on the node, other types in their data.
+ * taken on its own. Groups keep their size on the node, other types in their data; a group gets no
+ * smaller than what holds its members, as its resize handle stops there.
  */
-export function matchSizePatches(operands: readonly CanvasNode[], match: SizeMatch): Map<string, SizePatch> {
+export function matchSizePatches(
+  nodes: readonly CanvasNode[],
+  operands: readonly CanvasNode[],
+  match: SizeMatch,
+): Map<string, SizePatch> {
   const sizes = operands.map(nodeSize);
   const pick = match === "min" ? Math.min : Math.max;
   const width = pick(...sizes.map((size) => size.width));
   const height = pick(...sizes.map((size) => size.height));
   const patches = new Map<string, SizePatch>();
   operands.forEach((node, i) => {
-    if (sizes[i]!.width === width && sizes[i]!.height === height) return;
-    patches.set(node.id, node.type === "group" ? { width, height } : { data: { width, height } });
+    const target = node.type === "group" ? atLeast(sizeHoldingMembers(nodes, node.id), width, height) : { width, height };
+    if (sizes[i]!.width === target.width && sizes[i]!.height === target.height) return;
+    patches.set(node.id, node.type === "group" ? target : { data: target });
   });
   return patches;
 }
+
+const atLeast = (least: Size, width: number, height: number): Size => ({
+  width: Math.max(least.width, width),
+  height: Math.max(least.height, height),
+});

@@ -4,10 +4,16 @@ import type { CanvasNode } from "../../model/types";
 
 export type SelectionFlag = "locked" | "hidden";
 
-/** Clears the flag when every node carries it, else sets it. */
+/**
+ * Clears the flag while any node carries it, else sets it: the control then does what its title
+ * offers (显示 shows, 解锁 unlocks), the way back from a selection box over hidden nodes and their
+ * neighbours.
+ */
 export function nextFlagValue(selected: readonly CanvasNode[], flag: SelectionFlag): boolean {
-  return !selected.every((node) => node.data[flag] === true);
+  return !carriesFlag(selected, flag);
 }
+
+const carriesFlag = (selected: readonly CanvasNode[], flag: SelectionFlag) => selected.some((node) => node.data[flag] === true);
 
 export interface FlagToggle {
   title: string;
@@ -21,5 +27,5 @@ const TOGGLES: Record<SelectionFlag, { clear: FlagToggle; set: FlagToggle }> = {
 
 /** The control offers to clear the flag while any selected node carries it. */
 export function flagToggleFor(selected: readonly CanvasNode[], flag: SelectionFlag): FlagToggle {
-  return selected.some((node) => node.data[flag] === true) ? TOGGLES[flag].clear : TOGGLES[flag].set;
+  return carriesFlag(selected, flag) ? TOGGLES[flag].clear : TOGGLES[flag].set;
 }
