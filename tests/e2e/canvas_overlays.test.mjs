@@ -592,6 +592,50 @@ appTest(
 );
 
 appTest(
+  "a node's @ list opening upwards is drawn over its + handle",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    // As for the list at the canvas's bottom edge: the panel left of the controls, under its node, its
+    // bottom near the window's; followed by its node, since the panel kept on the canvas need not move as much.
+    const body = '.react-flow__node[data-id="img"] .media-node__body';
+    const pan = panner(driver, body);
+    const [panel, controls, node] = [await boxOf(driver, ".gen-panel"), await boxOf(driver, ".canvas-controls"), await boxOf(driver, body)];
+    // The panel hangs centred under its node.
+    await pan(Math.min(0, Math.round(controls.left - 40 - (panel.right - panel.left) / 2 - (node.left + node.right) / 2)), 0);
+    const { bottom, height } = await boxOf(driver, body);
+    await pan(0, Math.round(height - 30 - (panel.bottom - panel.top) - bottom));
+    const placed = { panel: await boxOf(driver, ".gen-panel"), node: await boxOf(driver, body), controls };
+    assert.ok(placed.panel.top > placed.node.bottom, `the panel is not under its node: ${JSON.stringify(placed)}`);
+    const field = await inNode(driver, "img", ".gen-panel .cm-content", "the prompt field");
+    await field.click();
+    await field.sendKeys("@");
+    await eventually(async () => (await driver.findElements(By.css(".mention-list__row"))).length === 8, "the @ list");
+    await screenshotWhenPainted(driver, "overlays-mention-list-upwards");
+    const covered = await drawnOverNode(driver, ".mention-list", "img", ".gen-panel .prompt-field");
+    assert.ok(covered.up, "the @ list did not open upwards");
+    assert.ok(covered.found.length >= 1, `the @ list reaches no handle: ${JSON.stringify(covered)}`);
+    assert.deepEqual(covered.found.filter((f) => !f.over).map((f) => f.what), [], "the @ list is drawn under them");
+  },
+  {
+    prepare(dirs) {
+      const picture = storeMedia(dirs, WF, "image", makeMedia(dirs.root, "red.png", "color=c=red:s=64x48", ["-frames:v", "1"]), "red.png");
+      const upstream = Array.from({ length: 8 }, (_, i) => ({
+        id: `up-${i + 1}`,
+        type: "image",
+        // Two columns of four, which keep the target's header in the first view.
+        position: { x: i < 4 ? -700 : -1400, y: ((i % 4) - 1.5) * 320 },
+        data: { label: "", kind: "image", image: { md5: picture.md5, ext: picture.ext } },
+      }));
+      const target = { id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } };
+      const edges = upstream.map((node) => ({ id: `e-${node.id}`, source: node.id, target: "img", type: "animated" }));
+      seedWorkflows(dirs, [{ id: WF, name: "提及", nodes: [...upstream, target], edges }]);
+      writeManifests(dirs, WF, { image: [picture] });
+    },
+  },
+);
+
+appTest(
   "a long project name gives way in the title bar: the new-node buttons keep one line and the power badge shows whole",
   async ({ driver }) => {
     await canvasReady(driver, WF);
