@@ -1,5 +1,9 @@
 #include "media/media_commands.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "kit/digest.hpp"
@@ -45,12 +49,22 @@ Reply save_bytes(const MediaKind& kind, CommandCall& call) {
     });
 }
 
+// The time the page has left for a download, when it names one.
+std::optional<std::chrono::milliseconds> time_left_of(const std::optional<double>& given) {
+    if (!given) return std::nullopt;
+    if (!std::isfinite(*given) || *given <= 0) fail("非法的 timeoutMs");
+    // Beyond a day it makes no difference: every download gives up sooner on its own.
+    constexpr double kDayMs = 86'400'000;
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(*given, kDayMs)));
+}
+
 Reply save_from_url(const MediaKind& kind, CommandCall& call) {
     UrlImport import;
     import.workflow_id = call.args.text("workflowId");
     import.url = call.args.text("url");
     import.ext = call.args.text("ext");
     if (kind.url_reads_name) import.name = call.args.text("name");
+    import.time_left = time_left_of(call.args.optional_number("timeoutMs"));
     require_workflow_id(import.workflow_id);
     // An extension the saver would refuse is refused before anything is downloaded.
     bytes_extension(kind, import.ext);

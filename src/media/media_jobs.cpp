@@ -44,7 +44,8 @@ SavedMedia store_media_bytes(const MediaKind& kind, const ShellApi& shell,
 }
 
 SavedMedia download_media(const MediaKind& kind, const ShellApi& shell, const UrlImport& import) {
-    const DownloadedBody body = fetch_url_bytes(import.url, kind.download_limit);
+    const DownloadedBody body = fetch_url_bytes(
+        import.url, kind.download_limit, bounded_timeout(kMediaFetchTimeout, import.time_left));
     return store_media_bytes(kind, shell, import.workflow_id, body.content(), import.ext,
                              import.name);
 }

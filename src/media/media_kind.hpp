@@ -3,6 +3,7 @@
 // kind table (media_kinds.cpp).
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ struct UrlImport {
     std::string url;
     std::string ext;
     std::string name;  // empty when the kind reads no name
+    // The time the caller has left for the download, when it gives one: the download stops then.
+    std::optional<std::chrono::milliseconds> time_left;
 };
 
 enum class MediaKindId { Image, Video, Audio, Script };

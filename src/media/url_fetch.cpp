@@ -1,6 +1,7 @@
 #include "media/url_fetch.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -16,13 +17,27 @@ namespace {
 constexpr std::string_view kRequestFailed = "下载失败";
 constexpr std::string_view kReadFailed = "读取下载数据失败";
 constexpr std::string_view kEmptyBody = "下载内容为空";
-constexpr std::chrono::seconds kFetchTimeout{120};
 
 // Blocks double in size from the first to the largest, so that a small body takes little
 // memory and a large one few blocks; the largest are whole huge pages.
 constexpr size_t kFirstBlock = 64 * 1024;
 constexpr size_t kLargestBlock = 8 << 20;
 constexpr size_t kHugePage = 2 << 20;
+
+// Whether the answer announces a body longer than `limit`. Only a plain body's length is taken
+// at its word: an encoded one is counted as it is decoded.
+bool announces_more_than(const platform::HttpResponseHead& head, std::uint64_t limit) {
+    const auto encoding = head.header("content-encoding");
+    if (encoding && !encoding->empty() && *encoding != "identity") return false;
+    const auto length = head.header("content-length");
+    if (!length || length->empty()) return false;
+    std::uint64_t announced = 0;
+    const auto [end, error] =
+        std::from_chars(length->data(), length->data() + length->size(), announced);
+    if (end != length->data() + length->size()) return false;
+    // Digits too many to count announce more than any limit.
+    return error == std::errc::result_out_of_range || (error == std::errc() && announced > limit);
+}
 
 }  // namespace
 
@@ -68,9 +83,15 @@ DownloadedBody download_body(const std::string& url, const DownloadPolicy& polic
 
     DownloadedBody body;
     Digest md5(Digest::Kind::Md5);
+    bool announced_too_large = false;
     platform::HttpReceiver receiver;
-    receiver.on_head = [&body](const platform::HttpResponseHead& head) {
+    receiver.on_head = [&body, &announced_too_large,
+                        &policy](const platform::HttpResponseHead& head) {
         if (head.status >= 400) return false;
+        if (announces_more_than(head, policy.limit)) {
+            announced_too_large = true;
+            return false;
+        }
         body.content_type = head.header("content-type");
         return true;
     };
@@ -84,7 +105,7 @@ DownloadedBody download_body(const std::string& url, const DownloadPolicy& polic
         if (exchange.head.status >= 400) {
             fail(with_cause(policy.request_failed, platform::http_status_failure(exchange.head)));
         }
-        if (failure->kind == platform::HttpErrorKind::BodyTooLarge)
+        if (announced_too_large || failure->kind == platform::HttpErrorKind::BodyTooLarge)
             fail(over_limit_message(policy.limit));
         const auto action = failure->stage == platform::HttpStage::Request ? policy.request_failed
                                                                            : policy.read_failed;
@@ -94,8 +115,13 @@ DownloadedBody download_body(const std::string& url, const DownloadPolicy& polic
     return body;
 }
 
+std::chrono::milliseconds bounded_timeout(std::chrono::milliseconds own,
+                                          std::optional<std::chrono::milliseconds> time_left) {
+    return time_left ? std::min(own, *time_left) : own;
+}
+
 DownloadedBody fetch_url_bytes(const std::string& url, std::uint64_t limit) {
-    return fetch_url_bytes(url, limit, kFetchTimeout);
+    return fetch_url_bytes(url, limit, kMediaFetchTimeout);
 }
 
 DownloadedBody fetch_url_bytes(const std::string& url, std::uint64_t limit,

@@ -57,10 +57,18 @@ struct DownloadPolicy {
 };
 
 // GETs `url` and returns its body. An error status (400 or above) fails the request; a body over
-// the limit fails with "下载内容超过上限（<limit in MB> MB）" as soon as it passes the limit.
+// the limit fails with "下载内容超过上限（<limit in MB> MB）" as soon as it passes the limit, or
+// before any of it is read when the answer announces a longer plain (not encoded) body.
 DownloadedBody download_body(const std::string& url, const DownloadPolicy& policy);
 
-// The download of the audio and video imports: 120 s, "下载失败" / "读取下载数据失败", and an
+// How long the audio and video imports may take.
+inline constexpr std::chrono::milliseconds kMediaFetchTimeout{120'000};
+
+// The shorter of a download's own timeout and the time its caller has left for it.
+std::chrono::milliseconds bounded_timeout(std::chrono::milliseconds own,
+                                          std::optional<std::chrono::milliseconds> time_left);
+
+// The download of the audio and video imports: kMediaFetchTimeout, "下载失败" / "读取下载数据失败", and an
 // empty body refused with "下载内容为空".
 DownloadedBody fetch_url_bytes(const std::string& url, std::uint64_t limit);
 DownloadedBody fetch_url_bytes(const std::string& url, std::uint64_t limit,

@@ -27,6 +27,7 @@ import {
   userToken,
 } from "./support/generation.mjs";
 import { nodeDataWhen, toastShown } from "./support/media_nodes.mjs";
+import { appProcesses, peakWhile, residentOf } from "./support/web_processes.mjs";
 import { switchToLabel } from "./support/windows.mjs";
 
 const WF = "wf-1700000000100";
@@ -67,10 +68,10 @@ function withGeneration({ workflow = () => ({ nodes: [imageNode(IMAGE_NODE)] }),
       const token = await userToken(backend, EMAIL, PASSWORD);
       const taskIds = {};
       const records = [];
-      for (const { key, nodeId = IMAGE_NODE, outcome, params } of tasks) {
+      for (const { key, nodeId = IMAGE_NODE, outcome, params, kind, model } of tasks) {
         await backend.control("outcome", "PUT", outcome);
-        taskIds[key] = await createStandInTask(backend, token, key, { params });
-        records.push(runningRecord({ clientTaskId: key, workflowId: WF, nodeId, serverTaskId: taskIds[key] }));
+        taskIds[key] = await createStandInTask(backend, token, key, { params, model });
+        records.push(runningRecord({ clientTaskId: key, workflowId: WF, nodeId, serverTaskId: taskIds[key], kind, model }));
       }
       await backend.control("outcome", "PUT", {});
       const { nodes, edges = [], manifests } = workflow(dirs);
@@ -440,4 +441,40 @@ appTest(
     assert.ok(layout.chars <= 1_100, `the toast holds ${layout.chars} characters`);
   },
   withGeneration(),
+);
+
+const ENDLESS_KEY = "endless-video";
+
+appTest(
+  "a video result announcing 3 GiB that never ends is refused with the size message, opened once, and the web process stays small",
+  async ({ driver, dirs, pid }) => {
+    const { backend } = dirs;
+    await canvasReady(driver, WF);
+    await nodeDataWhen(driver, VIDEO_NODE, (data) => data.generating === true, "the node generating");
+    const [web] = appProcesses(pid()).webs;
+    const before = residentOf(web);
+
+    const { peak } = await peakWhile(web, async () => {
+      await finishTask(backend, dirs.seeded.taskIds[ENDLESS_KEY], { endless: true });
+      await eventually(() => storedTask(dirs, ENDLESS_KEY)?.phase === "failed", "the task failed in the store");
+    });
+    assert.equal(storedTask(dirs, ENDLESS_KEY).error, "下载内容超过上限（2048 MB）");
+    await nodeDataWhen(driver, VIDEO_NODE, (data) => data.generating !== true, "the node no longer generating");
+    await toastShown(driver, "下载内容超过上限（2048 MB）");
+    await eventually(
+      () => driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].every((toast) => getComputedStyle(toast).opacity === '1')"),
+      "the toast faded in",
+    );
+    await screenshotWhenPainted(driver, "endless-video-refused");
+
+    const endless = await backend.control("endless");
+    assert.equal(endless.opened, 1, "the address opened once");
+    // Refused on its announced length: what the stand-in got out is what the connection buffered.
+    assert.ok(endless.sentBytes < 64 * 2 ** 20, `the stand-in sent ${endless.sentBytes} bytes`);
+    assert.ok(peak - before.rss < 100, `the web process went from ${before.rss} MiB to ${peak} MiB`);
+  },
+  withGeneration({
+    workflow: () => ({ nodes: [{ id: VIDEO_NODE, type: "video", position: { x: 0, y: 0 }, data: { label: "", generating: true } }] }),
+    tasks: [{ key: ENDLESS_KEY, nodeId: VIDEO_NODE, kind: "video", model: "MiniMax-H3", params: { prompt: "推镜", kind: "text" }, outcome: { never: true } }],
+  }),
 );

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kGiB = 1024 * kMiB;
 
 std::string joined(const DownloadedBody& body) {
     std::string out;
@@ -78,6 +79,15 @@ class MediaUrl : public ::testing::Test {
                     return true;
                 });
         });
+        // Announces three gibibytes and sends none of them until the test ends.
+        routes.Get("/announced", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                3 * kGiB, "video/mp4", [this](size_t, size_t, httplib::DataSink&) {
+                    std::unique_lock lock(stall_mutex);
+                    stall_cv.wait(lock, [this] { return stall_released; });
+                    return false;
+                });
+        });
         server.start();
     }
 
@@ -122,6 +132,36 @@ TEST_F(MediaUrl, FetchAcceptsExactlyTheLimitAndRefusesOneByteMore) {
               "下载内容超过上限（1 MB）");
     EXPECT_EQ(over_limit_message(2048 * kMiB), "下载内容超过上限（2048 MB）");
     EXPECT_EQ(over_limit_message(500 * kMiB), "下载内容超过上限（500 MB）");
+}
+
+TEST_F(MediaUrl, AnnouncedLengthPastTheLimitIsRefusedBeforeTheBody) {
+    // The body never comes: only the announced length can end these before their timeouts.
+    EXPECT_EQ(test::error_of([&] {
+                  fetch_url_bytes(server.url("/announced"), kMiB, std::chrono::seconds(60));
+              }),
+              "下载内容超过上限（1 MB）");
+    for (const auto& [command, message] :
+         {std::pair{"save_video_from_url", "下载内容超过上限（2048 MB）"},
+          std::pair{"save_audio_from_url", "下载内容超过上限（500 MB）"}}) {
+        const Json args{{"workflowId", "wf-1"}, {"url", server.url("/announced")}, {"ext", ""},
+                        {"name", ""}, {"timeoutMs", 60'000}};
+        EXPECT_EQ(f.call(command, to_json_text(args)).text, message) << command;
+    }
+    EXPECT_EQ(server.request_count(), 3u);
+    EXPECT_TRUE(fs::is_empty(workflow()));
+}
+
+TEST_F(MediaUrl, TheCallersTimeLeftEndsTheDownload) {
+    const Json args{{"workflowId", "wf-1"}, {"url", server.url("/stall")}, {"ext", ""},
+                    {"name", ""}, {"timeoutMs", 300}};
+    const Answer a = f.call("save_video_from_url", to_json_text(args));
+    EXPECT_TRUE(a.text.starts_with("读取下载数据失败: ")) << a.text;
+    for (const Json bad : {Json(0), Json(-5), Json("soon")}) {
+        Json refused = args;
+        refused["timeoutMs"] = bad;
+        EXPECT_EQ(f.call("save_video_from_url", to_json_text(refused)).kind, Answer::Kind::Error);
+    }
+    EXPECT_TRUE(fs::is_empty(workflow()));
 }
 
 TEST_F(MediaUrl, FetchDecodesGzipAndCountsTheDecodedBytes) {

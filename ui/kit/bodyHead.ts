@@ -38,8 +38,21 @@ export async function readBodyHead(response: Response, maxBytes: number): Promis
   return { text: parts.join(""), complete };
 }
 
-/** The body's bytes, or null when it runs past the bound. */
+/** The length the answer announces for its body, when it names one. */
+function announcedLength(response: Response): number | null {
+  const value = response.headers.get("content-length")?.trim();
+  return value && /^\d+$/.test(value) ? Number(value) : null;
+}
+
+/**
+ * The body's bytes, or null when it runs past the bound. An answer that announces more is refused
+ * before any of its body is read.
+ */
 export async function readBodyBytes(response: Response, maxBytes: number): Promise<Uint8Array | null> {
+  if ((announcedLength(response) ?? 0) > maxBytes) {
+    void response.body?.cancel().catch(() => {});
+    return null;
+  }
   const chunks: Uint8Array[] = [];
   if (!(await readChunks(response, maxBytes, (chunk) => chunks.push(chunk)))) return null;
   const bytes = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.byteLength, 0));

@@ -27,6 +27,7 @@ export async function storeMediaFromUrl(
   url: string,
   ext?: string,
   name?: string,
+  timeoutMs?: number,
 ): Promise<SavedMedia> {
   const info = MEDIA_KINDS[kind];
   const subject = `${info.label}保存`;
@@ -38,6 +39,7 @@ export async function storeMediaFromUrl(
     url,
     ext: ext || info.urlDefaults.ext,
     name: name || info.urlDefaults.name,
+    ...(timeoutMs !== undefined && { timeoutMs: Math.ceil(timeoutMs) }),
   });
 }
 

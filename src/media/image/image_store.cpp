@@ -12,8 +12,9 @@ constexpr std::uint64_t kDownloadLimit = 50ull * 1024 * 1024;
 }  // namespace
 
 SavedMedia download_image(const MediaKind& kind, const ShellApi& shell, const UrlImport& import) {
-    const DownloadedBody body = download_body(
-        import.url, {kDownloadTimeout, kDownloadLimit, "下载图片失败", "读取图片数据失败"});
+    const DownloadedBody body =
+        download_body(import.url, {bounded_timeout(kDownloadTimeout, import.time_left),
+                                   kDownloadLimit, "下载图片失败", "读取图片数据失败"});
     std::string chosen_ext(import.ext);
     if (body.content_type) {
         if (auto typed = image_ext_from_content_type(*body.content_type))

@@ -150,6 +150,8 @@ describe("polling", () => {
     ["a failure without refund", { id: "42", status: "REFUNDED" }, "生成失败"],
     ["success without addresses", { id: "42", status: "SUCCESS" }, "任务成功但没有返回结果地址"],
     ["a task the backend does not know", { status: 404, body: { message: "任务不存在" } }, "任务不存在"],
+    // As large at every poll: failed at the first, not after 40 polls and 18 minutes.
+    ["a status answer past its bound", { raw: `{"id":"42","status":"RUNNING","log":"${"x".repeat(1024 * 1024)}"}` }, "后端返回的内容过大（超过 1 MB），未读取"],
   ])("fails the record on %s and refreshes the balance after a reported end", async (_case, reply, message) => {
     statusReplies = ["id" in reply ? { body: reply } : (reply as FakeReply)];
     const w = await page();

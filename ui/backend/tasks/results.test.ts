@@ -34,6 +34,7 @@ async function page(stored: Record<string, unknown> = { "auth-token": "u-1" }, o
 const answered = (...urls: string[]) => async () => ({ urls });
 const advance = (ms: number) => vi.advanceTimersByTimeAsync(ms);
 const file = (url: string, ext: string) => ({ md5: md5Of(url), ext });
+const MB = 1024 * 1024;
 
 describe("storing results", () => {
   it.each([
@@ -78,21 +79,58 @@ describe("storing results", () => {
     expect(await outcome).toMatchObject({ ok: false, error: { message: "下载生成结果失败（HTTP 403）" } });
   });
 
-  it("reads the page download of a file that never ends no further than the native download's limit, and fails with it", async () => {
-    const MB = 1024 * 1024;
+  it.each([
+    // The stream queues one chunk before anyone reads.
+    ["one that announces more than the page holds, unread", { "Content-Length": String(3 * 1024 * MB) }, MB],
+    ["one that never ends, no further than the page holds", {}, 18 * MB],
+  ])("downloads in the page only a small file: %s, failing with the native download's error", async (_case, headers, readAtMost) => {
     const seen: { bytes: number; cancelled: boolean }[] = [];
     bed.backend.on("GET", "https://cdn/voice.mp3", () => {
-      const body = endlessBody({ chunkBytes: 4 * MB, tripwire: 600 * MB });
+      const body = endlessBody({ chunkBytes: MB, tripwire: 64 * MB });
       seen.push(body.seen);
-      return { stream: body.stream };
+      return { stream: body.stream, headers };
     });
     const w = await page();
-    w.bridge.fail("save_audio_from_url", "下载失败");
+    w.bridge.fail("save_audio_from_url", "下载失败: 连接被重置");
     const { id } = startTask(w, { kind: "audio", nodeId: "a1", submit: answered("https://cdn/voice.mp3") });
     await advance(3_000);
-    expect(w.task(id)).toMatchObject({ phase: "failed", error: "下载内容超过上限（500 MB）" });
+    expect(w.task(id)).toMatchObject({ phase: "failed", error: "下载失败: 连接被重置" });
     expect(w.bridge.callsOf("save_audio_bytes")).toEqual([]);
-    expect(seen.map(({ bytes, cancelled }) => cancelled && bytes <= 508 * MB)).toEqual([true, true, true]);
+    expect(seen.map(({ bytes, cancelled }) => cancelled && bytes <= readAtMost)).toEqual([true, true, true]);
+  });
+
+  it("tries a file the native download refused for its size once, and never downloads it in the page", async () => {
+    const w = await page();
+    w.bridge.fail("save_video_from_url", "下载内容超过上限（2048 MB）");
+    const { id, outcome } = startTask(w, { kind: "video", nodeId: "v1", submit: answered("https://cdn/huge.mp4") });
+    await advance(10_000);
+    expect(w.task(id)).toMatchObject({ phase: "failed", error: "下载内容超过上限（2048 MB）" });
+    expect(w.bridge.callsOf("save_video_from_url")).toHaveLength(1);
+    expect(bed.backend.requestsTo("https://cdn/huge.mp4")).toEqual([]);
+    expect(await outcome).toMatchObject({ ok: false, error: { message: "下载内容超过上限（2048 MB）" } });
+  });
+
+  it("gives each native download the time left of the five minutes, and stops the page's own download when they pass", async () => {
+    let pageDownloads = 0;
+    bed.backend.on("GET", "https://cdn/clip.mp4", () => (++pageDownloads < 3 ? { status: 500, raw: "busy" } : "hang"));
+    const signals: AbortSignal[] = [];
+    const w = await page();
+    w.api.setBackendRuntime({
+      fetch: (url, init) => {
+        if (init.signal) signals.push(init.signal);
+        return bed.backend.fetch(url, init);
+      },
+      openSocket: bed.backend.openSocket,
+    });
+    w.bridge.fail("save_video_from_url", "下载失败");
+    const { id } = startTask(w, { kind: "video", nodeId: "v1", submit: answered("https://cdn/clip.mp4") });
+    await advance(5 * 60_000);
+    expect(w.task(id)).toMatchObject({ phase: "failed", error: "保存生成结果超时（5 分钟）" });
+    // Tries at 0, 1 and 3 s.
+    expect(w.bridge.callsOf("save_video_from_url").map((args) => args.timeoutMs)).toEqual([300_000, 299_000, 297_000]);
+    expect(signals.map((signal) => signal.aborted)).toEqual([true, true, true]);
+    await advance(10_000);
+    expect(bed.backend.requestsTo("https://cdn/clip.mp4")).toHaveLength(3);
   });
 
   it("keeps one entry for two addresses that deliver the same file, and stores the others when one fails", async () => {

@@ -23,8 +23,11 @@ export interface MediaStoreCommands {
   /** Sizes in bytes, in order; 0 for a path whose size cannot be read. */
   fileSizes(paths: readonly string[]): Promise<number[]>;
   saveFromPath(kind: MediaKind, workflowId: string, sourcePath: string): Promise<SavedMedia>;
-  /** Scripts have no URL command; the client refuses them before sending anything. */
-  saveFromUrl(kind: MediaKind, workflowId: string, url: string, ext: string, name: string): Promise<SavedMedia>;
+  /**
+   * Scripts have no URL command; the client refuses them before sending anything. With
+   * `timeoutMs` the download stops that soon, if its own timeout has not stopped it before.
+   */
+  saveFromUrl(kind: MediaKind, workflowId: string, url: string, ext: string, name: string, timeoutMs?: number): Promise<SavedMedia>;
   saveBytes(kind: MediaKind, workflowId: string, bytes: Uint8Array, ext: string, name: string): Promise<SavedMedia>;
   deleteMediaFile(kind: MediaKind, workflowId: string, md5: string, ext: string): Promise<void>;
   /** A stored file's path as a URL that the web view may load. */

@@ -93,8 +93,8 @@ export class MediaRegister {
     return { md5: saved.md5, ext: saved.ext, size: saved.size };
   }
 
-  async uploadUrl(workflowId: string, url: string, ext: string, name: string): Promise<StoredFile> {
-    const saved = await this.store(workflowId, () => this.deps.commands.saveFromUrl(this.config.kind, workflowId, url, ext, name));
+  async uploadUrl(workflowId: string, url: string, ext: string, name: string, timeoutMs?: number): Promise<StoredFile> {
+    const saved = await this.store(workflowId, () => this.deps.commands.saveFromUrl(this.config.kind, workflowId, url, ext, name, timeoutMs));
     return { md5: saved.md5, ext: saved.ext };
   }
 

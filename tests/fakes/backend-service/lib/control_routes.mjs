@@ -67,6 +67,7 @@ export const controlRoutes = [
     },
   ],
   ["GET", /^\/__control\/tasks$/, (_r, svc) => svc.tasks.list()],
+  ["GET", /^\/__control\/endless$/, (_r, svc) => svc.endless],
   [
     "POST",
     /^\/__control\/generate-faults$/,

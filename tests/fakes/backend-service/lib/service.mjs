@@ -64,6 +64,7 @@ export async function startBackendService({ host = "127.0.0.1", port = 0, print 
     received: [],
     answersByKey: new Map(),
     hanging: new Set(),
+    endless: { opened: 0, sentBytes: 0 },
     scenario: { models: startingModels(), outcome: {}, generateFaults: [] },
   };
   let base = "";
@@ -71,6 +72,7 @@ export async function startBackendService({ host = "127.0.0.1", port = 0, print 
     files,
     wallet,
     fileUrl: (name) => `${base}/files/${name}`,
+    endlessUrl: (name) => `${base}/endless/${name}`,
     push: (task) => sockets.toAccount(task.account, { type: "task", task: Tasks.statusOf(task), wallet: { balance: wallet.balance } }),
   });
 
@@ -120,6 +122,7 @@ async function handle(req, res, svc) {
   }
   if (req.method === "GET" && url.pathname.startsWith("/files/")) return serveFile(res, svc, url, origin);
   if (req.method === "GET" && url.pathname.startsWith("/downloads/")) return servePackage(res, svc, url);
+  if (req.method === "GET" && url.pathname.startsWith("/endless/")) return serveEndless(req, res, svc, origin);
 
   const isControl = url.pathname.startsWith("/__control/");
   const routes = isControl ? controlRoutes : apiRoutes;
@@ -172,6 +175,31 @@ function servePackage(res, svc, url) {
   }
   res.writeHead(200, { "Content-Type": "application/zip", "Content-Length": pkg.zip.length });
   res.end(pkg.zip);
+  return 200;
+}
+
+const ENDLESS_ANNOUNCED_BYTES = 3 * 1024 ** 3;
+const ENDLESS_CHUNK = Buffer.alloc(1024 * 1024, 0x61);
+
+/** Announces 3 GiB and sends chunks for as long as the reader takes them. */
+function serveEndless(req, res, svc, origin) {
+  svc.endless.opened++;
+  svc.hanging.add(res);
+  res.writeHead(200, { ...corsHeaders(origin), "Content-Type": "video/mp4", "Content-Length": ENDLESS_ANNOUNCED_BYTES });
+  let open = true;
+  res.on("close", () => {
+    open = false;
+    svc.hanging.delete(res);
+  });
+  let sent = 0;
+  const pump = () => {
+    while (open && sent + ENDLESS_CHUNK.length <= ENDLESS_ANNOUNCED_BYTES) {
+      sent += ENDLESS_CHUNK.length;
+      svc.endless.sentBytes += ENDLESS_CHUNK.length;
+      if (!res.write(ENDLESS_CHUNK)) return void res.once("drain", pump);
+    }
+  };
+  pump();
   return 200;
 }
 

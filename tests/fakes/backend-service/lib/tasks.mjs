@@ -10,12 +10,19 @@ export const DEFAULT_OUTCOME = Object.freeze({
   never: false,
   progress: [],
   stepMs: 1000,
+  // Results at an address announcing 3 GiB that streams without end.
+  endless: false,
 });
 
+const ENDLESS_EXTENSION = { image: "png", video: "mp4", audio: "mp3" };
+
 export class Tasks {
-  /** `push(task)` tells the task's owner of a change; `files` makes results; `fileUrl(name)` addresses one. */
-  constructor({ files, wallet, push, fileUrl }) {
-    Object.assign(this, { files, wallet, push, fileUrl });
+  /**
+   * `push(task)` tells the task's owner of a change; `files` makes results; `fileUrl(name)` addresses
+   * one, `endlessUrl(name)` an endless one.
+   */
+  constructor({ files, wallet, push, fileUrl, endlessUrl }) {
+    Object.assign(this, { files, wallet, push, fileUrl, endlessUrl });
     this.byId = new Map();
     this.timers = new Set();
   }
@@ -89,7 +96,7 @@ export class Tasks {
     const items = [];
     for (let seq = 1; seq <= results; seq++) {
       if (failedItems.includes(seq)) items.push({ seq, status: "REFUNDED", progress: 0, resultUrl: null });
-      else items.push({ seq, status: "SUCCESS", progress: 100, resultUrl: this.fileUrl(await this.files.make(task.kind, `task-${task.id}`)) });
+      else items.push({ seq, status: "SUCCESS", progress: 100, resultUrl: await this.#resultUrl(task, seq) });
     }
     const failed = items.filter((item) => item.status === "REFUNDED").length;
     if (failed === items.length) return this.#refunded(task, task.deduct);
@@ -103,6 +110,11 @@ export class Tasks {
       finishTime: new Date().toISOString(),
     });
     this.push(task);
+  }
+
+  async #resultUrl(task, seq) {
+    if (task.outcome.endless) return this.endlessUrl(`task-${task.id}-${seq}.${ENDLESS_EXTENSION[task.kind]}`);
+    return this.fileUrl(await this.files.make(task.kind, `task-${task.id}`));
   }
 
   #refunded(task, amount) {

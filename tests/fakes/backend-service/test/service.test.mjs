@@ -290,6 +290,23 @@ describe("task outcomes", () => {
     assert.equal((await s.control("outcome", "PUT", { results: "many" })).status, 400);
   });
 
+  test("an endless result announces 3 GiB and streams on until the reader lets go, each opening counted", async () => {
+    await s.control("outcome", "PUT", { endless: true });
+    const { body } = await s.generate(s.user, null, { prompt: "p", kind: "text" }, "MiniMax-H3");
+    const status = await finished(body.taskId);
+    const controller = new AbortController();
+    const file = await fetch(status.resultUrl, { signal: controller.signal });
+    assert.equal(file.headers.get("content-length"), String(3 * 1024 ** 3));
+    const reader = file.body.getReader();
+    let read = 0;
+    while (read < 8 * 1024 * 1024) read += (await reader.read()).value.byteLength;
+    controller.abort();
+    const { body: endless } = await s.control("endless");
+    assert.equal(endless.opened, 1);
+    assert.ok(endless.sentBytes >= read, `${endless.sentBytes} bytes sent`);
+    await s.control("outcome", "PUT", {});
+  });
+
   test("video and audio results are real one-second files", async () => {
     await s.control("outcome", "PUT", {});
     const cases = [

@@ -22,4 +22,9 @@ export const TaskMessage = {
 export const refundedMessage = (amount: unknown) => `生成失败，已退回 ${String(amount)} 🔋`;
 export const customModelDisabledMessage = (name: string) => `自定义模型「${name}」已停用，任务无法继续`;
 export const downloadFailedMessage = (status: number) => `下载生成结果失败（HTTP ${status}）`;
-export const downloadTooLargeMessage = (maxBytes: number) => `下载内容超过上限（${maxBytes / (1024 * 1024)} MB）`;
+
+/** The native downloads' refusal of a file past their bound: "下载内容超过上限（N MB）". */
+export function isDownloadTooLarge(error: unknown): boolean {
+  const message = error instanceof Error ? error.message : error;
+  return typeof message === "string" && message.startsWith("下载内容超过上限");
+}

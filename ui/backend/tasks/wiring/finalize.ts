@@ -6,25 +6,17 @@ import { addressesForRecord } from "../model/dataAddress";
 import { TaskMessage } from "../model/messages";
 import type { StoredFileRef, TaskItem } from "../model/record";
 import { MAX_STORED_RESULTS, MAX_TRIED_ADDRESSES, STORE_RESULTS_LIMIT_MS } from "../model/resultLimits";
-import { backendRuntime } from "../../wiring/runtime";
-import { findRecord, finalizing, now, untrack, updateRecord } from "./records";
+import { findRecord, finalizing, untrack, updateRecord } from "./records";
+import { StoreBound } from "./storeBound";
 import { openWorkflowFiles, storeResult } from "./storeResults";
 import { failTask, writeBack } from "./writeBack";
 
 const flushQuietly = () => flushStores().catch(() => {});
 
-/** The work's outcome, or a failure with the message once `ms` have passed. */
-function within<T>(work: Promise<T>, ms: number, message: string): Promise<T> {
-  const { clock } = backendRuntime();
-  return new Promise<T>((resolve, reject) => {
-    const timer = clock.setTimeout(() => reject(new Error(message)), ms);
-    work.then(resolve, reject).finally(() => clock.clearTimeout(timer));
-  });
-}
-
 export async function finalizeTask(clientTaskId: string, answered: readonly string[]): Promise<void> {
   if (finalizing.has(clientTaskId)) return;
   finalizing.add(clientTaskId);
+  let bound: StoreBound | null = null;
   try {
     const addresses = answered.slice(0, MAX_TRIED_ADDRESSES);
     const task = updateRecord(clientTaskId, {
@@ -38,16 +30,16 @@ export async function finalizeTask(clientTaskId: string, answered: readonly stri
     const media: StoredFileRef[] = [];
     const byAddress = new Map<string, StoredFileRef>();
     let lastError: unknown = null;
-    const deadline = now() + STORE_RESULTS_LIMIT_MS;
+    bound = new StoreBound(STORE_RESULTS_LIMIT_MS);
     for (const address of addresses) {
       if (media.length === MAX_STORED_RESULTS) break;
       try {
-        const file = await within(storeResult(task.workflowId, task.kind, address), deadline - now(), TaskMessage.STORE_TIMED_OUT);
+        const file = await bound.race(storeResult(task.workflowId, task.kind, address, bound), TaskMessage.STORE_TIMED_OUT);
         byAddress.set(address, file);
         if (!media.some((known) => known.md5 === file.md5)) media.push(file);
       } catch (error) {
         lastError = error;
-        if (now() >= deadline) break;
+        if (bound.passed) break;
       }
     }
     if (media.length === 0) throw lastError ?? new Error(TaskMessage.STORE_FAILED);
@@ -62,6 +54,7 @@ export async function finalizeTask(clientTaskId: string, answered: readonly stri
   } catch (error) {
     failTask(clientTaskId, error);
   } finally {
+    bound?.end();
     finalizing.delete(clientTaskId);
   }
 }

@@ -2,7 +2,7 @@
 // from the push socket.
 
 import { getCustomModels } from "@/persistence";
-import { ErrorCode, isApiError } from "../../model/apiError";
+import { AnswerTooLargeError, ErrorCode, isApiError } from "../../model/apiError";
 import { CustomModelError } from "../../model/customModelError";
 import type { TaskStatus } from "../../model/taskStatus";
 import { refreshBalance } from "../../wiring/balance";
@@ -118,6 +118,9 @@ function handlePollFailure(task: GenerationTask, error: unknown): void {
     untrack(id);
     rejectWaiter(id, error);
   } else if (isApiError(error) && (error.status === 404 || error.code === ErrorCode.NOT_FOUND)) {
+    failTask(id, error);
+  } else if (error instanceof AnswerTooLargeError) {
+    // A status past its bound is as large at the next poll: waiting would only hide it.
     failTask(id, error);
   } else {
     const attempts = task.poll.attempts + 1;
