@@ -2,13 +2,13 @@
 // backend stand-in. 200 image nodes, each with a running task that the stand-in pushes progress for
 // over the push socket once a second, panned with every node drawn; beside the same canvas without
 // tasks, and with its tasks quiet, panned in the same run. Targets are printed, never asserted.
-import { startBackend } from "../../tests/e2e/support/backend.mjs";
 import { seedWorkflows } from "../../tests/e2e/support/canvasView.mjs";
 import { addToStore, createStandInTask, readStore, runningRecord, userToken } from "../../tests/e2e/support/generation.mjs";
 import { eventually } from "../../tests/e2e/support/app.mjs";
 import { DATA } from "../canvas/workflows.mjs";
 import { WHEEL_PAN_SETUP, WHEEL_PAN_STEP } from "../canvas/page.mjs";
-import { drawnNodes, frameLine, openFromCard, runFrames, step, withCanvasApp, zoomText } from "../canvas/driving.mjs";
+import { drawnNodes, frameLine, openFromCard, runFrames, step, zoomText } from "../canvas/driving.mjs";
+import { benchWithStandIn } from "./standIn.mjs";
 
 const NODES = 200;
 const FRAME_TARGET_MS = 33;
@@ -136,22 +136,4 @@ async function measure(driver, dirs, { backend, taskIds }) {
   console.log(`   while pushing (highest ${during.highest}%), ${after.moved} once the pushes stopped (highest ${after.highest}%)`);
 }
 
-async function run() {
-  const backend = await startBackend();
-  try {
-    // The application started by the benchmark inherits it.
-    process.env.PARVEL_TEST_BACKEND_BASE = backend.base;
-    await withCanvasApp(
-      "generation",
-      async (dirs) => ({ backend, taskIds: await seed(dirs, backend) }),
-      measure,
-    );
-  } finally {
-    await backend.stop();
-  }
-}
-
-await run().catch((error) => {
-  console.error(error.stack ?? error);
-  process.exit(1);
-});
+await benchWithStandIn("generation", async (dirs, backend) => ({ taskIds: await seed(dirs, backend) }), measure);

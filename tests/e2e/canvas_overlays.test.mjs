@@ -4,8 +4,9 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { appTest, eventually, screenshotWhenPainted } from "./support/app.mjs";
+import { withOwnBackend } from "./support/backend.mjs";
 import { makeMedia, storeMedia, writeManifests } from "./support/canvas_media.mjs";
 import { canvasReady, nodeElement, seedWorkflows, selectNodes, storeState } from "./support/canvasView.mjs";
 import { inNode, openPanel } from "./support/generation.mjs";
@@ -481,6 +482,156 @@ appTest(
   {
     prepare: (dirs) =>
       seedWorkflows(dirs, [{ id: WF, name: "面板", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } }] }]),
+  },
+);
+
+appTest(
+  "a node's generation panel follows its node back and forth through undo and redo, inside the window and off the rail",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    const node = '.react-flow__node[data-id="img"] .media-node__body';
+    // The node at the canvas's right edge, its panel kept inside the window.
+    const canvas = await boxOf(driver, ".react-flow");
+    await panner(driver, node)(Math.round(canvas.right - 20 - (await boxOf(driver, node)).right), 0);
+    const placed = await storeState(driver, 'state.nodes[0].position');
+    // Dragged by its body to the canvas's left edge, just right of the rail, in steps as a hand would.
+    const rail = await boxOf(driver, ".canvas-left-toolbar");
+    const body = await boxOf(driver, node);
+    const from = { x: Math.round(body.left + 40), y: Math.round(body.top + 40) };
+    const dx = Math.round(rail.right + 20 - body.left);
+    const drag = driver.actions().move({ origin: "viewport", ...from }).press();
+    for (const part of [0.02, 0.1, 0.4, 0.7, 1]) drag.move({ origin: "viewport", x: from.x + Math.round(dx * part), y: from.y });
+    await drag.release().perform();
+    await eventually(async () => (await storeState(driver, 'state.nodes[0].position.x')) < placed.x - 300, "the node dragged left");
+    const moved = await storeState(driver, 'state.nodes[0].position');
+
+    const holds = async (where, position) => {
+      await eventually(async () => JSON.stringify(await storeState(driver, 'state.nodes[0].position')) === JSON.stringify(position), `the node ${where}`);
+      await screenshotWhenPainted(driver, `overlays-panel-after-${where}`);
+      const panel = await boxOf(driver, ".gen-panel");
+      assertInsideWindow(panel, `${where}, the panel`);
+      assert.ok(panel.left >= (await boxOf(driver, ".canvas-left-toolbar")).right, `${where}, the panel lies under the rail: ${JSON.stringify(panel)}`);
+      const { missed } = await shownOnCanvas(driver, ".gen-panel", ".cm-content, .gen-generate");
+      assert.deepEqual(missed, [], `${where}, the panel's controls out of reach`);
+    };
+    await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+    await holds("undo", placed);
+    await driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys("z").keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await holds("redo", moved);
+  },
+  {
+    prepare: (dirs) =>
+      seedWorkflows(dirs, [{ id: WF, name: "撤销", nodes: [{ id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } }] }]),
+  },
+);
+
+/**
+ * Whether the open list is drawn over what it reaches of its node's lock and hide toolbar and +
+ * handles (hit at the middle of each overlap; the toolbar, which lets presses through, made
+ * hittable for the look), and whether it opened above its opener.
+ */
+const drawnOverNode = (driver, list, nodeId, opener) =>
+  driver.executeScript(
+    `const [css, nodeId, openerCss] = arguments;
+     const list = document.querySelector(css);
+     const box = list.getBoundingClientRect();
+     const node = '.react-flow__node[data-id="' + nodeId + '"]';
+     const toolbar = document.querySelector(".selection-toolbar");
+     toolbar.style.pointerEvents = "auto";
+     const found = [toolbar, ...document.querySelectorAll(node + " .canvas-handle")].map((element) => {
+       const other = element.getBoundingClientRect();
+       const [left, right] = [Math.max(box.left, other.left), Math.min(box.right, other.right)];
+       const [top, bottom] = [Math.max(box.top, other.top), Math.min(box.bottom, other.bottom)];
+       if (left >= right || top >= bottom) return null;
+       const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+       return { what: element.className, over: list.contains(hit) };
+     });
+     toolbar.style.pointerEvents = "";
+     const from = document.querySelector(node + " " + openerCss).getBoundingClientRect();
+     return { up: box.bottom <= from.top, found: found.filter(Boolean) };`,
+    list,
+    nodeId,
+    opener,
+  );
+
+appTest(
+  "a node's model and parameter lists opening upwards are drawn over its lock and hide toolbar and its + handles",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "a");
+    // The panel under its node, its bottom 12 px above the window's: the lists open upwards, over the node.
+    const pan = panner(driver, ".gen-panel");
+    const { bottom, height } = await boxOf(driver, ".gen-panel");
+    await pan(0, Math.round(height - 12 - bottom));
+    for (const [trigger, list, name] of [
+      [".gen-model__trigger", ".gen-model__list", "model"],
+      [".gen-params__trigger", ".gen-params__panel", "parameter"],
+    ]) {
+      await (await inNode(driver, "a", `.gen-panel ${trigger}`)).click();
+      await eventually(async () => (await driver.findElements(By.css(list))).length === 1, `the ${name} list`);
+      await screenshotWhenPainted(driver, `overlays-${name}-list-upwards`);
+      const covered = await drawnOverNode(driver, list, "a", `.gen-panel ${trigger}`);
+      assert.ok(covered.up, `the ${name} list did not open upwards`);
+      assert.ok(covered.found.length >= 2, `the ${name} list reaches neither the toolbar nor a handle: ${JSON.stringify(covered)}`);
+      assert.deepEqual(covered.found.filter((f) => !f.over).map((f) => f.what), [], `the ${name} list is drawn under them`);
+      await (await inNode(driver, "a", `.gen-panel ${trigger}`)).click();
+      await eventually(async () => (await driver.findElements(By.css(list))).length === 0, `the ${name} list closed`);
+    }
+  },
+  withOwnBackend({
+    async prepare(dirs) {
+      const offered = await (await fetch(`${dirs.backend.base}/api/models`)).json();
+      const audio = offered.find((model) => model.type === "AUDIO");
+      const more = Array.from({ length: 20 }, (_, i) => ({ ...audio, code: `voice-${i}`, name: `语音模型 ${i}`, remark: "音色克隆" }));
+      audio.paramsJson = JSON.stringify(["female", "male", "child", "elder", "robot", "whisper"].map((voice, i) => ({ key: `voice${i}`, name: `音色${i}`, options: [{ value: voice, label: voice }, { value: `${voice}-2`, label: `${voice}-2` }] })));
+      await dirs.backend.control("models", "PUT", [...offered, ...more]);
+      seedWorkflows(dirs, [{ id: WF, name: "列表", nodes: [{ id: "a", type: "audio", position: { x: 0, y: 0 }, data: { label: "" } }] }]);
+    },
+  }),
+);
+
+appTest(
+  "a node's @ list opening upwards is drawn over its + handle",
+  async ({ driver }) => {
+    await canvasReady(driver, WF);
+    await openPanel(driver, "img");
+    // As for the list at the canvas's bottom edge: the panel left of the controls, under its node, its
+    // bottom near the window's; followed by its node, since the panel kept on the canvas need not move as much.
+    const body = '.react-flow__node[data-id="img"] .media-node__body';
+    const pan = panner(driver, body);
+    const [panel, controls, node] = [await boxOf(driver, ".gen-panel"), await boxOf(driver, ".canvas-controls"), await boxOf(driver, body)];
+    // The panel hangs centred under its node.
+    await pan(Math.min(0, Math.round(controls.left - 40 - (panel.right - panel.left) / 2 - (node.left + node.right) / 2)), 0);
+    const { bottom, height } = await boxOf(driver, body);
+    await pan(0, Math.round(height - 30 - (panel.bottom - panel.top) - bottom));
+    const placed = { panel: await boxOf(driver, ".gen-panel"), node: await boxOf(driver, body), controls };
+    assert.ok(placed.panel.top > placed.node.bottom, `the panel is not under its node: ${JSON.stringify(placed)}`);
+    const field = await inNode(driver, "img", ".gen-panel .cm-content", "the prompt field");
+    await field.click();
+    await field.sendKeys("@");
+    await eventually(async () => (await driver.findElements(By.css(".mention-list__row"))).length === 8, "the @ list");
+    await screenshotWhenPainted(driver, "overlays-mention-list-upwards");
+    const covered = await drawnOverNode(driver, ".mention-list", "img", ".gen-panel .prompt-field");
+    assert.ok(covered.up, "the @ list did not open upwards");
+    assert.ok(covered.found.length >= 1, `the @ list reaches no handle: ${JSON.stringify(covered)}`);
+    assert.deepEqual(covered.found.filter((f) => !f.over).map((f) => f.what), [], "the @ list is drawn under them");
+  },
+  {
+    prepare(dirs) {
+      const picture = storeMedia(dirs, WF, "image", makeMedia(dirs.root, "red.png", "color=c=red:s=64x48", ["-frames:v", "1"]), "red.png");
+      const upstream = Array.from({ length: 8 }, (_, i) => ({
+        id: `up-${i + 1}`,
+        type: "image",
+        // Two columns of four, which keep the target's header in the first view.
+        position: { x: i < 4 ? -700 : -1400, y: ((i % 4) - 1.5) * 320 },
+        data: { label: "", kind: "image", image: { md5: picture.md5, ext: picture.ext } },
+      }));
+      const target = { id: "img", type: "image", position: { x: 0, y: 0 }, data: { label: "", kind: "image" } };
+      const edges = upstream.map((node) => ({ id: `e-${node.id}`, source: node.id, target: "img", type: "animated" }));
+      seedWorkflows(dirs, [{ id: WF, name: "提及", nodes: [...upstream, target], edges }]);
+      writeManifests(dirs, WF, { image: [picture] });
+    },
   },
 );
 

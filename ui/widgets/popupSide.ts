@@ -90,7 +90,7 @@ export function drawnPopupPlace(popup: Element, anchor: Element, preferred: Popu
 }
 
 /**
- * Hook: the side the popup (anchored to its parent element, `gap` px away from it) opens on,
+ * Hook: the side the popup (anchored to its parent element unless told, `gap` px away from it) opens on,
  * measured after each drawing before it is painted, since its rows may change its height.
  */
 export function usePopupSide(
@@ -98,11 +98,14 @@ export function usePopupSide(
   preferred: PopupSide,
   area: PopupArea = windowArea,
   gap = 0,
+  /** The anchor, where the popup is drawn elsewhere than in it. */
+  anchorRef?: RefObject<HTMLElement | null>,
 ): PopupSide {
   const [side, setSide] = useState(preferred);
   useLayoutEffect(() => {
     const popup = popupRef.current;
-    const next = popup?.parentElement && drawnPopupPlace(popup, popup.parentElement, preferred, area, gap);
+    const anchor = anchorRef?.current ?? popup?.parentElement;
+    const next = popup && anchor && drawnPopupPlace(popup, anchor, preferred, area, gap);
     if (next) setSide(next.side);
   });
   return side;

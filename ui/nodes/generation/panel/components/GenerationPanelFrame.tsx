@@ -39,7 +39,7 @@ export function GenerationPanelFrame({ nodeId, kind, width, references, prompt, 
   const drawingBox = useOptionsStore((state) => state.userSelectionActive);
   const [fullscreen, setFullscreen] = useState(false);
   const panelRef = useRef<HTMLDivElement>(null);
-  useKeptOnCanvas(panelRef);
+  useKeptOnCanvas(panelRef, fullscreen || drawingBox);
   const toggle = useCallback(() => withViewTransition(() => setFullscreen((open) => !open)), []);
 
   useEffect(() => {

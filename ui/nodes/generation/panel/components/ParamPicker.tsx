@@ -5,11 +5,16 @@ import { useRef } from "react";
 import { isRangeField, type ParamField } from "@/backend";
 import { useDropdown } from "@/widgets";
 import { useCanvasPopupArea } from "../../../frame";
+import { OverNodesPopup } from "./OverNodesPopup";
 import { isRatioGroup, paramGroupTitle, paramTriggerLabel, ratioRectangle } from "../model/paramDisplay";
 import type { ParamChoice } from "../wiring/useParamChoice";
 import { ParamSlider } from "./ParamSlider";
 
 const PANEL_HEIGHT_ESTIMATE_PX = 480;
+const NOTHING_TO_PICK = "当前模型没有可调参数";
+
+/** A parameter with neither options nor a range has nothing to pick from. */
+const hasChoices = (field: ParamField) => isRangeField(field) || field.options.length > 0;
 
 function RatioPreview({ value }: { value: string }) {
   const { width, height } = ratioRectangle(value);
@@ -60,6 +65,9 @@ export function ParamPicker({ params }: { params: ParamChoice }) {
     area: popupArea,
   });
   const { visibleFields, values } = params;
+  const shown = visibleFields.filter(hasChoices);
+  // With nothing to pick the picker does not open: an empty panel would only cover the prompt.
+  const open = dropdown.open && shown.length > 0;
   // A slider written as the picker closes must not lose a change made just before.
   const latest = useRef(params);
   latest.current = params;
@@ -67,24 +75,33 @@ export function ParamPicker({ params }: { params: ParamChoice }) {
 
   return (
     <div className="gen-params">
-      <button type="button" ref={dropdown.triggerRef} className="gen-picker-trigger gen-params__trigger" onClick={dropdown.toggle}>
+      <button
+        type="button"
+        ref={dropdown.triggerRef}
+        className="gen-picker-trigger gen-params__trigger"
+        disabled={shown.length === 0}
+        title={shown.length === 0 ? NOTHING_TO_PICK : undefined}
+        onClick={dropdown.toggle}
+      >
         {paramTriggerLabel(visibleFields, values)}
       </button>
-      {dropdown.open && (
-        <div
-          ref={dropdown.menuRef}
-          className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}
-          style={{ maxHeight: dropdown.menuMaxHeight }}
-        >
-          {visibleFields.map((field) => {
-            const title = paramGroupTitle(field);
-            return isRangeField(field) ? (
-              <ParamSlider key={field.key} field={field} title={title} value={values[field.key]} onCommit={write} />
-            ) : (
-              <OptionGroup key={field.key} field={field} title={title} value={values[field.key]} onPick={write} />
-            );
-          })}
-        </div>
+      {open && (
+        <OverNodesPopup trigger={dropdown.triggerRef} up={dropdown.dropUp}>
+          <div
+            ref={dropdown.menuRef}
+            className={`gen-popup gen-params__panel${dropdown.dropUp ? " gen-popup--up" : ""}`}
+            style={{ maxHeight: dropdown.menuMaxHeight }}
+          >
+            {shown.map((field) => {
+              const title = paramGroupTitle(field);
+              return isRangeField(field) ? (
+                <ParamSlider key={field.key} field={field} title={title} value={values[field.key]} onCommit={write} />
+              ) : (
+                <OptionGroup key={field.key} field={field} title={title} value={values[field.key]} onPick={write} />
+              );
+            })}
+          </div>
+        </OverNodesPopup>
       )}
     </div>
   );

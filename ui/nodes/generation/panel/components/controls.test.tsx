@@ -114,7 +114,7 @@ describe("the model picker", () => {
 
     fireEvent.click(trigger);
     const list = view.getByRole("listbox");
-    const entries = [...list.children].map((child) => child.getAttribute("role"));
+    const entries = [...list.querySelectorAll("[role]")].map((child) => child.getAttribute("role"));
     expect(entries).toEqual(["option", "separator", "option", "option", "option"]);
     expect(list.children[0]!.textContent).toContain("原模型已下线，请重新选择");
     expect(list.children[0]!.getAttribute("aria-disabled")).toBe("true");
@@ -133,6 +133,30 @@ describe("the model picker", () => {
     expect(view.getByRole("option", { selected: true }).textContent).toContain("模型a");
     fireEvent.click(view.getByRole("option", { selected: true }));
     expect(dataOfNode()).toEqual({ modelId: "a", params: { size: "1" } });
+  });
+
+  it("draws only the options in view of a list of hundreds, measures no description on opening, and follows a scroll", () => {
+    vi.useFakeTimers();
+    const options = Array.from({ length: 674 }, (_, i) => option(`m${i}`, { description: `第${i}个模型的说明，足够长以至于超出一行` }));
+    const widths = vi.spyOn(HTMLElement.prototype, "scrollWidth", "get").mockReturnValue(500);
+    const view = render(<ModelPicker nodeId="n" choice={choiceOf({ options })} />, { wrapper: ReactFlowProvider });
+    fireEvent.click(view.getByRole("button"));
+    act(() => void vi.advanceTimersByTime(50));
+    const names = () => view.getAllByRole("option").map((entry) => entry.querySelector(".gen-model__name")!.textContent);
+    expect(names()[0]).toBe("模型m0");
+    expect(names().length).toBeLessThan(40);
+    expect(widths).not.toHaveBeenCalled();
+
+    // Scrolled a third of the way: the options there are drawn, and one of them can be picked.
+    const list = view.getByRole("listbox");
+    list.scrollTop = (674 / 3) * 44;
+    fireEvent.scroll(list);
+    expect(names()).toContain("模型m224");
+    expect(names()).not.toContain("模型m0");
+    expect(names().length).toBeLessThan(40);
+    fireEvent.click(view.getByText("模型m224"));
+    expect(dataOfNode()).toMatchObject({ modelId: "m224", params: undefined });
+    vi.restoreAllMocks();
   });
 });
 
@@ -157,6 +181,18 @@ describe("the parameter picker", () => {
     return { view, setValues };
   }
   const values = { aspect_ratio: "16:9", duration: "6", count: "1张" };
+
+  it.each([
+    ["no parameters", []],
+    ["only a parameter with neither options nor a range", [{ ...ratio, key: "style", name: "风格", options: [] }]],
+  ])("with %s, reads 选择参数 and opens nothing over the prompt", (_, fields: ParamField[]) => {
+    const params: ParamChoice = { fields, visibleFields: fields, values: {}, setValues: vi.fn() };
+    const view = render(<ParamPicker params={params} />, { wrapper: ReactFlowProvider });
+    const trigger = view.getByRole("button", { name: "选择参数" });
+    expect(trigger).toHaveProperty("disabled", true);
+    fireEvent.click(trigger);
+    expect(view.container.querySelector(".gen-params__panel")).toBeNull();
+  });
 
   it("writes an option at once and stays open; ratio buttons preview their shape", () => {
     const { view, setValues } = picker(values);

@@ -1,5 +1,6 @@
 // Slides an option's overflowing description into view while the option is hovered or focused:
-// overflows are measured once per opening, a hover starts it after a pause, focus at once.
+// a hover starts it after a pause, focus at once. An option's overflow is measured when it is first
+// about to slide in an opening, so that opening a list of hundreds measures none of them.
 
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { MARQUEE_HOVER_DELAY_MS, marqueeSlide, movedBeyond } from "../model/marquee";
@@ -32,21 +33,28 @@ export function useDescriptionMarquee(listRef: RefObject<HTMLElement | null>, op
       setSliding(null);
       return;
     }
-    // The list has its layout one frame after it opens.
-    const frame = requestAnimationFrame(() => {
-      for (const box of listRef.current?.querySelectorAll<HTMLElement>("[data-marquee-id]") ?? []) {
-        overflows.current.set(box.dataset.marqueeId!, box.scrollWidth - box.clientWidth);
-      }
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      stopTimer();
-    };
-  }, [open, listRef]);
+    return stopTimer;
+  }, [open]);
 
-  const start = useCallback((id: string) => {
-    if (!prefersReducedMotion() && marqueeSlide(overflows.current.get(id) ?? 0)) setSliding(id);
-  }, []);
+  const overflowOf = useCallback(
+    (id: string) => {
+      let overflow = overflows.current.get(id);
+      if (overflow === undefined) {
+        const box = [...(listRef.current?.querySelectorAll<HTMLElement>("[data-marquee-id]") ?? [])].find((b) => b.dataset.marqueeId === id);
+        overflow = box ? box.scrollWidth - box.clientWidth : 0;
+        overflows.current.set(id, overflow);
+      }
+      return overflow;
+    },
+    [listRef],
+  );
+
+  const start = useCallback(
+    (id: string) => {
+      if (!prefersReducedMotion() && marqueeSlide(overflowOf(id))) setSliding(id);
+    },
+    [overflowOf],
+  );
 
   const arm = useCallback(
     (id: string, at: { x: number; y: number }) => {

@@ -1,6 +1,7 @@
 // The panel hangs under its node, moved where the canvas's edges or tools would cut or cover it
-// (`placePanel`). Measured again after every drawing and whenever the viewport moves, before the
-// frame is painted.
+// (`placePanel`). Measured again after every drawing, whenever the viewport moves and whenever its
+// node moves (undo, redo and other store writes move the node without drawing the panel again),
+// before the frame is painted.
 
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import { useViewportStore } from "@xyflow/react";
@@ -28,7 +29,8 @@ function nodeEdges(panel: HTMLElement): Edges | null {
 
 const edgesOf = (element: Element): Edges => element.getBoundingClientRect();
 
-export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>): void {
+/** `remadeWhen` changes whenever the panel's element is made anew (back from fullscreen, after a selection box). */
+export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>, remadeWhen: unknown): void {
   const canvasArea = useCanvasArea();
   // A pan or zoom moves the panel on screen without drawing it again; the minimap comes and goes
   // in the canvas's corner without it either.
@@ -54,10 +56,15 @@ export function useKeptOnCanvas(panelRef: RefObject<HTMLElement | null>): void {
     const again = () => keep.current();
     const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(again);
     observer?.observe(panel);
+    // The node's place is its element's transform: a change to it is a move, whoever made it.
+    const node = panel.closest(".react-flow__node");
+    const moves = node && typeof MutationObserver !== "undefined" ? new MutationObserver(again) : null;
+    if (node) moves?.observe(node, { attributes: true, attributeFilter: ["style"] });
     window.addEventListener("resize", again);
     return () => {
       observer?.disconnect();
+      moves?.disconnect();
       window.removeEventListener("resize", again);
     };
-  }, [panelRef]);
+  }, [panelRef, remadeWhen]);
 }

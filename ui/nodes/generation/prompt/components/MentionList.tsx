@@ -3,6 +3,7 @@
 import { useLayoutEffect, useRef, type RefObject } from "react";
 import { usePopupSide, type PopupArea } from "@/widgets";
 import { MediaFrameIcon } from "../../../frame/components/MediaFrameIcon";
+import { OverNodesPopup } from "../../panel/components/OverNodesPopup";
 import type { MentionPopup } from "../model/mentionPopup";
 import type { ReferenceType } from "../model/references";
 
@@ -17,6 +18,8 @@ export interface MentionListProps {
   direction: "down" | "up";
   /** Where the list must show whole; the other side of the field is taken where `direction`'s has no room. */
   area?: PopupArea;
+  /** The field, with the list drawn over the canvas's nodes and toolbar (a node's prompt). */
+  overNodesFrom?: RefObject<HTMLElement | null>;
   onPick: (index: number) => void;
 }
 
@@ -33,12 +36,12 @@ function useActiveRowInView(listRef: RefObject<HTMLElement | null>, active: numb
   }, [listRef, active]);
 }
 
-export function MentionList({ popup, direction, area, onPick }: MentionListProps) {
+export function MentionList({ popup, direction, area, overNodesFrom, onPick }: MentionListProps) {
   const listRef = useRef<HTMLUListElement>(null);
   useActiveRowInView(listRef, popup.active);
-  const side = usePopupSide(listRef, direction === "up" ? "above" : "below", area, FIELD_GAP_PX);
+  const side = usePopupSide(listRef, direction === "up" ? "above" : "below", area, FIELD_GAP_PX, overNodesFrom);
   if (popup.candidates.length === 0) return null;
-  return (
+  const list = (
     <ul ref={listRef} className={`mention-list mention-list--${side === "above" ? "up" : "down"} nowheel`} role="listbox" aria-label="引用节点">
       {popup.candidates.map((item, index) => (
         <li
@@ -55,5 +58,12 @@ export function MentionList({ popup, direction, area, onPick }: MentionListProps
         </li>
       ))}
     </ul>
+  );
+  return overNodesFrom ? (
+    <OverNodesPopup trigger={overNodesFrom} up={side === "above"}>
+      {list}
+    </OverNodesPopup>
+  ) : (
+    list
   );
 }

@@ -58,6 +58,7 @@ export function NodePromptEditor({ nodeId, draft, items = NO_ITEMS, panel = "ima
         disabled={disabled || generating}
         placeholder={placeholder}
         elementRef={fieldRef}
+        popupOverNodes
         popupArea={popupArea}
       />
       {preview && <UpstreamPreview nodeId={preview.nodeId} anchor={preview.anchor} />}

@@ -33,6 +33,8 @@ export interface PromptFieldProps {
   popupDirection?: "down" | "up";
   /** Where the mention list must show whole (the window unless given). */
   popupArea?: PopupArea;
+  /** Draws the mention list over the canvas's nodes and selection toolbar (a node's prompt). */
+  popupOverNodes?: boolean;
   placeholder?: string;
   /** The editable element (focusable). */
   elementRef?: Ref<HTMLElement>;
@@ -54,8 +56,9 @@ function tokenElementOf(target: EventTarget | null): HTMLElement | null {
 }
 
 export function PromptField(props: PromptFieldProps) {
-  const { value, items, disabled = false, placeholder = "", popupDirection = "down", popupArea, elementRef, className } = props;
+  const { value, items, disabled = false, placeholder = "", popupDirection = "down", popupArea, popupOverNodes, elementRef, className } = props;
   const hostRef = useRef<HTMLDivElement>(null);
+  const rootRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
   const propsRef = useRef(props);
   propsRef.current = props;
@@ -221,9 +224,17 @@ export function PromptField(props: PromptFieldProps) {
   }, [compartments, placeholder]);
 
   return (
-    <div className={`prompt-field${disabled ? " is-disabled" : ""}${className ? ` ${className}` : ""}`}>
+    <div ref={rootRef} className={`prompt-field${disabled ? " is-disabled" : ""}${className ? ` ${className}` : ""}`}>
       <div ref={hostRef} className="prompt-field__editor nowheel" />
-      {popup && <MentionList popup={popup} direction={popupDirection} area={popupArea} onPick={(index) => pickRef.current(index)} />}
+      {popup && (
+        <MentionList
+          popup={popup}
+          direction={popupDirection}
+          area={popupArea}
+          overNodesFrom={popupOverNodes ? rootRef : undefined}
+          onPick={(index) => pickRef.current(index)}
+        />
+      )}
     </div>
   );
 }
