@@ -585,6 +585,41 @@ appTest(
   chatting(),
 );
 
+/** Waits in the page for node `id`'s body to draw a block holding text, then for two frames; answers the block's paragraphs' text node counts. */
+function blockDrawnAndFrames(driver, id) {
+  return driver.executeAsyncScript(
+    `const [id, done] = arguments;
+     const block = () => [...document.querySelectorAll(\`.react-flow__node[data-id="\${id}"] .text-node-vblock\`)].find((b) => b.textContent.length > 0);
+     const drawn = () => {
+       const counts = [...block().querySelectorAll("p")].map((p) => [...p.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).length);
+       requestAnimationFrame(() => requestAnimationFrame(() => done(counts)));
+     };
+     if (block()) return drawn();
+     const observer = new MutationObserver(() => {
+       if (!block()) return;
+       observer.disconnect();
+       drawn();
+     });
+     observer.observe(document.body, { subtree: true, childList: true });`,
+    id,
+  );
+}
+
+appTest(
+  "a text of one line of over a million control characters created by the agent is drawn while the page answers",
+  async ({ driver, dirs }) => {
+    await connected(driver, dirs);
+    // As long as a frame of the agent's may carry: each control character is six bytes in JSON.
+    const created = await tool(driver, dirs.frames, "create_canvas_node", { node_type: "text", label: "控制字符", content: { $repeat: ["\u0001", 1_300_000] } });
+    assert.equal(created.type, "tool_completed");
+    await driver.manage().setTimeouts({ script: PAGE_ANSWER_MS });
+    // The line is laid out as one text: the engine's parser cut it into many, whose layout took 20-40 s.
+    assert.deepEqual(await answeredInTime(blockDrawnAndFrames(driver, created.result.node_id), "the node drawn and two frames after"), [1]);
+    await screenshotWhenPainted(driver, "agent-control-characters-node");
+  },
+  chatting(),
+);
+
 /** The transcript's last drawn row's text when the list is at its bottom and that row is the list's last one, else null. */
 const lastRowAtBottom = (driver) =>
   driver.executeScript(

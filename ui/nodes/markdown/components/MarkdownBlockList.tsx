@@ -45,6 +45,9 @@ export interface BlockPosition {
  */
 const DRAWN_SIZE_UNKNOWN = /<(?:img|details)[\s>]/i;
 
+/** The longest text node the page's HTML parser makes; a longer text becomes several. */
+const PARSER_TEXT_NODE_UNITS = 65536;
+
 interface BlockProps {
   index: number;
   start: number;
@@ -64,6 +67,12 @@ const Block = memo(function Block({ index, start, html, className, measureRef, o
     },
     [measureRef],
   );
+  // The page's HTML parser cuts a text longer than 64 Ki units into several text nodes, and the
+  // engine lays out a line running on across them in time growing with the square of its length
+  // (a paragraph of 1.3 M characters held a frame for 20-40 s); joined, it takes linear time.
+  useLayoutEffect(() => {
+    if (html.length > PARSER_TEXT_NODE_UNITS) ref.current!.normalize();
+  }, [html]);
   // A details opened or closed changes the block's size, which the list observes in a block it measures.
   useLayoutEffect(() => openedDetails.drawn(index, ref.current!), [openedDetails, index, html]);
   return (
