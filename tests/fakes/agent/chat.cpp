@@ -47,12 +47,12 @@ std::string hostile_long() {
 // the text n times over, anywhere in the arguments.
 Json expand_repeats(const Json& value) {
     if (value.is_object() && value.size() == 1 && value.contains("$repeat")) {
-        const Json& spec = value["$repeat"];
-        if (spec.is_array() && spec.size() == 2 && spec[0].is_string() && spec[1].is_number_unsigned()) {
-            const std::string unit = spec[0];
+        const Json& repeat = value["$repeat"];
+        if (repeat.is_array() && repeat.size() == 2 && repeat[0].is_string() && repeat[1].is_number_unsigned()) {
+            const std::string unit = repeat[0];
             std::string text;
-            text.reserve(unit.size() * spec[1].get<size_t>());
-            for (size_t i = 0; i < spec[1].get<size_t>(); ++i) text += unit;
+            text.reserve(unit.size() * repeat[1].get<size_t>());
+            for (size_t i = 0; i < repeat[1].get<size_t>(); ++i) text += unit;
             return text;
         }
     }

@@ -13,7 +13,7 @@ const group = (data: CanvasNode["data"] = {}): CanvasNode => ({
   height: 200,
   data: { label: "分镜", childIds: ["a"], ...data },
 });
-const member: CanvasNode = { id: "a", type: "text", position: { x: 20, y: 40 }, parentId: "g", data: { label: "a" } };
+const member: CanvasNode = { id: "a", type: "text", position: { x: 20, y: 40 }, parentId: "g", data: { label: "a", width: 120, height: 80 } };
 
 function load(data: CanvasNode["data"] = {}) {
   canvasStore.getState().loadDocument({ nodes: [group(data), member], edges: [] }, "wf");

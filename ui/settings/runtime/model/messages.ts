@@ -3,7 +3,6 @@
 
 import { CustomModelError } from "@/backend";
 import { textStart } from "@/kit";
-import { PROBE_BODY_MAX_BYTES, type HttpProbeTruncation } from "@/native";
 import { ANSWER_MAX_DEPTH, REQUEST_BOUNDS, RESULT_BOUNDS } from "./sandboxProtocol";
 
 function megabytes(chars: number): number {
@@ -43,10 +42,14 @@ export const missingVariables = (names: readonly string[]) =>
  * The service's answer arrived only in part: past the probe's bound, or with its connection cut.
  * Nothing of a part can be trusted and asking again gives the same, so the run fails at once.
  */
-export function answerCut(status: number, truncated: HttpProbeTruncation): CustomModelError {
+export function answerCut(
+  status: number,
+  truncated: { reason: "limit" } | { reason: "read"; error: string },
+  limitBytes: number,
+): CustomModelError {
   if (truncated.reason === "limit") {
     return new CustomModelError(
-      `模型服务返回的内容超过 ${megabytes(PROBE_BODY_MAX_BYTES)} MB 上限，未能完整读取（HTTP ${status}）：请让服务返回结果地址，而不是文件内容本身`,
+      `模型服务返回的内容超过 ${megabytes(limitBytes)} MB 上限，未能完整读取（HTTP ${status}）：请让服务返回结果地址，而不是文件内容本身`,
     );
   }
   return new CustomModelError(`模型服务返回的内容未传完，连接已中断（HTTP ${status}）：${truncated.error}`);

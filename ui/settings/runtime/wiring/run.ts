@@ -2,7 +2,7 @@
 // page through the HTTP probe, the answer handed back to the sandbox for its extractor.
 
 import { CustomModelError } from "@/backend";
-import { httpProbe } from "@/native";
+import { httpProbe, PROBE_BODY_MAX_BYTES } from "@/native";
 import type { CustomModelVar } from "@/persistence";
 import { answerCut, missingVariables, RuntimeMessage } from "../model/messages";
 import { fillRequest, responseValue } from "../model/probeRequest";
@@ -33,7 +33,7 @@ export async function runCustomModelCode(
     const { request, missing } = fillRequest(evaluated.request, placeholderTexts(map));
     if (missing.length > 0) throw missingVariables(missing);
     const response = await httpProbe(request);
-    if (response.truncated) throw answerCut(response.status, response.truncated);
+    if (response.truncated) throw answerCut(response.status, response.truncated, PROBE_BODY_MAX_BYTES);
     const value = responseValue(response.body);
     const extracted = evaluated.hasExtractor ? await sandbox.extract(value) : value;
     return { status: response.status, ok: response.ok, extracted, raw: response.body };
