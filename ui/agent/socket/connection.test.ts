@@ -19,6 +19,7 @@ function setup({ status = async () => null, apiKey = "" }: Setup = {}) {
     toolStarted: vi.fn(),
     tool: vi.fn(),
   } satisfies IncomingHandlers;
+  const tooLong = vi.fn();
   const connection = createAgentConnection({
     url: URL,
     openSocket: (url) => new FakeAgentSocket(url),
@@ -31,8 +32,9 @@ function setup({ status = async () => null, apiKey = "" }: Setup = {}) {
     readStatus: status,
     apiKey: () => page.apiKey,
     handlers,
+    frameTooLong: tooLong,
   });
-  return { connection, handlers, page };
+  return { connection, handlers, page, tooLong };
 }
 
 const socket = () => FakeAgentSocket.last()!;
@@ -196,5 +198,19 @@ describe("incoming frames", () => {
     expect(handlers.tool).toHaveBeenCalledTimes(1);
     expect(handlers.assistant).toHaveBeenCalledTimes(1);
     expect(connection.state.getState()).toBe("open");
+  });
+
+  it("take a tool call carrying a text at the editing limit written as escapes, and tell of a longer one", () => {
+    const { connection, handlers, tooLong } = setup();
+    connection.initWebSocket();
+    socket().open();
+    // Every unit of a control character is written as six characters in a frame.
+    const atLimit = JSON.stringify({ type: "tool_started", s: "wf", id: "c1", name: "create_canvas_node", args: { content: "\u0001".repeat(2_000_000) } });
+    socket().receive(atLimit);
+    expect(handlers.toolStarted).toHaveBeenCalledTimes(1);
+    expect(tooLong).not.toHaveBeenCalled();
+    socket().receive(JSON.stringify({ type: "tool_started", s: "wf", id: "c2", name: "create_canvas_node", args: { content: "x".repeat(FRAME_BOUNDS.maxChars) } }));
+    expect(handlers.toolStarted).toHaveBeenCalledTimes(1);
+    expect(tooLong).toHaveBeenCalledTimes(1);
   });
 });

@@ -34,6 +34,8 @@ export interface AgentConnectionDeps {
   /** The saved API key, untrimmed. */
   apiKey(): string;
   handlers: IncomingHandlers;
+  /** A frame too long to read was dropped: neither the page nor the agent learns what it said. */
+  frameTooLong?(): void;
 }
 
 export interface AgentSession {
@@ -76,7 +78,9 @@ export function createAgentConnection(deps: AgentConnectionDeps): AgentConnectio
         // Closed again at once: the close event reconnects.
       }
     };
-    opened.onmessage = (event) => dispatchFrame(event.data, deps.handlers);
+    opened.onmessage = (event) => {
+      if (dispatchFrame(event.data, deps.handlers) === "tooLong") deps.frameTooLong?.();
+    };
     opened.onerror = () => markState("closed");
     opened.onclose = () => {
       markState("closed");

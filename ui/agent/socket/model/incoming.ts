@@ -18,24 +18,30 @@ function isHandlerName(name: string): name is IncomingHandlerName {
 
 /**
  * Frames beyond these are dropped like malformed ones: parsing and keeping a longer one holds the
- * page and its memory, and deeper nesting overflows the walks of the handlers.
+ * page and its memory, and deeper nesting overflows the walks of the handlers. The length takes a
+ * tool call whose text is at a text node's editing limit (2,000,000 units) even when every unit is
+ * written as a six-character escape, so the tool itself can answer for a text it refuses.
  */
-export const FRAME_BOUNDS: JsonBounds = { maxChars: 8 * 1024 * 1024, maxDepth: 64 };
+export const FRAME_BOUNDS: JsonBounds = { maxChars: 16 * 1024 * 1024, maxDepth: 64 };
+
+export type FrameOutcome = "handled" | "dropped" | "tooLong";
 
 /** Hands one text frame to its handler; anything malformed, beyond the bounds, unknown or throwing is dropped. */
-export function dispatchFrame(frame: unknown, handlers: IncomingHandlers): void {
+export function dispatchFrame(frame: unknown, handlers: IncomingHandlers): FrameOutcome {
   try {
     const parsed = parseBoundedJson(frame, FRAME_BOUNDS);
-    if (!parsed.ok) return;
+    if (!parsed.ok) return parsed.reason === "tooLong" ? "tooLong" : "dropped";
     const message = parsed.value;
-    if (!isRecord(message) || typeof message.type !== "string") return;
+    if (!isRecord(message) || typeof message.type !== "string") return "dropped";
     const name = camelType(message.type);
-    if (!isHandlerName(name)) return;
+    if (!isHandlerName(name)) return "dropped";
     const values = Object.entries(message)
       .filter(([key]) => key !== "type")
       .map(([, value]) => value);
     handlers[name](...values);
+    return "handled";
   } catch {
     // A bad frame must not end the connection.
+    return "dropped";
   }
 }
